@@ -1,0 +1,57 @@
+// Settings and key bindings, read once from "vasp.cfg" and "keymap.cfg" in the
+// start directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr const char* kConfigFileName = "vasp.cfg";
+constexpr const char* kKeyMapFileName = "keymap.cfg";
+
+// One key code per action, in Windows virtual-key numbering; 0 = unbound.
+struct KeyMap {
+    int32_t camera_in = 65, camera_out = 90, camera_left = 37, camera_right = 39;
+    int32_t camera_up = 38, camera_down = 40;
+    int32_t move_forward = 38, move_backward = 40, move_up = 65, move_down = 90;
+    int32_t look_left = 37, look_right = 39;
+    int32_t gamma_inc = 0, gamma_dec = 0;
+    int32_t face_edit = 84;
+    int32_t soffs_inc = 0, soffs_dec = 0, toffs_inc = 0, toffs_dec = 0;
+    int32_t rot_inc = 0, rot_dec = 0;
+    int32_t scale_inc = 0, scale_dec = 0, sscale_inc = 0, sscale_dec = 0, tscale_inc = 0, tscale_dec = 0;
+};
+
+class Config {
+public:
+    // Records the start directory (the working directory), sets the defaults,
+    // then reads the configuration file and the key map file found there.
+    Config();
+    // Same, with an explicit start directory (tests).
+    explicit Config(const std::string& startDirectory);
+
+    void ReadConfigFile(const std::string& path);
+    void ReadKeyMapFile(const std::string& path);
+
+    std::string startDirectory;
+    int32_t Gamma = 32;
+    std::string UseWad;
+    int32_t TexWinMipWidth = 64;
+    int32_t TexWinMipHeight = 64;
+    float AngleStep = 45.0f;
+    float ScaleStep = 1.25f;
+    float BMoveStep = 16.0f;
+    int32_t XInvertMlook = 0;
+    int32_t YInvertMlook = 0;
+    int32_t Preview_Window_Width = 256;
+    int32_t Preview_Window_Height = 256;
+    int32_t Preview_Texture_All = 0;
+    std::string QuakeDir;
+    KeyMap keys;
+};
+
+int32_t KeyCodeFromName(const char* name);
+
+// The process-wide configuration.
+Config& GlobalConfig();
+// Replaces the process-wide configuration (tests, and the editor's start-up).
+void SetGlobalConfig(const Config& config);

@@ -1,0 +1,4 @@
+// The vasp executable: the editor, or a headless subcommand.
+#include "app/App.h"
+
+int main() { return RunEditor(); }

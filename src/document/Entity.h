@@ -1,0 +1,71 @@
+// A point or brush entity: ordered key/value pairs with "classname" and
+// "origin" interpreted, a marker colour and the solids it owns.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/VectorMath.h"
+
+class MapObject;
+class Map;
+class MapView;
+
+// Keys, values and class names are stored in 64-byte fields.
+constexpr int kEntityFieldSize = 64;
+
+struct BrushNode {
+    MapObject* object = nullptr;
+    BrushNode* next = nullptr;
+    BrushNode* prev = nullptr;
+};
+
+class Entity {
+public:
+    Entity();
+    // From a parsed Quake entity: the pairs in file order.
+    Entity(const char* const* keys, const char* const* values, int32_t pairCount, int32_t hasBrushes);
+    Entity(const Entity& source);  // pairs and placement; never the brushes
+    Entity& operator=(const Entity&) = delete;
+    ~Entity();
+
+    // Appends one pair (cut to 63 characters), interpreting "classname" and "origin".
+    void AddPair(const char* key, const char* value);
+    void AddBrush(MapObject* object);
+    void RemoveBrush(MapObject* object);
+    void ClearBrushes();
+    void UpdateOriginValue();
+    void Translate(float dx, float dy, float dz);
+    void MoveInView(const MapView* view, float right, float in, float up);
+    // Shown, pickable and movable as a point.
+    bool IsPoint() const { return hidden == 0 && noOrigin == 0 && brushEntity == 0; }
+
+    Entity* next = nullptr;
+    Entity* prev = nullptr;
+    int32_t selected = 0;
+    int32_t identifier = 0;
+    Map* map = nullptr;
+    BrushNode* brushes = nullptr;
+    const MapView* lastView = nullptr;
+    int32_t brushCount = 0;
+    Vec3 origin;
+    int32_t originPad = 0;
+    ProjectedVertex projected;
+    int32_t pairCount = 0;
+    char** keys = nullptr;    // pairCount buffers of 64 bytes
+    char** values = nullptr;  // pairCount buffers of 64 bytes
+    int32_t hidden = 0;
+    int32_t noOrigin = 1;
+    int32_t brushEntity = 0;
+    uint8_t colour = 255;
+    char classname[kEntityFieldSize] = {};
+};
+
+// One class of the entity class list: its name and marker colour.
+struct EntityClass {
+    char name[kEntityFieldSize] = {};
+    uint8_t colour = 255;
+};
+// The classes read from the entity class list, first to last (set by the
+// Quake import; empty until then).
+const EntityClass* EntityClasses(int32_t& count);
+void SetEntityClasses(const EntityClass* classes, int32_t count);

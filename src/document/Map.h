@@ -1,0 +1,116 @@
+// The document: one world with its solids, entities, selection sets and views.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/VectorMath.h"
+#include "platform/Platform.h"
+
+class MapObject;
+class Entity;
+class MapView;
+struct Vertex;
+struct Face;
+struct BSPNode;
+
+enum class ViewKind : int32_t;
+
+// Per-map state of the full-screen preview; the idle hook tests previewActive.
+struct PreviewState {
+    int32_t previewActive = 0;
+};
+
+struct ObjectSelectionNode {
+    MapObject* object = nullptr;
+    ObjectSelectionNode* next = nullptr;
+    ObjectSelectionNode* prev = nullptr;
+};
+struct VertexSelectionNode {
+    Vertex* vertex = nullptr;
+    MapObject* object = nullptr;
+    ProjectedVertex projected;
+    VertexSelectionNode* next = nullptr;
+    VertexSelectionNode* prev = nullptr;
+};
+struct EntitySelectionNode {
+    Entity* entity = nullptr;
+    EntitySelectionNode* next = nullptr;
+    EntitySelectionNode* prev = nullptr;
+};
+struct FaceSelectionNode {
+    Face* face = nullptr;
+    FaceSelectionNode* next = nullptr;
+    FaceSelectionNode* prev = nullptr;
+};
+
+constexpr int kMapNameSize = 128;
+
+class Map {
+public:
+    explicit Map(const char* name);
+    ~Map();
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
+
+    // Objects and entities
+    void AddObject(MapObject* object);
+    void DeleteObject(MapObject* object);
+    void DeleteAllObjects();
+    void AddEntity(Entity* entity);
+    void DeleteEntity(Entity* entity);
+    void DeleteAllEntities();
+    Entity* FindEntityById(int32_t identifier) const;
+
+    // Selection sets
+    void SelectObject(MapObject* object);
+    void DeselectObject(MapObject* object);
+    void ClearObjectSelection();
+    void SelectVertex(Vertex* vertex, const ProjectedVertex& projected, MapObject* owner);
+    void DeselectVertex(Vertex* vertex);
+    void ClearVertexSelection();
+    void SelectEntity(Entity* entity);
+    void DeselectEntity(Entity* entity);
+    void ClearEntitySelection();
+    void SelectFace(Face* face);
+    void DeselectFace(Face* face);
+    void ClearFaceSelection();
+
+    Vec3 ObjectSelectionCentre() const;
+    Vec3 VertexSelectionCentre() const;
+
+    // Statistics and the Map Information dialog
+    int32_t CountVertices() const;
+    int32_t CountFaces() const;
+    int32_t CountVisibleFaces() const;
+    void ShowInfo();
+
+    // Views and their map windows (MapWindow.cpp)
+    void OpenView(ViewKind kind);
+    void OpenStandardViews();
+    MapView* FindView(platform::WindowHandle window) const;
+    void CloseView(platform::WindowHandle window);
+    void CloseAllViews();
+    void RedrawViews();
+
+    PreviewState preview;
+    Vec3 startPosition;
+    float startYaw = 0.0f;
+    char wadName[kMapNameSize] = {};
+    char name[kMapNameSize] = {};
+    MapObject* objects = nullptr;
+    int32_t objectCount = 0;
+    int32_t groupCount = 0;
+    Entity* entities = nullptr;
+    int32_t entityCount = 0;
+    ObjectSelectionNode* objectSelection = nullptr;
+    int32_t objectSelectionCount = 0;
+    VertexSelectionNode* vertexSelection = nullptr;
+    EntitySelectionNode* entitySelection = nullptr;
+    FaceSelectionNode* faceSelection = nullptr;
+    MapView* views = nullptr;
+    int32_t viewCount = 0;
+    BSPNode* bspTree = nullptr;
+};
+
+// Copies at most size - 1 characters and always terminates.
+void CopyString(char* destination, const char* source, int size);

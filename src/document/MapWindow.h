@@ -1,0 +1,37 @@
+// Map windows: creation, the menu and accelerator tables, message routing.
+#pragma once
+
+#include "platform/Platform.h"
+
+// Map window menu command ids.
+enum MapWindowCommand : int32_t {
+    CmdCube = 40019,
+    CmdStraightRun = 40020,
+    CmdCurve = 40021,
+    CmdRamp = 40022,
+    CmdHideSelected = 40017,
+    CmdHideUnselected = 40042,
+    CmdShowAll = 40018,
+    CmdCopy = 40033,
+    CmdPasteAbsolute = 40034,
+    CmdPasteRelative = 40036,
+    CmdDelete = 40035,
+    CmdProperties = 40046,
+    CmdApplyTexture = 40047,
+    CmdWireframe = 40012,
+    CmdSolid = 40013,
+    CmdTextured = 40032,
+    CmdFullPreview = 40014,
+    Cmd2D = 40015,
+    CmdScopeBrushes = 40043,
+    CmdScopeEntities = 40044,
+    CmdScopeFaces = 40045,
+    CmdBuildBSP = 40023,
+};
+
+const platform::MenuBar& MapWindowMenu();
+// The accelerator table the main loop applies to every message.
+const platform::AcceleratorTable& EditorAccelerators();
+int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
+// Creates a map window with the given outer rectangle.
+platform::WindowHandle CreateMapWindow(const platform::Rect& outer);

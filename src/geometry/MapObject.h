@@ -1,0 +1,96 @@
+// A brush: a convex solid stored as shared vertices and index-based faces,
+// with its derived planes, centres and texture coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/VectorMath.h"
+
+struct Texture;
+class Entity;
+class Map;
+class MapView;
+
+struct Vertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    int32_t selected = 0;
+};
+static_assert(sizeof(Vertex) == 16, "Vertex is stored as 16 bytes");
+
+struct Face {
+    int32_t selected = 0;
+    Vec3 normal;
+    float dist = 0.0f;
+    Vertex planePoints[3];
+    Vertex centre;
+    ProjectedVertex centreProjected;
+    Texture* texture = nullptr;   // borrowed from a TextureLibrary
+    int32_t* indices = nullptr;   // owned, vertexCount entries
+    float* texCoords = nullptr;   // owned, vertexCount (s, t) pairs
+    Vertex* vertices = nullptr;   // borrowed: the owner's vertex array
+    Face* sourceFace = nullptr;   // set only on flat copies for the preview
+    float soffs = 0.0f;
+    float toffs = 0.0f;
+    float sscale = 1.0f;
+    float tscale = 1.0f;
+    float rot = 1.0f;
+    uint8_t textureSlot = 0;
+    int32_t vertexCount = 0;
+    int32_t drawnLastFrame = 0;
+    int32_t highlight = 0;
+
+    Face() = default;
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+    ~Face();
+};
+
+void CopyFace(Face& destination, const Face& source);
+void ComputePlane(Face& face);
+// Texture coordinates of one face; pushes the alignment to sourceFace.
+void ComputeTexCoords(Face& face);
+// Hardware-preview texture coordinates (texture units of the board).
+void ComputeGlideTexCoords(Face& face);
+
+// Primitive types understood by the primitive constructor.
+constexpr int32_t kPrimitiveCube = 1;
+constexpr int32_t kPrimitiveStraightRun = 3;
+
+class MapObject {
+public:
+    MapObject();
+    explicit MapObject(int32_t primitiveType);
+    MapObject(const MapObject& source);
+    MapObject& operator=(const MapObject&) = delete;
+    ~MapObject();
+
+    void Update();
+    void Move(float dx, float dy, float dz);
+    void MoveInView(const MapView* view, float right, float in, float up);
+    void Orient(float cosP, float sinP, float cosY, float sinY, float cosR, float sinR);
+    void RotateInView(const MapView* view, float angle, const Vec3* pivot = nullptr);
+    void ScaleInView(const MapView* view, float factor, const Vec3* pivot = nullptr);
+    void Snap();
+    // Appends preview copies of this object's vertices and faces; false for a hidden object.
+    bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexCount, int32_t& faceCount);
+
+    uint8_t colour = 1;
+    int32_t selected = 0;
+    int32_t hidden = 0;
+    MapObject* next = nullptr;
+    MapObject* prev = nullptr;
+    Entity* entity = nullptr;
+    void* group = nullptr;
+    int32_t primitiveType = 0;
+    Vertex centre;
+    ProjectedVertex centreProjected;
+    Vertex* vertices = nullptr;
+    ProjectedVertex* projected = nullptr;
+    int32_t vertexCount = 0;
+    Face* faces = nullptr;
+    int32_t faceCount = 0;
+    const MapView* lastView = nullptr;
+    Map* map = nullptr;
+};

@@ -1,0 +1,49 @@
+// Single-precision vectors, planes and rounding shared by every geometry user.
+#pragma once
+
+#include <cstdint>
+
+struct Vec3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// One point as seen from a camera (map views and the preview fill it).
+struct ProjectedVertex {
+    float x = 0.0f, y = 0.0f, z = 0.0f;  // camera space
+    float screenX = 0.0f;                // pixels from the left edge
+    float screenY = 0.0f;                // pixels from the top edge
+    float inverseDepth = 0.0f;           // 1/z
+    float s = 0.0f;
+    float t = 0.0f;
+    uint8_t outcode = 0;          // 0 = inside the view
+    uint8_t needsProjection = 0;  // 1 while screen x/y and inverse depth are stale
+};
+
+enum class PlaneSide { Front, Back, On };
+
+// Distance within which a point counts as on a plane.
+constexpr float kOnPlaneEpsilon = 0.01f;
+// The single-precision value of pi/180.
+constexpr float kDegToRad = 0.017453292f;
+// TextureAxis / MajorAxis result when no axis qualifies.
+constexpr int kNoAxis = -1;
+
+void Add(const Vec3& a, const Vec3& b, Vec3& out);
+void Subtract(const Vec3& a, const Vec3& b, Vec3& out);
+void Scale(const Vec3& v, float s, Vec3& out);
+void AddScaled(const Vec3& a, float s, const Vec3& b, Vec3& out);
+float Dot(const Vec3& a, const Vec3& b);
+void Cross(const Vec3& a, const Vec3& b, Vec3& out);
+void Normalize(Vec3& v);
+// Normal of (p0 - p1) x (p2 - p1), normalised; dist = Dot(normal, p0).
+void PlaneFromPoints(const Vec3& p0, const Vec3& p1, const Vec3& p2, Vec3& normal, float& dist);
+// Signed distance in `distance` (exactly 0 when on the plane).
+PlaneSide ClassifyPoint(const Vec3& normal, float dist, const Vec3& p, float* distance = nullptr);
+bool SamePoint(const Vec3& a, const Vec3& b);
+int TextureAxis(const Vec3& normal);  // 0..5 or kNoAxis
+int MajorAxis(const Vec3& normal);    // 0..2 or kNoAxis
+float RoundToInteger(float v);
+float RoundToSixteenth(float v);
+float DegToRad(float degrees);

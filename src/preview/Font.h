@@ -1,0 +1,15 @@
+// The preview overlay's bitmap font.
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* kFontFileName = "newfont.dat";
+constexpr int kFontGlyphCount = 42;
+constexpr int kFontGlyphRows = 5;
+constexpr int kFontGlyphColumns = 8;
+
+// Reads "newfont.dat" from the start directory; 0 after a message box when it cannot.
+int InitFont();
+int InitFontFromFile(const char* path);
+// glyph * 40 + row * 8 + column: 1 lit, 0 unlit.
+const uint8_t* FontGlyphs();

@@ -1,0 +1,62 @@
+// 8-bit indexed textures with one 768-byte palette; the editor palette.
+#pragma once
+
+#include <cstdint>
+
+struct Texture {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+    uint8_t* pixels = nullptr;  // width * height palette indices, owned
+    char name[64] = {};
+    Texture* next = nullptr;
+    Texture* prev = nullptr;
+    int32_t fromWad = 0;
+    int32_t cellX = 0;  // texture window cell, content coordinates
+    int32_t cellY = 0;
+
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture();
+};
+
+// The name the library's built-in default texture always carries.
+constexpr const char* kDefaultTextureName = "default.t3d";
+constexpr const char* kDefaultPaletteName = "default.p3d";
+
+// The fixed colour table of the Wireframe and 2D views: 256 entries of
+// blue, green, red, reserved.
+const uint8_t* EditorPalette();
+
+class TextureLibrary {
+public:
+    TextureLibrary();
+    ~TextureLibrary();
+    TextureLibrary(const TextureLibrary&) = delete;
+    TextureLibrary& operator=(const TextureLibrary&) = delete;
+
+    Texture* FindTexture(const char* name) const;
+    void AddTexture(Texture* texture);
+    // Never null: falls back to the default texture.
+    Texture* LoadWadTexture(const char* wadPath, const char* textureName);
+    void ClearTextures();
+
+    Texture* head = nullptr;
+    uint8_t palette[768] = {};
+    int32_t count = 0;
+};
+
+// Reads one texture of a WAD2 file; 1 on success with a new[]-allocated pixel array.
+int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
+                   uint8_t*& pixels);
+// Reads an 8-bit PCX image; false when the file cannot be opened or its header is unusable.
+bool ReadPcx(const char* path, uint8_t*& pixels, int32_t& width, int32_t& height);
+void ResampleTexture(Texture* texture, int32_t newWidth, int32_t newHeight, int flip);
+void FitPowerOfTwo(Texture* texture);
+// The library palette brightened by `gamma` as a 256-entry BGRX colour table.
+void BuildBrightenedColourTable(const uint8_t* palette768, int32_t gamma, uint8_t* bgrx1024);
+
+// The process-wide library that face textures are resolved through.
+TextureLibrary& GlobalTextureLibrary();

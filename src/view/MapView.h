@@ -1,0 +1,108 @@
+// One view onto the current map in one map window: camera, projection,
+// render mode, scope, title and the 8-bit frame it draws into.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/VectorMath.h"
+#include "platform/Platform.h"
+#include "view/BitmapHeader.h"
+
+class Map;
+class MapObject;
+class Entity;
+struct Vertex;
+struct Face;
+struct Texture;
+
+enum class ViewKind : int32_t { Top = 0, Front = 1, Side = 2, ThreeD = 3 };
+enum class RenderMode : int32_t { Wireframe = 0, Solid = 1, TwoD = 2, Textured = 3 };
+enum class Scope : int32_t { Brushes = 0, Entities = 1, Faces = 2 };
+
+struct ClientRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class MapView {
+public:
+    explicit MapView(platform::WindowHandle window);
+    ~MapView();
+    MapView(const MapView&) = delete;
+    MapView& operator=(const MapView&) = delete;
+
+    void setKind(ViewKind kind);
+    void setRenderMode(RenderMode mode);
+    void setScope(Scope scope);
+    void moveCamera(float right, float in, float up);
+    void turnCamera(float dPitch, float dYaw, float dRoll);
+    void onResize();
+    void render();
+    void present();
+    void setHoverName(const char* name);
+    void setMaximized(int32_t flag);
+
+    // Mouse handling of the map window (MouseEditing.cpp)
+    void onLeftButton(int32_t down);
+    void onRightButton(int32_t down);
+    void onMouseMove();
+
+    int32_t width() const { return client.right; }
+    int32_t height() const { return client.bottom; }
+
+    float cosPitch = 1.0f, sinPitch = 0.0f, cosYaw = 1.0f, sinYaw = 0.0f, cosRoll = 1.0f, sinRoll = 0.0f;
+    Vec3 position;
+    float aspect = 1.0f;
+    MapView* next = nullptr;
+    MapView* prev = nullptr;
+    float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
+    Vec3 target;
+    platform::WindowHandle window = 0;
+    ClientRect client;
+    float zoom = 1.0f;
+    RenderMode renderMode = RenderMode::Wireframe;
+    ViewKind kind = ViewKind::ThreeD;
+    Map* map = nullptr;
+    BitmapHeader* bitmapHeader = nullptr;
+    int32_t maximized = 0;
+    Scope scope = Scope::Brushes;
+    uint8_t* frameBuffer = nullptr;
+    float* depthBuffer = nullptr;
+    char kindTitle[64] = {};
+    char scopeTitle[64] = {};
+    char hoverTitle[80] = {};
+    int32_t leftDragActive = 0;
+    int32_t rightDragActive = 0;
+    platform::Point leftDragAnchor;
+    platform::Point rightDragAnchor;
+};
+
+// Projects one world point into a record (camera transform, then the mode's projection).
+void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record);
+void ViewTransform(const MapView* view, const Vec3& point, ProjectedVertex& record);
+
+// Frame drawing (FrameRenderer.cpp)
+void drawFrame(MapView* view);
+void drawObject(MapObject* object, MapView* view, uint8_t colour);
+void drawEntity(Entity* entity, MapView* view, uint8_t colour);
+
+// Rasterizer (Rasterizer.cpp)
+void drawPolygon(MapView* view, ProjectedVertex* polygon, int32_t count, uint8_t colour, const Texture* texture);
+void fillSolid(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture);
+void fillTextured(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture);
+void drawMarker(MapView* view, const ProjectedVertex& record, uint8_t colour);
+void drawLine(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
+
+// Picking and rectangle selection (Picking.cpp); points in client pixels.
+struct VertexPick {
+    Vertex* vertex = nullptr;
+    ProjectedVertex* projected = nullptr;
+    MapObject* object = nullptr;
+};
+MapObject* pickObject(MapView* view, platform::Point point);
+Entity* pickEntity(MapView* view, platform::Point point);
+Face* pickFace(MapView* view, platform::Point point);
+VertexPick pickVertex(MapView* view, platform::Point point);
+void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
