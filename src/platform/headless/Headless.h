@@ -1,0 +1,93 @@
+// The headless backend's test interface: windows kept in memory, recorded
+// message boxes, dialogs and choosers, and input posted by the test.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform::headless {
+
+// Non-client metrics: outer = client + borders (+ caption, + menu bar when the
+// window has a menu, + scroll bar height with StyleHScroll).
+constexpr int32_t kBorderWidth = 4;
+constexpr int32_t kCaptionHeight = 20;
+constexpr int32_t kMenuHeight = 20;
+constexpr int32_t kScrollBarHeight = 16;
+
+// Back to a fresh state: no windows, empty queue and records, no keys held,
+// cursor at (0, 0) and visible, screen 1280 x 1024. Selects the headless backend.
+void Reset();
+void SetScreenSize(int32_t width, int32_t height);
+
+struct WindowInfo {
+    WindowHandle handle = 0;
+    std::string className;
+    std::string title;
+    uint32_t style = 0;
+    Rect outer;   // screen coordinates
+    Rect client;  // (0, 0, width, height)
+    WindowHandle owner = 0;
+    ShowState show = ShowState::Normal;
+    bool hasMenu = false;
+    bool alive = false;
+};
+// Live windows, oldest first.
+std::vector<WindowHandle> Windows();
+WindowInfo Info(WindowHandle window);
+// The menu the window was created with (nullptr when none).
+const MenuBar* WindowMenu(WindowHandle window);
+bool MenuItemGrayed(WindowHandle window, int32_t id);
+
+// Client pixels as 0x00RRGGBB, row-major, top row first; what the drawing
+// operations left there.
+const std::vector<uint32_t>& ClientPixels(WindowHandle window);
+
+struct RecordedMessageBox {
+    WindowHandle owner = 0;
+    std::string text;
+    std::string caption;
+};
+const std::vector<RecordedMessageBox>& MessageBoxes();
+void ClearMessageBoxes();
+// Message boxes are echoed on stderr as "caption: text" unless turned off.
+void SetEchoMessageBoxes(bool echo);
+
+struct RecordedDialog {
+    DialogDesc desc;
+    bool modal = false;
+    WindowHandle handle = 0;
+};
+const std::vector<RecordedDialog>& Dialogs();
+// A modal dialog is created, its procedure is run for the messages the test
+// queued with QueueModalCommand (default: Command 1, the OK button), and it
+// returns the result passed to EndModalDialog.
+void QueueModalCommand(int32_t commandId);
+
+// File choosers answer from this queue in order; an empty queue cancels.
+void QueueChooserAnswer(std::optional<std::string> path);
+const std::vector<FileChooserRequest>& ChooserRequests();
+
+// Files EditTextFile was asked to open.
+const std::vector<std::string>& EditedFiles();
+
+// Input. SetKeyHeld drives the asynchronous key state (going down also sets
+// "pressed since the last check").
+void SetKeyHeld(int32_t key, bool held);
+// Posts KeyDown (SysKeyDown when ModAlt is set) carrying the modifiers.
+void PostKey(WindowHandle window, int32_t key, uint32_t modifiers = 0);
+void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons = 0);
+// nullptr when the cursor is free.
+const Rect* CursorConfinement();
+int32_t CursorShowCount();
+
+// Takes and handles every pending message the way the main loop does
+// (accelerators first when a table is given); returns how many were handled.
+// Stops at a Quit message, leaving it queued.
+int32_t PumpPending(const AcceleratorTable* accelerators = nullptr);
+size_t PendingMessageCount();
+
+}  // namespace platform::headless

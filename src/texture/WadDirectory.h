@@ -1,0 +1,16 @@
+// Listing the textures of a WAD2 file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WadTextureInfo {
+    std::string name;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The texture entries in directory order; false with a message in `error`
+// when the file cannot be read as a WAD.
+bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures, std::string& error);
