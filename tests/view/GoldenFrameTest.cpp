@@ -136,6 +136,8 @@ struct GoldenCase {
     Scope scope;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 const GoldenCase kGoldenCases[] = {
     {"3d_wireframe_brushes", ViewKind::ThreeD, RenderMode::Wireframe, Scope::Brushes},
     {"3d_wireframe_entities", ViewKind::ThreeD, RenderMode::Wireframe, Scope::Entities},
