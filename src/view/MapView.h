@@ -130,3 +130,7 @@ void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int3
 void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Mouse editing (MouseEditing.cpp): clears the rubber band and press state
+// that all views share.
+void ResetMouseEditingState();
