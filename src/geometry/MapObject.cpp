@@ -1,27 +1,133 @@
-// Placeholder definitions until the object model lands.
+// Brush construction, deep copies and the recomputation of derived data
+// (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
+
+namespace {
+
+// The corner a face index refers to, as a plain vector.
+Vec3 CornerPosition(const Face& face, int32_t corner) {
+    const Vertex& v = face.vertices[face.indices[corner]];
+    return {v.x, v.y, v.z};
+}
+
+}  // namespace
 
 Face::~Face() {
     delete[] indices;
     delete[] texCoords;
 }
-void CopyFace(Face&, const Face&) {}
-void ComputePlane(Face&) {}
-void ComputeTexCoords(Face&) {}
-void ComputeGlideTexCoords(Face&) {}
-MapObject::MapObject() {}
-MapObject::MapObject(int32_t type) : primitiveType(type) {}
-MapObject::MapObject(const MapObject&) {}
+
+void CopyFace(Face& destination, const Face& source) {
+    delete[] destination.indices;
+    delete[] destination.texCoords;
+    destination.indices = nullptr;
+    destination.texCoords = nullptr;
+
+    destination.texture = source.texture;
+    const int32_t count = source.vertexCount > 0 ? source.vertexCount : 0;
+    if (count > 0) {
+        destination.indices = new int32_t[count];
+        destination.texCoords = new float[2 * count];
+        for (int32_t i = 0; i < count; ++i) {
+            destination.indices[i] = source.indices ? source.indices[i] : 0;
+            destination.texCoords[2 * i] = source.texCoords ? source.texCoords[2 * i] : 0.0f;
+            destination.texCoords[2 * i + 1] = source.texCoords ? source.texCoords[2 * i + 1] : 0.0f;
+        }
+    }
+    destination.soffs = source.soffs;
+    destination.toffs = source.toffs;
+    destination.sscale = source.sscale;
+    destination.tscale = source.tscale;
+    destination.rot = source.rot;
+    destination.textureSlot = source.textureSlot;
+    destination.vertexCount = count;
+    for (int k = 0; k < 3; ++k) destination.planePoints[k] = source.planePoints[k];
+    destination.normal = source.normal;
+    destination.dist = source.dist;
+    destination.highlight = 0;
+    // Alignment edited on the copy is pushed back to the source when the copy's
+    // texture coordinates are recomputed; that is the one write through this link.
+    destination.sourceFace = const_cast<Face*>(&source);
+}
+
+void ComputePlane(Face& face) {
+    const bool usable = face.vertexCount >= 3 && face.indices && face.vertices;
+    if (usable) {
+        for (int k = 0; k < 3; ++k) face.planePoints[k] = face.vertices[face.indices[k]];
+        // Collinear corners give a NaN normal; ComputeTexCoords copes with it.
+        PlaneFromPoints(CornerPosition(face, 0), CornerPosition(face, 1), CornerPosition(face, 2),
+                        face.normal, face.dist);
+    } else {
+        // Fewer than three corners span no plane; never read past the index array.
+        for (int k = 0; k < 3; ++k) face.planePoints[k] = Vertex{};
+        face.normal = Vec3{};
+        face.dist = 0.0f;
+    }
+
+    face.centre.x = 0.0f;
+    face.centre.y = 0.0f;
+    face.centre.z = 0.0f;
+    if (!face.indices || !face.vertices) return;
+    for (int32_t i = 0; i < face.vertexCount; ++i) {
+        const Vertex& v = face.vertices[face.indices[i]];
+        face.centre.x = face.centre.x + v.x;
+        face.centre.y = face.centre.y + v.y;
+        face.centre.z = face.centre.z + v.z;
+    }
+    if (face.vertexCount > 0) {
+        const float count = static_cast<float>(face.vertexCount);
+        face.centre.x = face.centre.x / count;
+        face.centre.y = face.centre.y / count;
+        face.centre.z = face.centre.z / count;
+    }
+}
+
+MapObject::MapObject() = default;
+
+MapObject::MapObject(const MapObject& source)
+    : primitiveType(source.primitiveType),
+      centre(source.centre),
+      centreProjected(source.centreProjected),
+      vertexCount(source.vertexCount > 0 ? source.vertexCount : 0),
+      faceCount(source.faceCount > 0 ? source.faceCount : 0) {
+    if (vertexCount > 0) {
+        projected = new ProjectedVertex[vertexCount];
+        vertices = new Vertex[vertexCount];
+        for (int32_t i = 0; i < vertexCount; ++i) vertices[i] = source.vertices[i];
+    }
+    if (faceCount > 0) {
+        faces = new Face[faceCount];
+        for (int32_t j = 0; j < faceCount; ++j) {
+            CopyFace(faces[j], source.faces[j]);
+            faces[j].sourceFace = nullptr;
+            faces[j].vertices = vertices;
+        }
+    }
+    Update();
+}
+
 MapObject::~MapObject() {
     delete[] vertices;
     delete[] projected;
     delete[] faces;
 }
-void MapObject::Update() {}
-void MapObject::Move(float, float, float) {}
-void MapObject::MoveInView(const MapView*, float, float, float) {}
-void MapObject::Orient(float, float, float, float, float, float) {}
-void MapObject::RotateInView(const MapView*, float, const Vec3*) {}
-void MapObject::ScaleInView(const MapView*, float, const Vec3*) {}
-void MapObject::Snap() {}
-bool MapObject::AppendToFlatList(Vertex*, Face*, int32_t&, int32_t&) { return false; }
+
+void MapObject::Update() {
+    for (int32_t j = 0; j < faceCount; ++j) {
+        ComputePlane(faces[j]);
+        ComputeTexCoords(faces[j]);
+    }
+    centre.x = 0.0f;
+    centre.y = 0.0f;
+    centre.z = 0.0f;
+    if (vertexCount <= 0 || !vertices) return;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        centre.x = centre.x + vertices[i].x;
+        centre.y = centre.y + vertices[i].y;
+        centre.z = centre.z + vertices[i].z;
+    }
+    const float count = static_cast<float>(vertexCount);
+    centre.x = centre.x / count;
+    centre.y = centre.y / count;
+    centre.z = centre.z / count;
+}

@@ -47,9 +47,15 @@ struct Face {
     ~Face();
 };
 
+// Deep copy of one face (indices, texture coordinates, alignment, plane); the
+// copy's sourceFace is `source`. The caller sets the copy's vertices.
 void CopyFace(Face& destination, const Face& source);
+// Plane points, normal, dist and centre from the face's corners 0, 1, 2. A face
+// with fewer than three corners gets a zero normal.
 void ComputePlane(Face& face);
-// Texture coordinates of one face; pushes the alignment to sourceFace.
+// Texture coordinates of one face in texels; pushes the alignment to sourceFace.
+// A face whose normal picks no axis is projected onto (x, y), and a zero scale
+// counts as 1, so the coordinates are always finite.
 void ComputeTexCoords(Face& face);
 // Hardware-preview texture coordinates (texture units of the board).
 void ComputeGlideTexCoords(Face& face);
@@ -74,7 +80,7 @@ public:
     void ScaleInView(const MapView* view, float factor, const Vec3* pivot = nullptr);
     void Snap();
     // Appends preview copies of this object's vertices and faces; false for a hidden object.
-    bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexCount, int32_t& faceCount);
+    bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal, int32_t& faceTotal);
 
     uint8_t colour = 1;
     int32_t selected = 0;

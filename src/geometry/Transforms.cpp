@@ -1,0 +1,147 @@
+// The in-place transforms of a brush used by the editing commands, and the
+// rounding that precedes every save.
+#include "geometry/MapObject.h"
+
+#include <cmath>
+
+#include "view/MapView.h"
+
+namespace {
+
+// Turns every vertex about `pivot` by three angle pairs: the y-z plane, then
+// x-z, then x-y; the pair (1, 0) leaves its plane unturned.
+void TurnAbout(MapObject& object, const Vertex& pivot, float cosP, float sinP, float cosY, float sinY,
+               float cosR, float sinR) {
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        Vertex& v = object.vertices[i];
+        const float dx = v.x - pivot.x;
+        const float dy = v.y - pivot.y;
+        const float dz = v.z - pivot.z;
+        const float A = dy * sinP + dz * cosP;
+        const float C = dy * cosP - dz * sinP;
+        const float B = dx * cosY + A * sinY;
+        const float D = A * cosY - dx * sinY;
+        v.x = pivot.x + B * cosR + C * sinR;
+        v.y = pivot.y + C * cosR - B * sinR;
+        v.z = pivot.z + D;
+    }
+}
+
+ViewKind KindOf(const MapView* view) { return view ? view->kind : ViewKind::ThreeD; }
+
+Vertex PivotOr(const Vec3* pivot, const Vertex& centre) {
+    if (!pivot) return centre;
+    Vertex p;
+    p.x = pivot->x;
+    p.y = pivot->y;
+    p.z = pivot->z;
+    return p;
+}
+
+}  // namespace
+
+void MapObject::Move(float dx, float dy, float dz) {
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        vertices[i].x = vertices[i].x + dx;
+        vertices[i].y = vertices[i].y + dy;
+        vertices[i].z = vertices[i].z + dz;
+    }
+    Update();
+}
+
+void MapObject::MoveInView(const MapView* view, float right, float in, float up) {
+    float dx = right, dy = in, dz = up;
+    switch (KindOf(view)) {
+        case ViewKind::Top:
+            dx = right;
+            dy = up;
+            dz = -in;
+            break;
+        case ViewKind::Side:
+            dx = -in;
+            dy = right;
+            dz = up;
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+            break;
+    }
+    Move(dx, dy, dz);
+}
+
+void MapObject::Orient(float cosP, float sinP, float cosY, float sinY, float cosR, float sinR) {
+    const Vertex pivot = centre;
+    TurnAbout(*this, pivot, cosP, sinP, cosY, sinY, cosR, sinR);
+    Update();
+}
+
+void MapObject::RotateInView(const MapView* view, float angle, const Vec3* pivot) {
+    const Vertex about = PivotOr(pivot, centre);
+    const float theta = DegToRad(angle);
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    float cosP = 1.0f, sinP = 0.0f, cosY = 1.0f, sinY = 0.0f, cosR = 1.0f, sinR = 0.0f;
+    switch (KindOf(view)) {
+        case ViewKind::Side:
+            cosP = c;
+            sinP = s;
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+            cosY = c;
+            sinY = s;
+            break;
+        case ViewKind::Top:
+            cosR = c;
+            sinR = s;
+            break;
+    }
+    TurnAbout(*this, about, cosP, sinP, cosY, sinY, cosR, sinR);
+    Update();
+}
+
+void MapObject::ScaleInView(const MapView* view, float factor, const Vec3* pivot) {
+    const Vertex about = PivotOr(pivot, centre);
+    float fx = factor, fy = factor, fz = factor;
+    switch (KindOf(view)) {
+        case ViewKind::Top:
+            fz = 1.0f;
+            break;
+        case ViewKind::Front:
+            fy = 1.0f;
+            break;
+        case ViewKind::Side:
+            fx = 1.0f;
+            break;
+        case ViewKind::ThreeD:
+            break;
+    }
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        Vertex& v = vertices[i];
+        v.x = about.x + (v.x - about.x) * fx;
+        v.y = about.y + (v.y - about.y) * fy;
+        v.z = about.z + (v.z - about.z) * fz;
+    }
+    Update();
+}
+
+void MapObject::Snap() {
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        vertices[i].x = RoundToInteger(vertices[i].x);
+        vertices[i].y = RoundToInteger(vertices[i].y);
+        vertices[i].z = RoundToInteger(vertices[i].z);
+    }
+    // Scales are kept to hundredths of the offset grid: 1/1600 for positive scales.
+    for (int32_t j = 0; j < faceCount; ++j) {
+        Face& face = faces[j];
+        face.sscale = face.sscale * 100.0f;
+        face.tscale = face.tscale * 100.0f;
+        face.sscale = RoundToSixteenth(face.sscale);
+        face.tscale = RoundToSixteenth(face.tscale);
+        face.soffs = RoundToSixteenth(face.soffs);
+        face.toffs = RoundToSixteenth(face.toffs);
+        face.rot = RoundToSixteenth(face.rot);
+        face.sscale = face.sscale * 0.01f;
+        face.tscale = face.tscale * 0.01f;
+    }
+}

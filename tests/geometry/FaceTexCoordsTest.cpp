@@ -1,0 +1,201 @@
+// Texture coordinates of faces in texels and in the preview board's units.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/MapObject.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+
+// A cube whose faces all carry `texture`, recomputed.
+struct TexturedCube {
+    explicit TexturedCube(Texture& texture) {
+        for (int j = 0; j < cube.faceCount; ++j) cube.faces[j].texture = &texture;
+        cube.Update();
+    }
+    MapObject cube{kPrimitiveCube};
+};
+
+void SetSize(Texture& texture, int32_t width, int32_t height, int32_t sourceWidth, int32_t sourceHeight) {
+    texture.width = width;
+    texture.height = height;
+    texture.sourceWidth = sourceWidth;
+    texture.sourceHeight = sourceHeight;
+}
+
+// (u, v) of a cube corner for the face's projection axis.
+struct CornerCheck {
+    int face;
+    // Expected (s, t) as a function of the corner's world position.
+    float (*s)(const Vertex&);
+    float (*t)(const Vertex&);
+};
+
+TEST(FaceTexCoords, CubeFacesProjectOntoTheirAxisPlane) {
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    TexturedCube textured(texture);
+    const CornerCheck checks[] = {
+        {0, [](const Vertex& v) { return v.x; }, [](const Vertex& v) { return -v.y; }},  // +z
+        {1, [](const Vertex& v) { return v.x; }, [](const Vertex& v) { return -v.y; }},  // -z
+        {2, [](const Vertex& v) { return v.x; }, [](const Vertex& v) { return -v.z; }},  // -y
+        {3, [](const Vertex& v) { return v.x; }, [](const Vertex& v) { return -v.z; }},  // +y
+        {4, [](const Vertex& v) { return v.y; }, [](const Vertex& v) { return -v.z; }},  // -x
+        {5, [](const Vertex& v) { return v.y; }, [](const Vertex& v) { return -v.z; }},  // +x
+    };
+    const MapObject& cube = textured.cube;
+    for (const CornerCheck& check : checks) {
+        const Face& face = cube.faces[check.face];
+        for (int k = 0; k < face.vertexCount; ++k) {
+            const Vertex& v = cube.vertices[face.indices[k]];
+            EXPECT_EQ(face.texCoords[2 * k], check.s(v)) << check.face << ":" << k;
+            EXPECT_EQ(face.texCoords[2 * k + 1], check.t(v)) << check.face << ":" << k;
+        }
+    }
+}
+
+struct AlignmentCase {
+    const char* name;
+    float soffs, toffs, sscale, tscale, rot;
+    // Expected (s, t) at the +z face's corner 1, which lies at (64, 64).
+    float s, t;
+};
+
+TEST(FaceTexCoords, OffsetsScalesAndRotation) {
+    const AlignmentCase cases[] = {
+        {"plain", 0, 0, 1, 1, 0, 64, -64},
+        {"soffs raises s", 10, 0, 1, 1, 0, 74, -64},
+        {"toffs raises t", 0, 10, 1, 1, 0, 64, -54},
+        {"scales divide", 0, 0, 2, 4, 0, 32, -16},
+        {"scale then offset", 8, 8, 2, 2, 0, 40, -24},
+        // rot 90: S = v, T = -u, so s = 64 and t = 64.
+        {"rot 90", 0, 0, 1, 1, 90, 64, 64},
+        {"rot 180", 0, 0, 1, 1, 180, -64, 64},
+    };
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    for (const AlignmentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TexturedCube textured(texture);
+        Face& face = textured.cube.faces[0];
+        ASSERT_EQ(face.indices[1], 1);
+        face.soffs = c.soffs;
+        face.toffs = c.toffs;
+        face.sscale = c.sscale;
+        face.tscale = c.tscale;
+        face.rot = c.rot;
+        ComputeTexCoords(face);
+        EXPECT_NEAR(face.texCoords[2], c.s, 1e-4);
+        EXPECT_NEAR(face.texCoords[3], c.t, 1e-4);
+    }
+}
+
+TEST(FaceTexCoords, ProjectionIgnoresPositionOnlyThroughTheAxis) {
+    // Moving the object slides its faces over the texture.
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    TexturedCube textured(texture);
+    textured.cube.Move(16, -8, 100);
+    const Face& top = textured.cube.faces[0];
+    EXPECT_EQ(top.texCoords[0], -64.0f + 16.0f);
+    EXPECT_EQ(top.texCoords[1], -(64.0f - 8.0f));
+}
+
+struct FactorCase {
+    const char* name;
+    int32_t width, height, sourceWidth, sourceHeight;
+    float texelS, texelT;  // factors in texels
+    float boardS, boardT;  // factors in board units
+};
+
+TEST(FaceTexCoords, TextureSizeFactors) {
+    const FactorCase cases[] = {
+        {"square 64", 64, 64, 64, 64, 1, 1, 4, 4},
+        {"64 x 32", 64, 32, 64, 32, 1, 1, 4, 4},
+        {"32 x 64", 32, 64, 32, 64, 1, 1, 4, 4},
+        {"resampled 320 x 200", 256, 256, 320, 200, 256.0f / 320.0f, 256.0f / 200.0f, 256.0f / 320.0f,
+         256.0f / 200.0f},
+        {"halved", 32, 32, 64, 64, 0.5f, 0.5f, 4, 4},
+    };
+    for (const FactorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture texture;
+        SetSize(texture, c.width, c.height, c.sourceWidth, c.sourceHeight);
+        TexturedCube textured(texture);
+        Face& face = textured.cube.faces[0];  // corner 1 at (64, 64): S = 64, T = 64
+        ComputeTexCoords(face);
+        EXPECT_FLOAT_EQ(face.texCoords[2], 64.0f * c.texelS);
+        EXPECT_FLOAT_EQ(face.texCoords[3], -64.0f * c.texelT);
+        ComputeGlideTexCoords(face);
+        EXPECT_FLOAT_EQ(face.texCoords[2], 64.0f * c.boardS);
+        EXPECT_FLOAT_EQ(face.texCoords[3], -64.0f * c.boardT);
+    }
+}
+
+TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    TexturedCube textured(texture);
+    Face& mapFace = textured.cube.faces[4];
+    Face copy;
+    CopyFace(copy, mapFace);
+    copy.vertices = textured.cube.vertices;
+    copy.soffs = 3.0f;
+    copy.toffs = -2.0f;
+    copy.sscale = 0.5f;
+    copy.tscale = 2.0f;
+    copy.rot = 30.0f;
+    ComputeTexCoords(copy);
+    EXPECT_EQ(mapFace.soffs, 3.0f);
+    EXPECT_EQ(mapFace.toffs, -2.0f);
+    EXPECT_EQ(mapFace.sscale, 0.5f);
+    EXPECT_EQ(mapFace.tscale, 2.0f);
+    EXPECT_EQ(mapFace.rot, 30.0f);
+    // The map face's own coordinates follow at its next recomputation.
+    textured.cube.Update();
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(mapFace.texCoords[k], copy.texCoords[k]) << k;
+}
+
+TEST(FaceTexCoords, ZeroScaleCountsAsOne) {
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    TexturedCube textured(texture);
+    Face& face = textured.cube.faces[0];
+    face.sscale = 0.0f;
+    face.tscale = 0.0f;
+    ComputeTexCoords(face);
+    EXPECT_EQ(face.texCoords[2], 64.0f);
+    EXPECT_EQ(face.texCoords[3], -64.0f);
+    ComputeGlideTexCoords(face);
+    for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(face.texCoords[k])) << k;
+    EXPECT_EQ(face.sscale, 0.0f);  // the stored value is left as it is
+}
+
+TEST(FaceTexCoords, NoAxisNormalUsesFloorProjection) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    for (const Vec3 normal : {Vec3{0, 0, 0}, Vec3{nan, nan, nan}}) {
+        TexturedCube textured(texture);
+        Face& face = textured.cube.faces[5];  // +x wall, corner 0 is vertex 2 at (64, -64, 64)
+        face.normal = normal;
+        ComputeTexCoords(face);
+        EXPECT_EQ(face.texCoords[0], 64.0f);
+        EXPECT_EQ(face.texCoords[1], 64.0f);
+        for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(face.texCoords[k]));
+    }
+}
+
+TEST(FaceTexCoords, TextureWithUnknownSourceSizeStaysFinite) {
+    Texture texture;
+    SetSize(texture, 0, 0, 0, 0);
+    TexturedCube textured(texture);
+    ComputeGlideTexCoords(textured.cube.faces[0]);
+    for (int j = 0; j < 6; ++j)
+        for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(textured.cube.faces[j].texCoords[k]));
+}
+
+}  // namespace
