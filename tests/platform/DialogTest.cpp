@@ -177,6 +177,12 @@ TEST_F(DialogTest, ModelessDialogPaintsItsLinesAndEndsOnOk) {
         EXPECT_EQ(texts[i].y, ys[i]);
         EXPECT_EQ(texts[i].text, lines[i]);
     }
+    // Black text on the grey dialog face.
+    EXPECT_EQ(headless::ClientPixel(dialog, 0, 0), 0xC0C0C0u);
+    int black = 0;
+    for (int y = 12; y < 20; ++y)
+        for (int x = 16; x < 100; ++x) black += headless::ClientPixel(dialog, x, y) == 0u;
+    EXPECT_GT(black, 0);
     // The close box is the Cancel button.
     PostAppMessage(Make(dialog, MessageType::SysCommand, SysClose));
     headless::PumpPending();

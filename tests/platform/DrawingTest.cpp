@@ -169,6 +169,22 @@ TEST_F(DrawingTest, TextIsRecordedPerWindowAndPixelsSurviveResizing) {
     headless::ClearDrawnTexts(window);
     EXPECT_TRUE(headless::DrawnTexts(window).empty());
 
+    // The text also marks the pixels: different texts, different pictures;
+    // drawing the same text again (transparent background) changes nothing.
+    WindowHandle a = Canvas(60, 10), b = Canvas(60, 10);
+    FillClientRect(a, {0, 0, 60, 10}, 255, 255, 255);
+    FillClientRect(b, {0, 0, 60, 10}, 255, 255, 255);
+    DrawTextAt(a, 2, 1, "Faces : 0");
+    DrawTextAt(b, 2, 1, "Faces : 2");
+    EXPECT_NE(headless::ClientPixels(a), headless::ClientPixels(b));
+    std::vector<uint32_t> once = headless::ClientPixels(a);
+    DrawTextAt(a, 2, 1, "Faces : 0");
+    EXPECT_EQ(headless::ClientPixels(a), once);
+    // Nothing above, left of or below the 8-pixel line.
+    for (int x = 0; x < 60; ++x) EXPECT_EQ(headless::ClientPixel(a, x, 0), 0xFFFFFFu);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(headless::ClientPixel(a, 1, y), 0xFFFFFFu);
+    for (int x = 0; x < 60; ++x) EXPECT_EQ(headless::ClientPixel(a, x, 9), 0xFFFFFFu);
+
     FillClientRect(window, {0, 0, 20, 20}, 0, 0, 7);
     MoveAppWindow(window, {0, 0, 30, 10});
     EXPECT_EQ(headless::ClientPixels(window).size(), 300u);

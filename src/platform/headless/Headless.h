@@ -45,13 +45,15 @@ const MenuBar* WindowMenu(WindowHandle window);
 bool MenuItemGrayed(WindowHandle window, int32_t id);
 
 // Client pixels as 0x00RRGGBB, row-major, top row first; what the drawing
-// operations left there.
+// operations left there. Windows start black, dialogs grey (0xC0C0C0).
 const std::vector<uint32_t>& ClientPixels(WindowHandle window);
 // One pixel of the client area; 0 outside it or for a window that is gone.
 uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y);
 
-// Texts drawn with DrawTextAt, oldest first (they are recorded, not rendered
-// into the pixels). Cleared by ClearDrawnTexts and when the window goes.
+// Texts drawn with DrawTextAt, oldest first. Text is also drawn into the
+// pixels in black, as an illegible 5 x 7 pattern per character in 6 x 8
+// cells (top left at the given point), so different texts leave different
+// pictures. Cleared by ClearDrawnTexts and when the window goes.
 struct DrawnText {
     int32_t x = 0;
     int32_t y = 0;

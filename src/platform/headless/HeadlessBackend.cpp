@@ -28,7 +28,7 @@ void FitBuffer(WindowRecord& window) {
     if (!native) return;
     int32_t width = window.clientWidth, height = window.clientHeight;
     if (width == native->width && height == native->height) return;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), native->background);
     int32_t keepWidth = std::min(width, native->width), keepHeight = std::min(height, native->height);
     for (int32_t row = 0; row < keepHeight; ++row)
         std::copy_n(native->pixels.begin() + static_cast<ptrdiff_t>(row) * native->width, keepWidth,
@@ -41,7 +41,10 @@ void FitBuffer(WindowRecord& window) {
 }  // namespace
 
 void HeadlessBackend::Create(WindowRecord& window) {
-    window.native = std::make_unique<HeadlessWindow>();
+    auto native = std::make_unique<HeadlessWindow>();
+    // Dialogs start in the classic grey of dialog faces; other windows black.
+    if (window.dialog) native->background = kDialogFace;
+    window.native = std::move(native);
     FitBuffer(window);
     if (window.dialog) {
         headless::RecordedDialog record;
@@ -69,7 +72,27 @@ Surface HeadlessBackend::ClientSurface(WindowRecord& window) {
 
 void HeadlessBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) {
     auto* native = static_cast<HeadlessWindow*>(window.native.get());
-    if (native) native->texts.push_back({x, y, text});
+    if (!native) return;
+    native->texts.push_back({x, y, text});
+    // Each character becomes a 5 x 7 pattern of black pixels in a 6 x 8 cell,
+    // derived from its code: not legible, but different texts leave different
+    // pixels, which is what a test of the picture needs.
+    Surface surface = ClientSurface(window);
+    if (!surface.pixels) return;
+    int32_t cellX = x;
+    for (unsigned char c : text) {
+        uint32_t bits = (uint32_t(c) * 2654435761u) ^ (uint32_t(c) << 3);
+        if (c != ' ') {
+            for (int32_t row = 0; row < 7; ++row) {
+                for (int32_t column = 0; column < 5; ++column) {
+                    int32_t px = cellX + column, py = y + row;
+                    if (px < 0 || py < 0 || px >= surface.width || py >= surface.height) continue;
+                    if ((bits >> ((row * 5 + column) % 32)) & 1u) surface.pixels[py * surface.stride + px] = 0;
+                }
+            }
+        }
+        cellX += 6;
+    }
 }
 
 void HeadlessBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {

@@ -10,7 +10,10 @@
 
 namespace platform::detail {
 
+constexpr uint32_t kDialogFace = 0xC0C0C0;
+
 struct HeadlessWindow : NativeWindow {
+    uint32_t background = 0;  // what new pixels start as
     std::vector<uint32_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
