@@ -3,7 +3,9 @@
 // and faces that cannot be drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -196,6 +198,37 @@ TEST_F(OneCube, TwoDViewOfTheFrontShowsTheCubeAsASquare) {
     }
     EXPECT_EQ(minX, 22);
     EXPECT_EQ(maxX, 41);
+}
+
+}  // namespace
+
+namespace {
+
+// Kinds differ only in their presets: a kind shown in another kind's mode
+// draws what the camera sees along its own direction.
+TEST_F(OneCube, KindsShowEveryModeAlongTheirOwnDirection) {
+    auto frameOf = [this](ViewKind kind, float pitch, float yaw, RenderMode mode, Vec3 position) {
+        MapView other(0);
+        other.map = &map;
+        other.setKind(kind);
+        other.turnCamera(pitch, yaw, 0);
+        other.position = position;
+        SizeFrame(other, 64, 48, mode);
+        other.zoom = 0.5f;
+        drawFrame(&other);
+        return std::vector<uint8_t>(other.frameBuffer, other.frameBuffer + 64 * 48);
+    };
+    // The Top view in Wireframe looks straight down from its position,
+    // exactly as a 3D view pitched by 90 degrees.
+    const Vec3 above{0, 300, 500};
+    const auto topWire = frameOf(ViewKind::Top, 0, 0, RenderMode::Wireframe, above);
+    EXPECT_EQ(topWire, frameOf(ViewKind::ThreeD, 90, 0, RenderMode::Wireframe, above));
+    EXPECT_NE(std::count(topWire.begin(), topWire.end(), 1), 0);
+    // The 3D view turned by 90 degrees and switched to 2D is the Side view.
+    const Vec3 beside{400, 300, 0};
+    const auto sideFlat = frameOf(ViewKind::Side, 0, 0, RenderMode::TwoD, beside);
+    EXPECT_EQ(frameOf(ViewKind::ThreeD, 0, 90, RenderMode::TwoD, beside), sideFlat);
+    EXPECT_NE(std::count(sideFlat.begin(), sideFlat.end(), 1), 0);
 }
 
 }  // namespace
