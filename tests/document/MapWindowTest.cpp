@@ -2,7 +2,9 @@
 // and accelerator tables and the routing of keys, commands and system commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "MapWindowFixture.h"
 #include "document/EditCommands.h"
@@ -172,19 +174,24 @@ TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
     EXPECT_TRUE(Rendered(front));
     EXPECT_FALSE(Rendered(top));
 
-    // Restoring (or minimising) clears the mark and redraws every view.
-    for (int32_t command : {platform::SysRestore, platform::SysMinimize}) {
-        front->maximized = 1;
-        Scribble(top);
-        Send(front->window, MessageType::SysCommand, command);
-        EXPECT_EQ(front->maximized, 0);
-        EXPECT_TRUE(Rendered(top)) << command;
-        Scribble(front);
-        Scribble(top);
-        map->RedrawViews();
-        EXPECT_TRUE(Rendered(front));
-        EXPECT_TRUE(Rendered(top));
-    }
+    // Restoring clears the mark and redraws every view.
+    Scribble(top);
+    Send(front->window, MessageType::SysCommand, platform::SysRestore);
+    EXPECT_EQ(front->maximized, 0);
+    EXPECT_TRUE(Rendered(top));
+    Scribble(front);
+    Scribble(top);
+    map->RedrawViews();
+    EXPECT_TRUE(Rendered(front));
+    EXPECT_TRUE(Rendered(top));
+
+    // So does minimising a maximised window (its own frame is then empty).
+    Send(front->window, MessageType::SysCommand, platform::SysMaximize);
+    Scribble(top);
+    Send(front->window, MessageType::SysCommand, platform::SysMinimize);
+    EXPECT_EQ(front->maximized, 0);
+    EXPECT_EQ(platform::GetShowState(front->window), platform::ShowState::Minimized);
+    EXPECT_TRUE(Rendered(top));
 }
 
 TEST_F(MapWindowTest, PaintShowsTheLastFrameWithoutRendering) {
@@ -242,6 +249,124 @@ TEST_F(MapWindowTest, RemappedCameraKeysAreHonouredInTheirOrder) {
     EXPECT_EQ(view->position.x, 0.0f);
     Key(view->window, 'A');
     EXPECT_EQ(view->position.y, 16.0f);
+}
+
+TEST_F(MapWindowTest, CtrlKeysMoveTheSelectionByBMoveStep) {
+    struct Case {
+        int32_t key;
+        Vec3 delta;  // in a Top view: right = x, up = y, in = -z
+    };
+    const Case cases[] = {{vk::Left, {-16, 0, 0}}, {vk::Right, {16, 0, 0}}, {vk::Up, {0, 16, 0}},
+                          {vk::Down, {0, -16, 0}}, {'A', {0, 0, -16}},      {'Z', {0, 0, 16}}};
+    map->OpenView(ViewKind::Top);
+    MapView* view = map->views;
+    MapObject* cube = AddCube(0, 0, 0);
+    map->SelectObject(cube);
+    for (const Case& c : cases) {
+        const Vertex before = cube->centre;
+        const Vec3 camera = view->position;
+        Key(view->window, c.key, platform::ModControl);
+        EXPECT_EQ(cube->centre.x - before.x, c.delta.x) << c.key;
+        EXPECT_EQ(cube->centre.y - before.y, c.delta.y) << c.key;
+        EXPECT_EQ(cube->centre.z - before.z, c.delta.z) << c.key;
+        EXPECT_EQ(view->position.x, camera.x);
+        EXPECT_EQ(view->position.y, camera.y);
+    }
+    // Other keys with Ctrl do nothing, not even move the camera.
+    const Vertex before = cube->centre;
+    Key(view->window, 'Q', platform::ModControl);
+    Key(view->window, vk::PageUp, platform::ModControl);
+    EXPECT_EQ(cube->centre.x, before.x);
+    EXPECT_EQ(view->position.x, 0.0f);
+}
+
+TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
+    Config config = GlobalConfig();
+    config.AngleStep = 30.0f;
+    SetGlobalConfig(config);
+    map->OpenView(ViewKind::Top);
+    MapView* view = map->views;
+    MapObject* cube = AddCube(0, 0, 0);
+    map->SelectObject(cube);
+    std::vector<Vertex> original(cube->vertices, cube->vertices + cube->vertexCount);
+    auto restore = [&] {
+        std::copy(original.begin(), original.end(), cube->vertices);
+        cube->Update();
+    };
+    struct Case {
+        int32_t key;
+        uint32_t modifiers;
+        void (*direct)(platform::WindowHandle);
+    };
+    const Case cases[] = {
+        {vk::Left, platform::ModShift, [](platform::WindowHandle w) { RotateSelection(w, -30.0f); }},
+        {vk::Right, platform::ModShift, [](platform::WindowHandle w) { RotateSelection(w, 30.0f); }},
+        {vk::Up, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
+        {vk::Down, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 0.8f); }},
+        {vk::Up, platform::ModShift | platform::ModControl,
+         [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
+        {vk::Left, platform::ModShift | platform::ModControl,
+         [](platform::WindowHandle w) { RotateSelection(w, -30.0f); }},
+    };
+    for (const Case& c : cases) {
+        restore();
+        Key(view->window, c.key, c.modifiers);
+        std::vector<Vertex> byKey(cube->vertices, cube->vertices + cube->vertexCount);
+        restore();
+        c.direct(view->window);
+        bool changed = false;
+        for (int32_t i = 0; i < cube->vertexCount; ++i) {
+            EXPECT_EQ(byKey[i].x, cube->vertices[i].x) << c.key << " " << i;
+            EXPECT_EQ(byKey[i].y, cube->vertices[i].y) << c.key << " " << i;
+            EXPECT_EQ(byKey[i].z, cube->vertices[i].z) << c.key << " " << i;
+            changed = changed || byKey[i].x != original[i].x || byKey[i].y != original[i].y;
+        }
+        EXPECT_TRUE(changed) << c.key;
+    }
+    restore();
+    Key(view->window, vk::Up, platform::ModShift | platform::ModControl);
+    EXPECT_EQ(cube->vertices[1].x, 80.0f);  // scaled about the centre, not moved
+    EXPECT_EQ(cube->centre.y, 0.0f);
+    // Other keys with Shift do nothing.
+    restore();
+    Key(view->window, 'A', platform::ModShift);
+    EXPECT_EQ(cube->vertices[1].z, 64.0f);
+    EXPECT_EQ(view->position.y, 0.0f);
+}
+
+TEST_F(MapWindowTest, DeleteKeyDeletesTheSelectionThroughTheAcceleratorTable) {
+    map->OpenView(ViewKind::Top);
+    MapView* view = map->views;
+    MapObject* kept = AddCube(0, 0, 0);
+    map->SelectObject(AddCube(200, 0, 0));
+    ASSERT_EQ(map->objectCount, 2);
+    // As a plain key-down message the key means nothing to the window.
+    headless::PostKey(view->window, vk::Delete);
+    headless::PumpPending(nullptr);
+    EXPECT_EQ(map->objectCount, 2);
+    Key(view->window, vk::Delete);
+    EXPECT_EQ(map->objectCount, 1);
+    EXPECT_EQ(map->objects, kept);
+}
+
+TEST_F(MapWindowTest, PrimitiveCommandsAddObjectsAndCurveAndRampDoNothing) {
+    struct Case {
+        int32_t id;
+        int32_t added;
+    };
+    const Case cases[] = {{CmdCube, 1}, {CmdStraightRun, 1}, {CmdCurve, 0}, {CmdRamp, 0}};
+    map->OpenView(ViewKind::Front);
+    MapView* view = map->views;
+    const size_t windows = headless::Windows().size();
+    for (const Case& c : cases) {
+        const int32_t before = map->objectCount;
+        Send(view->window, MessageType::Command, c.id);
+        EXPECT_EQ(map->objectCount - before, c.added) << c.id;
+    }
+    EXPECT_EQ(map->objects->primitiveType, kPrimitiveStraightRun);
+    EXPECT_EQ(headless::Windows().size(), windows);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(map->viewCount, 1);
 }
 
 TEST_F(MapWindowTest, AcceleratorsChangeModeAndScopeOfTheFocusedWindowsView) {
@@ -356,7 +481,10 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
     }
 
     map->OpenView(ViewKind::Top);
-    EXPECT_EQ(headless::WindowMenu(map->views->window), &MapWindowMenu());
+    const platform::MenuBar* menu = headless::WindowMenu(map->views->window);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->size(), MapWindowMenu().size());
+    EXPECT_EQ((*menu)[4].label, "Preprocessing");
     EXPECT_TRUE(headless::MenuItemGrayed(map->views->window, CmdBuildBSP));
     EXPECT_FALSE(headless::MenuItemGrayed(map->views->window, CmdDelete));
 }
