@@ -6,8 +6,27 @@
 #include <vector>
 
 class Map;
+class Entity;
 struct QuakeBrush;
-struct QuakeEntity;
+
+// Keys and values of parsed entities hold at most 63 characters.
+constexpr int kQuakeFieldSize = 64;
+
+// One entity block of the file: its pairs in file order.
+struct QuakeEntity {
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+    int32_t hasBrushes = 0;
+    Entity* entity = nullptr;  // set by the conversion; null for the world
+    QuakeEntity* prev = nullptr;
+    QuakeEntity* next = nullptr;
+
+    int32_t pairCount() const { return static_cast<int32_t>(keys.size()); }
+};
+
+// An empty value does nothing; a key the entity already has (same case) gets
+// the new value; any other pair is appended.
+void SetKeyValue(QuakeEntity& entity, const char* key, const char* value);
 
 class QuakeMap {
 public:
@@ -18,17 +37,38 @@ public:
 
     // Reads the file; false (after a message box) when it cannot be read or parsed.
     bool Load();
+    // The same from text already in memory (Load reads the file and calls it).
+    bool Parse(std::string text);
+    // Releases every parsed brush and entity.
+    void Clear();
 
     char fileName[128] = {};
     int32_t brushCount = 0;
     int32_t entityCount = 0;
+    // Both lists run newest first, that is in reverse file order.
     QuakeBrush* brushes = nullptr;
     QuakeEntity* entities = nullptr;
-    // Brush diagnostics of this import ("Error encountered on line  N" and the like).
+    // Brush diagnostics of this import ("Error encountered on line  N").
     std::vector<std::string> diagnostics;
 };
 
-// Builds a new map (owned by the caller) from a loaded importer.
+// Builds a new map (owned by the caller) from a loaded importer; the parsed
+// brushes and entities are released.
 Map* ConvertToMap(QuakeMap& quakeMap);
-// The shell's File > Import: a new current map or null; shows the diagnostics.
-Map* ImportQuakeMap(const char* path);
+
+// Reads "qentity.lst" from the start directory into the entity class list
+// (SetEntityClasses); shows a message when it cannot be opened.
+void LoadQuakeEntityNames();
+// Empties the entity class list again.
+void ReleaseQuakeEntityNames();
+
+// The one-message summary of an import's brush diagnostics: the first few
+// lines and how many there were in all. Empty when there were none.
+std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics);
+
+// File > Import and the command line: load and convert. Returns the new map
+// (the caller makes it current) or null when the file cannot be read or
+// parsed (the message box has been shown). The brush diagnostics go to
+// `diagnostics` when given (for the command line, which prints them on
+// stderr); otherwise they are shown after the import in one message box.
+Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics = nullptr);

@@ -1,6 +1,154 @@
-// Placeholder definitions until frame drawing lands.
+// What a frame shows: the map's objects, entities, face centres, object
+// centres and selected vertices for the view's scope and render mode.
+#include "app/App.h"
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
 #include "view/MapView.h"
+#include "view/RasterizerInternal.h"
 
-void drawFrame(MapView*) {}
-void drawObject(MapObject*, MapView*, uint8_t) {}
-void drawEntity(Entity*, MapView*, uint8_t) {}
+namespace {
+
+// One face polygon at a time is built here; drawing runs on one thread.
+ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
+
+bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
+
+// Copies the projected corners of a face into the scratch polygon, with the
+// face's texture coordinates when asked and present. -1 for a face that
+// cannot be drawn: too many corners or an index outside the object.
+int32_t BuildFacePolygon(const MapObject* object, const Face& face, bool withTexCoords) {
+    const int32_t count = face.vertexCount;
+    if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return -1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = face.indices[i];
+        if (index < 0 || index >= object->vertexCount) return -1;
+        ProjectedVertex& corner = gScratchPolygon[i];
+        corner = object->projected[index];
+        if (withTexCoords && face.texCoords) {
+            corner.s = face.texCoords[2 * i];
+            corner.t = face.texCoords[2 * i + 1];
+        }
+    }
+    return count;
+}
+
+void DrawFaceOutline(const MapObject* object, const Face& face, MapView* view, uint8_t colour) {
+    const int32_t count = BuildFacePolygon(object, face, false);
+    if (count > 0) drawPolygon(view, gScratchPolygon, count, colour, nullptr);
+}
+
+void DrawFaceFilled(const MapObject* object, const Face& face, MapView* view) {
+    const int32_t count = BuildFacePolygon(object, face, true);
+    if (count <= 0) return;
+    uint8_t common = 0xFF;
+    for (int32_t i = 0; i < count; ++i) common &= gScratchPolygon[i].outcode;
+    if (common != 0) return;
+    // Back faces: the first corner seen from the camera, unrounded.
+    const Vertex& first = object->vertices[face.indices[0]];
+    const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
+    if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(view, gScratchPolygon, count, 0, face.texture);
+}
+
+}  // namespace
+
+void drawObject(MapObject* object, MapView* view, uint8_t colour) {
+    if (!object || !view) return;
+    // An object without vertices has nothing to project and is skipped.
+    if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
+    for (int32_t i = 0; i < object->vertexCount; ++i) ViewTransform(view, object->vertices[i], object->projected[i]);
+    const bool filled = UsesDepthBuffer(view->renderMode);
+    const bool facesScope = view->scope == Scope::Faces;
+    if (object->faces) {
+        for (int32_t f = 0; f < object->faceCount; ++f) {
+            const Face& face = object->faces[f];
+            if (filled)
+                DrawFaceFilled(object, face, view);
+            else if (!facesScope)
+                DrawFaceOutline(object, face, view, colour);
+        }
+        if (facesScope) {
+            for (int32_t f = 0; f < object->faceCount; ++f) {
+                Face& face = object->faces[f];
+                if (!face.selected) DrawFaceOutline(object, face, view, colour);
+                ViewTransform(view, face.centre, face.centreProjected);
+                drawMarker(view, face.centreProjected, 3);
+            }
+            // Selected outlines go over the unselected ones they share edges with.
+            for (int32_t f = 0; f < object->faceCount; ++f) {
+                const Face& face = object->faces[f];
+                if (face.selected) DrawFaceOutline(object, face, view, 2);
+            }
+        }
+    }
+    if (view->scope == Scope::Brushes && !filled) {
+        ViewTransform(view, object->centre, object->centreProjected);
+        drawMarker(view, object->centreProjected, 6);
+    }
+}
+
+void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
+    if (!entity || !view) return;
+    if (UsesDepthBuffer(view->renderMode)) return;
+    if (entity->noOrigin || entity->brushEntity) return;
+    ViewTransform(view, entity->origin, entity->projected);
+    drawMarker(view, entity->projected, colour);
+}
+
+void drawFrame(MapView* view) {
+    if (!view) return;
+    Map* map = view->map;
+    if (map) {
+        switch (view->scope) {
+            case Scope::Brushes:
+                for (MapObject* object = map->objects; object; object = object->next) {
+                    if (object->selected || object->hidden) continue;
+                    drawObject(object, view, object->colour);
+                    object->lastView = view;
+                }
+                for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+                    MapObject* object = node->object;
+                    if (!object || object->hidden) continue;
+                    drawObject(object, view, 2);
+                    object->lastView = view;
+                }
+                if (!UsesDepthBuffer(view->renderMode)) {
+                    for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
+                        if (!node->vertex) continue;
+                        ViewTransform(view, *node->vertex, node->projected);
+                        drawMarker(view, node->projected, 3);
+                    }
+                }
+                break;
+            case Scope::Entities:
+                for (MapObject* object = map->objects; object; object = object->next) {
+                    if (object->hidden) continue;
+                    drawObject(object, view, object->colour);
+                    object->lastView = view;
+                }
+                for (Entity* entity = map->entities; entity; entity = entity->next) {
+                    if (entity->hidden || entity->selected) continue;
+                    drawEntity(entity, view, entity->colour);
+                    entity->lastView = view;
+                }
+                for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
+                    Entity* entity = node->entity;
+                    if (!entity || entity->hidden) continue;
+                    drawEntity(entity, view, 2);
+                    entity->lastView = view;
+                }
+                break;
+            case Scope::Faces:
+                for (MapObject* object = map->objects; object; object = object->next) {
+                    if (object->hidden) continue;
+                    drawObject(object, view, object->colour);
+                    object->lastView = view;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    // Key repeats that queued up while this frame was drawn are dropped.
+    DiscardPendingKeys();
+}

@@ -1,17 +1,350 @@
-// Placeholder definitions until the view camera lands.
+// One view onto the map: camera, projection into its window, render mode,
+// scope and title, and the bottom-up 8-bit frame it draws into.
 #include "view/MapView.h"
 
-MapView::MapView(platform::WindowHandle w) : window(w) {}
-MapView::~MapView() {}
-void MapView::setKind(ViewKind k) { kind = k; }
-void MapView::setRenderMode(RenderMode mode) { renderMode = mode; }
-void MapView::setScope(Scope s) { scope = s; }
-void MapView::moveCamera(float, float, float) {}
-void MapView::turnCamera(float, float, float) {}
-void MapView::onResize() {}
-void MapView::render() {}
-void MapView::present() {}
-void MapView::setHoverName(const char*) {}
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/Config.h"
+#include "geometry/MapObject.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+struct KindPreset {
+    const char* title;
+    float pitch, yaw, roll;
+    RenderMode mode;
+};
+
+const KindPreset kKindPresets[4] = {
+    {"Top - ", 90.0f, 0.0f, 0.0f, RenderMode::TwoD},
+    {"Front - ", 0.0f, 0.0f, 0.0f, RenderMode::TwoD},
+    {"Side - ", 0.0f, 90.0f, 0.0f, RenderMode::TwoD},
+    {"3D - ", 0.0f, 0.0f, 0.0f, RenderMode::Wireframe},
+};
+
+const char* const kScopeTitles[3] = {"Brushes", "Entities ", "Faces "};
+
+// Set while the view shrinks its own window to a width that is a multiple of
+// 4: the size notification that follows must not resize the frame again.
+bool gShrinkingWindow = false;
+
+void CopyTitle(char* destination, const char* source, size_t size) {
+    size_t i = 0;
+    for (; i + 1 < size && source[i] != '\0'; ++i) destination[i] = source[i];
+    destination[i] = '\0';
+}
+
+bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
+
+int32_t FloatBits(float v) {
+    int32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Adding and removing 2^19 leaves four fraction bits in a float.
+float SnapToSixteenth(float v) {
+    volatile float sum = v + 524288.0f;
+    return sum - 524288.0f;
+}
+
+void ProjectCameraPoint(const MapView* view, float px, float py, float pz, ProjectedVertex& record) {
+    const float dx = std::nearbyint(px) - view->position.x;
+    const float dy = std::nearbyint(py) - view->position.y;
+    const float dz = std::nearbyint(pz) - view->position.z;
+    const float a = dx * view->cosRoll + dz * view->sinRoll;
+    const float b = dx * view->sinRoll - dz * view->cosRoll;
+    const float c = dy * view->cosYaw - a * view->sinYaw;
+    const float x = a * view->cosYaw + dy * view->sinYaw;
+    float y = (b * view->cosPitch - c * view->sinPitch) * view->aspect;
+    const float z = b * view->sinPitch + c * view->cosPitch;
+    record.x = x;
+    record.z = z;
+    const float w = static_cast<float>(view->client.right);
+    const float h = static_cast<float>(view->client.bottom);
+    if (view->renderMode == RenderMode::TwoD) {
+        y = y / view->aspect;
+        record.y = y;
+        const float sx = (w - 2.0f) * view->zoom * x * 0.0025f + w * 0.5f;
+        const float sy = (w - 2.0f) * y * view->zoom * 0.0025f + h * 0.5f;
+        record.screenX = sx;
+        record.screenY = sy;
+        uint8_t code = 0;
+        if (sx < 0.0f) code |= 0x01;
+        if (sx >= w) code |= 0x02;
+        if (sy < 0.0f) code |= 0x04;
+        if (sy >= h) code |= 0x08;
+        record.outcode = code;
+        record.needsProjection = 0;
+        return;
+    }
+    record.y = y;
+    record.outcode = PerspectiveOutcode(x, y, z);
+    if (record.outcode == 0) {
+        ProjectPerspective(view, record);
+    } else {
+        record.needsProjection = 1;
+    }
+}
+
+}  // namespace
+
+uint8_t PerspectiveOutcode(float x, float y, float z) {
+    uint8_t code = 0;
+    if (x > z) code |= 0x01;
+    if (x < -z) code |= 0x02;
+    if (y > z) code |= 0x04;
+    if (y < -z) code |= 0x08;
+    // Compared as integers so that every negative z, even -0, counts as behind.
+    if (FloatBits(z) < FloatBits(1.0f)) code |= 0x10;
+    return code;
+}
+
+void ProjectPerspective(const MapView* view, ProjectedVertex& record) {
+    const float w = static_cast<float>(view->client.right);
+    const float h = static_cast<float>(view->client.bottom);
+    const float inverseDepth = 1.0f / record.z;
+    record.inverseDepth = inverseDepth;
+    record.screenX = SnapToSixteenth((w - 2.0f) * inverseDepth * record.x * 0.5f + w * 0.5f);
+    record.screenY = SnapToSixteenth((h - 2.0f) * record.y * inverseDepth * 0.5f + h * 0.5f);
+    record.needsProjection = 0;
+}
+
+void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record) {
+    ProjectCameraPoint(view, point.x, point.y, point.z, record);
+}
+
+void ViewTransform(const MapView* view, const Vec3& point, ProjectedVertex& record) {
+    ProjectCameraPoint(view, point.x, point.y, point.z, record);
+}
+
+MapView::MapView(platform::WindowHandle w) : window(w) {
+    updateAngles();
+    applyFrameWidthRule();
+    bitmapHeader = new BitmapHeader;
+    bitmapHeader->width = client.right;
+    bitmapHeader->height = client.bottom;
+    loadEditorPalette();
+}
+
+MapView::~MapView() {
+    delete[] frameBuffer;
+    delete[] depthBuffer;
+    delete bitmapHeader;
+    if (window != 0 && platform::IsWindowAlive(window)) platform::DestroyAppWindow(window);
+}
+
+void MapView::updateAngles() {
+    const float p = pitch * kDegToRad;
+    const float y = yaw * kDegToRad;
+    const float r = roll * kDegToRad;
+    cosPitch = std::cos(p);
+    sinPitch = std::sin(p);
+    cosYaw = std::cos(y);
+    sinYaw = std::sin(y);
+    cosRoll = std::cos(r);
+    sinRoll = std::sin(r);
+    updateTarget();
+}
+
+void MapView::updateTarget() {
+    const float fx = cosPitch * sinYaw * cosRoll + sinPitch * sinRoll;
+    const float fy = cosPitch * cosYaw;
+    const float fz = sinPitch * cosRoll - cosPitch * sinYaw * sinRoll;
+    target.x = position.x + 256.0f * fx;
+    target.y = position.y + 256.0f * fy;
+    target.z = position.z + 256.0f * fz;
+}
+
+void MapView::loadEditorPalette() {
+    if (bitmapHeader) std::memcpy(bitmapHeader->colours, EditorPalette(), sizeof bitmapHeader->colours);
+}
+
+void MapView::loadTexturePalette() {
+    if (bitmapHeader)
+        BuildBrightenedColourTable(GlobalTextureLibrary().palette, GlobalConfig().Gamma, &bitmapHeader->colours[0][0]);
+}
+
+void MapView::allocateDepthBuffer() {
+    delete[] depthBuffer;
+    depthBuffer = nullptr;
+    const int64_t pixels = static_cast<int64_t>(client.right) * client.bottom;
+    if (pixels > 0) depthBuffer = new float[static_cast<size_t>(pixels)]();
+}
+
+void MapView::applyFrameWidthRule() {
+    const platform::Rect clientRect = platform::GetClientRect(window);
+    int32_t width = clientRect.width() > 0 ? clientRect.width() : 0;
+    const int32_t height = clientRect.height() > 0 ? clientRect.height() : 0;
+    bool shrunk = false;
+    platform::Rect outer;
+    int32_t border = 0;
+    if (width % 4 != 0) {
+        outer = platform::GetWindowRect(window);
+        border = outer.width() - width;
+        width -= width % 4;
+        shrunk = true;
+    }
+    client.left = 0;
+    client.top = 0;
+    client.right = width;
+    client.bottom = height;
+    if (height != 0) aspect = static_cast<float>(width) / static_cast<float>(height);
+
+    delete[] frameBuffer;
+    frameBuffer = nullptr;
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (pixels > 0) frameBuffer = new uint8_t[static_cast<size_t>(pixels)]();
+    if (UsesDepthBuffer(renderMode)) {
+        allocateDepthBuffer();
+    } else {
+        // A depth buffer is only kept in the modes that use it; one left over
+        // would have the old size.
+        delete[] depthBuffer;
+        depthBuffer = nullptr;
+    }
+    if (bitmapHeader) {
+        bitmapHeader->width = width;
+        bitmapHeader->height = height;
+    }
+    if (shrunk && window != 0) {
+        platform::Rect resized = outer;
+        resized.right = outer.left + width + border;
+        gShrinkingWindow = true;
+        platform::MoveAppWindow(window, resized);
+        gShrinkingWindow = false;
+    }
+}
+
+void MapView::showTitle(bool withHover) {
+    std::string title = kindTitle;
+    title += scopeTitle;
+    if (withHover) title += hoverTitle;
+    if (window != 0) platform::SetWindowTitle(window, title);
+}
+
+void MapView::setKind(ViewKind k) {
+    const int32_t index = static_cast<int32_t>(k);
+    if (index < 0 || index > 3) return;
+    kind = k;
+    const KindPreset& preset = kKindPresets[index];
+    const RenderMode mode = preset.mode;
+    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+        delete[] depthBuffer;
+        depthBuffer = nullptr;
+        loadEditorPalette();
+    }
+    renderMode = mode;
+    pitch = preset.pitch;
+    yaw = preset.yaw;
+    roll = preset.roll;
+    updateAngles();
+    CopyTitle(kindTitle, preset.title, sizeof kindTitle);
+    showTitle(false);
+}
+
+void MapView::setRenderMode(RenderMode mode) {
+    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+        delete[] depthBuffer;
+        depthBuffer = nullptr;
+        loadEditorPalette();
+        renderMode = mode;
+    } else if (!UsesDepthBuffer(mode)) {
+        renderMode = mode;
+    } else {
+        allocateDepthBuffer();
+        loadTexturePalette();
+        renderMode = mode;
+    }
+    render();
+}
+
+void MapView::setScope(Scope s) {
+    scope = s;
+    const int32_t index = static_cast<int32_t>(s);
+    if (index >= 0 && index <= 2) CopyTitle(scopeTitle, kScopeTitles[index], sizeof scopeTitle);
+    showTitle(false);
+    render();
+}
+
+void MapView::moveCamera(float right, float in, float up) {
+    switch (kind) {
+        case ViewKind::Top:
+            position.x += right;
+            position.y += up;
+            position.z += -in;
+            break;
+        case ViewKind::Side:
+            position.x += -in;
+            position.y += right;
+            position.z += up;
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+        default:
+            position.x += right;
+            position.y += in;
+            position.z += up;
+            break;
+    }
+    updateTarget();
+    if (renderMode == RenderMode::TwoD) {
+        if (in > 0.0f)
+            zoom *= 1.1f;
+        else if (in < 0.0f)
+            zoom *= 0.9f;
+    }
+}
+
+void MapView::turnCamera(float dPitch, float dYaw, float dRoll) {
+    if (kind != ViewKind::ThreeD) return;
+    pitch += dPitch;
+    yaw += dYaw;
+    roll += dRoll;
+    updateAngles();
+}
+
+void MapView::onResize() {
+    if (gShrinkingWindow) return;
+    applyFrameWidthRule();
+    render();
+}
+
+void MapView::render() {
+    if (UsesDepthBuffer(renderMode)) {
+        if (!depthBuffer) return;
+        std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
+    }
+    if (!frameBuffer) return;
+    std::memset(frameBuffer, 0, static_cast<size_t>(client.right) * client.bottom);
+    drawFrame(this);
+    present();
+}
+
+void MapView::present() {
+    if (window == 0) return;
+    if (frameBuffer && bitmapHeader) {
+        platform::IndexedImage image;
+        image.pixels = frameBuffer;
+        image.width = client.right;
+        image.height = client.bottom;
+        image.stride = client.right;
+        image.bottomUp = true;
+        image.colours = &bitmapHeader->colours[0][0];
+        platform::BlitIndexed(window, 0, 0, image);
+    }
+    platform::ValidateWindow(window);
+}
+
+void MapView::setHoverName(const char* name) {
+    std::string text = "- ";
+    if (name) text += name;
+    CopyTitle(hoverTitle, text.c_str(), sizeof hoverTitle);
+    showTitle(true);
+}
+
 void MapView::setMaximized(int32_t flag) { maximized = flag; }
-void ViewTransform(const MapView*, const Vertex&, ProjectedVertex&) {}
-void ViewTransform(const MapView*, const Vec3&, ProjectedVertex&) {}

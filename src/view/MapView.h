@@ -49,6 +49,21 @@ public:
     int32_t width() const { return client.right; }
     int32_t height() const { return client.bottom; }
 
+    // Recomputes the cached cosines and sines, then the target point.
+    void updateAngles();
+    // The point 256 units along the line of sight.
+    void updateTarget();
+    void loadEditorPalette();
+    // The texture library palette brightened by the configured Gamma.
+    void loadTexturePalette();
+    // Width x height floats (none for an empty frame); replaces any old one.
+    void allocateDepthBuffer();
+    // Reads the client size, forces the width to a multiple of 4 (shrinking
+    // the window to match), and reallocates the frame and depth buffers.
+    void applyFrameWidthRule();
+    // Kind title and scope title, and the hover title when asked.
+    void showTitle(bool withHover);
+
     float cosPitch = 1.0f, sinPitch = 0.0f, cosYaw = 1.0f, sinYaw = 0.0f, cosRoll = 1.0f, sinRoll = 0.0f;
     Vec3 position;
     float aspect = 1.0f;
@@ -79,6 +94,11 @@ public:
 // Projects one world point into a record (camera transform, then the mode's projection).
 void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record);
 void ViewTransform(const MapView* view, const Vec3& point, ProjectedVertex& record);
+// The perspective outcode of a camera-space point (0 = inside the frustum).
+uint8_t PerspectiveOutcode(float x, float y, float z);
+// Inverse depth and screen position from the record's camera-space x, y, z,
+// snapped to 1/16 pixel; clears needsProjection.
+void ProjectPerspective(const MapView* view, ProjectedVertex& record);
 
 // Frame drawing (FrameRenderer.cpp)
 void drawFrame(MapView* view);

@@ -1,0 +1,243 @@
+// Brush planes to polygons: each plane's polygon is a huge square in the
+// plane, clipped by every other plane of the brush; the corners of all
+// polygons are then welded into shared vertices.
+#include "quake/BrushPolygons.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+Vec3 ToVec3(const BrushPoint& p) { return Vec3{p.x, p.y, p.z}; }
+
+// Copies everything but the polygon itself.
+void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
+    destination.discard = source.discard;
+    std::memcpy(destination.planePoints, source.planePoints, sizeof source.planePoints);
+    destination.normal = source.normal;
+    destination.dist = source.dist;
+    std::memcpy(destination.textureName, source.textureName, sizeof source.textureName);
+    destination.soffs = source.soffs;
+    destination.toffs = source.toffs;
+    destination.rot = source.rot;
+    destination.sscale = source.sscale;
+    destination.tscale = source.tscale;
+}
+
+void CopyPolygon(const BrushPlane& source, BrushPlane& destination) {
+    CopyPlaneData(source, destination);
+    destination.pointCount = source.pointCount;
+    std::memcpy(destination.points, source.points, sizeof(BrushPoint) * source.pointCount);
+}
+
+bool Append(BrushPlane& output, const BrushPoint& point) {
+    if (output.pointCount >= kMaxPolygonPoints) return false;
+    output.points[output.pointCount++] = point;
+    return true;
+}
+
+// The point between k and next where the plane is crossed. On an axis-aligned
+// plane the coordinate along that axis is taken from the plane itself, so
+// crossings land exactly on it whatever the rounding of t.
+BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float sn, const Vec3& normal,
+                    float dist) {
+    const float t = sk / (sk - sn);
+    BrushPoint m;
+    const float n[3] = {normal.x, normal.y, normal.z};
+    const float a[3] = {k.x, k.y, k.z};
+    const float b[3] = {next.x, next.y, next.z};
+    float out[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        if (n[axis] == 1.0f)
+            out[axis] = dist;
+        else if (n[axis] == -1.0f)
+            out[axis] = -dist;
+        else
+            out[axis] = a[axis] + t * (b[axis] - a[axis]);
+    }
+    m.x = out[0];
+    m.y = out[1];
+    m.z = out[2];
+    return m;
+}
+
+}  // namespace
+
+bool BasePolygon(BrushPlane& plane) {
+    const Vec3& n = plane.normal;
+    const int axis = MajorAxis(n);
+    if (axis == kNoAxis) {
+        std::fputs("Could not find major axis\n", stdout);
+        std::fflush(stdout);
+        return false;
+    }
+    Vec3 up = axis == 2 ? Vec3{1.0f, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
+    AddScaled(up, -Dot(up, n), n, up);
+    Normalize(up);
+    Vec3 org;
+    Scale(n, plane.dist, org);
+    Vec3 right;
+    Cross(up, n, right);
+    Scale(up, kBasePolygonExtent, up);
+    Scale(right, kBasePolygonExtent, right);
+
+    Vec3 corner;
+    Subtract(org, right, corner);
+    Add(corner, up, corner);
+    plane.points[0] = BrushPoint{corner.x, corner.y, corner.z, 0.0f};
+    Add(org, right, corner);
+    Add(corner, up, corner);
+    plane.points[1] = BrushPoint{corner.x, corner.y, corner.z, 0.0f};
+    Add(org, right, corner);
+    Subtract(corner, up, corner);
+    plane.points[2] = BrushPoint{corner.x, corner.y, corner.z, 0.0f};
+    Subtract(org, right, corner);
+    Subtract(corner, up, corner);
+    plane.points[3] = BrushPoint{corner.x, corner.y, corner.z, 0.0f};
+    plane.pointCount = 4;
+    return true;
+}
+
+ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front,
+                        BrushPlane* back) {
+    const int count = polygon.pointCount;
+    if (count > kMaxPolygonPoints || count < 0) return ClipOutcome::Degenerate;
+
+    float distances[kMaxPolygonPoints];
+    PlaneSide sides[kMaxPolygonPoints];
+    bool anyFront = false;
+    bool anyBack = false;
+    for (int i = 0; i < count; ++i) {
+        sides[i] = ClassifyPoint(normal, dist, ToVec3(polygon.points[i]), &distances[i]);
+        anyFront = anyFront || sides[i] == PlaneSide::Front;
+        anyBack = anyBack || sides[i] == PlaneSide::Back;
+    }
+
+    if (!anyFront && !anyBack) return ClipOutcome::OnPlane;
+    if (anyFront && !anyBack) {
+        if (&front != &polygon) CopyPolygon(polygon, front);
+        return ClipOutcome::AllFront;
+    }
+    if (anyBack && !anyFront) {
+        if (back && back != &polygon) CopyPolygon(polygon, *back);
+        return ClipOutcome::AllBack;
+    }
+
+    // The outputs are built in place, so neither may be the input.
+    if (&front == &polygon || back == &polygon) return ClipOutcome::Degenerate;
+    front.pointCount = 0;
+    if (back) back->pointCount = 0;
+    int crossings = 0;
+    for (int k = 0; k < count; ++k) {
+        const int next = k + 1 == count ? 0 : k + 1;
+        const BrushPoint& point = polygon.points[k];
+        if (sides[k] == PlaneSide::On) {
+            if (!Append(front, point)) return ClipOutcome::Degenerate;
+            if (back && !Append(*back, point)) return ClipOutcome::Degenerate;
+            if (crossings == 2 || sides[next] == PlaneSide::On) return ClipOutcome::Degenerate;
+            ++crossings;
+            continue;
+        }
+        if (sides[k] == PlaneSide::Front) {
+            if (!Append(front, point)) return ClipOutcome::Degenerate;
+        } else if (back && !Append(*back, point)) {
+            return ClipOutcome::Degenerate;
+        }
+        if (sides[next] != PlaneSide::On && sides[next] != sides[k]) {
+            const BrushPoint m =
+                Crossing(point, distances[k], polygon.points[next], distances[next], normal, dist);
+            if (!Append(front, m)) return ClipOutcome::Degenerate;
+            if (back && !Append(*back, m)) return ClipOutcome::Degenerate;
+            if (crossings == 2) return ClipOutcome::Degenerate;
+            ++crossings;
+        }
+    }
+    if (crossings != 2) return ClipOutcome::Degenerate;
+    CopyPlaneData(polygon, front);
+    if (back) CopyPlaneData(polygon, *back);
+    return ClipOutcome::Split;
+}
+
+bool BuildPolygons(std::vector<BrushPlane>& planes) {
+    for (BrushPlane& plane : planes) plane.discard = 0;
+
+    // Two working polygons that trade places after every split, so a clip
+    // never copies its result back.
+    BrushPlane buffers[2];
+    const size_t count = planes.size();
+    for (size_t i = 0; i < count; ++i) {
+        BrushPlane* w = &buffers[0];
+        BrushPlane* spare = &buffers[1];
+        CopyPlaneData(planes[i], *w);
+        if (!BasePolygon(*w)) return false;
+        bool discarded = false;
+        for (size_t j = 0; j < count && !discarded; ++j) {
+            if (j == i || planes[j].discard) continue;
+            // The inside of the brush is the front of the negated plane.
+            const Vec3 inward{-planes[j].normal.x, -planes[j].normal.y, -planes[j].normal.z};
+            switch (ClipPolygon(*w, inward, -planes[j].dist, *spare, nullptr)) {
+                case ClipOutcome::AllFront:
+                    break;
+                case ClipOutcome::Split:
+                    std::swap(w, spare);
+                    break;
+                default:
+                    discarded = true;
+                    break;
+            }
+        }
+        if (discarded) {
+            planes[i].discard = 1;
+        } else {
+            planes[i].pointCount = w->pointCount;
+            std::memcpy(planes[i].points, w->points, sizeof(BrushPoint) * w->pointCount);
+        }
+    }
+
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (planes[i].discard) continue;
+        if (kept != i) planes[kept] = planes[i];
+        ++kept;
+    }
+    planes.resize(kept);
+    return kept >= 4;
+}
+
+bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
+    try {
+        brush.faces.clear();
+        brush.vertices.clear();
+        brush.faces.resize(planes.size());
+        for (size_t i = 0; i < planes.size(); ++i) {
+            const BrushPlane& plane = planes[i];
+            BrushFace& face = brush.faces[i];
+            face.normal = plane.normal;
+            std::memcpy(face.planePoints, plane.planePoints, sizeof face.planePoints);
+            std::memcpy(face.textureName, plane.textureName, sizeof face.textureName);
+            face.soffs = plane.soffs;
+            face.toffs = plane.toffs;
+            face.rot = plane.rot;
+            face.sscale = plane.sscale;
+            face.tscale = plane.tscale;
+            face.indices.resize(plane.pointCount);
+            for (int k = 0; k < plane.pointCount; ++k) {
+                const Vec3 point = ToVec3(plane.points[k]);
+                size_t index = 0;
+                while (index < brush.vertices.size() && !SamePoint(ToVec3(brush.vertices[index]), point))
+                    ++index;
+                if (index == brush.vertices.size()) brush.vertices.push_back(plane.points[k]);
+                face.indices[k] = static_cast<int32_t>(index);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        std::vector<BrushPlane>().swap(planes);
+        brush.faces.clear();
+        brush.vertices.clear();
+        return false;
+    }
+    std::vector<BrushPlane>().swap(planes);
+    return true;
+}

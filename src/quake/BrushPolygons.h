@@ -1,0 +1,87 @@
+// Brush planes to polygons: the working records of one brush block, the
+// clipping of a huge square in each plane by all the others, and the welding
+// of the polygon corners into one shared vertex list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/VectorMath.h"
+
+struct QuakeEntity;
+
+// A stored point: x, y, z and one word that nothing uses.
+struct BrushPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
+
+// A polygon is a fixed record; a clip that would need more corners degenerates.
+constexpr int kMaxPolygonPoints = 64;
+// Texture names of plane lines hold at most 15 characters.
+constexpr int kBrushTextureNameSize = 16;
+// Half the side of the square every plane's polygon starts from.
+constexpr float kBasePolygonExtent = 8192.0f;
+
+// One plane line while its brush is read and its polygon built.
+struct BrushPlane {
+    uint8_t discard = 0;
+    int32_t pointCount = 0;
+    BrushPoint planePoints[3];
+    BrushPoint points[kMaxPolygonPoints];
+    Vec3 normal;
+    float dist = 0.0f;
+    char textureName[kBrushTextureNameSize] = {};
+    int32_t soffs = 0;
+    int32_t toffs = 0;
+    int32_t rot = 0;
+    float sscale = 1.0f;
+    float tscale = 1.0f;
+};
+
+// One plane that kept a polygon: its plane data and its corners as indices
+// into the brush's welded vertices, in polygon order.
+struct BrushFace {
+    Vec3 normal;
+    BrushPoint planePoints[3];
+    char textureName[kBrushTextureNameSize] = {};
+    std::vector<int32_t> indices;
+    int32_t soffs = 0;
+    int32_t toffs = 0;
+    int32_t rot = 0;
+    float sscale = 1.0f;
+    float tscale = 1.0f;
+};
+
+// One brush block of the file, with its faces and welded vertices once built.
+struct QuakeBrush {
+    std::vector<BrushFace> faces;
+    std::vector<BrushPoint> vertices;
+    QuakeEntity* owner = nullptr;
+    QuakeBrush* next = nullptr;
+    QuakeBrush* prev = nullptr;
+};
+
+enum class ClipOutcome { OnPlane, Degenerate, AllFront, AllBack, Split };
+
+// Sets the plane's polygon to the square of side 2 * 8192 around the point of
+// the plane nearest the origin, with the plane's orientation. False (after
+// "Could not find major axis" on standard output) when the normal selects no
+// axis.
+bool BasePolygon(BrushPlane& plane);
+
+// Clips `polygon` by the plane (normal, dist). `front` receives the part in
+// front (or P itself when all of it is); `back`, when not null, the part
+// behind. Outputs receive the polygon's plane data with their points.
+ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front,
+                        BrushPlane* back);
+
+// Builds every plane's polygon inside the brush; drops the planes left
+// without one. False when fewer than 4 remain or a plane has no axis.
+bool BuildPolygons(std::vector<BrushPlane>& planes);
+
+// Welds the polygon corners into the brush's vertices (within 0.1 on every
+// axis) and gives it one face per plane; releases the plane array.
+bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush);

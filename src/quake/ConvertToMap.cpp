@@ -1,0 +1,189 @@
+// The second stage of the Quake import: parsed entities and brushes become
+// the entities and objects of a new Map, in file order.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/App.h"
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "quake/BrushPolygons.h"
+#include "quake/QuakeMap.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    const size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Reads up to `count` floats as "%f %f %f" does; the ones that do not parse
+// keep their values. Returns how many were read.
+int ReadFloats(const std::string& text, float* out, int count) {
+    const char* p = text.c_str();
+    int read = 0;
+    while (read < count) {
+        char* end = nullptr;
+        const float value = std::strtof(p, &end);
+        if (end == p) break;
+        out[read++] = value;
+        p = end;
+    }
+    return read;
+}
+
+void ConvertEntities(QuakeMap& quakeMap, Map* map) {
+    char wadName[kQuakeFieldSize] = {};
+    for (QuakeEntity* parsed = quakeMap.entities; parsed; parsed = parsed->next) {
+        bool world = false;
+        bool playerStart = false;
+        bool hasOrigin = false;
+        bool hasAngle = false;
+        float origin[3] = {0.0f, 0.0f, 0.0f};
+        float angle = 0.0f;
+        for (int32_t i = 0; i < parsed->pairCount(); ++i) {
+            const std::string& key = parsed->keys[i];
+            const std::string& value = parsed->values[i];
+            if (EqualsIgnoringCase(key, "classname")) {
+                if (EqualsIgnoringCase(value, "worldspawn")) world = true;
+                if (EqualsIgnoringCase(value, "info_player_start")) playerStart = true;
+            } else if (EqualsIgnoringCase(key, "wad")) {
+                CopyString(wadName, value.c_str(), sizeof wadName);
+            } else if (EqualsIgnoringCase(key, "origin")) {
+                ReadFloats(value, origin, 3);
+                hasOrigin = true;
+            } else if (EqualsIgnoringCase(key, "angle")) {
+                ReadFloats(value, &angle, 1);
+                hasAngle = true;
+            }
+        }
+        if (world) continue;
+
+        std::vector<const char*> keys(parsed->keys.size());
+        std::vector<const char*> values(parsed->values.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            keys[i] = parsed->keys[i].c_str();
+            values[i] = parsed->values[i].c_str();
+        }
+        Entity* entity = new Entity(keys.data(), values.data(), parsed->pairCount(), parsed->hasBrushes);
+        entity->map = map;
+        parsed->entity = entity;
+        map->AddEntity(entity);
+        // A player start without an origin or an angle leaves that setting alone.
+        if (playerStart && hasOrigin) map->startPosition = Vec3{origin[0], origin[1], origin[2]};
+        if (playerStart && hasAngle) map->startYaw = angle;
+    }
+    // The list runs from the end of the file, so the "wad" key nearest the
+    // start of the file is the one kept.
+    CopyString(map->wadName, wadName, sizeof map->wadName);
+}
+
+MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
+                        std::unordered_map<std::string, Texture*>& textures) {
+    MapObject* object = new MapObject();
+    object->map = map;
+    object->entity = brush.owner ? brush.owner->entity : nullptr;
+    object->primitiveType = 0;
+    object->vertexCount = static_cast<int32_t>(brush.vertices.size());
+    object->faceCount = static_cast<int32_t>(brush.faces.size());
+    object->vertices = new Vertex[object->vertexCount];
+    for (int32_t i = 0; i < object->vertexCount; ++i) {
+        object->vertices[i].x = brush.vertices[i].x;
+        object->vertices[i].y = brush.vertices[i].y;
+        object->vertices[i].z = brush.vertices[i].z;
+        object->vertices[i].selected = 0;
+    }
+    object->projected = new ProjectedVertex[object->vertexCount];
+    object->faces = new Face[object->faceCount];
+    for (int32_t j = 0; j < object->faceCount; ++j) {
+        const BrushFace& source = brush.faces[j];
+        Face& face = object->faces[j];
+        for (int k = 0; k < 3; ++k) {
+            face.planePoints[k].x = source.planePoints[k].x;
+            face.planePoints[k].y = source.planePoints[k].y;
+            face.planePoints[k].z = source.planePoints[k].z;
+            face.planePoints[k].selected = 0;
+        }
+        face.vertexCount = static_cast<int32_t>(source.indices.size());
+        face.indices = new int32_t[face.vertexCount];
+        std::memcpy(face.indices, source.indices.data(), sizeof(int32_t) * face.vertexCount);
+        face.vertices = object->vertices;
+        face.texCoords = new float[2 * static_cast<size_t>(face.vertexCount)]();
+        face.soffs = static_cast<float>(source.soffs);
+        face.toffs = static_cast<float>(source.toffs);
+        face.rot = static_cast<float>(source.rot);
+        face.sscale = source.sscale == 0.0f ? 1.0f : source.sscale;
+        face.tscale = source.tscale == 0.0f ? 1.0f : source.tscale;
+        // The library answers the same record for the same name, so each
+        // name is looked up once per import.
+        auto found = textures.find(source.textureName);
+        if (found == textures.end())
+            found = textures
+                        .emplace(source.textureName,
+                                 GlobalTextureLibrary().LoadWadTexture(map->wadName, source.textureName))
+                        .first;
+        face.texture = found->second;
+    }
+    object->Update();
+    return object;
+}
+
+}  // namespace
+
+Map* ConvertToMap(QuakeMap& quakeMap) {
+    Map* map = new Map(quakeMap.fileName);
+    LoadQuakeEntityNames();
+    ConvertEntities(quakeMap, map);
+
+    std::unordered_map<std::string, Texture*> textures;
+    for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
+        MapObject* object = ConvertBrush(*brush, map, textures);
+        map->AddObject(object);
+        if (object->entity) object->entity->AddBrush(object);
+        brush->faces.clear();
+        brush->faces.shrink_to_fit();
+        brush->vertices.clear();
+        brush->vertices.shrink_to_fit();
+    }
+
+    quakeMap.Clear();
+    ReleaseQuakeEntityNames();
+    return map;
+}
+
+std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics) {
+    constexpr size_t kShownLines = 5;
+    if (diagnostics.empty()) return {};
+    std::string text;
+    for (size_t i = 0; i < diagnostics.size() && i < kShownLines; ++i) text += diagnostics[i] + "\n";
+    if (diagnostics.size() > kShownLines) text += "...\n";
+    char count[96];
+    std::snprintf(count, sizeof count, "%zu %s could not be built.", diagnostics.size(),
+                  diagnostics.size() == 1 ? "brush" : "brushes");
+    return text + count;
+}
+
+Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics) {
+    QuakeMap quakeMap(path);
+    Map* map = nullptr;
+    if (quakeMap.Load()) map = ConvertToMap(quakeMap);
+    if (diagnostics) {
+        *diagnostics = quakeMap.diagnostics;
+    } else if (!quakeMap.diagnostics.empty()) {
+        ShowError(DiagnosticsSummary(quakeMap.diagnostics), "QuakeMap::Load()");
+    }
+    return map;
+}

@@ -1,0 +1,121 @@
+// .MAP text lines in 127-character pieces, and field scanning that matches
+// the "%f", "%d" and "%s" conversions without their undefined corners.
+#include "quake/MapLineReader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+MapLineReader::MapLineReader(std::string text) : text_(std::move(text)) {}
+
+bool MapLineReader::ReadLine(char* buffer, int bufferSize) {
+    if (bufferSize < 2) return false;
+    const size_t size = text_.size();
+    const char* data = text_.data();
+    size_t p = position_;
+    int length = 0;
+    bool newline = false;
+    while (p < size && length < bufferSize - 1) {
+        char c = data[p++];
+        if (c == '\r' && p < size && data[p] == '\n') c = data[p++];
+        buffer[length++] = c;
+        if (c == '\n') {
+            newline = true;
+            break;
+        }
+    }
+    buffer[length] = '\0';
+    position_ = p;
+    // A piece that stops at the end of the text without its newline is the
+    // unterminated last line.
+    if (length == 0 || (!newline && p >= size)) return false;
+    ++lineNumber;
+    return true;
+}
+
+namespace {
+
+// Exact powers of ten as floats (10^10 is the last one a float holds exactly).
+constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+}  // namespace
+
+bool ScanFloat(const char*& p, float& out) {
+    const char* s = p;
+    while (IsFieldSpace(*s)) ++s;
+
+    // Fast path for the plain decimals .MAP files are made of: a mantissa of
+    // at most 2^24 and at most ten decimals are both exact floats, so one
+    // correctly rounded division gives exactly what strtof gives.
+    const char* q = s;
+    bool negative = false;
+    if (*q == '-' || *q == '+') negative = *q++ == '-';
+    uint32_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool exact = true;
+    while (*q >= '0' && *q <= '9') {
+        if (digits < 9) mantissa = mantissa * 10 + static_cast<uint32_t>(*q - '0');
+        else exact = false;
+        ++digits;
+        ++q;
+    }
+    if (*q == '.') {
+        ++q;
+        while (*q >= '0' && *q <= '9') {
+            if (digits < 9) mantissa = mantissa * 10 + static_cast<uint32_t>(*q - '0');
+            else exact = false;
+            ++digits;
+            ++decimals;
+            ++q;
+        }
+    }
+    const char after = *q;
+    const bool continues = after == 'e' || after == 'E' || after == 'x' || after == 'X' || after == 'p' ||
+                           after == 'P' || after == 'n' || after == 'N' || after == 'i' || after == 'I';
+    if (digits > 0 && exact && !continues && mantissa <= (1u << 24) && decimals <= 10) {
+        float value = static_cast<float>(mantissa) / kPowersOfTen[decimals];
+        out = negative ? -value : value;
+        p = q;
+        return true;
+    }
+
+    char* end = nullptr;
+    const float value = std::strtof(s, &end);
+    if (end == s) return false;
+    out = value;
+    p = end;
+    return true;
+}
+
+bool ScanInt(const char*& p, int32_t& out) {
+    const char* s = p;
+    while (IsFieldSpace(*s)) ++s;
+    const char* q = s;
+    if (*q == '-' || *q == '+') ++q;
+    if (*q < '0' || *q > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(s, &end, 10);
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (value < INT32_MIN) value = INT32_MIN;
+    out = static_cast<int32_t>(value);
+    p = end;
+    return true;
+}
+
+bool ScanWord(const char*& p, char* out, int size) {
+    const char* s = p;
+    while (IsFieldSpace(*s)) ++s;
+    if (*s == '\0') return false;
+    int length = 0;
+    while (*s != '\0' && !IsFieldSpace(*s)) {
+        if (length < size - 1) out[length++] = *s;
+        ++s;
+    }
+    out[length] = '\0';
+    p = s;
+    return true;
+}

@@ -1,0 +1,48 @@
+// Line-by-line reading of .MAP text the way a 128-byte line buffer sees it,
+// and the number scanning of its fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A line holds at most 127 characters; longer lines arrive in pieces.
+constexpr int kMapLineBufferSize = 128;
+
+class MapLineReader {
+public:
+    // Takes the whole file. CR LF pairs read as a single newline, so a file
+    // written on Windows reads exactly as the same file with LF ends.
+    explicit MapLineReader(std::string text);
+
+    // Copies the next line (at most bufferSize - 1 characters, newline
+    // included when it fits) into buffer, NUL-terminated, and counts it.
+    // False at the end of the text, and for a last piece that runs into the
+    // end of the text without a newline: such a line is not processed.
+    bool ReadLine(char* buffer, int bufferSize = kMapLineBufferSize);
+
+    // Number of the line last read; 1 after the first line.
+    int32_t lineNumber = 0;
+
+private:
+    std::string text_;
+    size_t position_ = 0;
+};
+
+// True for the characters the format strings treat as blanks between fields.
+inline bool IsFieldSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+// Spaces and tabs, which are skipped at the start of a line.
+inline const char* SkipBlanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// Scans a float as "%f" does (leading blanks skipped); advances p past it.
+// False, with p and out unchanged, when no number starts there.
+bool ScanFloat(const char*& p, float& out);
+// Scans a decimal integer as "%d" does; values beyond the int32 range clamp.
+bool ScanInt(const char*& p, int32_t& out);
+// Scans a run of non-blank characters as "%s" does and keeps at most
+// size - 1 of them; p moves past the whole run.
+bool ScanWord(const char*& p, char* out, int size);

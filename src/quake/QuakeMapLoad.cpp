@@ -1,0 +1,168 @@
+// The entity-level reader of .MAP text: entity blocks, key/value lines and
+// comments, with brush blocks handed to the brush reader.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "app/App.h"
+#include "quake/BrushReader.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+constexpr const char* kLoadCaption = "QuakeMap::Load()";
+
+std::string Cut(const char* begin, size_t length) {
+    if (length > kQuakeFieldSize - 1) length = kQuakeFieldSize - 1;
+    return std::string(begin, length);
+}
+
+bool ReadWholeFile(const char* path, std::string& text) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+void ParseFailed(const char* what, int32_t line) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", line, what);
+    ShowError(text, kLoadCaption);
+}
+
+// Splits a key/value line. The key is the first run of non-blank characters
+// after the first double quote, less its last character (the closing quote;
+// keys hold no blanks). The value runs from the next double quote to the one
+// after it, or to the end of the line. False when no quote follows the key.
+bool SplitKeyValue(const char* quote, std::string& key, std::string& value) {
+    const char* p = quote + 1;
+    while (IsFieldSpace(*p)) ++p;
+    const char* run = p;
+    while (*p != '\0' && !IsFieldSpace(*p)) ++p;
+    if (p == run) return false;
+    key = Cut(run, static_cast<size_t>(p - run - 1));
+    const char* open = std::strchr(p, '"');
+    if (!open) return false;
+    const char* begin = open + 1;
+    const char* end = std::strchr(begin, '"');
+    if (!end) {
+        // An unterminated value ends with its line, but not with the line's
+        // newline, which would otherwise split the pair when it is exported.
+        end = begin + std::strlen(begin);
+        while (end > begin && (end[-1] == '\n' || end[-1] == '\r')) --end;
+    }
+    value = Cut(begin, static_cast<size_t>(end - begin));
+    return true;
+}
+
+}  // namespace
+
+void SetKeyValue(QuakeEntity& entity, const char* key, const char* value) {
+    if (value[0] == '\0') return;
+    for (size_t i = 0; i < entity.keys.size(); ++i) {
+        if (entity.keys[i] == key) {
+            entity.values[i] = value;
+            return;
+        }
+    }
+    entity.keys.emplace_back(key);
+    entity.values.emplace_back(value);
+}
+
+QuakeMap::QuakeMap(const char* name) {
+    std::strncpy(fileName, name ? name : "", sizeof fileName - 1);
+}
+
+QuakeMap::~QuakeMap() { Clear(); }
+
+void QuakeMap::Clear() {
+    while (brushes) {
+        QuakeBrush* next = brushes->next;
+        delete brushes;
+        brushes = next;
+    }
+    while (entities) {
+        QuakeEntity* next = entities->next;
+        delete entities;
+        entities = next;
+    }
+    brushCount = 0;
+    entityCount = 0;
+}
+
+bool QuakeMap::Load() {
+    std::string text;
+    if (!ReadWholeFile(fileName, text)) {
+        ShowError("Unable to open Quake Map file", kLoadCaption);
+        return false;
+    }
+    return Parse(std::move(text));
+}
+
+bool QuakeMap::Parse(std::string text) {
+    Clear();
+    MapLineReader reader(std::move(text));
+    QuakeEntity* open = nullptr;
+    QuakeEntity* last = nullptr;
+    char line[kMapLineBufferSize];
+    try {
+        while (reader.ReadLine(line)) {
+            const char* p = SkipBlanks(line);
+            if (*p == '{') {
+                if (!open) {
+                    QuakeEntity* entity = new QuakeEntity;
+                    entity->next = entities;
+                    if (entities) entities->prev = entity;
+                    entities = entity;
+                    ++entityCount;
+                    open = last = entity;
+                    continue;
+                }
+                QuakeBrush* brush = new QuakeBrush;
+                brush->next = brushes;
+                if (brushes) brushes->prev = brush;
+                brushes = brush;
+                ++brushCount;
+                brush->owner = open;
+                open->hasBrushes = 1;
+                if (!ReadBrush(reader, *brush, diagnostics)) {
+                    brushes = brush->next;
+                    if (brushes) brushes->prev = nullptr;
+                    delete brush;
+                    --brushCount;
+                }
+                continue;
+            }
+            if (*p == '}') {
+                if (!open) {
+                    ParseFailed("\"}\" without an open entity", reader.lineNumber);
+                    Clear();
+                    return false;
+                }
+                open = nullptr;
+                continue;
+            }
+            if (p[0] == '/' && p[1] == '/') continue;
+            const char* quote = std::strchr(p, '"');
+            if (!quote) continue;
+            std::string key, value;
+            if (!SplitKeyValue(quote, key, value)) {
+                ParseFailed("key without a value", reader.lineNumber);
+                Clear();
+                return false;
+            }
+            if (last) SetKeyValue(*last, key.c_str(), value.c_str());
+        }
+    } catch (const std::bad_alloc&) {
+        ParseFailed("out of memory", reader.lineNumber);
+        Clear();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,274 @@
+// The BSP tree builder: tree shape for cubes and flat runs, faces left out,
+// the leaves' splitter lists and the splitter stack.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "document/Map.h"
+#include "geometry/BSP.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+// A map whose object list is exactly the objects added, in the order added.
+class BSPBuild : public ::testing::Test {
+protected:
+    ~BSPBuild() override {
+        DeleteBSPTree(map.bspTree);
+        map.bspTree = nullptr;
+        map.objects = nullptr;
+        map.objectCount = 0;
+    }
+
+    MapObject* Add(int32_t type, float dx = 0, float dy = 0, float dz = 0) {
+        owned.push_back(std::make_unique<MapObject>(type));
+        MapObject* object = owned.back().get();
+        object->Move(dx, dy, dz);
+        if (owned.size() > 1) owned[owned.size() - 2]->next = object;
+        else map.objects = object;
+        ++map.objectCount;
+        return object;
+    }
+
+    std::vector<std::unique_ptr<MapObject>> owned;
+    Map map{"bsp"};
+};
+
+struct EntryCheck {
+    const Face* face;
+    int32_t side;
+};
+
+void ExpectEntries(const BSPLeaf* leaf, const std::vector<EntryCheck>& expected) {
+    ASSERT_NE(leaf, nullptr);
+    const std::vector<const BSPFaceEntry*> entries = LeafEntries(*leaf);
+    ASSERT_EQ(entries.size(), expected.size());
+    EXPECT_EQ(leaf->entryCount, static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entries[i]->face, expected[i].face) << i;
+        EXPECT_EQ(entries[i]->side, expected[i].side) << i;
+    }
+}
+
+TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
+    MapObject* cube = Add(kPrimitiveCube);
+    BuildBSP(map);
+    ASSERT_NE(map.bspTree, nullptr);
+
+    const BSPNode* node = map.bspTree;
+    const BSPNode* chain[6] = {};
+    for (int j = 0; j < 6; ++j) {
+        ASSERT_NE(node, nullptr) << j;
+        chain[j] = node;
+        EXPECT_EQ(node->splitter, &cube->faces[j]) << j;
+        EXPECT_EQ(node->splitterObject, cube);
+        EXPECT_EQ(node->front, nullptr) << j;
+        ASSERT_NE(node->frontLeaf, nullptr) << j;
+        EXPECT_EQ(node->frontLeaf->kind, kBSPFrontLeaf);
+        EXPECT_EQ(node->backLeaf == nullptr, j < 5) << j;
+        node = node->back;
+    }
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(chain[5]->backLeaf->kind, kBSPBackLeaf);
+
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, 6);
+    EXPECT_EQ(statistics.leaves, 7);
+    EXPECT_EQ(statistics.depth, 6);
+    EXPECT_EQ(map.bspTree->leafCount, 7);
+
+    const Face* f = cube->faces;
+    // The back leaf lists every splitter on its back side.
+    ExpectEntries(chain[5]->backLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 0}});
+    ExpectEntries(chain[5]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 1}});
+    // Going back up, each Pop takes the entry the deeper node left on top, so
+    // the node's own back entry stays below its front entry.
+    ExpectEntries(chain[4]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[4], 1}});
+    ExpectEntries(chain[0]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[0], 1}});
+
+    // The leaf list runs newest first: the root's front leaf was made last.
+    ASSERT_NE(map.bspTree->leaves, nullptr);
+    EXPECT_EQ(map.bspTree->leaves->leaf, chain[0]->frontLeaf);
+    EXPECT_EQ(map.bspTree->leaves->prev, nullptr);
+    const BSPLeafLink* last = map.bspTree->leaves;
+    while (last->next) last = last->next;
+    EXPECT_EQ(last->leaf, chain[5]->backLeaf);
+}
+
+TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
+    MapObject* run = Add(kPrimitiveStraightRun);
+    BuildBSP(map);
+    const BSPNode* root = map.bspTree;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->splitter, &run->faces[0]);
+    EXPECT_EQ(root->front, nullptr);
+    EXPECT_EQ(root->back, nullptr);
+    ExpectEntries(root->backLeaf, {{&run->faces[0], 0}});
+    ExpectEntries(root->frontLeaf, {{&run->faces[0], 1}});
+    const BSPStatistics statistics = MeasureBSPTree(root);
+    EXPECT_EQ(statistics.nodes, 1);
+    EXPECT_EQ(statistics.leaves, 2);
+    EXPECT_EQ(statistics.depth, 1);
+}
+
+TEST_F(BSPBuild, CoplanarFacesOfASecondCubeAreLeftOut) {
+    MapObject* first = Add(kPrimitiveCube);
+    MapObject* second = Add(kPrimitiveCube, 256, 0, 0);
+    BuildBSP(map);
+
+    // The second cube's top, bottom and y faces lie in planes of the first
+    // cube; its two x faces open a front branch at the first cube's +x face.
+    const BSPNode* lastOfFirst = map.bspTree;
+    for (int j = 0; j < 5; ++j) lastOfFirst = lastOfFirst->back;
+    ASSERT_EQ(lastOfFirst->splitter, &first->faces[5]);
+    const BSPNode* branch = lastOfFirst->front;
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->splitter, &second->faces[4]);
+    ASSERT_NE(branch->back, nullptr);
+    EXPECT_EQ(branch->back->splitter, &second->faces[5]);
+    EXPECT_EQ(branch->back->splitterObject, second);
+
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, 8);
+    EXPECT_EQ(statistics.leaves, 9);
+}
+
+TEST_F(BSPBuild, ObjectInsideAnEarlierCubeIsLeftOut) {
+    Add(kPrimitiveCube);
+    MapObject* inner = Add(kPrimitiveCube);
+    inner->ScaleInView(nullptr, 0.25f);
+    BuildBSP(map);
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, 6);
+    EXPECT_EQ(statistics.leaves, 7);
+}
+
+TEST_F(BSPBuild, StraddlingFaceGoesDownBothSides) {
+    MapObject* cube = Add(kPrimitiveCube);
+    MapObject* run = Add(kPrimitiveStraightRun);
+    // Stand the run up in the plane x = 0, (x, y, z) -> (z, y, -x), and lift
+    // it so that it crosses the cube's top plane z = 64.
+    run->Orient(1, 0, 0, 1, 1, 0);
+    run->Move(0, 0, 64);
+    BuildBSP(map);
+
+    const BSPNode* root = map.bspTree;
+    ASSERT_EQ(root->splitter, &cube->faces[0]);
+    ASSERT_NE(root->front, nullptr);
+    EXPECT_EQ(root->front->splitter, &run->faces[0]);
+    EXPECT_EQ(root->front->splitterObject, run);
+    // Behind the top face the run goes down the cube's chain and, not being
+    // the splitter's object, is left out at its end.
+    const BSPStatistics statistics = MeasureBSPTree(root);
+    EXPECT_EQ(statistics.nodes, 7);
+    EXPECT_EQ(statistics.leaves, 8);
+}
+
+TEST_F(BSPBuild, EmptyMapGivesAnEmptyRoot) {
+    BuildBSP(map);
+    ASSERT_NE(map.bspTree, nullptr);
+    EXPECT_EQ(map.bspTree->splitter, nullptr);
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, 1);
+    EXPECT_EQ(statistics.leaves, 2);
+}
+
+TEST_F(BSPBuild, BuildingAgainReplacesTheTree) {
+    Add(kPrimitiveCube);
+    BuildBSP(map);
+    const BSPNode* first = map.bspTree;
+    ASSERT_NE(first, nullptr);
+    Add(kPrimitiveCube, 256, 0, 0);
+    BuildBSP(map);
+    EXPECT_EQ(MeasureBSPTree(map.bspTree).nodes, 8);
+}
+
+TEST_F(BSPBuild, CubesAlongADiagonalChainThroughFrontChildren) {
+    // Each cube lies wholly in front of the previous cube's top face.
+    const int count = 300;
+    for (int i = 0; i < count; ++i) Add(kPrimitiveCube, 200.0f * i, 200.0f * i, 200.0f * i);
+    BuildBSP(map);
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, 6 * count);
+    EXPECT_EQ(statistics.leaves, 6 * count + 1);
+    EXPECT_EQ(statistics.depth, count + 5);
+}
+
+// A prism with many sides: every face lies behind every earlier face, so the
+// faces form one chain of back children as long as the face count.
+MapObject* MakePrism(int sides, float radius, float halfHeight) {
+    auto* prism = new MapObject;
+    prism->vertexCount = 2 * sides;
+    prism->vertices = new Vertex[2 * sides];
+    prism->projected = new ProjectedVertex[2 * sides];
+    for (int k = 0; k < sides; ++k) {
+        const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(sides);
+        const float x = radius * std::cos(angle), y = radius * std::sin(angle);
+        prism->vertices[k] = {x, y, halfHeight, 0};
+        prism->vertices[sides + k] = {x, y, -halfHeight, 0};
+    }
+    prism->faceCount = sides + 2;
+    prism->faces = new Face[sides + 2];
+    auto setFace = [&](Face& face, std::vector<int32_t> corners) {
+        face.vertexCount = static_cast<int32_t>(corners.size());
+        face.indices = new int32_t[corners.size()];
+        face.texCoords = new float[2 * corners.size()];
+        for (size_t i = 0; i < corners.size(); ++i) face.indices[i] = corners[i];
+        face.vertices = prism->vertices;
+    };
+    std::vector<int32_t> top, bottom;
+    for (int k = sides - 1; k >= 0; --k) top.push_back(k);  // clockwise from above
+    for (int k = 0; k < sides; ++k) bottom.push_back(sides + k);
+    setFace(prism->faces[0], top);
+    setFace(prism->faces[1], bottom);
+    for (int k = 0; k < sides; ++k) {
+        const int n = (k + 1) % sides;
+        setFace(prism->faces[2 + k], {k, n, sides + n, sides + k});
+    }
+    prism->Update();
+    return prism;
+}
+
+TEST_F(BSPBuild, ManySidedPrismIsOneLongBackChain) {
+    const int sides = 1000;
+    owned.emplace_back(MakePrism(sides, 4096.0f, 64.0f));
+    map.objects = owned.back().get();
+    map.objectCount = 1;
+    ASSERT_NEAR(map.objects->faces[2].normal.x, 1.0f, 1e-3);
+
+    BuildBSP(map);
+    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    EXPECT_EQ(statistics.nodes, sides + 2);
+    EXPECT_EQ(statistics.leaves, sides + 3);
+    EXPECT_EQ(statistics.depth, sides + 2);
+    const BSPNode* last = map.bspTree;
+    while (last->back) last = last->back;
+    EXPECT_EQ(last->splitter, &map.objects->faces[sides + 1]);
+    EXPECT_EQ(last->backLeaf->entryCount, sides + 2);
+}
+
+TEST(BSPFacelist, PushPopAndEmptyPop) {
+    platform::headless::Reset();
+    platform::headless::SetEchoMessageBoxes(false);
+    Face a, b;
+    BSPFacelist stack;
+    stack.Push(&a, kBSPBack);
+    stack.Push(&b, kBSPFront);
+    ASSERT_EQ(stack.count, 2);
+    EXPECT_EQ(stack.top->face, &b);
+    EXPECT_EQ(stack.top->below->face, &a);
+    stack.Pop();
+    stack.Pop();
+    EXPECT_EQ(stack.top, nullptr);
+    EXPECT_EQ(stack.count, 0);
+
+    stack.Pop();  // empty: nothing changes
+    EXPECT_EQ(stack.top, nullptr);
+    EXPECT_EQ(stack.count, 0);
+    platform::headless::Reset();
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The .MAP text reader: lines and fields, plane lines, the entity-level
+// parser and its failures, and damaged input of every kind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/Headless.h"
+#include "quake/BrushPolygons.h"
+#include "quake/BrushReader.h"
+#include "quake/MapLineReader.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+std::vector<std::string> AllLines(const std::string& text, std::vector<int32_t>* numbers = nullptr) {
+    MapLineReader reader(text);
+    std::vector<std::string> lines;
+    char buffer[kMapLineBufferSize];
+    while (reader.ReadLine(buffer)) {
+        lines.emplace_back(buffer);
+        if (numbers) numbers->push_back(reader.lineNumber);
+    }
+    return lines;
+}
+
+std::string ReadFixture(const char* name) {
+    std::ifstream in(std::string(VASP_TEST_DIR) + "/quake/fixtures/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* const kCube =
+    "{\n"
+    "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n"
+    "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n"
+    "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) T 0 0 0 1 1\n"
+    "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) T 0 0 0 1 1\n"
+    "( -64 64 64 ) ( -64 -64 64 ) ( -64 -64 -64 ) T 0 0 0 1 1\n"
+    "( 64 -64 64 ) ( 64 64 64 ) ( 64 64 -64 ) T 0 0 0 1 1\n"
+    "}\n";
+
+// Parsed entities and brushes in file order.
+std::vector<QuakeEntity*> Entities(const QuakeMap& map) {
+    std::vector<QuakeEntity*> list;
+    for (QuakeEntity* e = map.entities; e; e = e->next) list.insert(list.begin(), e);
+    return list;
+}
+std::vector<QuakeBrush*> Brushes(const QuakeMap& map) {
+    std::vector<QuakeBrush*> list;
+    for (QuakeBrush* b = map.brushes; b; b = b->next) list.insert(list.begin(), b);
+    return list;
+}
+
+class MapReader : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Reset();
+        platform::headless::SetEchoMessageBoxes(false);
+    }
+    void TearDown() override { platform::headless::Reset(); }
+};
+
+}  // namespace
+
+TEST(MapLineReader, LinesPiecesAndCounter) {
+    std::vector<int32_t> numbers;
+    const std::string long127(127, 'a');
+    const std::string long200(200, 'b');
+    const auto lines = AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\nlast", &numbers);
+    const std::vector<std::string> expected = {"one\n",  "\n", "two\n", long127, "\n", std::string(127, 'b'),
+                                               std::string(73, 'b') + "\n"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(AllLines("").empty());
+    EXPECT_TRUE(AllLines("no newline").empty());
+}
+
+TEST(MapLineReader, CrLfReadsAsLf) {
+    const std::string lf = "{\n\"a\" \"b\"\n" + std::string(126, 'x') + "\n\n}\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(AllLines(crlf), AllLines(lf));
+    // A lone CR is an ordinary character.
+    EXPECT_EQ(AllLines("a\rb\n"), std::vector<std::string>{"a\rb\n"});
+}
+
+TEST(ScanFloat, MatchesStrtof) {
+    const char* const inputs[] = {"448",  "-320", "1.000000", "-1.000000", "0.5",        "  12.25", "\t7",
+                                  "0.1",  "-0",   "3.14159",  "123456.7",  "16777217",   "1e3",     "2.5E-3",
+                                  "1e40", "-1e40", "0x10",    ".5",        "5.",         "0000000000001.5",
+                                  "99999999999", "0.000000001"};
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        const char* p = input;
+        float value = 0;
+        ASSERT_TRUE(ScanFloat(p, value));
+        char* end = nullptr;
+        const float expected = std::strtof(input, &end);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+        EXPECT_EQ(p, end);
+    }
+    const char* nan = "nan";
+    float value = 0;
+    ASSERT_TRUE(ScanFloat(nan, value));
+    EXPECT_TRUE(std::isnan(value));
+    for (const char* bad : {"", "  ", "abc", "-", ")", "."}) {
+        const char* p = bad;
+        value = 7;
+        EXPECT_FALSE(ScanFloat(p, value)) << bad;
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(p, bad);
+    }
+}
+
+TEST(ScanInt, ClampsAndRejects) {
+    struct Case {
+        const char* input;
+        bool ok;
+        int32_t value;
+    } cases[] = {{"42", true, 42},         {" -7", true, -7},          {"+3", true, 3},
+                 {"1.5", true, 1},         {"99999999999", true, INT32_MAX}, {"-99999999999", true, INT32_MIN},
+                 {"x", false, 0},          {"-", false, 0},            {"", false, 0}};
+    for (const Case& c : cases) {
+        const char* p = c.input;
+        int32_t value = 0;
+        EXPECT_EQ(ScanInt(p, value), c.ok) << c.input;
+        EXPECT_EQ(value, c.value) << c.input;
+    }
+}
+
+TEST(ParsePlaneLine, FieldsAndTheirDefaults) {
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* texture;
+        int32_t soffs, toffs, rot;
+        float sscale, tscale;
+    } cases[] = {
+        {"( 448 -320 64 ) ( 448 -384 64 ) ( 448 -384 0 ) SLIPBOTSD 0 0 90 -1.000000 1.000000\n", true, "SLIPBOTSD", 0,
+         0, 90, -1.0f, 1.0f},
+        {"(1 2 3)(4 5 6)(7 8 9) *04water1 -7 16 45 0.5 2\n", true, "*04water1", -7, 16, 45, 0.5f, 2.0f},
+        // Names are cut to 15 characters; the fields after them still count.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ABCDEFGHIJKLMNOPQRST 3 4 5 6 7\n", true, "ABCDEFGHIJKLMNO", 3, 4, 5, 6.0f,
+         7.0f},
+        // Missing or unreadable fields: offsets and rotation 0, scales 1.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) NAME\n", true, "NAME", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )\n", true, "", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) NAME 5 x 9 9 9\n", true, "NAME", 5, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) NAME 1 2 3 4\n", true, "NAME", 1, 2, 3, 4.0f, 1.0f},
+        // Missing parentheses fail the line.
+        {"( 0 0 0 ) 1 0 0 ) ( 0 1 0 ) NAME 0 0 0 1 1\n", false, "", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) 0 1 0 ) NAME 0 0 0 1 1\n", false, "", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 NAME 0 0 0 1 1\n", false, "", 0, 0, 0, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        BrushPlane plane;
+        ASSERT_EQ(ParsePlaneLine(c.line, plane), c.ok);
+        if (!c.ok) continue;
+        EXPECT_STREQ(plane.textureName, c.texture);
+        EXPECT_EQ(plane.soffs, c.soffs);
+        EXPECT_EQ(plane.toffs, c.toffs);
+        EXPECT_EQ(plane.rot, c.rot);
+        EXPECT_EQ(plane.sscale, c.sscale);
+        EXPECT_EQ(plane.tscale, c.tscale);
+    }
+    BrushPlane plane;
+    ASSERT_TRUE(ParsePlaneLine("( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n", plane));
+    EXPECT_EQ(plane.planePoints[2].y, -64.0f);
+    EXPECT_EQ(plane.normal.z, 1.0f);
+    EXPECT_EQ(plane.dist, 64.0f);
+}
+
+TEST_F(MapReader, FixtureInFileOrder) {
+    QuakeMap map("small.map");
+    ASSERT_TRUE(map.Parse(ReadFixture("small.map")));
+    ASSERT_EQ(map.entityCount, 4);
+    const auto entities = Entities(map);
+    ASSERT_EQ(entities.size(), 4u);
+    EXPECT_EQ(entities[0]->keys, (std::vector<std::string>{"classname", "wad", "message"}));
+    EXPECT_EQ(entities[0]->values, (std::vector<std::string>{"worldspawn", "gfx/base.wad", "fixture"}));
+    EXPECT_EQ(entities[0]->hasBrushes, 1);
+    EXPECT_EQ(entities[1]->values[0], "func_door");
+    EXPECT_EQ(entities[1]->hasBrushes, 1);
+    EXPECT_EQ(entities[2]->values, (std::vector<std::string>{"light", "0 -128 96", "300"}));
+    EXPECT_EQ(entities[2]->hasBrushes, 0);
+    EXPECT_EQ(entities[3]->values[1], "100 200 24");
+
+    // The three-plane brush is left out, with its diagnostic.
+    ASSERT_EQ(map.brushCount, 4);
+    const auto brushes = Brushes(map);
+    ASSERT_EQ(brushes.size(), 4u);
+    EXPECT_EQ(brushes[0]->owner, entities[0]);
+    EXPECT_STREQ(brushes[0]->faces[0].textureName, "GROUND1_6");
+    EXPECT_EQ(brushes[0]->faces[5].sscale, 0.0f);
+    EXPECT_EQ(brushes[1]->owner, entities[0]);
+    EXPECT_EQ(brushes[1]->faces[0].rot, 45);
+    EXPECT_EQ(brushes[1]->faces[0].toffs, -16);
+    EXPECT_EQ(brushes[2]->owner, entities[1]);
+    EXPECT_EQ(brushes[3]->owner, entities[1]);
+    EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  20"});
+}
+
+TEST_F(MapReader, KeyValueRules) {
+    QuakeMap map("keys.map");
+    ASSERT_TRUE(map.Parse("\"before\" \"any entity\"\n"
+                          "{\n"
+                          "\"light\" \"300\"\n"
+                          "\"target\" \"\"\n"
+                          "  \t\"Classname\"\t\"WorldSpawn\"\n"
+                          "\"light\" \"200\"\n"
+                          "\"Light\" \"100\"\n"
+                          "\" spaced\"   \"value with blanks\"\n"
+                          "\"open\" \"runs to the end\n"
+                          "no quote here is ignored\n"
+                          "\"" + std::string(70, 'k') + "\" \"v\"\n"
+                          "\"long\" \"" + std::string(70, 'v') + "\"\n"
+                          "}\n"
+                          "\"late\" \"goes to the last entity\"\n"));
+    ASSERT_EQ(map.entityCount, 1);
+    const QuakeEntity& e = *map.entities;
+    const std::vector<std::string> keys = {"light", "Classname", "Light", "spaced", "open", std::string(63, 'k'),
+                                           "long", "late"};
+    const std::vector<std::string> values = {"200", "WorldSpawn", "100", "value with blanks", "runs to the end", "v",
+                                             std::string(63, 'v'), "goes to the last entity"};
+    EXPECT_EQ(e.keys, keys);
+    EXPECT_EQ(e.values, values);
+}
+
+TEST_F(MapReader, ParseFailuresNameTheirLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        int entities;
+    } cases[] = {
+        {"stray brace", "{\n}\n}\n", false, 0},
+        {"stray brace first", "}\n", false, 0},
+        {"key without value", "{\n\"classname\" worldspawn\n}\n", false, 0},
+        {"lone quote", "{\n\"\n}\n", false, 0},
+        {"comment and blank lines", "// c\n\n{\n// \"x\" \"y\"\n}\n", true, 1},
+        {"a broken plane line hands the block back", std::string("{\n") + "{\n( 0 0 0 ) 1 2 3 T 0 0 0 1 1\n" +
+                                                            "( 1 1 1 ) ( 2 2 2 ) ( 3 3 3 ) T\n}\n}\n",
+         false, 0},
+        {"a line that is not a plane", std::string("{\n{\nhello\n}\n}\n"), false, 0},
+        {"the block's brace closes the entity", std::string("{\n{\nhello\n}\n"), true, 1},
+        {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), true, 1},
+        {"last line without newline", std::string("{\n\"a\" \"b\"\n}"), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::headless::ClearMessageBoxes();
+        QuakeMap map("broken.map");
+        EXPECT_EQ(map.Parse(c.text), c.ok);
+        EXPECT_EQ(map.entityCount, c.entities);
+        EXPECT_EQ(map.brushCount, 0);
+        if (!c.ok) EXPECT_EQ(map.entities, nullptr);
+    }
+}
+
+TEST_F(MapReader, BrushFailureInsideAnEntityKeepsTheRest) {
+    QuakeMap map("partial.map");
+    // The first brush fails building (two planes); the second is a cube.
+    const std::string text = std::string("{\n\"classname\" \"worldspawn\"\n{\n") +
+                             "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n" +
+                             "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n}\n" + kCube + "}\n";
+    ASSERT_TRUE(map.Parse(text));
+    EXPECT_EQ(map.brushCount, 1);
+    EXPECT_EQ(map.brushes->faces.size(), 6u);
+    EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  6"});
+}
+
+TEST_F(MapReader, DamagedInputNeverCrashes) {
+    // Deterministic random damage to the fixture: deleted, inserted and
+    // replaced bytes, cut files and glued lines. Each parse must end, either
+    // way, with consistent lists.
+    const std::string fixture = ReadFixture("small.map");
+    ASSERT_FALSE(fixture.empty());
+    std::mt19937 random(12345);
+    const char alphabet[] = "{}()\"/ \t\n\r0123456789-.eEnaA";
+    for (int round = 0; round < 300; ++round) {
+        std::string text = fixture;
+        const int edits = 1 + static_cast<int>(random() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = random() % text.size();
+            switch (random() % 5) {
+                case 0: text.erase(at, 1 + random() % 20); break;
+                case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
+                case 2: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+                case 3: text.resize(at); break;
+                default: text.insert(at, std::string(100 + random() % 300, alphabet[random() % 10])); break;
+            }
+        }
+        QuakeMap map("fuzz.map");
+        testing::internal::CaptureStdout();
+        const bool ok = map.Parse(text);
+        testing::internal::GetCapturedStdout();
+        int brushes = 0;
+        for (QuakeBrush* b = map.brushes; b; b = b->next, ++brushes) {
+            ASSERT_GE(b->faces.size(), 4u);
+            for (const BrushFace& face : b->faces)
+                for (int32_t index : face.indices) ASSERT_LT(static_cast<size_t>(index), b->vertices.size());
+        }
+        int entities = 0;
+        for (QuakeEntity* q = map.entities; q; q = q->next) ++entities;
+        EXPECT_EQ(brushes, map.brushCount);
+        EXPECT_EQ(entities, map.entityCount);
+        if (!ok) EXPECT_EQ(map.brushes, nullptr);
+    }
+}
+
+TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
+    const char* const lines[] = {
+        "( 1e38 1e38 1e38 ) ( -1e38 1e38 1e38 ) ( 1e38 -1e38 1e38 ) T 0 0 0 1 1\n",
+        "( nan nan nan ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n",
+        "( inf 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n",
+        "( 99999999999999999999 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 99999999999999 -99999999999999 0 1e39 nan\n",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        QuakeMap map("huge.map");
+        testing::internal::CaptureStdout();
+        const bool ok = map.Parse(std::string(kCube).insert(2, line).insert(0, "{\n") + "}\n");
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ok);
+        for (QuakeBrush* b = map.brushes; b; b = b->next)
+            for (const BrushFace& face : b->faces)
+                for (int32_t index : face.indices) ASSERT_LT(static_cast<size_t>(index), b->vertices.size());
+    }
+}
