@@ -88,6 +88,7 @@ int ImportToVsp(const Args& args) {
     if (map == nullptr) return 1;
     const int saved = SaveMap(map, args[1].c_str());
     ReleaseCommandLineMap();
+    if (!saved) std::fprintf(stderr, "vasp import: %s: the map could not be saved\n", args[1].c_str());
     return saved ? 0 : 1;
 }
 
@@ -96,6 +97,7 @@ int ExportToMap(const Args& args) {
     if (map == nullptr) return 1;
     const int exported = ExportMap(map, args[1].c_str());
     ReleaseCommandLineMap();
+    if (!exported) std::fprintf(stderr, "vasp export: %s: the map could not be exported\n", args[1].c_str());
     return exported ? 0 : 1;
 }
 
@@ -151,7 +153,11 @@ Map* LoadMapForCommandLine(const std::string& path) {
     }
     Map* map = nullptr;
     if (HasExtension(path, "map")) {
-        map = ImportQuakeMap(path.c_str());
+        // Brush diagnostics go to stderr, one per line; they do not make the
+        // import fail.
+        std::vector<std::string> diagnostics;
+        map = ImportQuakeMap(path.c_str(), &diagnostics);
+        for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
         if (map == nullptr) std::fprintf(stderr, "vasp: %s: the Quake map could not be imported\n", path.c_str());
     } else {
         map = new Map(path.c_str());

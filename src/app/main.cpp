@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     return RunEditor();
 #else
     std::fprintf(stderr,
-                 "vasp: this build has no graphical backend (configured with VASP_WITH_QT=OFF); "
-                 "see vasp --help for the commands that run without one.\n");
+                 "vasp: cannot open a display: this build has no graphical backend "
+                 "(configured with VASP_WITH_QT=OFF); see vasp --help for the commands that run without one.\n");
     return 1;
 #endif
 }
