@@ -1,19 +1,208 @@
-// Placeholder definitions until entities land.
+// Entities: ordered key/value pairs with "classname" and "origin" interpreted,
+// the list of solids a brush entity owns, and the entity class list that
+// gives markers their colour.
 #include "document/Entity.h"
 
-Entity::Entity() {}
-Entity::Entity(const char* const*, const char* const*, int32_t, int32_t) {}
-Entity::Entity(const Entity&) {}
-Entity::~Entity() {}
-void Entity::AddPair(const char*, const char*) {}
-void Entity::AddBrush(MapObject*) {}
-void Entity::RemoveBrush(MapObject*) {}
-void Entity::ClearBrushes() {}
-void Entity::UpdateOriginValue() {}
-void Entity::Translate(float, float, float) {}
-void Entity::MoveInView(const MapView*, float, float, float) {}
-const EntityClass* EntityClasses(int32_t& count) {
-    count = 0;
-    return nullptr;
+#include <strings.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "view/MapView.h"
+
+namespace {
+
+std::vector<EntityClass>& ClassList() {
+    static std::vector<EntityClass> classes;
+    return classes;
 }
-void SetEntityClasses(const EntityClass*, int32_t) {}
+
+// A zero-filled 64-byte field holding at most 63 characters of the text.
+char* NewField(const char* text) {
+    char* field = new char[kEntityFieldSize]();
+    CopyString(field, text, kEntityFieldSize);
+    return field;
+}
+
+// Truncation toward zero that stays defined for values outside the int range
+// (and for NaN, which has no integer and gives 0).
+int TruncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+Entity::Entity() {}
+
+Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes) {
+    ReservePairs(count);
+    for (int32_t i = 0; i < count; ++i) AddPair(keyList[i], valueList[i]);
+    if (classname[0]) {
+        int32_t classCount = 0;
+        const EntityClass* classes = EntityClasses(classCount);
+        for (int32_t i = 0; i < classCount; ++i) {
+            if (strcasecmp(classes[i].name, classname) == 0) colour = classes[i].colour;
+        }
+    }
+    brushEntity = hasBrushes;
+}
+
+Entity::Entity(const Entity& source)
+    : origin(source.origin),
+      projected(source.projected),
+      noOrigin(source.noOrigin),
+      brushEntity(source.brushEntity),
+      colour(source.colour) {
+    std::memcpy(classname, source.classname, sizeof(classname));
+    classname[kEntityFieldSize - 1] = 0;
+    ReservePairs(source.pairCount);
+    for (int32_t i = 0; i < source.pairCount; ++i) {
+        keys[i] = NewField(source.keys[i]);
+        values[i] = NewField(source.values[i]);
+    }
+    pairCount = source.pairCount;
+}
+
+Entity::~Entity() {
+    for (int32_t i = 0; i < pairCount; ++i) {
+        delete[] keys[i];
+        delete[] values[i];
+    }
+    delete[] keys;
+    delete[] values;
+}
+
+void Entity::ReservePairs(int32_t capacity) {
+    if (capacity <= pairCapacity) return;
+    char** newKeys = new char*[capacity]();
+    char** newValues = new char*[capacity]();
+    for (int32_t i = 0; i < pairCount; ++i) {
+        newKeys[i] = keys[i];
+        newValues[i] = values[i];
+    }
+    delete[] keys;
+    delete[] values;
+    keys = newKeys;
+    values = newValues;
+    pairCapacity = capacity;
+}
+
+void Entity::AddPair(const char* key, const char* value) {
+    if (pairCount == pairCapacity) ReservePairs(pairCapacity < 8 ? 8 : pairCapacity * 2);
+    char* keyField = NewField(key);
+    char* valueField = NewField(value);
+    keys[pairCount] = keyField;
+    values[pairCount] = valueField;
+    ++pairCount;
+    InterpretPair(keyField, valueField);
+}
+
+void Entity::InterpretPair(const char* key, const char* value) {
+    if (strcasecmp(key, "classname") == 0) {
+        CopyString(classname, value, kEntityFieldSize);
+    } else if (strcasecmp(key, "origin") == 0) {
+        // Components that do not parse keep their value.
+        noOrigin = 0;
+        std::sscanf(value, "%f %f %f", &origin.x, &origin.y, &origin.z);
+    }
+}
+
+void Entity::AddBrush(MapObject* object) {
+    auto* node = new BrushNode;
+    node->object = object;
+    node->next = brushes;
+    if (brushes) brushes->prev = node;
+    brushes = node;
+    ++brushCount;
+}
+
+void Entity::RemoveBrush(MapObject* object) {
+    for (BrushNode* node = brushes; node; node = node->next) {
+        if (node->object != object) continue;
+        if (node->prev) node->prev->next = node->next;
+        else brushes = node->next;
+        if (node->next) node->next->prev = node->prev;
+        delete node;
+        --brushCount;
+        return;
+    }
+}
+
+void Entity::ClearBrushes() {
+    BrushNode* node = brushes;
+    while (node) {
+        BrushNode* next = node->next;
+        if (node->object) node->object->colour = 1;
+        delete node;
+        node = next;
+    }
+    brushes = nullptr;
+    brushCount = 0;
+}
+
+void Entity::UpdateOriginValue() {
+    for (int32_t i = 0; i < pairCount; ++i) {
+        if (strcasecmp(keys[i], "origin") != 0) continue;
+        char text[kEntityFieldSize * 2];
+        std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
+                      TruncateToInt(origin.z));
+        // Rewrite the whole field so that no old characters linger after the terminator.
+        std::memset(values[i], 0, kEntityFieldSize);
+        CopyString(values[i], text, kEntityFieldSize);
+    }
+}
+
+void Entity::Translate(float dx, float dy, float dz) {
+    if (brushEntity != 0 || noOrigin != 0) return;
+    origin.x = origin.x + dx;
+    origin.y = origin.y + dy;
+    origin.z = origin.z + dz;
+}
+
+void Entity::MoveInView(const MapView* view, float right, float in, float up) {
+    if (brushEntity != 0 || noOrigin != 0 || !view) return;
+    switch (view->kind) {
+        case ViewKind::Top:
+            origin.x = origin.x + right;
+            origin.y = origin.y + up;
+            origin.z = origin.z - in;
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+            origin.x = origin.x + right;
+            origin.y = origin.y + in;
+            origin.z = origin.z + up;
+            break;
+        case ViewKind::Side:
+            origin.x = origin.x - in;
+            origin.y = origin.y + right;
+            origin.z = origin.z + up;
+            break;
+        default:
+            break;
+    }
+}
+
+const EntityClass* EntityClasses(int32_t& count) {
+    std::vector<EntityClass>& classes = ClassList();
+    count = static_cast<int32_t>(classes.size());
+    return classes.empty() ? nullptr : classes.data();
+}
+
+void SetEntityClasses(const EntityClass* classes, int32_t count) {
+    std::vector<EntityClass>& list = ClassList();
+    list.clear();
+    for (int32_t i = 0; classes && i < count; ++i) {
+        EntityClass entry = classes[i];
+        entry.name[kEntityFieldSize - 1] = 0;
+        list.push_back(entry);
+    }
+}

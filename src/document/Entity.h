@@ -30,6 +30,10 @@ public:
 
     // Appends one pair (cut to 63 characters), interpreting "classname" and "origin".
     void AddPair(const char* key, const char* value);
+    // Makes room for `capacity` pairs without changing the pairs held.
+    void ReservePairs(int32_t capacity);
+    // Applies one stored pair to the classname or the origin.
+    void InterpretPair(const char* key, const char* value);
     void AddBrush(MapObject* object);
     void RemoveBrush(MapObject* object);
     void ClearBrushes();
@@ -58,6 +62,7 @@ public:
     int32_t brushEntity = 0;
     uint8_t colour = 255;
     char classname[kEntityFieldSize] = {};
+    int32_t pairCapacity = 0;  // room in keys and values
 };
 
 // One class of the entity class list: its name and marker colour.

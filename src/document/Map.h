@@ -1,7 +1,9 @@
 // The document: one world with its solids, entities, selection sets and views.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
@@ -111,6 +113,11 @@ public:
     int32_t viewCount = 0;
     BSPNode* bspTree = nullptr;
 };
+
+// The four Map Information lines, formatted as the dialog shows them.
+std::array<std::string, 4> MapInfoLines(const Map& map);
+// The most recently opened Map Information dialog (0 before the first).
+platform::WindowHandle MapInfoDialog();
 
 // Copies at most size - 1 characters and always terminates.
 void CopyString(char* destination, const char* source, int size);

@@ -5,10 +5,17 @@
 
 class Map;
 class MapObject;
+class Entity;
 
-// 1 on success, 0 on failure (after a message box).
+// Shown (caption "LoadMap") when a map file ends early or holds counts or
+// corner indices that cannot be right.
+constexpr const char* kMapFileDamagedMessage = "Map file is damaged or incomplete";
+
+// 1 on success, 0 on failure (after a message box). Snaps the map in memory.
 int SaveMap(Map* map, const char* path);
 // Reads map->name into a freshly constructed, empty map.
 int LoadMap(Map* map);
 // Reads one solid record from an open file into a new object whose map is set.
 int LoadObject(MapObject* object, FILE* file);
+// Reads one entity record from an open file into a default-constructed entity.
+int ReadEntityRecord(Entity* entity, FILE* file);

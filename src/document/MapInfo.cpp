@@ -1,0 +1,67 @@
+// The modeless Map Information dialog: the map's counts and name as they were
+// when the dialog opened.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/App.h"
+#include "document/Map.h"
+
+namespace {
+
+// The most recently opened information dialog; opening another replaces it.
+platform::WindowHandle infoDialog = 0;
+
+constexpr int32_t kInfoTextX = 16;
+constexpr int32_t kInfoTextY[4] = {12, 26, 40, 56};
+
+}  // namespace
+
+std::array<std::string, 4> MapInfoLines(const Map& map) {
+    char line[kMapNameSize + 32];
+    std::array<std::string, 4> lines;
+    std::snprintf(line, sizeof(line), "NumObjects : %d", map.objectCount);
+    lines[0] = line;
+    std::snprintf(line, sizeof(line), "NumVertices: %d", map.CountVertices());
+    lines[1] = line;
+    std::snprintf(line, sizeof(line), "NumFaces   : %d", map.CountFaces());
+    lines[2] = line;
+    std::snprintf(line, sizeof(line), "Map Name   : %s", map.name);
+    lines[3] = line;
+    return lines;
+}
+
+platform::WindowHandle MapInfoDialog() { return infoDialog; }
+
+void Map::ShowInfo() {
+    const std::array<std::string, 4> lines = MapInfoLines(*this);
+
+    platform::DialogDesc desc;
+    desc.caption = "Map Information";
+    desc.width = 187;
+    desc.height = 96;
+    desc.owner = App().mainWindow;
+    platform::DialogControl ok;
+    ok.kind = platform::ControlKind::DefaultButton;
+    ok.text = "OK";
+    ok.id = 1;
+    ok.bounds = {67, 74, 67 + 50, 74 + 14};
+    desc.controls.push_back(ok);
+
+    auto proc = [lines](platform::WindowHandle dialog, const platform::Message& message) -> int32_t {
+        switch (message.type) {
+            case platform::MessageType::Paint:
+                for (int i = 0; i < 4; ++i) platform::DrawTextAt(dialog, kInfoTextX, kInfoTextY[i], lines[i]);
+                return platform::DefaultWindowProc(dialog, message);
+            case platform::MessageType::Command:
+                if (message.param == 1 || message.param == 2) {
+                    platform::DestroyAppWindow(dialog);
+                    return 0;
+                }
+                return platform::DefaultWindowProc(dialog, message);
+            default:
+                return platform::DefaultWindowProc(dialog, message);
+        }
+    };
+    infoDialog = platform::CreateModelessDialog(desc, proc);
+}
