@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Config.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
@@ -198,18 +199,61 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
 }
 
 TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
-    // The tests run where no "qentity.lst" lies.
+    // A start directory without "qentity.lst".
+    const std::string previous = GlobalConfig().startDirectory;
+    GlobalConfig().startDirectory = directory_;
     Map* map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 1);
-    for (const auto& box : platform::headless::MessageBoxes())
+    for (const auto& box : platform::headless::MessageBoxes()) {
         if (box.caption == "LoadQuakeEntityNames()")
             EXPECT_EQ(box.text, "Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)");
+    }
     for (Entity* e = map->entities; e; e = e->next) EXPECT_EQ(e->colour, 255);
     delete map;
     map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
     EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 2);
     delete map;
+    GlobalConfig().startDirectory = previous;
+}
+
+TEST_F(QuakeImport, ClassListColoursTheEntities) {
+    const std::string previous = GlobalConfig().startDirectory;
+    GlobalConfig().startDirectory = directory_;
+    const std::string level = "{\n\"classname\" \"worldspawn\"\n}\n"
+                              "{\n\"classname\" \"Light\"\n}\n"
+                              "{\n\"classname\" \"monster_army\"\n}\n"
+                              "{\n\"classname\" \"func_door\"\n}\n"
+                              "{\n\"classname\" \"item_health\"\n}\n";
+    struct Case {
+        const char* list;
+        int colours[4];  // light, monster_army, func_door, item_health
+    } cases[] = {
+        // The last match wins; colours are the low byte of the number.
+        {"4\n10 light\n20 monster_army\n30 LIGHT\n300 func_door\n", {30, 20, 44, 255}},
+        // Fewer class lines than the count: the ones read are kept.
+        {"9\n12 item_health\n", {255, 255, 255, 12}},
+        // Lines past the count are not read.
+        {"1\n5 light\n6 func_door\n", {5, 255, 255, 255}},
+        {"", {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Write("qentity.lst", c.list);
+        platform::headless::ClearMessageBoxes();
+        Map* map = ImportQuakeMap(Write("classes.map", level).c_str());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 0);
+        const auto entities = Entities(*map);
+        ASSERT_EQ(entities.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entities[i]->colour, c.colours[i]) << entities[i]->classname;
+        delete map;
+        // The list lives only while an import runs.
+        int32_t count = -1;
+        EntityClasses(count);
+        EXPECT_EQ(count, 0);
+    }
+    GlobalConfig().startDirectory = previous;
 }
 
 TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
