@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
+#include "quake/QuakeMap.h"
 
 namespace {
 
@@ -63,5 +65,30 @@ void BM_BuildBSPGrid(benchmark::State& state) {
     map.objectCount = 0;
 }
 BENCHMARK(BM_BuildBSPGrid)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The build over a real map, when the shared Quake data is there.
+void BM_BuildBSPQuakeMap(benchmark::State& state) {
+    const std::string directory = VASP_SHARED_DATA_DIR;
+    std::vector<std::string> diagnostics;
+    Map* map = ImportQuakeMap((directory + "/maps/e1m1.map").c_str(), &diagnostics);
+    if (!map) {
+        state.SkipWithError("no shared Quake data");
+        return;
+    }
+    BSPStatistics statistics;
+    for (auto _ : state) {
+        BuildBSP(*map);
+        statistics = MeasureBSPTree(map->bspTree);
+    }
+    state.counters["objects"] = map->objectCount;
+    state.counters["nodes"] = statistics.nodes;
+    state.counters["depth"] = statistics.depth;
+    delete map;
+}
+BENCHMARK(BM_BuildBSPQuakeMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

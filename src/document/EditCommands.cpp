@@ -1,20 +1,240 @@
-// Placeholder definitions until the editing commands land.
+// The map window's editing commands: hiding and showing, moving, rotating
+// and scaling the selection, applying the browser's texture and creating a
+// primitive. Each acts on the view of the window it was given, in that
+// view's scope (solids and their vertices, entities, or faces).
 #include "document/EditCommands.h"
 
-void HideSelected(WindowHandle) {}
-void HideUnselected(WindowHandle) {}
-void ShowAll(WindowHandle) {}
-void MoveSelection(WindowHandle, float, float, float) {}
-void RotateSelection(WindowHandle, float) {}
-void ScaleSelection(WindowHandle, float) {}
-void ApplyTexture(WindowHandle) {}
-void NewPrimitive(WindowHandle, int32_t) {}
-void CopySelection(WindowHandle) {}
-void PasteAbsolute(WindowHandle) {}
-void PasteRelative(WindowHandle) {}
-void DeleteSelection(WindowHandle) {}
-Clipboard& GlobalClipboard() {
-    static Clipboard clipboard;
-    return clipboard;
+#include <cmath>
+
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "texture/TextureWindow.h"
+#include "view/MapView.h"
+
+namespace {
+
+// The current map and the view of `window` in it; false when either is missing.
+bool FindTarget(WindowHandle window, Map*& map, MapView*& view) {
+    map = App().currentMap;
+    view = map ? map->FindView(window) : nullptr;
+    return view != nullptr;
 }
-void ClearClipboard() {}
+
+// World offset of a step given along the view's screen axes.
+Vec3 WorldOffset(ViewKind kind, float right, float in, float up) {
+    switch (kind) {
+        case ViewKind::Top: return {right, up, -in};
+        case ViewKind::Front:
+        case ViewKind::ThreeD: return {right, in, up};
+        case ViewKind::Side: return {-in, right, up};
+    }
+    return {};
+}
+
+// Per-axis scale factors within the view's screen plane.
+Vec3 ScaleFactors(ViewKind kind, float f) {
+    switch (kind) {
+        case ViewKind::Top: return {f, f, 1.0f};
+        case ViewKind::Front: return {f, 1.0f, f};
+        case ViewKind::Side: return {1.0f, f, f};
+        case ViewKind::ThreeD: return {f, f, f};
+    }
+    return {1.0f, 1.0f, 1.0f};
+}
+
+// Turns one point about the view's line of sight through `c`; the coordinate
+// along the line of sight is left as it is.
+void RotateAbout(ViewKind kind, const Vec3& c, float cosA, float sinA, Vertex& v) {
+    const float x = v.x - c.x;
+    const float y = v.y - c.y;
+    const float z = v.z - c.z;
+    switch (kind) {
+        case ViewKind::Top:
+            v.x = c.x + (x * cosA + y * sinA);
+            v.y = c.y + (y * cosA - x * sinA);
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+            v.x = c.x + (x * cosA + z * sinA);
+            v.z = c.z + (z * cosA - x * sinA);
+            break;
+        case ViewKind::Side:
+            v.y = c.y + (y * cosA - z * sinA);
+            v.z = c.z + (z * cosA + y * sinA);
+            break;
+    }
+}
+
+// The texture Apply Texture hands out: the browser's pick, else the default
+// texture of the browser's library, so that no face is ever left without one.
+Texture* TextureToApply() {
+    TextureWindow& browser = GlobalTextureWindow();
+    if (browser.selected) return browser.selected;
+    return browser.library.FindTexture(kDefaultTextureName);
+}
+
+}  // namespace
+
+void HideSelected(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (view->scope == Scope::Brushes) {
+        for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) node->object->hidden = 1;
+        map->ClearObjectSelection();
+        map->ClearVertexSelection();
+    } else if (view->scope == Scope::Entities) {
+        for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) node->entity->hidden = 1;
+        map->ClearEntitySelection();
+    }
+    map->RedrawViews();
+}
+
+void HideUnselected(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (view->scope == Scope::Brushes) {
+        for (MapObject* object = map->objects; object; object = object->next) {
+            if (object->selected == 0) object->hidden = 1;
+        }
+    } else if (view->scope == Scope::Entities) {
+        for (Entity* entity = map->entities; entity; entity = entity->next) {
+            if (entity->selected == 0) entity->hidden = 1;
+        }
+    }
+    map->RedrawViews();
+}
+
+void ShowAll(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (view->scope == Scope::Brushes) {
+        for (MapObject* object = map->objects; object; object = object->next) object->hidden = 0;
+    } else if (view->scope == Scope::Entities) {
+        for (Entity* entity = map->entities; entity; entity = entity->next) entity->hidden = 0;
+    }
+    map->RedrawViews();
+}
+
+void MoveSelection(WindowHandle window, float right, float in, float up) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    // Whole steps only: each product is rounded, halfway cases to even.
+    const float step = GlobalConfig().BMoveStep;
+    const float dRight = RoundToInteger(right * step);
+    const float dIn = RoundToInteger(in * step);
+    const float dUp = RoundToInteger(up * step);
+
+    bool walked = false;
+    if (view->scope == Scope::Brushes) {
+        if (map->vertexSelection) {
+            // Selected vertices move on their own; their solids stay put.
+            const Vec3 d = WorldOffset(view->kind, dRight, dIn, dUp);
+            for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
+                node->vertex->x = node->vertex->x + d.x;
+                node->vertex->y = node->vertex->y + d.y;
+                node->vertex->z = node->vertex->z + d.z;
+                node->object->Update();
+            }
+            walked = true;
+        } else {
+            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+                node->object->MoveInView(view, dRight, dIn, dUp);
+            }
+            walked = map->objectSelection != nullptr;
+        }
+    } else if (view->scope == Scope::Entities) {
+        for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
+            node->entity->MoveInView(view, dRight, dIn, dUp);
+        }
+        walked = map->entitySelection != nullptr;
+    }
+    if (walked) map->RedrawViews();
+}
+
+void RotateSelection(WindowHandle window, float angle) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (view->scope == Scope::Brushes) {
+        if (map->vertexSelection) {
+            const Vec3 c = map->VertexSelectionCentre();
+            const float a = DegToRad(angle);
+            const float cosA = std::cos(a);
+            const float sinA = std::sin(a);
+            for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
+                RotateAbout(view->kind, c, cosA, sinA, *node->vertex);
+                node->object->Update();
+            }
+        } else {
+            const Vec3 c = map->ObjectSelectionCentre();
+            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+                node->object->RotateInView(view, angle, &c);
+            }
+        }
+    }
+    map->RedrawViews();
+}
+
+void ScaleSelection(WindowHandle window, float factor) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (view->scope == Scope::Brushes) {
+        if (map->vertexSelection) {
+            const Vec3 c = map->VertexSelectionCentre();
+            const Vec3 f = ScaleFactors(view->kind, factor);
+            for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
+                Vertex& v = *node->vertex;
+                v.x = c.x + (v.x - c.x) * f.x;
+                v.y = c.y + (v.y - c.y) * f.y;
+                v.z = c.z + (v.z - c.z) * f.z;
+                node->object->Update();
+            }
+        } else {
+            const Vec3 c = map->ObjectSelectionCentre();
+            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+                node->object->ScaleInView(view, factor, &c);
+            }
+        }
+    }
+    map->RedrawViews();
+}
+
+void ApplyTexture(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    // Texture coordinates follow at each solid's next Update.
+    Texture* texture = TextureToApply();
+    if (view->scope == Scope::Brushes) {
+        if (!map->objectSelection) return;
+        for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+            MapObject* object = node->object;
+            for (int32_t i = 0; i < object->faceCount; ++i) object->faces[i].texture = texture;
+        }
+    } else if (view->scope == Scope::Faces) {
+        if (!map->faceSelection) return;
+        for (FaceSelectionNode* node = map->faceSelection; node; node = node->next) node->face->texture = texture;
+    }
+    map->RedrawViews();
+}
+
+void NewPrimitive(WindowHandle window, int32_t primitiveType) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    if (primitiveType != kPrimitiveCube && primitiveType != kPrimitiveStraightRun) return;
+    auto* object = new MapObject(primitiveType);
+    map->AddObject(object);
+    // Placed in front of the camera, turned like the view.
+    object->Orient(view->cosPitch, view->sinPitch, view->cosYaw, view->sinYaw, view->cosRoll, view->sinRoll);
+    object->Move(view->target.x, view->target.y, view->target.z);
+    map->RedrawViews();
+}

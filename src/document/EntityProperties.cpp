@@ -1,4 +1,48 @@
-// Placeholder definitions until the entity properties window lands.
+// Edit > Properties: checks the entity selection and opens the entity
+// properties window, a bare frame for the one selected entity.
 #include "document/EntityProperties.h"
 
-void EditProperties(platform::WindowHandle) {}
+#include "app/App.h"
+#include "document/Map.h"
+#include "view/MapView.h"
+
+namespace {
+
+constexpr int32_t kPropertiesWindowSize = 256;
+
+int32_t CountSelectedEntities(const Map& map) {
+    int32_t count = 0;
+    for (const EntitySelectionNode* node = map.entitySelection; node; node = node->next) ++count;
+    return count;
+}
+
+void OpenPropertiesWindow() {
+    platform::WindowDesc desc;
+    desc.className = "EntityProperties";
+    desc.title = "Entity Properties";
+    desc.style = platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
+                 platform::StyleVisible;
+    desc.outer = {0, 0, kPropertiesWindowSize, kPropertiesWindowSize};
+    desc.owner = App().mainWindow;
+    desc.menu = nullptr;
+    // The window has no controls and draws nothing: everything gets default handling.
+    desc.proc = platform::DefaultWindowProc;
+    desc.show = platform::ShowState::Normal;
+    platform::CreateAppWindow(desc);
+}
+
+}  // namespace
+
+void EditProperties(platform::WindowHandle window) {
+    Map* map = App().currentMap;
+    if (!map) return;
+    MapView* view = map->FindView(window);
+    if (!view || view->scope != Scope::Entities) return;
+    const int32_t selected = CountSelectedEntities(*map);
+    if (selected == 0) return;
+    if (selected > 1) {
+        ShowError("Can only edit 1 entity at a time", "EditProperties()");
+        return;
+    }
+    OpenPropertiesWindow();
+}

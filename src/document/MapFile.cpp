@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -268,11 +269,27 @@ void ShowDamaged() { ShowError(kMapFileDamagedMessage, "LoadMap"); }
 
 }  // namespace
 
-int SaveMap(Map* map, const char* path) {
+// The file a save must replace: the target of a symbolic link rather than
+// the link itself, so that saving through a link keeps the link.
+std::string ReplacementTarget(const char* path) {
+    struct stat info {};
+    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path, nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+int SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk.
-    std::string temporary = std::string(path ? path : "") + ".XXXXXX";
-    const int descriptor = path && path[0] ? ::mkstemp(&temporary[0]) : -1;
+    const std::string target = mapPath ? ReplacementTarget(mapPath) : std::string();
+    const char* path = target.c_str();
+    std::string temporary = target + ".XXXXXX";
+    const int descriptor = !target.empty() ? ::mkstemp(&temporary[0]) : -1;
     if (descriptor < 0) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;

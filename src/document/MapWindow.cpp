@@ -1,23 +1,267 @@
-// Placeholder definitions until map windows land.
+// Map windows: the map's view bookkeeping (opening, finding, closing and
+// redrawing views) and the map window procedure that routes a window's input
+// to its view and to the editing commands.
 #include "document/MapWindow.h"
 
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/EditCommands.h"
+#include "document/EntityProperties.h"
 #include "document/Map.h"
+#include "geometry/BSP.h"
+#include "geometry/MapObject.h"
+#include "view/MapView.h"
 
-void Map::OpenView(ViewKind) {}
-void Map::OpenStandardViews() {}
-MapView* Map::FindView(platform::WindowHandle) const { return nullptr; }
-void Map::CloseView(platform::WindowHandle) {}
-void Map::CloseAllViews() {}
-void Map::RedrawViews() {}
-const platform::MenuBar& MapWindowMenu() {
-    static platform::MenuBar menu;
-    return menu;
+using platform::Message;
+using platform::MessageType;
+using platform::WindowHandle;
+
+namespace {
+
+constexpr const char* kMapWindowClass = "Map Window";
+constexpr int32_t kSingleViewSize = 256;
+// Camera keys move the camera by this many units, whatever BMoveStep says.
+constexpr float kCameraKeyStep = 16.0f;
+constexpr float kScaleUpFactor = 1.25f;
+constexpr float kScaleDownFactor = 0.8f;
+
+// Builds a view on a new map window and links it into the map, the way every
+// map window is opened. The yaw turn only affects a 3D view.
+void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
+    WindowHandle window = CreateMapWindow(outer);
+    if (window == 0) return;
+    MapView* view = new MapView(window);
+    view->map = &map;
+    view->position = map.startPosition;
+    view->setKind(kind);
+    if (applyStartYaw) view->turnCamera(0.0f, map.startYaw, 0.0f);
+    view->next = map.views;
+    view->prev = nullptr;
+    if (map.views) map.views->prev = view;
+    map.views = view;
+    view->setScope(view->scope);
+    ++map.viewCount;
 }
-const platform::AcceleratorTable& EditorAccelerators() {
-    static platform::AcceleratorTable table;
-    return table;
+
+void UnlinkView(Map& map, MapView* view) {
+    if (view->prev)
+        view->prev->next = view->next;
+    else
+        map.views = view->next;
+    if (view->next) view->next->prev = view->prev;
+    view->next = nullptr;
+    view->prev = nullptr;
 }
-int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message) {
-    return platform::DefaultWindowProc(window, message);
+
+bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
+
+// The full-screen preview is not built yet; its command is accepted and does nothing.
+void StartPreview(Map&, WindowHandle) {}
+
+void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
+    namespace vk = platform::vk;
+    const Config& config = GlobalConfig();
+    // Shift is tested before Ctrl, so Ctrl+Shift+arrow rotates or scales.
+    if (Held(vk::Shift)) {
+        switch (key) {
+            case vk::Left: RotateSelection(window, -config.AngleStep); break;
+            case vk::Right: RotateSelection(window, config.AngleStep); break;
+            case vk::Up: ScaleSelection(window, kScaleUpFactor); break;
+            case vk::Down: ScaleSelection(window, kScaleDownFactor); break;
+            default: break;
+        }
+        return;
+    }
+    if (Held(vk::Control)) {
+        switch (key) {
+            case vk::Left: MoveSelection(window, -1.0f, 0.0f, 0.0f); break;
+            case vk::Right: MoveSelection(window, 1.0f, 0.0f, 0.0f); break;
+            case vk::Up: MoveSelection(window, 0.0f, 0.0f, 1.0f); break;
+            case vk::Down: MoveSelection(window, 0.0f, 0.0f, -1.0f); break;
+            case 'A': MoveSelection(window, 0.0f, 1.0f, 0.0f); break;
+            case 'Z': MoveSelection(window, 0.0f, -1.0f, 0.0f); break;
+            default: break;
+        }
+        return;
+    }
+    const KeyMap& keys = config.keys;
+    struct CameraKey {
+        int32_t code;
+        float right, in, up;
+    };
+    const CameraKey cameraKeys[] = {
+        {keys.camera_in, 0.0f, kCameraKeyStep, 0.0f},    {keys.camera_out, 0.0f, -kCameraKeyStep, 0.0f},
+        {keys.camera_left, -kCameraKeyStep, 0.0f, 0.0f}, {keys.camera_right, kCameraKeyStep, 0.0f, 0.0f},
+        {keys.camera_up, 0.0f, 0.0f, kCameraKeyStep},    {keys.camera_down, 0.0f, 0.0f, -kCameraKeyStep},
+    };
+    for (const CameraKey& binding : cameraKeys) {
+        if (binding.code == 0 || binding.code != key) continue;
+        view.moveCamera(binding.right, binding.in, binding.up);
+        view.render();
+        return;
+    }
 }
-platform::WindowHandle CreateMapWindow(const platform::Rect&) { return 0; }
+
+void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
+    switch (id) {
+        case CmdCube: NewPrimitive(window, kPrimitiveCube); break;
+        case CmdStraightRun: NewPrimitive(window, kPrimitiveStraightRun); break;
+        case CmdCurve:
+        case CmdRamp: break;  // menu entries without an action
+        case CmdHideSelected: HideSelected(window); break;
+        case CmdHideUnselected: HideUnselected(window); break;
+        case CmdShowAll: ShowAll(window); break;
+        case CmdCopy: CopySelection(window); break;
+        case CmdPasteAbsolute: PasteAbsolute(window); break;
+        case CmdPasteRelative: PasteRelative(window); break;
+        case CmdDelete: DeleteSelection(window); break;
+        case CmdProperties: EditProperties(window); break;
+        case CmdApplyTexture: ApplyTexture(window); break;
+        case CmdWireframe: view.setRenderMode(RenderMode::Wireframe); break;
+        case CmdSolid: view.setRenderMode(RenderMode::Solid); break;
+        case CmdTextured: view.setRenderMode(RenderMode::Textured); break;
+        case Cmd2D: view.setRenderMode(RenderMode::TwoD); break;
+        case CmdFullPreview: StartPreview(map, window); break;
+        case CmdScopeBrushes: view.setScope(Scope::Brushes); break;
+        case CmdScopeEntities: view.setScope(Scope::Entities); break;
+        case CmdScopeFaces: view.setScope(Scope::Faces); break;
+        case CmdBuildBSP: BuildBSP(map); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+// ---- the map's view bookkeeping -------------------------------------------
+
+void Map::OpenView(ViewKind kind) {
+    OpenViewAt(*this, {0, 0, kSingleViewSize, kSingleViewSize}, kind, false);
+}
+
+void Map::OpenStandardViews() {
+    WindowHandle main = App().mainWindow;
+    platform::Rect client = platform::GetClientRect(main);
+    platform::Point origin = platform::ClientToScreen(main, {0, 0});
+    const int32_t w = client.width() / 2;
+    const int32_t h = client.height() / 2;
+    struct Tile {
+        ViewKind kind;
+        int32_t x, y;
+    };
+    const Tile tiles[] = {
+        {ViewKind::Top, origin.x, origin.y},
+        {ViewKind::Side, origin.x + w, origin.y},
+        {ViewKind::Front, origin.x, origin.y + h},
+        {ViewKind::ThreeD, origin.x + w, origin.y + h},
+    };
+    for (const Tile& tile : tiles) OpenViewAt(*this, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
+}
+
+MapView* Map::FindView(WindowHandle window) const {
+    if (window == 0) return nullptr;
+    for (MapView* view = views; view; view = view->next)
+        if (view->window == window) return view;
+    return nullptr;
+}
+
+void Map::CloseView(WindowHandle window) {
+    if (viewCount == 0) {
+        ShowError("Tried to delete a window when none exist", "Error");
+        return;
+    }
+    MapView* view = FindView(window);
+    if (!view) return;
+    UnlinkView(*this, view);
+    // The window is already on its way out; the view must not destroy it again.
+    view->window = 0;
+    delete view;
+    --viewCount;
+}
+
+void Map::CloseAllViews() {
+    // Each destroyed window reports its destruction to CloseView, which must
+    // neither find the view (it is unlinked first) nor see a count of 0.
+    while (views) {
+        MapView* view = views;
+        UnlinkView(*this, view);
+        delete view;
+    }
+    viewCount = 0;
+}
+
+void Map::RedrawViews() {
+    for (MapView* view = views; view; view = view->next) {
+        if (view->maximized) {
+            view->render();
+            return;
+        }
+    }
+    for (MapView* view = views; view; view = view->next) view->render();
+}
+
+// ---- map windows ---------------------------------------------------------
+
+WindowHandle CreateMapWindow(const platform::Rect& outer) {
+    platform::WindowDesc desc;
+    desc.className = kMapWindowClass;
+    desc.title = "Map Window";
+    desc.style = platform::StyleOverlapped | platform::StyleVisible;
+    desc.outer = outer;
+    desc.owner = App().mainWindow;
+    desc.menu = &MapWindowMenu();
+    desc.proc = MapWindowProc;
+    desc.show = platform::ShowState::Normal;
+    return platform::CreateAppWindow(desc);
+}
+
+int32_t MapWindowProc(WindowHandle window, const Message& message) {
+    Map* map = App().currentMap;
+    MapView* view = map ? map->FindView(window) : nullptr;
+    switch (message.type) {
+        case MessageType::Size:
+            if (view) view->onResize();
+            return 0;
+        case MessageType::Paint:
+            if (view)
+                view->present();
+            else
+                platform::ValidateWindow(window);  // nothing to show; do not ask again
+            return 0;
+        case MessageType::Destroy:
+            if (map) {
+                map->CloseView(window);
+                platform::SetFocusWindow(App().mainWindow);
+            }
+            return 0;
+        case MessageType::KeyDown:
+            if (view) HandleKeyDown(*view, window, message.param);
+            return 0;
+        case MessageType::Command:
+            if (view) HandleCommand(*map, *view, window, message.param);
+            return 0;
+        case MessageType::SysCommand:
+            if (view) {
+                if (message.param == platform::SysMinimize || message.param == platform::SysRestore) {
+                    view->setMaximized(0);
+                    map->RedrawViews();
+                } else if (message.param == platform::SysMaximize) {
+                    // The resize that follows renders the view.
+                    view->setMaximized(1);
+                }
+            }
+            return platform::DefaultWindowProc(window, message);
+        case MessageType::MouseMove:
+            if (view) view->onMouseMove();
+            return 0;
+        case MessageType::LeftButtonDown:
+        case MessageType::LeftButtonUp:
+            if (view) view->onLeftButton(message.type == MessageType::LeftButtonDown ? 1 : 0);
+            return 0;
+        case MessageType::RightButtonDown:
+        case MessageType::RightButtonUp:
+            if (view) view->onRightButton(message.type == MessageType::RightButtonDown ? 1 : 0);
+            return 0;
+        default:
+            return platform::DefaultWindowProc(window, message);
+    }
+}

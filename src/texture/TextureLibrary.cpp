@@ -1,23 +1,137 @@
-// Placeholder definitions until the texture library lands.
+// The texture library: the default texture and palette, name lookup, wad
+// texture resolution; the editor palette and the brightened colour table.
 #include "texture/TextureLibrary.h"
 
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "texture/WadFile.h"
+
 Texture::~Texture() { delete[] pixels; }
-const uint8_t* EditorPalette() {
+
+namespace {
+
+void FillEditorPalette(uint8_t* table) {
+    static const uint8_t kFixed[8][3] = {
+        {0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 255}, {255, 255, 0}, {0, 255, 255},
+    };
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t red = i < 8 ? kFixed[i][0] : static_cast<uint8_t>(i);
+        const uint8_t green = i < 8 ? kFixed[i][1] : 0;
+        const uint8_t blue = i < 8 ? kFixed[i][2] : 0;
+        table[i * 4 + 0] = blue;
+        table[i * 4 + 1] = green;
+        table[i * 4 + 2] = red;
+        table[i * 4 + 3] = 0;
+    }
+}
+
+uint8_t* EditorPaletteStorage() {
     static uint8_t table[1024] = {};
     return table;
 }
-TextureLibrary::TextureLibrary() {
-    auto* t = new Texture;
-    t->width = t->height = t->sourceWidth = t->sourceHeight = 32;
-    t->pixels = new uint8_t[32 * 32]();
-    for (int i = 0; i < 11; ++i) t->name[i] = kDefaultTextureName[i];
-    head = t;
-    count = 1;
+
+// Copies at most 63 characters and always terminates.
+void CopyName(char (&field)[64], const char* name) {
+    std::memset(field, 0, sizeof field);
+    if (name) std::strncpy(field, name, sizeof field - 1);
 }
+
+bool CanOpen(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace
+
+const uint8_t* EditorPalette() {
+    static const bool filled = (FillEditorPalette(EditorPaletteStorage()), true);
+    (void)filled;
+    return EditorPaletteStorage();
+}
+
+TextureLibrary::TextureLibrary() {
+    FillEditorPalette(EditorPaletteStorage());
+
+    auto* texture = new Texture;
+    CopyName(texture->name, kDefaultTextureName);
+    uint8_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    // A file that opens but does not read as an image falls back like a
+    // missing one.
+    if (CanOpen(kDefaultTextureName) && ReadPcx(kDefaultTextureName, pixels, width, height)) {
+        texture->pixels = pixels;
+        texture->width = texture->sourceWidth = width;
+        texture->height = texture->sourceHeight = height;
+    } else {
+        texture->pixels = new uint8_t[32 * 32];
+        std::memset(texture->pixels, 8, 32 * 32);
+        texture->width = texture->height = texture->sourceWidth = texture->sourceHeight = 32;
+    }
+    texture->fromWad = 0;
+    FitPowerOfTwo(texture);
+    head = texture;
+    count = 1;
+
+    std::FILE* file = std::fopen(kDefaultPaletteName, "rb");
+    if (file) {
+        // A short file leaves the remaining entries black.
+        std::memset(palette, 0, sizeof palette);
+        const size_t read = std::fread(palette, 1, sizeof palette, file);
+        const bool unreadable = read == 0 && std::ferror(file);  // a directory, say
+        std::fclose(file);
+        if (unreadable) file = nullptr;
+    }
+    if (!file) {
+        const uint8_t* editor = EditorPalette();
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 3 + 0] = editor[i * 4 + 2];
+            palette[i * 3 + 1] = editor[i * 4 + 1];
+            palette[i * 3 + 2] = editor[i * 4 + 0];
+        }
+    }
+}
+
 TextureLibrary::~TextureLibrary() { ClearTextures(); }
-Texture* TextureLibrary::FindTexture(const char*) const { return head; }
-void TextureLibrary::AddTexture(Texture*) {}
-Texture* TextureLibrary::LoadWadTexture(const char*, const char*) { return head; }
+
+Texture* TextureLibrary::FindTexture(const char* name) const {
+    if (!name) return nullptr;
+    for (Texture* texture = head; texture; texture = texture->next)
+        if (strcasecmp(texture->name, name) == 0) return texture;
+    return nullptr;
+}
+
+void TextureLibrary::AddTexture(Texture* texture) {
+    texture->prev = nullptr;
+    texture->next = head;
+    if (head) head->prev = texture;
+    head = texture;
+    ++count;
+}
+
+Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* textureName) {
+    Texture* fallback = FindTexture(kDefaultTextureName);
+    if (!textureName || !*textureName || !wadPath || !*wadPath) return fallback;
+    if (Texture* known = FindTexture(textureName)) return known;
+    if (!CanOpen(wadPath)) return fallback;
+    int32_t width = 0, height = 0;
+    uint8_t* pixels = nullptr;
+    if (!ReadWadTexture(textureName, wadPath, width, height, pixels)) return fallback;
+    auto* texture = new Texture;
+    CopyName(texture->name, textureName);
+    texture->pixels = pixels;
+    texture->width = texture->sourceWidth = width;
+    texture->height = texture->sourceHeight = height;
+    FitPowerOfTwo(texture);
+    texture->fromWad = 1;
+    AddTexture(texture);
+    return texture;
+}
+
 void TextureLibrary::ClearTextures() {
     while (head) {
         Texture* next = head->next;
@@ -26,11 +140,20 @@ void TextureLibrary::ClearTextures() {
     }
     count = 0;
 }
-int ReadWadTexture(const char*, const char*, int32_t&, int32_t&, uint8_t*&) { return 0; }
-bool ReadPcx(const char*, uint8_t*&, int32_t&, int32_t&) { return false; }
-void ResampleTexture(Texture*, int32_t, int32_t, int) {}
-void FitPowerOfTwo(Texture*) {}
-void BuildBrightenedColourTable(const uint8_t*, int32_t, uint8_t*) {}
+
+void BuildBrightenedColourTable(const uint8_t* palette768, int32_t gamma, uint8_t* bgrx1024) {
+    auto brighten = [gamma](uint8_t channel) {
+        const int64_t value = static_cast<int64_t>(channel) + gamma;
+        return static_cast<uint8_t>(value > 255 ? 255 : value < 0 ? 0 : value);
+    };
+    for (int i = 0; i < 256; ++i) {
+        bgrx1024[i * 4 + 0] = brighten(palette768[i * 3 + 2]);
+        bgrx1024[i * 4 + 1] = brighten(palette768[i * 3 + 1]);
+        bgrx1024[i * 4 + 2] = brighten(palette768[i * 3 + 0]);
+        bgrx1024[i * 4 + 3] = 0;
+    }
+}
+
 TextureLibrary& GlobalTextureLibrary() {
     static TextureLibrary library;
     return library;

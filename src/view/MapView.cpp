@@ -189,6 +189,19 @@ void MapView::applyFrameWidthRule() {
         width -= width % 4;
         shrunk = true;
     }
+    setFrameSize(width, height);
+    if (shrunk && window != 0) {
+        platform::Rect resized = outer;
+        resized.right = outer.left + width + border;
+        gShrinkingWindow = true;
+        platform::MoveAppWindow(window, resized);
+        gShrinkingWindow = false;
+    }
+}
+
+void MapView::setFrameSize(int32_t width, int32_t height) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
     client.left = 0;
     client.top = 0;
     client.right = width;
@@ -210,13 +223,6 @@ void MapView::applyFrameWidthRule() {
     if (bitmapHeader) {
         bitmapHeader->width = width;
         bitmapHeader->height = height;
-    }
-    if (shrunk && window != 0) {
-        platform::Rect resized = outer;
-        resized.right = outer.left + width + border;
-        gShrinkingWindow = true;
-        platform::MoveAppWindow(window, resized);
-        gShrinkingWindow = false;
     }
 }
 

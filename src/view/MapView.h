@@ -61,6 +61,10 @@ public:
     // Reads the client size, forces the width to a multiple of 4 (shrinking
     // the window to match), and reallocates the frame and depth buffers.
     void applyFrameWidthRule();
+    // The frame part of that rule for a given size: client rectangle, aspect
+    // (unless the height is 0), frame and depth buffers, bitmap header. Also
+    // used to draw frames without a window (command line, benchmarks).
+    void setFrameSize(int32_t width, int32_t height);
     // Kind title and scope title, and the hover title when asked.
     void showTitle(bool withHover);
 
@@ -126,3 +130,7 @@ void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int3
 void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Mouse editing (MouseEditing.cpp): clears the rubber band and press state
+// that all views share.
+void ResetMouseEditingState();

@@ -536,3 +536,16 @@ TEST_F(MapFileTest, DISABLED_WritesThatFailPartWayKeepTheOldFile) {
     EXPECT_EQ(Difference(ReadFile(path), oldBytes), "same");
     EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
 }
+
+TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
+    const std::string real = Path("real.vsp");
+    const std::string link = Path("link.vsp");
+    WriteFile(real, "old contents");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    Map map(link.c_str());
+    ASSERT_EQ(SaveMap(&map, link.c_str()), 1);
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadFile(real).size(), 140u);
+}

@@ -1,0 +1,98 @@
+// Cost of one whole map view frame at 1024 x 768 in every render mode, on
+// e1m1 seen from its player start (or a large grid of cubes without the
+// shared data).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "quake/QuakeMap.h"
+#include "view/MapView.h"
+
+namespace {
+
+// Imports e1m1 with the working directory at the shared data, where the
+// map's wad name resolves; null when the data is not there.
+Map* LoadE1M1() {
+    const std::string dir = VASP_SHARED_DATA_DIR;
+    const std::string path = dir + "/maps/e1m1.map";
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        return nullptr;
+    }
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous)) return nullptr;
+    if (chdir(dir.c_str()) != 0) return nullptr;
+    std::vector<std::string> diagnostics;
+    Map* map = ImportQuakeMap(path.c_str(), &diagnostics);
+    if (chdir(previous) != 0) return map;
+    return map;
+}
+
+// 40 x 40 cubes on a floor, each 128 units with 32-unit gaps, in rows that
+// run away from the camera.
+Map* BuildCubeGrid() {
+    Map* map = new Map("grid.vsp");
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            auto* cube = new MapObject(kPrimitiveCube);
+            cube->Move(160.0f * (i - 20), 160.0f * j + 200.0f, (i + j) % 3 == 0 ? 64.0f : 0.0f);
+            cube->map = map;
+            cube->next = map->objects;
+            if (map->objects) map->objects->prev = cube;
+            map->objects = cube;
+            ++map->objectCount;
+        }
+    }
+    map->startPosition = {0, 0, 32};
+    return map;
+}
+
+Map* BenchMap(bool& isE1M1) {
+    static Map* map = nullptr;
+    static bool fromData = false;
+    if (!map) {
+        map = LoadE1M1();
+        fromData = map != nullptr;
+        if (!map) map = BuildCubeGrid();
+    }
+    isE1M1 = fromData;
+    return map;
+}
+
+void RenderFrames(benchmark::State& state, ViewKind kind, RenderMode mode) {
+    bool isE1M1 = false;
+    Map* map = BenchMap(isE1M1);
+    state.SetLabel(isE1M1 ? "e1m1" : "cube grid (no e1m1)");
+    MapView view(0);
+    view.map = map;
+    view.position = map->startPosition;
+    view.setKind(kind);
+    view.turnCamera(0, map->startYaw, 0);
+    view.setFrameSize(1024, 768);
+    view.setRenderMode(mode);
+    for (auto _ : state) {
+        view.render();
+        benchmark::DoNotOptimize(view.frameBuffer[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RenderTextured3D(benchmark::State& state) { RenderFrames(state, ViewKind::ThreeD, RenderMode::Textured); }
+void BM_RenderSolid3D(benchmark::State& state) { RenderFrames(state, ViewKind::ThreeD, RenderMode::Solid); }
+void BM_RenderWireframe3D(benchmark::State& state) { RenderFrames(state, ViewKind::ThreeD, RenderMode::Wireframe); }
+void BM_RenderTwoDTop(benchmark::State& state) { RenderFrames(state, ViewKind::Top, RenderMode::TwoD); }
+
+BENCHMARK(BM_RenderTextured3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderSolid3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWireframe3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTwoDTop)->Unit(benchmark::kMillisecond);
+
+}  // namespace

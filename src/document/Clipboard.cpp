@@ -1,0 +1,178 @@
+// Copy, paste and delete through the process-wide clipboard. The clipboard
+// owns deep copies of solids and entities that belong to no map, so it
+// outlives every map and its contents can be pasted any number of times.
+#include "app/App.h"
+#include "document/EditCommands.h"
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "view/MapView.h"
+
+namespace {
+
+bool FindTarget(WindowHandle window, Map*& map, MapView*& view) {
+    map = App().currentMap;
+    view = map ? map->FindView(window) : nullptr;
+    return view != nullptr;
+}
+
+void DestroyClipboardObjects(Clipboard& clipboard) {
+    MapObject* object = clipboard.objects;
+    while (object) {
+        MapObject* next = object->next;
+        delete object;
+        object = next;
+    }
+    clipboard.objects = nullptr;
+    clipboard.objectCount = 0;
+}
+
+void DestroyClipboardEntities(Clipboard& clipboard) {
+    Entity* entity = clipboard.entities;
+    while (entity) {
+        Entity* next = entity->next;
+        delete entity;
+        entity = next;
+    }
+    clipboard.entities = nullptr;
+    clipboard.entityCount = 0;
+}
+
+template <typename Item>
+void LinkAtHead(Item*& head, Item* item) {
+    item->prev = nullptr;
+    item->next = head;
+    if (head) head->prev = item;
+    head = item;
+}
+
+// Mean of the clipboard solids' centres, summed in single precision.
+Vec3 ClipboardObjectCentre(const Clipboard& clipboard) {
+    Vec3 sum;
+    int32_t count = 0;
+    for (const MapObject* object = clipboard.objects; object; object = object->next) {
+        sum.x = sum.x + object->centre.x;
+        sum.y = sum.y + object->centre.y;
+        sum.z = sum.z + object->centre.z;
+        ++count;
+    }
+    if (count == 0) return {};
+    const float n = static_cast<float>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+Vec3 ClipboardEntityCentre(const Clipboard& clipboard) {
+    Vec3 sum;
+    int32_t count = 0;
+    for (const Entity* entity = clipboard.entities; entity; entity = entity->next) {
+        sum.x = sum.x + entity->origin.x;
+        sum.y = sum.y + entity->origin.y;
+        sum.z = sum.z + entity->origin.z;
+        ++count;
+    }
+    if (count == 0) return {};
+    const float n = static_cast<float>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+void Paste(WindowHandle window, bool relative) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    Clipboard& clipboard = GlobalClipboard();
+    const Vec3 target = view->target;
+    if (view->scope == Scope::Brushes) {
+        map->ClearVertexSelection();
+        map->ClearObjectSelection();
+        const Vec3 c = ClipboardObjectCentre(clipboard);
+        for (const MapObject* source = clipboard.objects; source; source = source->next) {
+            auto* copy = new MapObject(*source);
+            if (relative) {
+                // The whole group moves rigidly so that its centre lands on the target.
+                copy->Move(-c.x, -c.y, -c.z);
+                copy->Move(target.x, target.y, target.z);
+            }
+            map->AddObject(copy);
+            map->SelectObject(copy);
+        }
+    } else if (view->scope == Scope::Entities) {
+        map->ClearEntitySelection();
+        const Vec3 c = ClipboardEntityCentre(clipboard);
+        for (const Entity* source = clipboard.entities; source; source = source->next) {
+            auto* copy = new Entity(*source);
+            copy->map = map;
+            if (relative) {
+                copy->Translate(-c.x, -c.y, -c.z);
+                copy->Translate(target.x, target.y, target.z);
+            }
+            map->AddEntity(copy);
+            map->SelectEntity(copy);
+        }
+    }
+    map->RedrawViews();
+}
+
+}  // namespace
+
+Clipboard& GlobalClipboard() {
+    static Clipboard clipboard;
+    return clipboard;
+}
+
+void ClearClipboard() {
+    Clipboard& clipboard = GlobalClipboard();
+    DestroyClipboardObjects(clipboard);
+    DestroyClipboardEntities(clipboard);
+}
+
+void CopySelection(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    Clipboard& clipboard = GlobalClipboard();
+    // Copying in one scope leaves the other scope's copies alone.
+    if (view->scope == Scope::Brushes) {
+        DestroyClipboardObjects(clipboard);
+        for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
+            LinkAtHead(clipboard.objects, new MapObject(*node->object));
+            ++clipboard.objectCount;
+        }
+    } else if (view->scope == Scope::Entities) {
+        DestroyClipboardEntities(clipboard);
+        for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
+            LinkAtHead(clipboard.entities, new Entity(*node->entity));
+            ++clipboard.entityCount;
+        }
+    }
+    map->RedrawViews();
+}
+
+void PasteAbsolute(WindowHandle window) { Paste(window, false); }
+
+void PasteRelative(WindowHandle window) { Paste(window, true); }
+
+void DeleteSelection(WindowHandle window) {
+    Map* map = nullptr;
+    MapView* view = nullptr;
+    if (!FindTarget(window, map, view)) return;
+    // Each item leaves its selection set before it is destroyed, so that no
+    // set ever refers to a freed item.
+    if (view->scope == Scope::Brushes) {
+        map->ClearVertexSelection();
+        map->ClearFaceSelection();
+        while (ObjectSelectionNode* node = map->objectSelection) {
+            MapObject* object = node->object;
+            map->DeselectObject(object);
+            map->DeleteObject(object);
+        }
+        map->ClearObjectSelection();
+    } else if (view->scope == Scope::Entities) {
+        while (EntitySelectionNode* node = map->entitySelection) {
+            Entity* entity = node->entity;
+            map->DeselectEntity(entity);
+            map->DeleteEntity(entity);
+        }
+        map->ClearEntitySelection();
+    }
+    map->RedrawViews();
+}

@@ -1,0 +1,75 @@
+// The map window's menu bar and the editor's accelerator table, as data.
+#include "document/MapWindow.h"
+
+using platform::Accelerator;
+using platform::AcceleratorTable;
+using platform::MenuBar;
+using platform::MenuItem;
+
+namespace {
+
+MenuItem Item(const char* label, int32_t id, bool grayed = false) {
+    MenuItem item;
+    item.label = label;
+    item.id = id;
+    item.grayed = grayed;
+    return item;
+}
+
+MenuItem Popup(const char* label, std::vector<MenuItem> children) {
+    MenuItem item;
+    item.label = label;
+    item.children = std::move(children);
+    return item;
+}
+
+MenuBar BuildMapWindowMenu() {
+    return {
+        Popup("New", {Popup("Primitive Object", {Item("&Cube", CmdCube)}),
+                      Popup("Track Segment", {Item("&Straight Run", CmdStraightRun), Item("&Curve", CmdCurve),
+                                              Item("&Ramp", CmdRamp)})}),
+        Popup("Edit", {Item("&Hide Selected", CmdHideSelected), Item("Hide &Unselected", CmdHideUnselected),
+                       Item("&Show All", CmdShowAll), Item("&Copy", CmdCopy),
+                       Item("&Paste Absolute", CmdPasteAbsolute), Item("&Paste Relative", CmdPasteRelative),
+                       Item("&Delete", CmdDelete), Item("&Properties", CmdProperties),
+                       Item("&Apply Texture", CmdApplyTexture)}),
+        Popup("View", {Item("&Wireframe", CmdWireframe), Item("&Solid", CmdSolid), Item("&Textured", CmdTextured),
+                       Item("&Full Preview", CmdFullPreview), Item("&2D", Cmd2D)}),
+        Popup("Scope", {Item("&Brushes", CmdScopeBrushes), Item("&Entities", CmdScopeEntities),
+                        Item("&Faces", CmdScopeFaces)}),
+        // The tree build is reachable through its command id only; the item stays grayed.
+        Popup("Preprocessing", {Item("&Build BSP Tree", CmdBuildBSP, true)}),
+    };
+}
+
+AcceleratorTable BuildAccelerators() {
+    using namespace platform;
+    return {
+        {ModAlt, '2', Cmd2D},
+        {ModAlt, '3', CmdWireframe},
+        {ModAlt, 'S', CmdSolid},
+        {ModAlt, 'T', CmdTextured},
+        {ModAlt, 'F', CmdFullPreview},
+        {ModControl, 'B', CmdScopeBrushes},
+        {ModControl, 'E', CmdScopeEntities},
+        {ModControl, 'F', CmdScopeFaces},
+        {ModControl, 'C', CmdCopy},
+        {ModControl, vk::Insert, CmdCopy},
+        {ModControl, 'V', CmdPasteAbsolute},
+        {ModShift, vk::Insert, CmdPasteAbsolute},
+        {0, vk::Delete, CmdDelete},
+        {ModControl, 'T', CmdApplyTexture},
+    };
+}
+
+}  // namespace
+
+const MenuBar& MapWindowMenu() {
+    static const MenuBar menu = BuildMapWindowMenu();
+    return menu;
+}
+
+const AcceleratorTable& EditorAccelerators() {
+    static const AcceleratorTable table = BuildAccelerators();
+    return table;
+}

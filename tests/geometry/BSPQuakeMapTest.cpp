@@ -1,0 +1,63 @@
+// The BSP build over real Quake maps: every node's absent children get
+// leaves, and the tree is freed cleanly.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "document/Map.h"
+#include "geometry/BSP.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+class BSPQuakeMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat info {};
+        if (stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousDirectory = cwd;
+        ASSERT_EQ(chdir(VASP_SHARED_DATA_DIR), 0);
+        platform::headless::Reset();
+        platform::headless::SetEchoMessageBoxes(false);
+    }
+    void TearDown() override {
+        if (!previousDirectory.empty()) EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        platform::headless::Reset();
+    }
+    std::string previousDirectory;
+};
+
+TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
+    for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> diagnostics;
+        Map* map = ImportQuakeMap(name, &diagnostics);
+        ASSERT_NE(map, nullptr);
+        ASSERT_GT(map->objectCount, 100);
+
+        BuildBSP(*map);
+        const BSPStatistics statistics = MeasureBSPTree(map->bspTree);
+        EXPECT_GT(statistics.nodes, map->objectCount);
+        EXPECT_EQ(statistics.leaves, statistics.nodes + 1);
+        EXPECT_EQ(map->bspTree->leafCount, statistics.leaves);
+        int32_t listed = 0;
+        for (const BSPLeafLink* link = map->bspTree->leaves; link; link = link->next) ++listed;
+        EXPECT_EQ(listed, statistics.leaves);
+        // Building again over the same map gives the same tree.
+        BuildBSP(*map);
+        const BSPStatistics again = MeasureBSPTree(map->bspTree);
+        EXPECT_EQ(again.nodes, statistics.nodes);
+        EXPECT_EQ(again.depth, statistics.depth);
+        delete map;
+    }
+}
+
+}  // namespace

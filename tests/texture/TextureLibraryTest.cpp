@@ -1,0 +1,229 @@
+// The texture library: the editor palette, construction from the default
+// texture and palette files, lookup, insertion and wad texture resolution.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "TextureFixtures.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+using namespace texture_fixtures;
+
+void ExpectDefaultFallback(const TextureLibrary& library) {
+    ASSERT_EQ(library.count, 1);
+    const Texture* texture = library.head;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->name, "default.t3d");
+    EXPECT_EQ(texture->width, 32);
+    EXPECT_EQ(texture->height, 32);
+    EXPECT_EQ(texture->sourceWidth, 32);
+    EXPECT_EQ(texture->sourceHeight, 32);
+    EXPECT_EQ(texture->fromWad, 0);
+    EXPECT_EQ(texture->next, nullptr);
+    EXPECT_EQ(texture->prev, nullptr);
+    for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(texture->pixels[i], 8) << i;
+}
+
+TEST(EditorPalette, FixedColoursThenARampOfReds) {
+    const uint8_t* table = EditorPalette();
+    const uint8_t rgb[8][3] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
+                               {0, 0, 255}, {255, 0, 255},   {255, 255, 0}, {0, 255, 255}};
+    for (int i = 0; i < 256; ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t red = i < 8 ? rgb[i][0] : static_cast<uint8_t>(i);
+        const uint8_t green = i < 8 ? rgb[i][1] : 0;
+        const uint8_t blue = i < 8 ? rgb[i][2] : 0;
+        EXPECT_EQ(table[i * 4 + 0], blue);
+        EXPECT_EQ(table[i * 4 + 1], green);
+        EXPECT_EQ(table[i * 4 + 2], red);
+        EXPECT_EQ(table[i * 4 + 3], 0);
+    }
+}
+
+TEST(TextureLibrary, WithoutFilesHoldsTheBuiltInDefault) {
+    ScopedWorkingDirectory dir;
+    TextureLibrary library;
+    ExpectDefaultFallback(library);
+    // The palette comes from the editor palette.
+    EXPECT_EQ(library.palette[8 * 3 + 0], 8);
+    EXPECT_EQ(library.palette[8 * 3 + 1], 0);
+    EXPECT_EQ(library.palette[8 * 3 + 2], 0);
+    EXPECT_EQ(library.palette[4 * 3 + 2], 255);
+    EXPECT_EQ(library.palette[7 * 3 + 0], 0);
+    EXPECT_EQ(library.palette[7 * 3 + 1], 255);
+}
+
+TEST(TextureLibrary, ReadsAndFitsTheDefaultTexture) {
+    ScopedWorkingDirectory dir;
+    WriteBytes("default.t3d", EncodePcx(320, 200, Pattern(320, 200)));
+    TextureLibrary library;
+    ASSERT_EQ(library.count, 1);
+    Texture* texture = library.head;
+    EXPECT_STREQ(texture->name, "default.t3d");
+    EXPECT_EQ(texture->width, 256);
+    EXPECT_EQ(texture->height, 256);
+    EXPECT_EQ(texture->sourceWidth, 320);
+    EXPECT_EQ(texture->sourceHeight, 200);
+    EXPECT_EQ(texture->fromWad, 0);
+    // Spot checks of the nearest texel.
+    const Bytes source = Pattern(320, 200);
+    EXPECT_EQ(texture->pixels[0], source[0]);
+    EXPECT_EQ(texture->pixels[255 * 256 + 255], source[static_cast<int>(200.0f / 256.0f * 255.0f) * 320 + 318]);
+}
+
+TEST(TextureLibrary, UnusableDefaultTexturesFallBack) {
+    Bytes tiny(50, 0);                       // shorter than the header
+    Bytes negative = EncodePcx(4, 4, Pattern(4, 4));
+    PutInt16(negative, 8, -5);               // width -4
+    Bytes huge = EncodePcx(4, 4, Pattern(4, 4));
+    PutInt16(huge, 8, 32767);                // 32768 x 32768 from a few bytes
+    PutInt16(huge, 10, 32767);
+    const Bytes* cases[] = {&tiny, &negative, &huge};
+    for (const Bytes* file : cases) {
+        ScopedWorkingDirectory dir;
+        WriteBytes("default.t3d", *file);
+        TextureLibrary library;
+        ExpectDefaultFallback(library);
+    }
+    ScopedWorkingDirectory dir;  // a directory of that name
+    std::filesystem::create_directory("default.t3d");
+    std::filesystem::create_directory("default.p3d");
+    TextureLibrary library;
+    ExpectDefaultFallback(library);
+    EXPECT_EQ(library.palette[1 * 3 + 1], 255);
+}
+
+TEST(TextureLibrary, ReadsThePaletteFile) {
+    for (size_t size : {768u, 900u, 3u, 0u}) {
+        SCOPED_TRACE(size);
+        ScopedWorkingDirectory dir;
+        Bytes palette(size);
+        for (size_t i = 0; i < size; ++i) palette[i] = static_cast<uint8_t>(255 - i % 256);
+        WriteBytes("default.p3d", palette);
+        TextureLibrary library;
+        for (size_t i = 0; i < 768; ++i) {
+            const uint8_t expected = i < size ? static_cast<uint8_t>(255 - i % 256) : 0;
+            ASSERT_EQ(library.palette[i], expected) << i;
+        }
+    }
+}
+
+TEST(TextureLibrary, FindTextureIgnoresCaseAndAddTextureLinksAtTheHead) {
+    ScopedWorkingDirectory dir;
+    TextureLibrary library;
+    Texture* first = library.head;
+    auto* brick = new Texture;
+    std::strcpy(brick->name, "Brick_1");
+    library.AddTexture(brick);
+    auto* sky = new Texture;
+    std::strcpy(sky->name, "sky4");
+    library.AddTexture(sky);
+    EXPECT_EQ(library.count, 3);
+    EXPECT_EQ(library.head, sky);
+    EXPECT_EQ(sky->prev, nullptr);
+    EXPECT_EQ(sky->next, brick);
+    EXPECT_EQ(brick->prev, sky);
+    EXPECT_EQ(brick->next, first);
+    EXPECT_EQ(first->prev, brick);
+    EXPECT_EQ(library.FindTexture("BRICK_1"), brick);
+    EXPECT_EQ(library.FindTexture("brick_1"), brick);
+    EXPECT_EQ(library.FindTexture("SKY4"), sky);
+    EXPECT_EQ(library.FindTexture("DEFAULT.T3D"), first);
+    EXPECT_EQ(library.FindTexture("brick"), nullptr);
+    EXPECT_EQ(library.FindTexture(""), nullptr);
+    EXPECT_EQ(library.FindTexture(nullptr), nullptr);
+    library.ClearTextures();
+    EXPECT_EQ(library.head, nullptr);
+    EXPECT_EQ(library.count, 0);
+}
+
+TEST(TextureLibrary, LoadWadTextureReadsOnceAndFits) {
+    ScopedWorkingDirectory dir;
+    WriteBytes("test.wad", BuildWad({TextureLump("square", 64, 64, 1), TextureLump("WIDE", 100, 40, 2),
+                                     {"palette", 0x40, Bytes(768, 1)}}));
+    TextureLibrary library;
+    Texture* fallback = library.head;
+
+    Texture* square = library.LoadWadTexture("test.wad", "SQUARE");
+    ASSERT_NE(square, fallback);
+    EXPECT_STREQ(square->name, "SQUARE");  // the name asked for
+    EXPECT_EQ(square->width, 64);
+    EXPECT_EQ(square->height, 64);
+    EXPECT_EQ(square->sourceWidth, 64);
+    EXPECT_EQ(square->fromWad, 1);
+    const Bytes squarePixels = Pattern(64, 64, 1);
+    EXPECT_EQ(0, std::memcmp(square->pixels, squarePixels.data(), squarePixels.size()));
+
+    Texture* wide = library.LoadWadTexture("test.wad", "wide");
+    EXPECT_EQ(wide->width, 128);
+    EXPECT_EQ(wide->height, 64);
+    EXPECT_EQ(wide->sourceWidth, 100);
+    EXPECT_EQ(wide->sourceHeight, 40);
+    EXPECT_EQ(library.count, 3);
+    EXPECT_EQ(library.head, wide);
+
+    // Once in the library, a texture is never read again: not even the wad
+    // has to exist, and another wad gets the same record.
+    std::remove("test.wad");
+    EXPECT_EQ(library.LoadWadTexture("test.wad", "square"), square);
+    EXPECT_EQ(library.LoadWadTexture("other.wad", "Square"), square);
+    EXPECT_EQ(library.count, 3);
+}
+
+TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefault) {
+    ScopedWorkingDirectory dir;
+    WriteBytes("test.wad", BuildWad({TextureLump("brick", 16, 16), {"notatex", 0x42, Bytes(64, 3)}}));
+    TextureLibrary library;
+    Texture* fallback = library.head;
+    ASSERT_NE(library.LoadWadTexture("test.wad", "brick"), fallback);
+    struct Case {
+        const char* wad;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"", "brick"},          // an empty wad path, even for a texture already loaded
+        {nullptr, "brick"},
+        {"test.wad", ""},       // no name
+        {"test.wad", nullptr},
+        {"missing.wad", "stone"},
+        {"test.wad", "stone"},  // not in the wad
+        {"test.wad", "notatex"},  // not a texture entry
+        {".", "stone"},         // a directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.wad ? c.wad : "null") << " " << (c.name ? c.name : "null"));
+        EXPECT_EQ(library.LoadWadTexture(c.wad, c.name), fallback);
+    }
+    EXPECT_EQ(library.count, 2);
+}
+
+TEST(BrightenedColourTable, AddsGammaAndClamps) {
+    uint8_t palette[768];
+    for (int i = 0; i < 256; ++i) {
+        palette[i * 3 + 0] = static_cast<uint8_t>(i);        // red
+        palette[i * 3 + 1] = static_cast<uint8_t>(255 - i);  // green
+        palette[i * 3 + 2] = static_cast<uint8_t>(i / 2);    // blue
+    }
+    for (int32_t gamma : {32, 0, -20, 300, 2147483647}) {
+        SCOPED_TRACE(gamma);
+        uint8_t table[1024];
+        std::memset(table, 0xAA, sizeof table);
+        BuildBrightenedColourTable(palette, gamma, table);
+        auto expected = [gamma](int channel) {
+            const int64_t v = static_cast<int64_t>(channel) + gamma;
+            return v > 255 ? 255 : v < 0 ? 0 : static_cast<int>(v);
+        };
+        for (int i = 0; i < 256; ++i) {
+            ASSERT_EQ(table[i * 4 + 0], expected(i / 2)) << i;
+            ASSERT_EQ(table[i * 4 + 1], expected(255 - i)) << i;
+            ASSERT_EQ(table[i * 4 + 2], expected(i)) << i;
+            ASSERT_EQ(table[i * 4 + 3], 0) << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// What drawFrame, drawObject and drawEntity put in a frame: back faces and
+// rejected faces, scopes, hidden items, remembered views, and the objects
+// and faces that cannot be drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "view/MapView.h"
+#include "ViewTestSupport.h"
+
+using viewtest::SetPixels;
+using viewtest::SizeFrame;
+using viewtest::TestTexture;
+
+namespace {
+
+std::set<uint8_t> Colours(const MapView& view) {
+    std::set<uint8_t> out;
+    for (const auto& p : SetPixels(view)) out.insert(p.colour);
+    return out;
+}
+
+// A 3D view looking along +y at a cube 300 units ahead.
+class OneCube : public ::testing::Test {
+protected:
+    OneCube() : map("one.vsp") {
+        cube.Move(0, 300, 0);
+        for (int32_t f = 0; f < cube.faceCount; ++f) cube.faces[f].texture = &texture.texture;
+        cube.Update();
+        map.objects = &cube;
+        map.objectCount = 1;
+        view.map = &map;
+    }
+    ~OneCube() override {
+        map.objects = nullptr;
+        map.objectCount = 0;
+        map.entities = nullptr;
+        map.entityCount = 0;
+    }
+    void frame(RenderMode mode) {
+        SizeFrame(view, 64, 48, mode);
+        viewtest::ClearFrame(view);
+    }
+
+    TestTexture texture{4, 4, 77};
+    MapObject cube{kPrimitiveCube};
+    Map map;
+    MapView view{0};
+};
+
+TEST_F(OneCube, SolidFillsOnlyTheFaceTurnedTowardsTheCamera) {
+    frame(RenderMode::Solid);
+    drawFrame(&view);
+    EXPECT_EQ(Colours(view), std::set<uint8_t>{77});
+    EXPECT_EQ(cube.lastView, &view);
+    // Only the near (-y) face at depth 236 is filled: columns 24..39 and
+    // rows 16..31 after rounding its corners.
+    EXPECT_EQ(SetPixels(view).size(), 256u);
+
+    // Seen from inside every face turns away: nothing is filled.
+    frame(RenderMode::Solid);
+    view.position = {0, 300, 0};
+    drawFrame(&view);
+    EXPECT_TRUE(SetPixels(view).empty());
+    // ... while the wireframe still draws every edge.
+    frame(RenderMode::Wireframe);
+    view.position = {0, 0, 0};
+    drawFrame(&view);
+    EXPECT_EQ(Colours(view), (std::set<uint8_t>{1, 6}));
+}
+
+TEST_F(OneCube, FacesWhollyBeyondOneFrustumSideAreNotFilled) {
+    // The cube far to the right: every corner has x > z.
+    cube.Move(2000, 0, 0);
+    frame(RenderMode::Textured);
+    drawFrame(&view);
+    EXPECT_TRUE(SetPixels(view).empty());
+    frame(RenderMode::Wireframe);
+    drawFrame(&view);
+    EXPECT_TRUE(SetPixels(view).empty());
+}
+
+TEST_F(OneCube, SelectionColoursDependOnScope) {
+    ObjectSelectionNode node;
+    node.object = &cube;
+    cube.selected = 1;
+    map.objectSelection = &node;
+    frame(RenderMode::Wireframe);
+    drawFrame(&view);
+    EXPECT_EQ(Colours(view), (std::set<uint8_t>{2, 6}));
+    // Faces and Entities scopes draw selected objects in their own colour.
+    view.scope = Scope::Faces;
+    frame(RenderMode::Wireframe);
+    drawFrame(&view);
+    EXPECT_EQ(Colours(view), (std::set<uint8_t>{1, 3}));
+    view.scope = Scope::Entities;
+    frame(RenderMode::Wireframe);
+    drawFrame(&view);
+    EXPECT_EQ(Colours(view), std::set<uint8_t>{1});
+    map.objectSelection = nullptr;
+    cube.selected = 0;
+}
+
+TEST_F(OneCube, HiddenObjectsAndEntitiesAreNotDrawn) {
+    Entity shown, hidden, originless;
+    shown.origin = hidden.origin = originless.origin = {0, 100, 0};
+    shown.noOrigin = hidden.noOrigin = 0;
+    hidden.hidden = 1;
+    hidden.colour = 9;
+    originless.colour = 10;
+    shown.next = &hidden;
+    hidden.next = &originless;
+    map.entities = &shown;
+    cube.hidden = 1;
+    view.scope = Scope::Entities;
+    for (RenderMode mode : {RenderMode::Wireframe, RenderMode::TwoD}) {
+        frame(mode);
+        drawFrame(&view);
+        EXPECT_EQ(Colours(view), std::set<uint8_t>{255}) << static_cast<int>(mode);
+        EXPECT_EQ(shown.lastView, &view);
+        EXPECT_EQ(hidden.lastView, nullptr);
+    }
+    frame(RenderMode::Solid);
+    drawFrame(&view);
+    EXPECT_TRUE(SetPixels(view).empty());
+    // Other scopes never show entities.
+    view.scope = Scope::Brushes;
+    frame(RenderMode::Wireframe);
+    drawFrame(&view);
+    EXPECT_TRUE(SetPixels(view).empty());
+}
+
+TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
+    VertexSelectionNode node;
+    node.vertex = &cube.vertices[3];
+    node.object = &cube;
+    map.vertexSelection = &node;
+    cube.hidden = 1;  // only the vertex marker is left
+    const struct {
+        RenderMode mode;
+        Scope scope;
+        bool shown;
+    } cases[] = {{RenderMode::Wireframe, Scope::Brushes, true}, {RenderMode::TwoD, Scope::Brushes, true},
+                 {RenderMode::Solid, Scope::Brushes, false},    {RenderMode::Textured, Scope::Brushes, false},
+                 {RenderMode::Wireframe, Scope::Faces, false},  {RenderMode::Wireframe, Scope::Entities, false}};
+    for (const auto& c : cases) {
+        view.scope = c.scope;
+        frame(c.mode);
+        view.zoom = 0.5f;
+        drawFrame(&view);
+        EXPECT_EQ(Colours(view), c.shown ? std::set<uint8_t>{3} : std::set<uint8_t>{}) << static_cast<int>(c.mode);
+    }
+    map.vertexSelection = nullptr;
+}
+
+TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
+    MapObject empty;  // no vertices, no faces
+    empty.next = &cube;
+    map.objects = &empty;
+    // A face with a corner index outside the object, one with more corners
+    // than the scratch polygon holds.
+    cube.faces[0].indices[2] = 99;
+    Face& big = cube.faces[3];
+    delete[] big.indices;
+    delete[] big.texCoords;
+    big.vertexCount = 1500;
+    big.indices = new int32_t[1500]();
+    big.texCoords = new float[3000]();
+    for (RenderMode mode : {RenderMode::Wireframe, RenderMode::Solid, RenderMode::Textured, RenderMode::TwoD}) {
+        for (Scope scope : {Scope::Brushes, Scope::Faces}) {
+            view.scope = scope;
+            frame(mode);
+            drawFrame(&view);
+        }
+    }
+    EXPECT_EQ(empty.lastView, &view);
+    cube.faces[0].indices[2] = 2;
+}
+
+TEST_F(OneCube, TwoDViewOfTheFrontShowsTheCubeAsASquare) {
+    view.setKind(ViewKind::Front);
+    view.position = {0, 0, 0};
+    frame(RenderMode::TwoD);
+    view.zoom = 1.0f;
+    drawFrame(&view);
+    // Screen x = 62 * 0.0025 x + 32 (x = +-64 -> 22.08 .. 41.92); y likewise about 24.
+    const auto pixels = SetPixels(view);
+    int32_t minX = 1000, maxX = -1;
+    for (const auto& p : pixels) {
+        if (p.colour != 1) continue;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+    }
+    EXPECT_EQ(minX, 22);
+    EXPECT_EQ(maxX, 41);
+}
+
+}  // namespace
+
+namespace {
+
+// Kinds differ only in their presets: a kind shown in another kind's mode
+// draws what the camera sees along its own direction.
+TEST_F(OneCube, KindsShowEveryModeAlongTheirOwnDirection) {
+    auto frameOf = [this](ViewKind kind, float pitch, float yaw, RenderMode mode, Vec3 position) {
+        MapView other(0);
+        other.map = &map;
+        other.setKind(kind);
+        other.turnCamera(pitch, yaw, 0);
+        other.position = position;
+        SizeFrame(other, 64, 48, mode);
+        other.zoom = 0.5f;
+        drawFrame(&other);
+        return std::vector<uint8_t>(other.frameBuffer, other.frameBuffer + 64 * 48);
+    };
+    // The Top view in Wireframe looks straight down from its position,
+    // exactly as a 3D view pitched by 90 degrees.
+    const Vec3 above{0, 300, 500};
+    const auto topWire = frameOf(ViewKind::Top, 0, 0, RenderMode::Wireframe, above);
+    EXPECT_EQ(topWire, frameOf(ViewKind::ThreeD, 90, 0, RenderMode::Wireframe, above));
+    EXPECT_NE(std::count(topWire.begin(), topWire.end(), 1), 0);
+    // The 3D view turned by 90 degrees and switched to 2D is the Side view.
+    const Vec3 beside{400, 300, 0};
+    const auto sideFlat = frameOf(ViewKind::Side, 0, 0, RenderMode::TwoD, beside);
+    EXPECT_EQ(frameOf(ViewKind::ThreeD, 0, 90, RenderMode::TwoD, beside), sideFlat);
+    EXPECT_NE(std::count(sideFlat.begin(), sideFlat.end(), 1), 0);
+}
+
+}  // namespace
