@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -160,7 +161,14 @@ TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
 
 TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
     MapObject empty;  // no vertices, no faces
-    empty.next = &cube;
+    MapObject broken(kPrimitiveCube);  // corners at NaN and infinity
+    broken.vertices[0].x = NAN;
+    broken.vertices[1].y = INFINITY;
+    broken.vertices[2].z = -INFINITY;
+    broken.vertices[5].x = 3e38f;
+    broken.centre.x = NAN;
+    empty.next = &broken;
+    broken.next = &cube;
     map.objects = &empty;
     // A face with a corner index outside the object, one with more corners
     // than the scratch polygon holds.
@@ -179,6 +187,7 @@ TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
         }
     }
     EXPECT_EQ(empty.lastView, &view);
+    EXPECT_EQ(broken.lastView, &view);
     cube.faces[0].indices[2] = 2;
 }
 

@@ -12,7 +12,9 @@
 namespace platform::headless {
 
 // Non-client metrics: outer = client + borders (+ caption, + menu bar when the
-// window has a menu, + scroll bar height with StyleHScroll).
+// window has a menu, + scroll bar height with StyleHScroll). A window with
+// neither StyleCaption nor StyleSizingBorder (a pop-up) has no border.
+// Maximised windows take the whole screen; minimised ones have a 0 x 0 client.
 constexpr int32_t kBorderWidth = 4;
 constexpr int32_t kCaptionHeight = 20;
 constexpr int32_t kMenuHeight = 20;
@@ -43,8 +45,30 @@ const MenuBar* WindowMenu(WindowHandle window);
 bool MenuItemGrayed(WindowHandle window, int32_t id);
 
 // Client pixels as 0x00RRGGBB, row-major, top row first; what the drawing
-// operations left there.
+// operations left there. Windows start black, dialogs grey (0xC0C0C0).
 const std::vector<uint32_t>& ClientPixels(WindowHandle window);
+// One pixel of the client area; 0 outside it or for a window that is gone.
+uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y);
+
+// Texts drawn with DrawTextAt, oldest first. Text is also drawn into the
+// pixels in black, as an illegible 5 x 7 pattern per character in 6 x 8
+// cells (top left at the given point), so different texts leave different
+// pictures. Cleared by ClearDrawnTexts and when the window goes.
+struct DrawnText {
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string text;
+};
+const std::vector<DrawnText>& DrawnTexts(WindowHandle window);
+void ClearDrawnTexts(WindowHandle window);
+
+// The horizontal scroll bar's range and position.
+struct ScrollBarState {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t position = 0;
+};
+ScrollBarState ScrollBar(WindowHandle window);
 
 struct RecordedMessageBox {
     WindowHandle owner = 0;
@@ -64,15 +88,22 @@ struct RecordedDialog {
 const std::vector<RecordedDialog>& Dialogs();
 // A modal dialog is created, its procedure is run for the messages the test
 // queued with QueueModalCommand (default: Command 1, the OK button), and it
-// returns the result passed to EndModalDialog.
+// returns the result passed to EndModalDialog. When the queue runs dry first,
+// Command 1 is sent once more; a dialog that still does not end is closed
+// with the result 0. Nothing ever waits.
 void QueueModalCommand(int32_t commandId);
 
 // File choosers answer from this queue in order; an empty queue cancels.
 void QueueChooserAnswer(std::optional<std::string> path);
 const std::vector<FileChooserRequest>& ChooserRequests();
 
-// Files EditTextFile was asked to open.
+// Files EditTextFile was asked to open. The headless backend only records
+// the path (EditTextFile answers true) and never starts a program.
 const std::vector<std::string>& EditedFiles();
+
+// The time-stamp clock: from now on ReadTimeStamp answers `ticks` (a manual
+// clock at 1,000,000,000 ticks per second) until Reset.
+void SetTimeStamp(uint64_t ticks);
 
 // Input. SetKeyHeld drives the asynchronous key state (going down also sets
 // "pressed since the last check").

@@ -1,0 +1,128 @@
+// Message boxes, modal and modeless dialogs, the file choosers (default
+// extension and path length rules) and the external text editor.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/Core.h"
+
+extern char** environ;
+
+namespace platform {
+namespace detail {
+
+bool SpawnEditorAndWait(const std::string& program, const std::string& path) {
+    std::string programCopy = program;
+    std::string pathCopy = path;
+    char* argv[] = {programCopy.data(), pathCopy.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, programCopy.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) break;
+    }
+    return true;
+}
+
+std::optional<std::string> ExternalEditor() {
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::string(value);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Dialog units to pixels: 1.5 pixels across, 1.625 down.
+int32_t UnitsX(int32_t units) { return units * 3 / 2; }
+int32_t UnitsY(int32_t units) { return units * 13 / 8; }
+
+WindowHandle CreateDialogWindow(const DialogDesc& desc, const WindowProc& proc, bool modal) {
+    auto record = std::make_shared<WindowRecord>();
+    record->className = "Dialog";
+    record->title = desc.caption;
+    record->style = StyleCaption | StyleSystemMenu | StyleVisible;
+    record->owner = desc.owner;
+    record->proc = proc;
+    record->visible = true;
+    record->modal = modal;
+    record->dialog = std::make_unique<DialogDesc>(desc);
+    record->dialog->owner = FindWindow(desc.owner) ? desc.owner : 0;
+
+    // The size is that of the client area; the frame comes on top.
+    Insets insets = ActiveBackend().NonClient(*record);
+    int32_t width = UnitsX(desc.width) + insets.left + insets.right;
+    int32_t height = UnitsY(desc.height) + insets.top + insets.bottom;
+    Point origin;
+    if (desc.centred) {
+        Rect screen = ActiveBackend().Screen();
+        origin = {screen.left + (screen.width() - width) / 2, screen.top + (screen.height() - height) / 2};
+    } else {
+        origin = ClientToScreen(record->dialog->owner, {UnitsX(desc.position.x), UnitsY(desc.position.y)});
+    }
+    record->outer = {origin.x, origin.y, origin.x + width, origin.y + height};
+    return RegisterWindow(std::move(record));
+}
+
+}  // namespace
+}  // namespace detail
+
+using detail::ActiveBackend;
+using detail::FindWindow;
+
+void ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
+    ActiveBackend().MessageBox(FindWindow(owner) ? owner : 0, text, caption);
+}
+
+int32_t RunModalDialog(const DialogDesc& desc, const WindowProc& proc) {
+    WindowHandle handle = detail::CreateDialogWindow(desc, proc, true);
+    std::shared_ptr<detail::WindowRecord> dialog = detail::FindWindowShared(handle);
+    if (!dialog) return 0;
+    if (!dialog->modalEnded) ActiveBackend().RunModal(*dialog, proc);
+    int32_t result = dialog->modalResult;
+    DestroyAppWindow(handle);
+    return result;
+}
+
+void EndModalDialog(WindowHandle handle, int32_t result) {
+    detail::WindowRecord* dialog = FindWindow(handle);
+    if (!dialog || !dialog->dialog) return;
+    if (!dialog->modal) {
+        // A modeless dialog ends by going away.
+        DestroyAppWindow(handle);
+        return;
+    }
+    if (dialog->modalEnded) return;
+    dialog->modalEnded = true;
+    dialog->modalResult = result;
+    ActiveBackend().ModalEnded(*dialog);
+}
+
+WindowHandle CreateModelessDialog(const DialogDesc& desc, const WindowProc& proc) {
+    return detail::CreateDialogWindow(desc, proc, false);
+}
+
+std::optional<std::string> ChooseFile(const FileChooserRequest& request) {
+    std::optional<std::string> answer = ActiveBackend().ChooseFile(request);
+    if (!answer || answer->empty()) return std::nullopt;
+    std::string path = *answer;
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!request.defaultExtension.empty() && !name.empty() && name.find('.') == std::string::npos)
+        path += "." + request.defaultExtension;
+    // Chosen paths live in 128-byte fields: a longer one is refused, never cut.
+    if (path.size() > 127) {
+        ShowMessageBox(request.owner,
+                       "The path is longer than 127 characters and cannot be used:\n" + path,
+                       request.title.empty() ? std::string("Error") : request.title);
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool EditTextFile(const std::string& path) { return ActiveBackend().EditTextFile(path); }
+
+}  // namespace platform

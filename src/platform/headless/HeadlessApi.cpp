@@ -1,0 +1,186 @@
+// The headless test interface: reset, inspection of windows and records,
+// queued answers and simulated input.
+#include <cstdio>
+
+#include "platform/headless/HeadlessBackend.h"
+
+namespace platform::headless {
+namespace {
+
+using detail::FindWindow;
+using detail::HeadlessBackend;
+using detail::HeadlessWindow;
+
+// The active headless backend; a detached one (so calls stay harmless)
+// while another backend runs.
+HeadlessBackend& Backend() {
+    detail::Backend& active = detail::ActiveBackend();
+    if (active.IsHeadless()) return static_cast<HeadlessBackend&>(active);
+    static HeadlessBackend detached;
+    return detached;
+}
+
+HeadlessWindow* Native(WindowHandle window) {
+    detail::WindowRecord* record = FindWindow(window);
+    if (!record || !detail::ActiveBackend().IsHeadless()) return nullptr;
+    return static_cast<HeadlessWindow*>(record->native.get());
+}
+
+}  // namespace
+
+void Reset() { detail::InstallBackend(detail::MakeHeadlessBackend()); }
+
+void SetScreenSize(int32_t width, int32_t height) {
+    Backend().screenWidth = width > 0 ? width : 0;
+    Backend().screenHeight = height > 0 ? height : 0;
+}
+
+std::vector<WindowHandle> Windows() {
+    std::vector<WindowHandle> handles;
+    for (const auto& entry : detail::Core().windows) handles.push_back(entry.first);
+    return handles;
+}
+
+WindowInfo Info(WindowHandle window) {
+    WindowInfo info;
+    detail::WindowRecord* record = FindWindow(window);
+    if (!record) return info;
+    info.handle = window;
+    info.className = record->className;
+    info.title = record->title;
+    info.style = record->style;
+    info.outer = record->outer;
+    info.client = {0, 0, record->clientWidth, record->clientHeight};
+    info.owner = record->owner;
+    info.show = record->show;
+    info.hasMenu = record->hasMenu;
+    info.alive = true;
+    return info;
+}
+
+const MenuBar* WindowMenu(WindowHandle window) {
+    detail::WindowRecord* record = FindWindow(window);
+    return record && record->hasMenu ? &record->menu : nullptr;
+}
+
+namespace {
+const MenuItem* FindItem(const std::vector<MenuItem>& items, int32_t id) {
+    for (const MenuItem& item : items) {
+        if (item.id == id && item.children.empty()) return &item;
+        if (const MenuItem* found = FindItem(item.children, id)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool MenuItemGrayed(WindowHandle window, int32_t id) {
+    const MenuBar* menu = WindowMenu(window);
+    const MenuItem* item = menu ? FindItem(*menu, id) : nullptr;
+    return item && item->grayed;
+}
+
+const std::vector<uint32_t>& ClientPixels(WindowHandle window) {
+    static const std::vector<uint32_t> none;
+    HeadlessWindow* native = Native(window);
+    return native ? native->pixels : none;
+}
+
+uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y) {
+    HeadlessWindow* native = Native(window);
+    if (!native || x < 0 || y < 0 || x >= native->width || y >= native->height) return 0;
+    return native->pixels[static_cast<size_t>(y) * static_cast<size_t>(native->width) + static_cast<size_t>(x)];
+}
+
+const std::vector<DrawnText>& DrawnTexts(WindowHandle window) {
+    static const std::vector<DrawnText> none;
+    HeadlessWindow* native = Native(window);
+    return native ? native->texts : none;
+}
+
+void ClearDrawnTexts(WindowHandle window) {
+    if (HeadlessWindow* native = Native(window)) native->texts.clear();
+}
+
+ScrollBarState ScrollBar(WindowHandle window) {
+    detail::WindowRecord* record = FindWindow(window);
+    if (!record) return {};
+    return {record->scrollMin, record->scrollMax, record->scrollPos};
+}
+
+const std::vector<RecordedMessageBox>& MessageBoxes() { return Backend().messageBoxes; }
+void ClearMessageBoxes() { Backend().messageBoxes.clear(); }
+void SetEchoMessageBoxes(bool echo) { Backend().echoMessageBoxes = echo; }
+
+const std::vector<RecordedDialog>& Dialogs() { return Backend().dialogs; }
+void QueueModalCommand(int32_t commandId) { Backend().modalCommands.push_back(commandId); }
+
+void QueueChooserAnswer(std::optional<std::string> path) { Backend().chooserAnswers.push_back(std::move(path)); }
+const std::vector<FileChooserRequest>& ChooserRequests() { return Backend().chooserRequests; }
+
+const std::vector<std::string>& EditedFiles() { return Backend().editedFiles; }
+
+void SetTimeStamp(uint64_t ticks) {
+    Backend().manualClock = true;
+    Backend().manualTicks = ticks;
+}
+
+void SetKeyHeld(int32_t key, bool held) { detail::NoteKey(key, held); }
+
+void PostKey(WindowHandle window, int32_t key, uint32_t modifiers) {
+    Message message;
+    message.window = window;
+    message.type = (modifiers & ModAlt) ? MessageType::SysKeyDown : MessageType::KeyDown;
+    message.param = key;
+    message.modifiers = modifiers;
+    PostAppMessage(message);
+}
+
+void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons) {
+    Message message;
+    message.window = window;
+    message.type = type;
+    message.param = buttons;
+    message.x = x;
+    message.y = y;
+    PostAppMessage(message);
+}
+
+const Rect* CursorConfinement() {
+    const auto& confinement = detail::Core().confinement;
+    return confinement ? &*confinement : nullptr;
+}
+
+int32_t CursorShowCount() { return detail::Core().cursorCount; }
+
+int32_t PumpPending(const AcceleratorTable* accelerators) {
+    // A procedure that posts a message for every message it handles would
+    // keep this going for ever; a test never needs this many.
+    constexpr int32_t kLimit = 1000000;
+    int32_t handled = 0;
+    auto& queue = detail::Core().queue;
+    while (handled < kLimit) {
+        if (!queue.empty() && queue.front().type == MessageType::Quit) break;
+        Message message;
+        if (!PeekAppMessage(message)) break;
+        if (message.type == MessageType::Quit) {
+            queue.push_front(message);
+            break;
+        }
+        ++handled;
+        if (accelerators && TranslateAcceleratorKey(*accelerators, message)) continue;
+        TranslateKeyMessage(message);
+        DispatchAppMessage(message);
+    }
+    return handled;
+}
+
+size_t PendingMessageCount() {
+    size_t count = detail::Core().queue.size();
+    for (WindowHandle window : detail::Core().paints) {
+        detail::WindowRecord* record = FindWindow(window);
+        if (record && record->paintPending) ++count;
+    }
+    return count;
+}
+
+}  // namespace platform::headless

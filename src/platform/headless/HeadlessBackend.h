@@ -1,0 +1,64 @@
+// The in-memory backend behind platform::headless: windows with pixel
+// buffers, recorded message boxes, dialogs, choosers and edited files.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+#include "platform/Core.h"
+#include "platform/headless/Headless.h"
+
+namespace platform::detail {
+
+constexpr uint32_t kDialogFace = 0xC0C0C0;
+
+struct HeadlessWindow : NativeWindow {
+    uint32_t background = 0;  // what new pixels start as
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<headless::DrawnText> texts;
+};
+
+class HeadlessBackend : public Backend {
+public:
+    bool IsHeadless() const override { return true; }
+    Rect Screen() override { return {0, 0, screenWidth, screenHeight}; }
+    Rect MaximizedOuter(const WindowRecord&) override { return Screen(); }
+    Insets NonClient(const WindowRecord& window) override;
+
+    void Create(WindowRecord& window) override;
+    void Destroy(WindowRecord&) override {}
+    void GeometryChanged(WindowRecord& window) override;
+
+    Surface ClientSurface(WindowRecord& window) override;
+    void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
+    void Gather(bool) override {}
+
+    void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
+    bool EditTextFile(const std::string& path) override;
+
+    Point CursorPosition() override { return cursor; }
+    void SetCursorPosition(Point p) override { cursor = p; }
+
+    uint64_t ReadTimeStamp() override { return manualClock ? manualTicks : Backend::ReadTimeStamp(); }
+
+    int32_t screenWidth = 1280;
+    int32_t screenHeight = 1024;
+    Point cursor;
+    std::vector<headless::RecordedMessageBox> messageBoxes;
+    bool echoMessageBoxes = true;
+    std::vector<headless::RecordedDialog> dialogs;
+    std::deque<int32_t> modalCommands;
+    std::deque<std::optional<std::string>> chooserAnswers;
+    std::vector<FileChooserRequest> chooserRequests;
+    std::vector<std::string> editedFiles;
+    bool manualClock = false;
+    uint64_t manualTicks = 0;
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+
+}  // namespace platform::detail
