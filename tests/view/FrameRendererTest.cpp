@@ -241,3 +241,34 @@ TEST_F(OneCube, KindsShowEveryModeAlongTheirOwnDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects wholly beyond one side draw nothing, yet picking still finds
+// their records filled for this view.
+TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
+    cube.Move(-5000, 0, 0);
+    for (RenderMode mode : {RenderMode::TwoD, RenderMode::Wireframe, RenderMode::Solid}) {
+        for (Scope scope : {Scope::Brushes, Scope::Faces}) {
+            view.setKind(mode == RenderMode::TwoD ? ViewKind::Front : ViewKind::ThreeD);
+            view.scope = scope;
+            frame(mode);
+            for (int32_t i = 0; i < cube.vertexCount; ++i) cube.projected[i] = ProjectedVertex{};
+            for (int32_t f = 0; f < cube.faceCount; ++f) cube.faces[f].centreProjected = ProjectedVertex{};
+            drawFrame(&view);
+            EXPECT_TRUE(SetPixels(view).empty());
+            ProjectedVertex expected;
+            ViewTransform(&view, cube.vertices[5], expected);
+            EXPECT_NE(expected.outcode, 0);
+            EXPECT_EQ(cube.projected[5].x, expected.x);
+            EXPECT_EQ(cube.projected[5].outcode, expected.outcode);
+            if (scope == Scope::Faces) {
+                ViewTransform(&view, cube.faces[2].centre, expected);
+                EXPECT_EQ(cube.faces[2].centreProjected.x, expected.x);
+                EXPECT_EQ(cube.faces[2].centreProjected.outcode, expected.outcode);
+            }
+        }
+    }
+}
+
+}  // namespace
