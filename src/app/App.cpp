@@ -1,19 +1,97 @@
-// Placeholder definitions until the application shell lands.
+// Process entry of the editor: the process-wide state, start-up in its fixed
+// order, and the main loop with its idle hook.
 #include "app/App.h"
+
+#include "app/Config.h"
+#include "document/Map.h"
+#include "document/MapWindow.h"
+#include "preview/Font.h"
+#include "texture/TextureLibrary.h"
+#include "texture/TextureWindow.h"
 
 AppState& App() {
     static AppState state;
     return state;
 }
-std::string PathInStartDirectory(const std::string& name) { return name; }
-std::string FileExtension(const std::string&) { return {}; }
+
+std::string PathInStartDirectory(const std::string& name) {
+    return GlobalConfig().startDirectory + '/' + name;
+}
+
+std::string FileExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return {};
+    return path.substr(dot + 1);
+}
+
 void DiscardPendingKeys() { platform::DiscardPendingKeyMessages(); }
+
 void ShowError(const std::string& text, const std::string& caption) {
     platform::ShowMessageBox(App().mainWindow, text, caption);
 }
-int RunEditor() { return 0; }
-bool RunLoopTurn(int& exitCode) {
-    exitCode = 0;
-    return false;
+
+namespace {
+
+// The idle hook: drives the hardware preview of the current map, one frame
+// per loop turn, and stops it when a frame reports that the user ended it.
+void RunIdleHook() {
+    Map* map = App().currentMap;
+    if (map == nullptr || !map->preview.previewActive) return;
+    if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
-platform::WindowHandle CreateMainWindow() { return 0; }
+
+bool PreviewRunning() {
+    const Map* map = App().currentMap;
+    return map != nullptr && map->preview.previewActive;
+}
+
+}  // namespace
+
+bool RunLoopTurn(int& exitCode) {
+    AppState& app = App();
+    // Destroying a window that is already gone does nothing, so this repeats
+    // harmlessly until the quit message posted by the destruction is taken.
+    if (app.quit) platform::DestroyAppWindow(app.mainWindow);
+
+    platform::Message message;
+    if (platform::PeekAppMessage(message)) {
+        if (message.type == platform::MessageType::Quit) {
+            exitCode = message.param;
+            return false;
+        }
+        if (!platform::TranslateAcceleratorKey(EditorAccelerators(), message)) {
+            platform::TranslateKeyMessage(message);
+            platform::DispatchAppMessage(message);
+        }
+    }
+    RunIdleHook();
+    return true;
+}
+
+int RunEditor() {
+    // The process-wide objects come up in this order: the global texture
+    // library, the texture window with its own library, then the settings
+    // (which record the start directory and read both configuration files).
+    GlobalTextureLibrary();
+    GlobalTextureWindow();
+    GlobalConfig();
+
+    AppState& app = App();
+    app.textureWindow = 0;
+    app.mainWindow = 0;
+    app.mainWindow = CreateMainWindow();
+    if (app.mainWindow == 0) return 1;
+
+    // The accelerator table is data (EditorAccelerators), applied every turn.
+    // All arithmetic is IEEE single precision by construction of the build.
+    if (!InitFont()) return 1;
+
+    int exitCode = 0;
+    while (RunLoopTurn(exitCode)) {
+        // Without a running preview the idle hook has nothing to do, so the
+        // loop sleeps until the next event instead of spinning. After the quit
+        // flag is set the next turn must run at once to destroy the window.
+        if (!PreviewRunning() && !app.quit) platform::WaitAppMessage();
+    }
+    return exitCode;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -33,3 +34,58 @@ int RunEditor();
 bool RunLoopTurn(int& exitCode);
 // Creates the main window with its menu (also used by tests).
 platform::WindowHandle CreateMainWindow();
+
+// ---- main window (MainWindow.cpp) -----------------------------------------
+
+// Main menu command ids.
+enum MainCommand : int32_t {
+    CmdExit = 40001,
+    CmdAbout = 40002,
+    CmdOpen = 40003,
+    CmdNew = 40004,
+    CmdSave = 40005,
+    CmdInfo = 40006,
+    CmdSaveAs = 40007,
+    CmdClose = 40009,
+    CmdImport = 40016,
+    CmdExport = 40024,
+    CmdNewTopWindow = 40025,
+    CmdNewFrontWindow = 40026,
+    CmdNewSideWindow = 40027,
+    CmdNew3DWindow = 40028,
+    CmdStandardViews = 40029,
+    CmdOptions = 40031,
+    CmdTextures = 40037,
+};
+
+// The File, Map, Window and Help menus of the main window.
+const platform::MenuBar& MainWindowMenu();
+int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message);
+
+// ---- main menu commands (MainCommands.cpp) --------------------------------
+
+// Runs one main menu command; ids not in the menu are ignored.
+void RunMainCommand(int32_t id);
+
+// The five file choosers of the main menu.
+enum class FileChooser { Open, New, Import, Export, SaveAs };
+platform::FileChooserRequest MakeChooserRequest(FileChooser chooser);
+std::optional<std::string> ChooseMapFile(FileChooser chooser);
+
+// The map commands, each given the chosen path.
+void NewMap(const std::string& name);
+void OpenMap(const std::string& path);
+void ImportMap(const std::string& path);
+void CloseMap();
+void ExportCurrentMap(const std::string& path);
+void SaveCurrentMap();
+void SaveCurrentMapAs(const std::string& path);
+
+// ---- About box (AboutBox.cpp) ---------------------------------------------
+platform::DialogDesc AboutBoxDesc();
+void ShowAboutBox();
+
+// ---- hardware preview hooks run by the idle hook --------------------------
+// One preview frame of the map; 0 when the user ended the preview.
+int PreviewFrame(Map& map);
+void StopPreview(Map& map);

@@ -289,7 +289,12 @@ int SaveMap(Map* map, const char* mapPath) {
     const std::string target = mapPath ? ReplacementTarget(mapPath) : std::string();
     const char* path = target.c_str();
     std::string temporary = target + ".XXXXXX";
-    const int descriptor = !target.empty() ? ::mkstemp(&temporary[0]) : -1;
+    // A target that could not be opened for writing fails before anything
+    // is written or snapped: a directory, or a file we may not write.
+    struct stat existing {};
+    const bool exists = !target.empty() && ::stat(path, &existing) == 0;
+    const bool refused = target.empty() || (exists && (S_ISDIR(existing.st_mode) || ::access(path, W_OK) != 0));
+    const int descriptor = refused ? -1 : ::mkstemp(&temporary[0]);
     if (descriptor < 0) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;

@@ -1,9 +1,64 @@
-// Placeholder definitions until the font reader lands.
+// The preview overlay's font: 42 glyphs of 5 rows by 8 pixels read from "newfont.dat".
 #include "preview/Font.h"
 
-int InitFont() { return 1; }
-int InitFontFromFile(const char*) { return 1; }
-const uint8_t* FontGlyphs() {
-    static uint8_t glyphs[kFontGlyphCount * kFontGlyphRows * kFontGlyphColumns] = {};
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/App.h"
+
+namespace {
+
+constexpr int kGlyphBytes = kFontGlyphRows * kFontGlyphColumns;
+
+uint8_t* GlyphStorage() {
+    static uint8_t glyphs[kFontGlyphCount * kGlyphBytes] = {};
     return glyphs;
 }
+
+// Reads one line and keeps its first eight characters in `row` (NUL where the
+// line is shorter). The rest of a long line is skipped, so that it never
+// counts as the next line. False at the end of the file.
+bool ReadPixelLine(std::FILE* file, char (&row)[kFontGlyphColumns]) {
+    std::memset(row, 0, sizeof row);
+    int c = std::getc(file);
+    if (c == EOF) return false;
+    for (int column = 0; c != EOF && c != '\n'; c = std::getc(file), ++column)
+        if (column < kFontGlyphColumns) row[column] = static_cast<char>(c);
+    return true;
+}
+
+}  // namespace
+
+int InitFontFromFile(const char* path) {
+    std::FILE* file = path ? std::fopen(path, "r") : nullptr;
+    // A path that opens but cannot be read (a directory) counts as unopenable.
+    if (file && (std::getc(file) == EOF && std::ferror(file))) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (file) std::rewind(file);
+    if (!file) {
+        ShowError("Couldn't open font file", "InitFont");
+        return 0;
+    }
+    uint8_t* glyphs = GlyphStorage();
+    std::memset(glyphs, 0, kFontGlyphCount * kGlyphBytes);
+    char row[kFontGlyphColumns];
+    // A file that ends early leaves the remaining glyphs blank.
+    bool more = true;
+    for (int glyph = 0; glyph < kFontGlyphCount && more; ++glyph) {
+        for (int r = 0; r < kFontGlyphRows && more; ++r) {
+            more = ReadPixelLine(file, row);
+            for (int column = 0; more && column < kFontGlyphColumns; ++column)
+                glyphs[glyph * kGlyphBytes + r * kFontGlyphColumns + column] = row[column] == '/' ? 1 : 0;
+        }
+        if (more) more = ReadPixelLine(file, row);  // the separator line
+    }
+    std::fclose(file);
+    return 1;
+}
+
+int InitFont() { return InitFontFromFile(PathInStartDirectory(kFontFileName).c_str()); }
+
+const uint8_t* FontGlyphs() { return GlyphStorage(); }

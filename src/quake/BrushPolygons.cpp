@@ -3,6 +3,7 @@
 // polygons are then welded into shared vertices.
 #include "quake/BrushPolygons.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,7 +11,25 @@
 
 namespace {
 
-Vec3 ToVec3(const BrushPoint& p) { return Vec3{p.x, p.y, p.z}; }
+// ClassifyPoint and SamePoint with the same single-precision arithmetic,
+// written here so that the inner loops inline them.
+inline PlaneSide Classify(const Vec3& n, float dist, const BrushPoint& p, float& distance) {
+    const float s = n.x * p.x + n.y * p.y + n.z * p.z - dist;
+    if (s > kOnPlaneEpsilon) {
+        distance = s;
+        return PlaneSide::Front;
+    }
+    if (s < -kOnPlaneEpsilon) {
+        distance = s;
+        return PlaneSide::Back;
+    }
+    distance = 0.0f;
+    return PlaneSide::On;
+}
+
+inline bool Same(const BrushPoint& a, const BrushPoint& b) {
+    return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f && std::fabs(a.z - b.z) < 0.1f;
+}
 
 // Copies everything but the polygon itself.
 void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
@@ -100,8 +119,12 @@ bool BasePolygon(BrushPlane& plane) {
     return true;
 }
 
-ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front,
-                        BrushPlane* back) {
+namespace {
+
+// The clip itself. With keepUnchanged false an AllFront or AllBack polygon is
+// not copied to the outputs (the caller goes on with the input).
+ClipOutcome Clip(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front, BrushPlane* back,
+                 bool keepUnchanged) {
     const int count = polygon.pointCount;
     if (count > kMaxPolygonPoints || count < 0) return ClipOutcome::Degenerate;
 
@@ -110,18 +133,18 @@ ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dis
     bool anyFront = false;
     bool anyBack = false;
     for (int i = 0; i < count; ++i) {
-        sides[i] = ClassifyPoint(normal, dist, ToVec3(polygon.points[i]), &distances[i]);
+        sides[i] = Classify(normal, dist, polygon.points[i], distances[i]);
         anyFront = anyFront || sides[i] == PlaneSide::Front;
         anyBack = anyBack || sides[i] == PlaneSide::Back;
     }
 
     if (!anyFront && !anyBack) return ClipOutcome::OnPlane;
     if (anyFront && !anyBack) {
-        if (&front != &polygon) CopyPolygon(polygon, front);
+        if (keepUnchanged && &front != &polygon) CopyPolygon(polygon, front);
         return ClipOutcome::AllFront;
     }
     if (anyBack && !anyFront) {
-        if (back && back != &polygon) CopyPolygon(polygon, *back);
+        if (keepUnchanged && back && back != &polygon) CopyPolygon(polygon, *back);
         return ClipOutcome::AllBack;
     }
 
@@ -160,6 +183,13 @@ ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dis
     return ClipOutcome::Split;
 }
 
+}  // namespace
+
+ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front,
+                        BrushPlane* back) {
+    return Clip(polygon, normal, dist, front, back, true);
+}
+
 bool BuildPolygons(std::vector<BrushPlane>& planes) {
     for (BrushPlane& plane : planes) plane.discard = 0;
 
@@ -177,7 +207,7 @@ bool BuildPolygons(std::vector<BrushPlane>& planes) {
             if (j == i || planes[j].discard) continue;
             // The inside of the brush is the front of the negated plane.
             const Vec3 inward{-planes[j].normal.x, -planes[j].normal.y, -planes[j].normal.z};
-            switch (ClipPolygon(*w, inward, -planes[j].dist, *spare, nullptr)) {
+            switch (Clip(*w, inward, -planes[j].dist, *spare, nullptr, false)) {
                 case ClipOutcome::AllFront:
                     break;
                 case ClipOutcome::Split:
@@ -210,6 +240,11 @@ bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
     try {
         brush.faces.clear();
         brush.vertices.clear();
+        brush.indices.clear();
+        size_t corners = 0;
+        for (const BrushPlane& plane : planes) corners += static_cast<size_t>(plane.pointCount);
+        brush.indices.reserve(corners);
+        brush.vertices.reserve(corners);
         brush.faces.resize(planes.size());
         for (size_t i = 0; i < planes.size(); ++i) {
             const BrushPlane& plane = planes[i];
@@ -222,22 +257,23 @@ bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
             face.rot = plane.rot;
             face.sscale = plane.sscale;
             face.tscale = plane.tscale;
-            face.indices.resize(plane.pointCount);
+            face.firstIndex = static_cast<int32_t>(brush.indices.size());
+            face.indexCount = plane.pointCount;
             for (int k = 0; k < plane.pointCount; ++k) {
-                const Vec3 point = ToVec3(plane.points[k]);
+                const BrushPoint& point = plane.points[k];
                 size_t index = 0;
-                while (index < brush.vertices.size() && !SamePoint(ToVec3(brush.vertices[index]), point))
-                    ++index;
+                while (index < brush.vertices.size() && !Same(brush.vertices[index], point)) ++index;
                 if (index == brush.vertices.size()) brush.vertices.push_back(plane.points[k]);
-                face.indices[k] = static_cast<int32_t>(index);
+                brush.indices.push_back(static_cast<int32_t>(index));
             }
         }
     } catch (const std::bad_alloc&) {
-        std::vector<BrushPlane>().swap(planes);
+        planes.clear();
         brush.faces.clear();
         brush.vertices.clear();
+        brush.indices.clear();
         return false;
     }
-    std::vector<BrushPlane>().swap(planes);
+    planes.clear();
     return true;
 }

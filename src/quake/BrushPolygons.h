@@ -42,12 +42,14 @@ struct BrushPlane {
 };
 
 // One plane that kept a polygon: its plane data and its corners as indices
-// into the brush's welded vertices, in polygon order.
+// into the brush's welded vertices, in polygon order (indexCount entries of
+// the brush's index array from firstIndex on).
 struct BrushFace {
     Vec3 normal;
     BrushPoint planePoints[3];
     char textureName[kBrushTextureNameSize] = {};
-    std::vector<int32_t> indices;
+    int32_t firstIndex = 0;
+    int32_t indexCount = 0;
     int32_t soffs = 0;
     int32_t toffs = 0;
     int32_t rot = 0;
@@ -59,9 +61,12 @@ struct BrushFace {
 struct QuakeBrush {
     std::vector<BrushFace> faces;
     std::vector<BrushPoint> vertices;
+    std::vector<int32_t> indices;  // the corners of all faces, face after face
     QuakeEntity* owner = nullptr;
     QuakeBrush* next = nullptr;
     QuakeBrush* prev = nullptr;
+
+    const int32_t* FaceIndices(const BrushFace& face) const { return indices.data() + face.firstIndex; }
 };
 
 enum class ClipOutcome { OnPlane, Degenerate, AllFront, AllBack, Split };
@@ -83,5 +88,5 @@ ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dis
 bool BuildPolygons(std::vector<BrushPlane>& planes);
 
 // Welds the polygon corners into the brush's vertices (within 0.1 on every
-// axis) and gives it one face per plane; releases the plane array.
+// axis) and gives it one face per plane; empties the plane array.
 bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush);

@@ -49,10 +49,12 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
 }
 
 bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string>& diagnostics) {
-    std::vector<BrushPlane> planes;
+    // One plane array serves every brush, so its records are not
+    // reallocated brush after brush.
+    thread_local std::vector<BrushPlane> planes;
+    planes.clear();
     char line[kMapLineBufferSize];
     try {
-        planes.reserve(16);
         for (;;) {
             if (!reader.ReadLine(line)) return false;
             if (std::strchr(line, '}')) break;

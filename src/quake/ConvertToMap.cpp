@@ -117,9 +117,9 @@ MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
             face.planePoints[k].z = source.planePoints[k].z;
             face.planePoints[k].selected = 0;
         }
-        face.vertexCount = static_cast<int32_t>(source.indices.size());
+        face.vertexCount = source.indexCount;
         face.indices = new int32_t[face.vertexCount];
-        std::memcpy(face.indices, source.indices.data(), sizeof(int32_t) * face.vertexCount);
+        std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
         face.vertices = object->vertices;
         face.texCoords = new float[2 * static_cast<size_t>(face.vertexCount)]();
         face.soffs = static_cast<float>(source.soffs);
@@ -157,6 +157,8 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
         brush->faces.shrink_to_fit();
         brush->vertices.clear();
         brush->vertices.shrink_to_fit();
+        brush->indices.clear();
+        brush->indices.shrink_to_fit();
     }
 
     quakeMap.Clear();

@@ -2,10 +2,10 @@
 // the "%f", "%d" and "%s" conversions without their undefined corners.
 #include "quake/MapLineReader.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <utility>
 
 MapLineReader::MapLineReader(std::string text) : text_(std::move(text)) {}
@@ -17,7 +17,18 @@ bool MapLineReader::ReadLine(char* buffer, int bufferSize) {
     size_t p = position_;
     int length = 0;
     bool newline = false;
-    while (p < size && length < bufferSize - 1) {
+    const int room = bufferSize - 1;
+    while (p < size && length < room) {
+        // Copy up to the next CR or LF in one go, then look at that character.
+        size_t run = std::min(size - p, static_cast<size_t>(room - length));
+        const void* lf = std::memchr(data + p, '\n', run);
+        if (lf) run = static_cast<size_t>(static_cast<const char*>(lf) - (data + p));
+        const void* cr = std::memchr(data + p, '\r', run);
+        if (cr) run = static_cast<size_t>(static_cast<const char*>(cr) - (data + p));
+        std::memcpy(buffer + length, data + p, run);
+        length += static_cast<int>(run);
+        p += run;
+        if (p >= size || length >= room) break;
         char c = data[p++];
         if (c == '\r' && p < size && data[p] == '\n') c = data[p++];
         buffer[length++] = c;
@@ -75,8 +86,16 @@ bool ScanFloat(const char*& p, float& out) {
     const char after = *q;
     const bool continues = after == 'e' || after == 'E' || after == 'x' || after == 'X' || after == 'p' ||
                            after == 'P' || after == 'n' || after == 'N' || after == 'i' || after == 'I';
+    if (digits > 0 && exact && !continues) {
+        // Trailing zeros of the decimals change nothing ("1.000000" is 1).
+        while (decimals > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --decimals;
+        }
+    }
     if (digits > 0 && exact && !continues && mantissa <= (1u << 24) && decimals <= 10) {
-        float value = static_cast<float>(mantissa) / kPowersOfTen[decimals];
+        float value = static_cast<float>(mantissa);
+        if (decimals > 0) value = value / kPowersOfTen[decimals];
         out = negative ? -value : value;
         p = q;
         return true;
@@ -94,15 +113,20 @@ bool ScanInt(const char*& p, int32_t& out) {
     const char* s = p;
     while (IsFieldSpace(*s)) ++s;
     const char* q = s;
+    const bool negative = *q == '-';
     if (*q == '-' || *q == '+') ++q;
     if (*q < '0' || *q > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(s, &end, 10);
+    // Accumulated in 64 bits and clamped once past the int32 range.
+    int64_t value = 0;
+    while (*q >= '0' && *q <= '9') {
+        if (value <= INT64_C(1) << 40) value = value * 10 + (*q - '0');
+        ++q;
+    }
+    if (negative) value = -value;
     if (value > INT32_MAX) value = INT32_MAX;
     if (value < INT32_MIN) value = INT32_MIN;
     out = static_cast<int32_t>(value);
-    p = end;
+    p = q;
     return true;
 }
 

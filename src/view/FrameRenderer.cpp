@@ -56,26 +56,39 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     if (!object || !view) return;
     // An object without vertices has nothing to project and is skipped.
     if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
-    for (int32_t i = 0; i < object->vertexCount; ++i) ViewTransform(view, object->vertices[i], object->projected[i]);
+    uint8_t common = 0xFF;
+    for (int32_t i = 0; i < object->vertexCount; ++i) {
+        ViewTransform(view, object->vertices[i], object->projected[i]);
+        common &= object->projected[i].outcode;
+    }
+    // With every vertex beyond one side of the frustum (or the window) each
+    // face and each edge would be rejected by its own outcodes: the whole
+    // object is, at once. Its records and markers are still computed.
+    const bool visible = common == 0;
     const bool filled = UsesDepthBuffer(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
-        for (int32_t f = 0; f < object->faceCount; ++f) {
-            const Face& face = object->faces[f];
-            if (filled)
-                DrawFaceFilled(object, face, view);
-            else if (!facesScope)
-                DrawFaceOutline(object, face, view, colour);
+        if (visible) {
+            for (int32_t f = 0; f < object->faceCount; ++f) {
+                const Face& face = object->faces[f];
+                if (filled)
+                    DrawFaceFilled(object, face, view);
+                else if (!facesScope)
+                    DrawFaceOutline(object, face, view, colour);
+            }
         }
         if (facesScope) {
+            // Outlines are drawn only outside the filled modes (without a
+            // texture drawPolygon fills nothing there).
+            const bool outlines = visible && !filled;
             for (int32_t f = 0; f < object->faceCount; ++f) {
                 Face& face = object->faces[f];
-                if (!face.selected) DrawFaceOutline(object, face, view, colour);
+                if (outlines && !face.selected) DrawFaceOutline(object, face, view, colour);
                 ViewTransform(view, face.centre, face.centreProjected);
                 drawMarker(view, face.centreProjected, 3);
             }
             // Selected outlines go over the unselected ones they share edges with.
-            for (int32_t f = 0; f < object->faceCount; ++f) {
+            for (int32_t f = 0; outlines && f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
                 if (face.selected) DrawFaceOutline(object, face, view, 2);
             }

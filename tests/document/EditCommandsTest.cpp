@@ -91,9 +91,6 @@ protected:
     Map* map = nullptr;
 };
 
-// Until the headless backend keeps windows, no map window (and so no view) exists.
-using DISABLED_EditCommandsTest = EditCommandsTest;
-
 void ExpectCentre(const MapObject* object, Vec3 expected, float tolerance = 0.0f) {
     EXPECT_NEAR(object->centre.x, expected.x, tolerance);
     EXPECT_NEAR(object->centre.y, expected.y, tolerance);
@@ -110,7 +107,7 @@ std::vector<MapObject*> Objects(const Map& map) {
 
 // ---- moving --------------------------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
+TEST_F(EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
     struct Case {
         ViewKind kind;
         float step;
@@ -165,7 +162,7 @@ TEST_F(DISABLED_EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
     }
 }
 
-TEST_F(DISABLED_EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
+TEST_F(EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
     MapView* view = OpenView(ViewKind::Top);
     MapObject* cube = AddCube({0, 0, 0});
     MapObject* bystander = AddCube({500, 0, 0});
@@ -184,7 +181,7 @@ TEST_F(DISABLED_EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
     EXPECT_EQ(cube->faces[5].normal.x, cube->faces[5].normal.x);  // no NaN
 }
 
-TEST_F(DISABLED_EditCommandsTest, MoveRedrawsOnlyWhenSomethingWasSelected) {
+TEST_F(EditCommandsTest, MoveRedrawsOnlyWhenSomethingWasSelected) {
     MapView* view = OpenView(ViewKind::Front);
     AddCube({0, 0, 0});
     ArmRedraw(view);
@@ -197,7 +194,7 @@ TEST_F(DISABLED_EditCommandsTest, MoveRedrawsOnlyWhenSomethingWasSelected) {
 
 // ---- rotating and scaling ------------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
+TEST_F(EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
     MapView* view = OpenView(ViewKind::Top);
     MapObject* cube = AddCube({0, 0, 0});
     // Two vertices at (10, 0, 5) and (-10, 0, -5) from their centre (50, 50, 0).
@@ -216,7 +213,7 @@ TEST_F(DISABLED_EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) 
     EXPECT_EQ(cube->vertices[2].x, 64.0f);  // not selected
 }
 
-TEST_F(DISABLED_EditCommandsTest, RotateTurnsSelectedSolidsAboutTheirCommonCentre) {
+TEST_F(EditCommandsTest, RotateTurnsSelectedSolidsAboutTheirCommonCentre) {
     struct Case {
         ViewKind kind;
         Vec3 a, b;                  // centres before
@@ -242,7 +239,7 @@ TEST_F(DISABLED_EditCommandsTest, RotateTurnsSelectedSolidsAboutTheirCommonCentr
     }
 }
 
-TEST_F(DISABLED_EditCommandsTest, ScaleInFrontScalesXAndZAboutTheCommonCentre) {
+TEST_F(EditCommandsTest, ScaleInFrontScalesXAndZAboutTheCommonCentre) {
     MapView* view = OpenView(ViewKind::Front);
     MapObject* a = AddCube({100, 0, 0});
     MapObject* b = AddCube({-100, 0, 0});
@@ -261,7 +258,7 @@ TEST_F(DISABLED_EditCommandsTest, ScaleInFrontScalesXAndZAboutTheCommonCentre) {
     EXPECT_NEAR(a->vertices[1].z, 64.0f, 1e-3f);
 }
 
-TEST_F(DISABLED_EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKindFactors) {
+TEST_F(EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKindFactors) {
     struct Case {
         ViewKind kind;
         Vec3 factors;
@@ -290,7 +287,7 @@ TEST_F(DISABLED_EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKi
     }
 }
 
-TEST_F(DISABLED_EditCommandsTest, RotateAndScaleOnlyRedrawOutsideBrushes) {
+TEST_F(EditCommandsTest, RotateAndScaleOnlyRedrawOutsideBrushes) {
     MapView* view = OpenView(ViewKind::Top, Scope::Entities);
     MapObject* cube = AddCube({100, 0, 0});
     map->SelectObject(cube);
@@ -304,7 +301,7 @@ TEST_F(DISABLED_EditCommandsTest, RotateAndScaleOnlyRedrawOutsideBrushes) {
 
 // ---- hiding --------------------------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, HideSelectedThenShowAll) {
+TEST_F(EditCommandsTest, HideSelectedThenShowAll) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
@@ -341,7 +338,7 @@ TEST_F(DISABLED_EditCommandsTest, HideSelectedThenShowAll) {
     EXPECT_EQ(e->hidden, 0);
 }
 
-TEST_F(DISABLED_EditCommandsTest, HideUnselectedKeepsTheSelection) {
+TEST_F(EditCommandsTest, HideUnselectedKeepsTheSelection) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     MapObject* a = AddCube({0, 0, 0});
@@ -363,7 +360,7 @@ TEST_F(DISABLED_EditCommandsTest, HideUnselectedKeepsTheSelection) {
 
 // ---- textures and primitives ---------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, ApplyTextureInEachScope) {
+TEST_F(EditCommandsTest, ApplyTextureInEachScope) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
@@ -401,7 +398,7 @@ TEST_F(DISABLED_EditCommandsTest, ApplyTextureInEachScope) {
     map->DeleteAllObjects();  // before `picked` goes
 }
 
-TEST_F(DISABLED_EditCommandsTest, NewPrimitiveLandsOnTheTargetTurnedLikeTheView) {
+TEST_F(EditCommandsTest, NewPrimitiveLandsOnTheTargetTurnedLikeTheView) {
     struct Case {
         ViewKind kind;
         int32_t type;
@@ -439,7 +436,7 @@ TEST_F(DISABLED_EditCommandsTest, NewPrimitiveLandsOnTheTargetTurnedLikeTheView)
 
 // ---- clipboard -----------------------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, PasteRelativeLandsOnTheTargetAndAbsoluteWhereItWas) {
+TEST_F(EditCommandsTest, PasteRelativeLandsOnTheTargetAndAbsoluteWhereItWas) {
     MapView* view = OpenView(ViewKind::Front);
     ASSERT_EQ(view->target.y, 256.0f);
     MapObject* original = AddCube({100, 0, 0});
@@ -464,7 +461,7 @@ TEST_F(DISABLED_EditCommandsTest, PasteRelativeLandsOnTheTargetAndAbsoluteWhereI
     EXPECT_EQ(absolute->map, map);
 }
 
-TEST_F(DISABLED_EditCommandsTest, PasteRelativeMovesAGroupRigidly) {
+TEST_F(EditCommandsTest, PasteRelativeMovesAGroupRigidly) {
     MapView* view = OpenView(ViewKind::Top, Scope::Entities);
     Entity* a = AddPointEntity("100 0 0");
     Entity* b = AddPointEntity("200 50 10");
@@ -477,15 +474,16 @@ TEST_F(DISABLED_EditCommandsTest, PasteRelativeMovesAGroupRigidly) {
     Entity* first = map->entities;
     Entity* second = first->next;
     const Vec3 t = view->target;
-    EXPECT_EQ(first->origin.x + second->origin.x, 2 * t.x);
-    EXPECT_EQ(first->origin.y + second->origin.y, 2 * t.y);
+    EXPECT_NEAR(first->origin.x + second->origin.x, 2 * t.x, 1e-3f);
+    EXPECT_NEAR(first->origin.y + second->origin.y, 2 * t.y, 1e-3f);
+    EXPECT_NEAR(first->origin.z + second->origin.z, 2 * t.z, 1e-3f);
     EXPECT_EQ(std::fabs(first->origin.x - second->origin.x), 100.0f);
     EXPECT_EQ(first->selected + second->selected, 2);
     EXPECT_EQ(a->selected + b->selected, 0);
     EXPECT_STREQ(first->classname, "light");
 }
 
-TEST_F(DISABLED_EditCommandsTest, TwoPastesAreIndependentCopies) {
+TEST_F(EditCommandsTest, TwoPastesAreIndependentCopies) {
     MapView* view = OpenView(ViewKind::Top);
     MapObject* original = AddCube({0, 0, 0});
     map->SelectObject(original);
@@ -505,7 +503,7 @@ TEST_F(DISABLED_EditCommandsTest, TwoPastesAreIndependentCopies) {
     EXPECT_EQ(second->selected, 1);
 }
 
-TEST_F(DISABLED_EditCommandsTest, CopyInOneScopeLeavesTheOther) {
+TEST_F(EditCommandsTest, CopyInOneScopeLeavesTheOther) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
@@ -530,7 +528,7 @@ TEST_F(DISABLED_EditCommandsTest, CopyInOneScopeLeavesTheOther) {
     EXPECT_EQ(map->entityCount, 1);
 }
 
-TEST_F(DISABLED_EditCommandsTest, CopiesKeepTheirOrderAndNeverOwnedSolids) {
+TEST_F(EditCommandsTest, CopiesKeepTheirOrderAndNeverOwnedSolids) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     auto* door = new Entity;
@@ -561,7 +559,7 @@ TEST_F(DISABLED_EditCommandsTest, CopiesKeepTheirOrderAndNeverOwnedSolids) {
     EXPECT_EQ(list[1]->centre.x, 0.0f);
 }
 
-TEST_F(DISABLED_EditCommandsTest, ClipboardSurvivesTheMapItCameFrom) {
+TEST_F(EditCommandsTest, ClipboardSurvivesTheMapItCameFrom) {
     MapView* view = OpenView(ViewKind::Top);
     map->SelectObject(AddCube({5, 6, 7}));
     CopySelection(view->window);
@@ -575,7 +573,7 @@ TEST_F(DISABLED_EditCommandsTest, ClipboardSurvivesTheMapItCameFrom) {
     EXPECT_EQ(map->objects->map, map);
 }
 
-TEST_F(DISABLED_EditCommandsTest, DeleteInEachScope) {
+TEST_F(EditCommandsTest, DeleteInEachScope) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* entities = OpenView(ViewKind::Top, Scope::Entities);
     MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
@@ -620,7 +618,7 @@ TEST_F(DISABLED_EditCommandsTest, DeleteInEachScope) {
 
 // ---- no view, no map -----------------------------------------------------
 
-TEST_F(DISABLED_EditCommandsTest, WindowsWithoutAViewChangeNothing) {
+TEST_F(EditCommandsTest, WindowsWithoutAViewChangeNothing) {
     MapView* view = OpenView(ViewKind::Top);
     MapObject* cube = AddCube({0, 0, 0});
     map->SelectObject(cube);

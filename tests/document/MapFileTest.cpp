@@ -230,7 +230,7 @@ TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
     EXPECT_EQ(Difference(ReadFile(map.name), fixture::Encode(expected).data), "same");
 }
 
-TEST_F(MapFileTest, DISABLED_FixtureLoadsWithItsValues) {
+TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     const std::string path = Path("fixture.vsp");
     WriteFile(path, fixture::Encode(Fixture()).data);
     int result = 0;
@@ -296,7 +296,7 @@ TEST_F(MapFileTest, DISABLED_FixtureLoadsWithItsValues) {
     delete map;
 }
 
-TEST_F(MapFileTest, DISABLED_SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
+TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     const std::string path = Path("fixture.vsp");
     WriteFile(path, fixture::Encode(Fixture()).data);
     int result = 0;
@@ -375,7 +375,7 @@ TEST_F(MapFileTest, PastedEntitiesAndImportedOwnersSurviveASave) {
     delete loaded;
 }
 
-TEST_F(MapFileTest, DISABLED_EveryTruncationFailsCleanly) {
+TEST_F(MapFileTest, EveryTruncationFailsCleanly) {
     const std::string bytes = fixture::Encode(Fixture()).data;
     const std::string path = Path("cut.vsp");
     for (size_t length = 0; length < bytes.size(); ++length) {
@@ -395,7 +395,7 @@ TEST_F(MapFileTest, DISABLED_EveryTruncationFailsCleanly) {
     }
 }
 
-TEST_F(MapFileTest, DISABLED_ImpossibleCountsAndCornersFailCleanly) {
+TEST_F(MapFileTest, ImpossibleCountsAndCornersFailCleanly) {
     struct Corruption {
         const char* field;
         int32_t value;
@@ -451,7 +451,7 @@ TEST_F(MapFileTest, FieldsWithoutTerminatorAreCut) {
     delete map;
 }
 
-TEST_F(MapFileTest, DISABLED_UnopenableFilesFailWithTheOpenMessage) {
+TEST_F(MapFileTest, UnopenableFilesFailWithTheOpenMessage) {
     for (const std::string& path : {Path("missing.vsp"), dir}) {
         platform::headless::ClearMessageBoxes();
         int result = 1;
@@ -479,7 +479,7 @@ TEST_F(MapFileTest, SaveReplacesTheOldFileAndKeepsItsPermissions) {
     EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
 }
 
-TEST_F(MapFileTest, DISABLED_UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
+TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     const std::string rough = Path("rough.vsp");
     MapRecord record;
     record.solids = {fixture::Tetrahedron(0, 0, 0, 8)};
@@ -505,7 +505,7 @@ TEST_F(MapFileTest, DISABLED_UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     delete map;
 }
 
-TEST_F(MapFileTest, DISABLED_WritesThatFailPartWayKeepTheOldFile) {
+TEST_F(MapFileTest, WritesThatFailPartWayKeepTheOldFile) {
     const std::string path = Path("big.vsp");
     MapRecord record;
     for (int i = 0; i < 200; ++i) record.solids.push_back(fixture::Tetrahedron(8.0f * i, 0, 0, 8));

@@ -274,7 +274,7 @@ TEST_F(MapInfoTest, LinesAreFormattedWithTheirSpacing) {
     EXPECT_EQ(lines[3], "Map Name   : C:/maps/e1m1.vsp");
 }
 
-TEST_F(MapInfoTest, DISABLED_DialogIsModelessOwnedByTheMainWindowWithOneOkButton) {
+TEST_F(MapInfoTest, DialogIsModelessOwnedByTheMainWindowWithOneOkButton) {
     Map map("new.vsp");
     map.ShowInfo();
     const auto& dialogs = platform::headless::Dialogs();
@@ -296,7 +296,7 @@ TEST_F(MapInfoTest, DISABLED_DialogIsModelessOwnedByTheMainWindowWithOneOkButton
     EXPECT_TRUE(platform::IsWindowAlive(MapInfoDialog()));
 }
 
-TEST_F(MapInfoTest, DISABLED_NumbersAreThoseOfTheMomentItOpened) {
+TEST_F(MapInfoTest, NumbersAreThoseOfTheMomentItOpened) {
     Map map("new.vsp");
     map.ShowInfo();
     const platform::WindowHandle first = MapInfoDialog();
@@ -315,7 +315,7 @@ TEST_F(MapInfoTest, DISABLED_NumbersAreThoseOfTheMomentItOpened) {
     EXPECT_NE(platform::headless::ClientPixels(first), platform::headless::ClientPixels(second));
 }
 
-TEST_F(MapInfoTest, DISABLED_OkAndCloseBoxEndTheDialog) {
+TEST_F(MapInfoTest, OkAndCloseBoxEndTheDialog) {
     Map map("new.vsp");
     for (int32_t command : {1, 2}) {
         map.ShowInfo();

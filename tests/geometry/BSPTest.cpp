@@ -98,6 +98,15 @@ TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     EXPECT_EQ(last->leaf, chain[5]->backLeaf);
 }
 
+TEST_F(BSPBuild, BuildShowsNoMessage) {
+    platform::headless::Reset();
+    Add(kPrimitiveCube);
+    Add(kPrimitiveStraightRun, 0, 0, 300);
+    BuildBSP(map);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    platform::headless::Reset();
+}
+
 TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
     MapObject* run = Add(kPrimitiveStraightRun);
     BuildBSP(map);
@@ -265,9 +274,20 @@ TEST(BSPFacelist, PushPopAndEmptyPop) {
     EXPECT_EQ(stack.top, nullptr);
     EXPECT_EQ(stack.count, 0);
 
-    stack.Pop();  // empty: nothing changes
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+
+    stack.Pop();  // empty: nothing changes, the user is told
     EXPECT_EQ(stack.top, nullptr);
     EXPECT_EQ(stack.count, 0);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Popped a NULL stack");
+    EXPECT_EQ(boxes[0].caption, "BSPFacelist::Pop()");
+
+    // Pushing after an empty Pop works as before.
+    stack.Push(&a, kBSPFront);
+    EXPECT_EQ(stack.count, 1);
+    EXPECT_EQ(stack.top->below, nullptr);
     platform::headless::Reset();
 }
 

@@ -29,16 +29,6 @@ std::string Cube() {
     return text;
 }
 
-BrushPlane PlaneThrough(Vec3 p0, Vec3 p1, Vec3 p2, const char* texture = "T") {
-    BrushPlane plane;
-    plane.planePoints[0] = {p0.x, p0.y, p0.z, 0};
-    plane.planePoints[1] = {p1.x, p1.y, p1.z, 0};
-    plane.planePoints[2] = {p2.x, p2.y, p2.z, 0};
-    PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
-    snprintf(plane.textureName, sizeof plane.textureName, "%s", texture);
-    return plane;
-}
-
 BrushPlane Polygon(const std::vector<Vec3>& points) {
     BrushPlane plane;
     plane.pointCount = static_cast<int32_t>(points.size());
@@ -125,8 +115,12 @@ TEST(ClipPolygon, OutcomesOfASquare) {
         SCOPED_TRACE(testing::Message() << "normal " << c.normal.x << " " << c.normal.y << " dist " << c.dist);
         BrushPlane front, back;
         ASSERT_EQ(ClipPolygon(square, c.normal, c.dist, front, &back), c.outcome);
-        if (c.frontPoints) EXPECT_EQ(front.pointCount, c.frontPoints);
-        if (c.backPoints) EXPECT_EQ(back.pointCount, c.backPoints);
+        if (c.frontPoints) {
+            EXPECT_EQ(front.pointCount, c.frontPoints);
+        }
+        if (c.backPoints) {
+            EXPECT_EQ(back.pointCount, c.backPoints);
+        }
     }
 }
 
@@ -197,15 +191,16 @@ TEST(ReadBrush, CubeLinesReadBackAsTheCube) {
         EXPECT_EQ(face.normal.y, normals[f].y);
         EXPECT_EQ(face.normal.z, normals[f].z);
         EXPECT_STREQ(face.textureName, "default.t3d");
-        ASSERT_EQ(face.indices.size(), 4u);
-        for (int32_t index : face.indices) {
+        ASSERT_EQ(static_cast<size_t>(face.indexCount), 4u);
+        for (int32_t i = 0; i < face.indexCount; ++i) {
+            const int32_t index = r.brush.FaceIndices(face)[i];
             ASSERT_LT(static_cast<size_t>(index), r.brush.vertices.size());
             EXPECT_EQ(Distance(face, r.brush.vertices[index]), 64.0f);
         }
         // Corners keep the plane's orientation: corners 0, 1, 2 give its normal.
-        const BrushPoint& a = r.brush.vertices[face.indices[0]];
-        const BrushPoint& b = r.brush.vertices[face.indices[1]];
-        const BrushPoint& c = r.brush.vertices[face.indices[2]];
+        const BrushPoint& a = r.brush.vertices[r.brush.FaceIndices(face)[0]];
+        const BrushPoint& b = r.brush.vertices[r.brush.FaceIndices(face)[1]];
+        const BrushPoint& c = r.brush.vertices[r.brush.FaceIndices(face)[2]];
         Vec3 n;
         float d = 0;
         PlaneFromPoints({a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}, n, d);
@@ -295,7 +290,7 @@ TEST(ReadBrush, PolygonNeedingA65thPointDropsItsPlane) {
         ASSERT_TRUE(r.ok);
         if (sides == 64) {
             ASSERT_EQ(r.brush.faces.size(), 66u);
-            EXPECT_EQ(r.brush.faces[0].indices.size(), 64u);
+            EXPECT_EQ(static_cast<size_t>(r.brush.faces[0].indexCount), 64u);
         } else {
             ASSERT_EQ(r.brush.faces.size(), 65u);
             for (const BrushFace& face : r.brush.faces) EXPECT_STREQ(face.textureName, "SIDE");
@@ -322,8 +317,8 @@ TEST(WeldBrush, CornersWithinATenthBecomeOneVertex) {
         EXPECT_TRUE(planes.empty());
         EXPECT_EQ(brush.vertices.size(), c.vertices);
         ASSERT_EQ(brush.faces.size(), 2u);
-        EXPECT_EQ(brush.faces[1].indices[0], 1);
-        EXPECT_EQ(brush.faces[1].indices[1], c.vertices == 4 ? 0 : 3);
+        EXPECT_EQ(brush.FaceIndices(brush.faces[1])[0], 1);
+        EXPECT_EQ(brush.FaceIndices(brush.faces[1])[1], c.vertices == 4 ? 0 : 3);
         // The first point found is the one kept.
         EXPECT_EQ(brush.vertices[0].x, 0.0f);
     }

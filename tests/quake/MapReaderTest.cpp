@@ -209,6 +209,32 @@ TEST_F(MapReader, FixtureInFileOrder) {
     EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  20"});
 }
 
+TEST_F(MapReader, WindowsLineEndsReadTheSame) {
+    const std::string lf = ReadFixture("small.map");
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    QuakeMap a("lf.map"), b("crlf.map");
+    ASSERT_TRUE(a.Parse(lf));
+    ASSERT_TRUE(b.Parse(crlf));
+    EXPECT_EQ(a.diagnostics, b.diagnostics);
+    const auto ea = Entities(a), eb = Entities(b);
+    ASSERT_EQ(ea.size(), eb.size());
+    for (size_t i = 0; i < ea.size(); ++i) {
+        EXPECT_EQ(ea[i]->keys, eb[i]->keys);
+        EXPECT_EQ(ea[i]->values, eb[i]->values);
+    }
+    const auto ba = Brushes(a), bb = Brushes(b);
+    ASSERT_EQ(ba.size(), bb.size());
+    for (size_t i = 0; i < ba.size(); ++i) {
+        EXPECT_EQ(ba[i]->indices, bb[i]->indices);
+        ASSERT_EQ(ba[i]->faces.size(), bb[i]->faces.size());
+        for (size_t f = 0; f < ba[i]->faces.size(); ++f) {
+            EXPECT_STREQ(ba[i]->faces[f].textureName, bb[i]->faces[f].textureName);
+            EXPECT_EQ(ba[i]->faces[f].tscale, bb[i]->faces[f].tscale);
+        }
+    }
+}
+
 TEST_F(MapReader, KeyValueRules) {
     QuakeMap map("keys.map");
     ASSERT_TRUE(map.Parse("\"before\" \"any entity\"\n"
@@ -262,7 +288,9 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
         EXPECT_EQ(map.Parse(c.text), c.ok);
         EXPECT_EQ(map.entityCount, c.entities);
         EXPECT_EQ(map.brushCount, 0);
-        if (!c.ok) EXPECT_EQ(map.entities, nullptr);
+        if (!c.ok) {
+            EXPECT_EQ(map.entities, nullptr);
+        }
     }
 }
 
@@ -307,13 +335,16 @@ TEST_F(MapReader, DamagedInputNeverCrashes) {
         for (QuakeBrush* b = map.brushes; b; b = b->next, ++brushes) {
             ASSERT_GE(b->faces.size(), 4u);
             for (const BrushFace& face : b->faces)
-                for (int32_t index : face.indices) ASSERT_LT(static_cast<size_t>(index), b->vertices.size());
+                for (int32_t i = 0; i < face.indexCount; ++i)
+                    ASSERT_LT(static_cast<size_t>(b->FaceIndices(face)[i]), b->vertices.size());
         }
         int entities = 0;
         for (QuakeEntity* q = map.entities; q; q = q->next) ++entities;
         EXPECT_EQ(brushes, map.brushCount);
         EXPECT_EQ(entities, map.entityCount);
-        if (!ok) EXPECT_EQ(map.brushes, nullptr);
+        if (!ok) {
+            EXPECT_EQ(map.brushes, nullptr);
+        }
     }
 }
 
@@ -333,6 +364,7 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
         EXPECT_TRUE(ok);
         for (QuakeBrush* b = map.brushes; b; b = b->next)
             for (const BrushFace& face : b->faces)
-                for (int32_t index : face.indices) ASSERT_LT(static_cast<size_t>(index), b->vertices.size());
+                for (int32_t i = 0; i < face.indexCount; ++i)
+                    ASSERT_LT(static_cast<size_t>(b->FaceIndices(face)[i]), b->vertices.size());
     }
 }

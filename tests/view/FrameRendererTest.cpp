@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -160,7 +161,14 @@ TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
 
 TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
     MapObject empty;  // no vertices, no faces
-    empty.next = &cube;
+    MapObject broken(kPrimitiveCube);  // corners at NaN and infinity
+    broken.vertices[0].x = NAN;
+    broken.vertices[1].y = INFINITY;
+    broken.vertices[2].z = -INFINITY;
+    broken.vertices[5].x = 3e38f;
+    broken.centre.x = NAN;
+    empty.next = &broken;
+    broken.next = &cube;
     map.objects = &empty;
     // A face with a corner index outside the object, one with more corners
     // than the scratch polygon holds.
@@ -179,6 +187,7 @@ TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
         }
     }
     EXPECT_EQ(empty.lastView, &view);
+    EXPECT_EQ(broken.lastView, &view);
     cube.faces[0].indices[2] = 2;
 }
 
@@ -229,6 +238,37 @@ TEST_F(OneCube, KindsShowEveryModeAlongTheirOwnDirection) {
     const auto sideFlat = frameOf(ViewKind::Side, 0, 0, RenderMode::TwoD, beside);
     EXPECT_EQ(frameOf(ViewKind::ThreeD, 0, 90, RenderMode::TwoD, beside), sideFlat);
     EXPECT_NE(std::count(sideFlat.begin(), sideFlat.end(), 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Objects wholly beyond one side draw nothing, yet picking still finds
+// their records filled for this view.
+TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
+    cube.Move(-5000, 0, 0);
+    for (RenderMode mode : {RenderMode::TwoD, RenderMode::Wireframe, RenderMode::Solid}) {
+        for (Scope scope : {Scope::Brushes, Scope::Faces}) {
+            view.setKind(mode == RenderMode::TwoD ? ViewKind::Front : ViewKind::ThreeD);
+            view.scope = scope;
+            frame(mode);
+            for (int32_t i = 0; i < cube.vertexCount; ++i) cube.projected[i] = ProjectedVertex{};
+            for (int32_t f = 0; f < cube.faceCount; ++f) cube.faces[f].centreProjected = ProjectedVertex{};
+            drawFrame(&view);
+            EXPECT_TRUE(SetPixels(view).empty());
+            ProjectedVertex expected;
+            ViewTransform(&view, cube.vertices[5], expected);
+            EXPECT_NE(expected.outcode, 0);
+            EXPECT_EQ(cube.projected[5].x, expected.x);
+            EXPECT_EQ(cube.projected[5].outcode, expected.outcode);
+            if (scope == Scope::Faces) {
+                ViewTransform(&view, cube.faces[2].centre, expected);
+                EXPECT_EQ(cube.faces[2].centreProjected.x, expected.x);
+                EXPECT_EQ(cube.faces[2].centreProjected.outcode, expected.outcode);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Platform.h"
+#include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
 #include "ViewTestSupport.h"
@@ -181,29 +184,43 @@ void WritePgm(const std::string& path, int32_t width, int32_t height, const std:
     out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
 }
 
-void RenderCase(const FixtureMap& fixture, const GoldenCase& c, MapView& view) {
-    view.map = const_cast<Map*>(&fixture.map);
-    view.position = fixture.map.startPosition;
-    view.setKind(c.kind);
-    viewtest::SizeFrame(view, kFrameWidth, kFrameHeight, view.renderMode);
+// A window whose client area is the frame size, as a map window would be.
+platform::WindowHandle FrameWindow() {
+    platform::WindowDesc desc;
+    desc.className = "GoldenView";
+    desc.outer = {0, 0, kFrameWidth + 2 * platform::headless::kBorderWidth,
+                  kFrameHeight + 2 * platform::headless::kBorderWidth + platform::headless::kCaptionHeight};
+    desc.proc = platform::DefaultWindowProc;
+    return platform::CreateAppWindow(desc);
+}
+
+// Made the way a map window makes its view, then put into the case's mode.
+std::unique_ptr<MapView> RenderCase(const FixtureMap& fixture, const GoldenCase& c) {
+    auto view = std::make_unique<MapView>(FrameWindow());
+    view->map = const_cast<Map*>(&fixture.map);
+    view->position = fixture.map.startPosition;
+    view->setKind(c.kind);
     if (c.kind == ViewKind::ThreeD) {
-        view.turnCamera(8.0f, -12.0f, 0.0f);
+        view->turnCamera(8.0f, -12.0f, 0.0f);
     } else {
-        view.position = {50, -120, 0};
-        view.zoom = 0.4f;
+        view->position = {50, -120, 0};
+        view->zoom = 0.4f;
     }
-    view.scope = c.scope;
-    view.setRenderMode(c.mode);
+    view->setScope(c.scope);
+    view->setRenderMode(c.mode);
+    return view;
 }
 
 class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
     const GoldenCase& c = GetParam();
+    platform::headless::Reset();
     FixtureMap fixture;
-    MapView view(0);
-    RenderCase(fixture, c, view);
-    const std::vector<uint8_t> frame = TopDownFrame(view);
+    const auto view = RenderCase(fixture, c);
+    ASSERT_EQ(view->width(), kFrameWidth);
+    ASSERT_EQ(view->height(), kFrameHeight);
+    const std::vector<uint8_t> frame = TopDownFrame(*view);
 
     const std::string path = GoldenPath(c.name);
     const char* update = std::getenv("VASP_UPDATE_GOLDEN");
@@ -234,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(AllModes, GoldenFrame, ::testing::ValuesIn(kGoldenCases
 // cannot hide them.
 TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
     auto colours = [](const GoldenCase& c) {
+        platform::headless::Reset();
         FixtureMap fixture;
-        MapView view(0);
-        RenderCase(fixture, c, view);
+        const auto view = RenderCase(fixture, c);
         bool seen[256] = {};
-        for (uint8_t p : TopDownFrame(view)) seen[p] = true;
+        for (uint8_t p : TopDownFrame(*view)) seen[p] = true;
         return std::vector<bool>(seen, seen + 256);
     };
     const auto wireBrushes = colours(kGoldenCases[0]);

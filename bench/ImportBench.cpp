@@ -1,0 +1,100 @@
+// Costs of the Quake import: one large map with its WAD textures, the parse
+// alone, every shared map in a row, and the export.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/Map.h"
+#include "platform/headless/Headless.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+// The maps name their WADs relative to the data folder.
+bool EnterDataFolder(benchmark::State& state) {
+    platform::headless::Reset();
+    platform::headless::SetEchoMessageBoxes(false);
+    if (chdir(VASP_SHARED_DATA_DIR) != 0) {
+        state.SkipWithError("no shared data folder");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> MapFiles() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir("maps")) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".map") names.push_back("maps/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void BM_ImportE1M1(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    std::vector<std::string> diagnostics;
+    for (auto _ : state) {
+        Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+        benchmark::DoNotOptimize(map);
+        delete map;
+    }
+}
+BENCHMARK(BM_ImportE1M1)->Unit(benchmark::kMillisecond);
+
+void BM_ParseE1M1(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    std::ifstream in("maps/e1m1.map", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string content = text.str();
+    for (auto _ : state) {
+        QuakeMap quakeMap("maps/e1m1.map");
+        benchmark::DoNotOptimize(quakeMap.Parse(content));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(content.size()));
+}
+BENCHMARK(BM_ParseE1M1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportAllMaps(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    const std::vector<std::string> names = MapFiles();
+    std::vector<std::string> diagnostics;
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            Map* map = ImportQuakeMap(name.c_str(), &diagnostics);
+            benchmark::DoNotOptimize(map);
+            delete map;
+        }
+    }
+    state.counters["maps"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_ImportAllMaps)->Unit(benchmark::kMillisecond);
+
+void BM_ExportE1M1(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    std::vector<std::string> diagnostics;
+    Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    if (!map) {
+        state.SkipWithError("e1m1 did not import");
+        return;
+    }
+    const std::string path = "/tmp/vasp_bench_export.map";
+    for (auto _ : state) benchmark::DoNotOptimize(ExportMap(map, path.c_str()));
+    std::remove(path.c_str());
+    delete map;
+}
+BENCHMARK(BM_ExportE1M1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, when any is missing, with
+# apt-get as root or through sudo. Sourced by the other scripts.
+vasp_install_missing_packages() {
+  local need=() pkg sudo=""
+  for pkg in cmake g++ ninja-build qt6-base-dev libgtest-dev libbenchmark-dev; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+  [ ${#need[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${need[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "error: missing packages (${need[*]}) and neither root nor sudo is available" >&2
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+}

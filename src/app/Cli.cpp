@@ -1,0 +1,204 @@
+// The `vasp` command line: a table of subcommands, each a small function over
+// the editor's library, run on the headless backend.
+#include "app/Cli.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "geometry/BSP.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+#include "texture/TextureLibrary.h"
+#include "texture/TextureWindow.h"
+#include "texture/WadDirectory.h"
+
+namespace {
+
+constexpr const char* kVersionText = "vasp 0.17 (Vasp alpha 17)";
+
+constexpr const char* kUsageText =
+    "usage: vasp                          start the editor\n"
+    "       vasp --help                   show this text\n"
+    "       vasp --version                show the version\n"
+    "       vasp textures WAD             list the textures of a WAD: name width height\n"
+    "       vasp info FILE                print the map information of a .vsp or .map file\n"
+    "       vasp import IN.map OUT.vsp    import a Quake map and save it as a .vsp file\n"
+    "       vasp export IN OUT.map        export a .vsp or .map file as a Quake map\n"
+    "       vasp bsp FILE                 build the BSP tree: node count, leaf count, depth\n"
+    "       vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
+    "                   [--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
+    "                   [--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
+    "                                     render one frame of a view as an 8-bit PNG\n"
+    "\n"
+    "Settings and entity classes are read from the current directory, as the editor does.\n";
+
+using Args = std::vector<std::string>;
+
+int PrintHelp(const Args&) {
+    std::fputs(kUsageText, stdout);
+    return 0;
+}
+
+int PrintVersion(const Args&) {
+    std::printf("%s\n", kVersionText);
+    return 0;
+}
+
+int ListTextures(const Args& args) {
+    std::vector<WadTextureInfo> textures;
+    std::string error;
+    if (!ListWadTextures(args[0].c_str(), textures, error)) {
+        std::fprintf(stderr, "vasp textures: %s: %s\n", args[0].c_str(), error.c_str());
+        return 1;
+    }
+    for (const WadTextureInfo& texture : textures)
+        std::printf("%s %u %u\n", texture.name.c_str(), texture.width, texture.height);
+    return 0;
+}
+
+int PrintInfo(const Args& args) {
+    Map* map = LoadMapForCommandLine(args[0]);
+    if (map == nullptr) return 1;
+    // The four lines exactly as the Map Information dialog formats them.
+    std::printf("NumObjects : %d\n", map->objectCount);
+    std::printf("NumVertices: %d\n", map->CountVertices());
+    std::printf("NumFaces   : %d\n", map->CountFaces());
+    std::printf("Map Name   : %s\n", map->name);
+    std::printf("NumEntities: %d\n", map->entityCount);
+    ReleaseCommandLineMap();
+    return 0;
+}
+
+bool HasExtension(const std::string& path, const char* extension) {
+    return strcasecmp(FileExtension(path).c_str(), extension) == 0;
+}
+
+int ImportToVsp(const Args& args) {
+    if (!HasExtension(args[0], "map")) {
+        std::fprintf(stderr, "vasp import: %s is not a .map file\n", args[0].c_str());
+        return 2;
+    }
+    Map* map = LoadMapForCommandLine(args[0]);
+    if (map == nullptr) return 1;
+    const int saved = SaveMap(map, args[1].c_str());
+    ReleaseCommandLineMap();
+    if (!saved) std::fprintf(stderr, "vasp import: %s: the map could not be saved\n", args[1].c_str());
+    return saved ? 0 : 1;
+}
+
+int ExportToMap(const Args& args) {
+    Map* map = LoadMapForCommandLine(args[0]);
+    if (map == nullptr) return 1;
+    const int exported = ExportMap(map, args[1].c_str());
+    ReleaseCommandLineMap();
+    if (!exported) std::fprintf(stderr, "vasp export: %s: the map could not be exported\n", args[1].c_str());
+    return exported ? 0 : 1;
+}
+
+int BuildBspTree(const Args& args) {
+    Map* map = LoadMapForCommandLine(args[0]);
+    if (map == nullptr) return 1;
+    BuildBSP(*map);
+    const BSPStatistics statistics = MeasureBSPTree(map->bspTree);
+    std::printf("Nodes : %d\n", statistics.nodes);
+    std::printf("Leaves: %d\n", statistics.leaves);
+    std::printf("Depth : %d\n", statistics.depth);
+    ReleaseCommandLineMap();
+    return 0;
+}
+
+int Render(const Args& args) { return RunRenderCommand(args); }
+
+struct Subcommand {
+    const char* name;
+    int minArgs;
+    int maxArgs;  // -1: any number
+    bool needsEditorState;
+    int (*run)(const Args&);
+    const char* usage;
+};
+
+const Subcommand kSubcommands[] = {
+    {"--help", 0, -1, false, PrintHelp, "vasp --help"},
+    {"-h", 0, -1, false, PrintHelp, "vasp --help"},
+    {"--version", 0, 0, false, PrintVersion, "vasp --version"},
+    {"textures", 1, 1, false, ListTextures, "vasp textures WAD"},
+    {"info", 1, 1, true, PrintInfo, "vasp info FILE"},
+    {"import", 2, 2, true, ImportToVsp, "vasp import IN.map OUT.vsp"},
+    {"export", 2, 2, true, ExportToMap, "vasp export IN OUT.map"},
+    {"bsp", 1, 1, true, BuildBspTree, "vasp bsp FILE"},
+    {"render", 1, -1, true, Render, "vasp render FILE -o OUT.png [options] (see vasp --help)"},
+};
+
+const Subcommand* FindSubcommand(const char* name) {
+    for (const Subcommand& subcommand : kSubcommands)
+        if (std::strcmp(subcommand.name, name) == 0) return &subcommand;
+    return nullptr;
+}
+
+}  // namespace
+
+Map* LoadMapForCommandLine(const std::string& path) {
+    ReleaseCommandLineMap();
+    if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
+        std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(),
+                     kMapNameSize - 1);
+        return nullptr;
+    }
+    Map* map = nullptr;
+    if (HasExtension(path, "map")) {
+        // Brush diagnostics go to stderr, one per line; they do not make the
+        // import fail.
+        std::vector<std::string> diagnostics;
+        map = ImportQuakeMap(path.c_str(), &diagnostics);
+        for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
+        if (map == nullptr) std::fprintf(stderr, "vasp: %s: the Quake map could not be imported\n", path.c_str());
+    } else {
+        map = new Map(path.c_str());
+        if (!LoadMap(map)) {
+            std::fprintf(stderr, "vasp: %s: the map could not be loaded\n", path.c_str());
+            delete map;
+            map = nullptr;
+        }
+    }
+    App().currentMap = map;
+    return map;
+}
+
+void ReleaseCommandLineMap() {
+    Map* map = App().currentMap;
+    App().currentMap = nullptr;
+    delete map;
+}
+
+bool IsCommandLineRequest(int argc, char** argv) { return argc > 1 && argv[1] != nullptr; }
+
+int RunCommandLine(int argc, char** argv) {
+    if (argc < 2) return PrintHelp({});
+    const Subcommand* subcommand = FindSubcommand(argv[1]);
+    if (subcommand == nullptr) {
+        std::fprintf(stderr, "vasp: unknown command \"%s\"\n\n%s", argv[1], kUsageText);
+        return 2;
+    }
+    const Args args(argv + 2, argv + argc);
+    const int count = static_cast<int>(args.size());
+    if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs)) {
+        std::fprintf(stderr, "vasp: wrong number of arguments\nusage: %s\n", subcommand->usage);
+        return 2;
+    }
+    if (subcommand->needsEditorState) {
+        // The same process-wide objects as the editor, in the same order.
+        GlobalTextureLibrary();
+        GlobalTextureWindow();
+        GlobalConfig();
+    }
+    const int code = subcommand->run(args);
+    ReleaseCommandLineMap();
+    return code;
+}

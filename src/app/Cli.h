@@ -1,0 +1,23 @@
+// The `vasp` command line: subcommands that run on the headless backend.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Map;
+
+// True when the first argument names a subcommand or a command-line option,
+// so that the editor is not started.
+bool IsCommandLineRequest(int argc, char** argv);
+// Runs `vasp ARGS...`; failures are printed on stderr. Returns the exit code:
+// 0 on success, 1 when the work failed, 2 for a usage error.
+int RunCommandLine(int argc, char** argv);
+
+// Loads a .vsp file, or imports a .map file, as the File menu would; the map
+// becomes the current map. Null (after the loader's message) on failure.
+Map* LoadMapForCommandLine(const std::string& path);
+// Destroys the current map.
+void ReleaseCommandLineMap();
+
+// `vasp render ARGS...` (CliRender.cpp); args exclude "render".
+int RunRenderCommand(const std::vector<std::string>& args);

@@ -1,0 +1,239 @@
+// `vasp render`: one frame of a view onto a map, made as a map window makes
+// it, written as an 8-bit palette PNG with the view's colour table.
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/App.h"
+#include "app/Cli.h"
+#include "app/PngWriter.h"
+#include "document/Map.h"
+#include "document/MapWindow.h"
+#include "platform/headless/Headless.h"
+#include "view/MapView.h"
+
+namespace {
+
+constexpr int32_t kMaxRenderSide = 8192;
+constexpr float kDegreesToRadians = 0.017453292f;
+
+struct RenderOptions {
+    std::string input;
+    std::string output;
+    ViewKind kind = ViewKind::ThreeD;
+    bool modeGiven = false;
+    RenderMode mode = RenderMode::Wireframe;
+    Scope scope = Scope::Brushes;
+    int32_t width = 640;
+    int32_t height = 480;
+    bool positionGiven = false;
+    Vec3 position;
+    bool anglesGiven = false;
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    bool zoomGiven = false;
+    float zoom = 1.0f;
+};
+
+template <typename T>
+struct NamedValue {
+    const char* name;
+    T value;
+};
+const NamedValue<ViewKind> kKinds[] = {
+    {"top", ViewKind::Top}, {"front", ViewKind::Front}, {"side", ViewKind::Side}, {"3d", ViewKind::ThreeD}};
+const NamedValue<RenderMode> kModes[] = {{"wireframe", RenderMode::Wireframe},
+                                         {"solid", RenderMode::Solid},
+                                         {"2d", RenderMode::TwoD},
+                                         {"textured", RenderMode::Textured}};
+const NamedValue<Scope> kScopes[] = {
+    {"brushes", Scope::Brushes}, {"entities", Scope::Entities}, {"faces", Scope::Faces}};
+
+template <typename T, size_t N>
+bool ParseName(const std::string& text, const NamedValue<T> (&table)[N], T& value) {
+    for (const NamedValue<T>& entry : table)
+        if (strcasecmp(entry.name, text.c_str()) == 0) {
+            value = entry.value;
+            return true;
+        }
+    return false;
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float parsed = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != 0 || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseFloats(const std::string& text, float* values, int count) {
+    size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t comma = text.find(',', start);
+        const bool last = i == count - 1;
+        if (last != (comma == std::string::npos)) return false;
+        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+        if (!ParseFloat(part, values[i])) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    auto parseSide = [](const std::string& part, int32_t& side) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        side = std::atoi(part.c_str());
+        return side >= 1 && side <= kMaxRenderSide;
+    };
+    return parseSide(text.substr(0, x), width) && parseSide(text.substr(x + 1), height);
+}
+
+// False after a message on stderr.
+bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options) {
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "vasp render: %s\n", message.c_str());
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            if (!options.input.empty()) return fail("more than one input file: " + arg);
+            options.input = arg;
+            continue;
+        }
+        if (i + 1 >= args.size()) return fail(arg + " needs a value");
+        const std::string& value = args[++i];
+        if (arg == "-o" || arg == "--output") {
+            options.output = value;
+        } else if (arg == "--view") {
+            if (!ParseName(value, kKinds, options.kind)) return fail("unknown view \"" + value + "\"");
+        } else if (arg == "--mode") {
+            if (!ParseName(value, kModes, options.mode)) return fail("unknown mode \"" + value + "\"");
+            options.modeGiven = true;
+        } else if (arg == "--scope") {
+            if (!ParseName(value, kScopes, options.scope)) return fail("unknown scope \"" + value + "\"");
+        } else if (arg == "--size") {
+            if (!ParseSize(value, options.width, options.height))
+                return fail("bad size \"" + value + "\" (WxH, each 1 to " + std::to_string(kMaxRenderSide) + ")");
+        } else if (arg == "--pos") {
+            float p[3];
+            if (!ParseFloats(value, p, 3)) return fail("bad position \"" + value + "\" (X,Y,Z)");
+            options.position = Vec3{p[0], p[1], p[2]};
+            options.positionGiven = true;
+        } else if (arg == "--angles") {
+            if (!ParseFloats(value, options.angles, 3)) return fail("bad angles \"" + value + "\" (PITCH,YAW,ROLL)");
+            options.anglesGiven = true;
+        } else if (arg == "--zoom") {
+            if (!ParseFloat(value, options.zoom) || !(options.zoom > 0.0f))
+                return fail("bad zoom \"" + value + "\" (a positive number)");
+            options.zoomGiven = true;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    if (options.input.empty()) return fail("no input file");
+    if (options.output.empty()) return fail("no output file (-o OUT.png)");
+    return true;
+}
+
+// Sets the camera angles of any kind (turnCamera moves only 3D views) with
+// the cached cosines and sines; moveCamera by nothing recomputes the target.
+void SetCameraAngles(MapView& view, const float angles[3]) {
+    view.pitch = angles[0];
+    view.yaw = angles[1];
+    view.roll = angles[2];
+    view.cosPitch = std::cos(view.pitch * kDegreesToRadians);
+    view.sinPitch = std::sin(view.pitch * kDegreesToRadians);
+    view.cosYaw = std::cos(view.yaw * kDegreesToRadians);
+    view.sinYaw = std::sin(view.yaw * kDegreesToRadians);
+    view.cosRoll = std::cos(view.roll * kDegreesToRadians);
+    view.sinRoll = std::sin(view.roll * kDegreesToRadians);
+    view.moveCamera(0.0f, 0.0f, 0.0f);
+}
+
+// A map window whose client area is width x height on the headless backend.
+platform::WindowHandle CreateRenderWindow(int32_t width, int32_t height) {
+    using namespace platform::headless;
+    const platform::Rect outer = {0, 0, width + 2 * kBorderWidth,
+                                  height + 2 * kBorderWidth + kCaptionHeight + kMenuHeight};
+    const platform::WindowHandle window = CreateMapWindow(outer);
+    if (window == 0) return 0;
+    // Follow whatever frame the backend gives map windows.
+    const platform::Rect client = platform::GetClientRect(window);
+    if (client.width() != width || client.height() != height) {
+        platform::Rect adjusted = platform::GetWindowRect(window);
+        adjusted.right += width - client.width();
+        adjusted.bottom += height - client.height();
+        platform::MoveAppWindow(window, adjusted);
+    }
+    return window;
+}
+
+}  // namespace
+
+int RunRenderCommand(const std::vector<std::string>& args) {
+    RenderOptions options;
+    if (!ParseRenderOptions(args, options)) return 2;
+
+    Map* map = LoadMapForCommandLine(options.input);
+    if (map == nullptr) return 1;
+
+    const platform::WindowHandle window = CreateRenderWindow(options.width, options.height);
+    if (window == 0) {
+        std::fprintf(stderr, "vasp render: cannot create a %dx%d map window\n", options.width, options.height);
+        return 1;
+    }
+
+    // The view as the map makes it for a new map window: the map's start
+    // position and the kind's presets, linked at the head of the view list.
+    MapView* view = new MapView(window);
+    view->map = map;
+    view->position = map->startPosition;
+    view->setKind(options.kind);
+    view->next = map->views;
+    if (map->views != nullptr) map->views->prev = view;
+    map->views = view;
+    ++map->viewCount;
+
+    if (options.positionGiven) {
+        view->position = options.position;
+        view->moveCamera(0.0f, 0.0f, 0.0f);
+    }
+    if (options.anglesGiven) SetCameraAngles(*view, options.angles);
+    if (options.zoomGiven) view->zoom = options.zoom;
+    if (options.modeGiven) view->setRenderMode(options.mode);
+    view->setScope(options.scope);  // sets the title and renders the frame
+
+    int code = 0;
+    if (view->frameBuffer == nullptr || view->bitmapHeader == nullptr || view->width() <= 0 ||
+        view->height() <= 0) {
+        std::fprintf(stderr, "vasp render: the view drew no frame\n");
+        code = 1;
+    } else {
+        PaletteImage image;
+        image.width = view->width();
+        image.height = view->height();
+        image.pixels = view->frameBuffer;
+        image.stride = view->width();
+        image.bottomUp = true;
+        for (int i = 0; i < 256; ++i) {
+            image.palette[i][0] = view->bitmapHeader->colours[i][2];
+            image.palette[i][1] = view->bitmapHeader->colours[i][1];
+            image.palette[i][2] = view->bitmapHeader->colours[i][0];
+        }
+        std::string error;
+        if (!WritePalettePng(options.output, image, error)) {
+            std::fprintf(stderr, "vasp render: %s\n", error.c_str());
+            code = 1;
+        }
+    }
+    map->CloseAllViews();
+    ReleaseCommandLineMap();
+    return code;
+}

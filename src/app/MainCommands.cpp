@@ -1,0 +1,161 @@
+// The main menu commands: the five file choosers and what the File, Map,
+// Window and Help menus do to the current map.
+#include <strings.h>
+
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+#include "texture/TextureWindow.h"
+#include "view/MapView.h"
+
+platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
+    struct ChooserText {
+        platform::ChooserStyle style;
+        const char* title;
+        const char* filterLabel;
+        const char* pattern;
+        const char* defaultExtension;
+    };
+    static const ChooserText kChoosers[] = {
+        {platform::ChooserStyle::Open, "Load Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+        {platform::ChooserStyle::Open, "Please name this new map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+        {platform::ChooserStyle::Open, "Import Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
+        {platform::ChooserStyle::Save, "Export Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
+        {platform::ChooserStyle::Save, "Save Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+    };
+    const ChooserText& text = kChoosers[static_cast<int>(chooser)];
+    platform::FileChooserRequest request;
+    request.style = text.style;
+    request.owner = App().mainWindow;
+    request.title = text.title;
+    request.filterLabel = text.filterLabel;
+    request.pattern = text.pattern;
+    request.defaultExtension = text.defaultExtension;
+    return request;
+}
+
+std::optional<std::string> ChooseMapFile(FileChooser chooser) {
+    std::optional<std::string> path = platform::ChooseFile(MakeChooserRequest(chooser));
+    // Every chosen path is kept in a 128-byte field; a longer answer (which a
+    // well-behaved chooser never gives) counts as cancelled rather than cut.
+    if (path && (path->empty() || path->size() >= static_cast<size_t>(kMapNameSize))) return std::nullopt;
+    return path;
+}
+
+namespace {
+
+void DestroyCurrentMap() {
+    AppState& app = App();
+    Map* map = app.currentMap;
+    app.currentMap = nullptr;
+    delete map;  // closes the map's windows on the way
+}
+
+void OpenViewOfKind(ViewKind kind) {
+    if (Map* map = App().currentMap) map->OpenView(kind);
+}
+
+}  // namespace
+
+void NewMap(const std::string& name) {
+    DestroyCurrentMap();
+    App().currentMap = new Map(name.c_str());
+}
+
+void OpenMap(const std::string& path) {
+    DestroyCurrentMap();
+    Map* map = new Map(path.c_str());
+    App().currentMap = map;
+    // A map that fails to load stays current, empty, under the chosen name;
+    // the loader has already said why.
+    LoadMap(map);
+}
+
+void ImportMap(const std::string& path) {
+    DestroyCurrentMap();
+    App().currentMap = ImportQuakeMap(path.c_str());
+}
+
+void CloseMap() { DestroyCurrentMap(); }
+
+void ExportCurrentMap(const std::string& path) {
+    if (Map* map = App().currentMap) ExportMap(map, path.c_str());
+}
+
+void SaveCurrentMapAs(const std::string& path) {
+    // The map keeps its own name: a later Save writes to that name again.
+    if (Map* map = App().currentMap) SaveMap(map, path.c_str());
+}
+
+void SaveCurrentMap() {
+    Map* map = App().currentMap;
+    if (map == nullptr) return;
+    if (strcasecmp(FileExtension(map->name).c_str(), "vsp") == 0) {
+        SaveMap(map, map->name);
+        return;
+    }
+    if (std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
+}
+
+void RunMainCommand(int32_t id) {
+    switch (id) {
+        case CmdNew:
+            if (auto name = ChooseMapFile(FileChooser::New)) NewMap(*name);
+            break;
+        case CmdOpen:
+            if (auto path = ChooseMapFile(FileChooser::Open)) OpenMap(*path);
+            break;
+        case CmdOptions:
+            // Blocks until the editor program ends; the settings are read
+            // again only at the next start.
+            platform::EditTextFile(PathInStartDirectory(kConfigFileName));
+            break;
+        case CmdImport:
+            if (auto path = ChooseMapFile(FileChooser::Import)) ImportMap(*path);
+            break;
+        case CmdExport:
+            if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
+            break;
+        case CmdSave:
+            SaveCurrentMap();
+            break;
+        case CmdSaveAs:
+            if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
+            break;
+        case CmdClose:
+            CloseMap();
+            break;
+        case CmdExit:
+            App().quit = 1;
+            break;
+        case CmdInfo:
+            if (Map* map = App().currentMap) map->ShowInfo();
+            break;
+        case CmdNewTopWindow:
+            OpenViewOfKind(ViewKind::Top);
+            break;
+        case CmdNewFrontWindow:
+            OpenViewOfKind(ViewKind::Front);
+            break;
+        case CmdNewSideWindow:
+            OpenViewOfKind(ViewKind::Side);
+            break;
+        case CmdNew3DWindow:
+            OpenViewOfKind(ViewKind::ThreeD);
+            break;
+        case CmdStandardViews:
+            if (Map* map = App().currentMap) map->OpenStandardViews();
+            break;
+        case CmdTextures:
+            if (App().textureWindow == 0) OpenTextureWindow();
+            break;
+        case CmdAbout:
+            ShowAboutBox();
+            break;
+        default:
+            break;
+    }
+}

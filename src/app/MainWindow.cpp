@@ -1,0 +1,81 @@
+// The main frame window: its menu and its window procedure.
+#include "app/App.h"
+
+using platform::MenuItem;
+
+const platform::MenuBar& MainWindowMenu() {
+    static const platform::MenuBar menu = {
+        MenuItem{"&File", 0, false,
+                 {
+                     {"&New", CmdNew, false, {}},
+                     {"&Open", CmdOpen, false, {}},
+                     {"&Options", CmdOptions, false, {}},
+                     {"&Import", CmdImport, false, {}},
+                     {"&Export", CmdExport, false, {}},
+                     {"&Save", CmdSave, false, {}},
+                     {"Save&As", CmdSaveAs, false, {}},
+                     {"&Close", CmdClose, false, {}},
+                     {"E&xit", CmdExit, false, {}},
+                 }},
+        MenuItem{"&Map", 0, false, {{"&Info", CmdInfo, false, {}}}},
+        MenuItem{"&Window", 0, false,
+                 {
+                     {"&New Map Window", 0, false,
+                      {
+                          {"&Top", CmdNewTopWindow, false, {}},
+                          {"&Front", CmdNewFrontWindow, false, {}},
+                          {"&Side", CmdNewSideWindow, false, {}},
+                          {"&3D", CmdNew3DWindow, false, {}},
+                      }},
+                     {"&Standard 4-View", CmdStandardViews, false, {}},
+                     {"&Textures", CmdTextures, false, {}},
+                 }},
+        MenuItem{"&Help", 0, false, {{"&About", CmdAbout, false, {}}}},
+    };
+    return menu;
+}
+
+int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message) {
+    using platform::MessageType;
+    switch (message.type) {
+        case MessageType::Command:
+            RunMainCommand(message.param);
+            return 0;
+        case MessageType::SysCommand:
+            // The close box only asks to quit; the loop destroys the window on
+            // its next turn.
+            if (message.param == platform::SysClose) {
+                App().quit = 1;
+                return 0;
+            }
+            break;
+        case MessageType::Paint:
+            platform::ValidateWindow(window);
+            break;
+        case MessageType::Destroy:
+            platform::PostQuitMessage(0);
+            break;
+        default:
+            break;
+    }
+    return platform::DefaultWindowProc(window, message);
+}
+
+platform::WindowHandle CreateMainWindow() {
+    platform::WindowDesc desc;
+    desc.className = "VASP";
+    desc.title = "VASP";
+    desc.style = platform::StyleOverlapped | platform::StyleVisible;
+    const platform::Rect screen = platform::ScreenRect();
+    desc.outer = {0, 0, screen.width(), screen.height()};
+    desc.owner = 0;
+    desc.menu = &MainWindowMenu();
+    desc.proc = MainWindowProc;
+    desc.show = platform::ShowState::Maximized;
+    const platform::WindowHandle window = platform::CreateAppWindow(desc);
+    if (window != 0) {
+        platform::ShowAppWindow(window, platform::ShowState::Maximized);
+        platform::InvalidateWindow(window);
+    }
+    return window;
+}

@@ -1,0 +1,28 @@
+// A small writer of 8-bit palette PNG images, with the zlib stream, CRC-32
+// and Adler-32 it needs. Used by `vasp render` to save a view's frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
+uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler = 1);
+// A zlib stream (RFC 1950) holding one deflate block with the fixed Huffman
+// codes (RFC 1951), matches found through a hash of three bytes.
+std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size);
+
+struct PaletteImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint8_t* pixels = nullptr;  // one palette index per pixel
+    int32_t stride = 0;               // bytes from one row to the next
+    bool bottomUp = false;            // row 0 of `pixels` is the bottom row of the picture
+    uint8_t palette[256][3] = {};     // red, green, blue
+};
+
+// The whole PNG file; empty when the size is not positive or too large.
+std::vector<uint8_t> EncodePalettePng(const PaletteImage& image);
+// Writes the PNG file; false with a message in `error` when it cannot.
+bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error);

@@ -1,0 +1,295 @@
+// The PNG writer: checksums against their published check values, the zlib
+// stream decoded by an independent inflater, and the PNG chunk layout.
+#include "app/PngWriter.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
+// A deliberately plain inflater for stored and fixed-Huffman blocks, written
+// from the format description and independent of the encoder. Throws on any
+// malformed input.
+class Inflater {
+public:
+    explicit Inflater(const std::vector<uint8_t>& in) : in_(in) {}
+
+    std::vector<uint8_t> zlib() {
+        if (in_.size() < 6) throw std::runtime_error("short stream");
+        if ((in_[0] & 0x0F) != 8 || (in_[0] * 256 + in_[1]) % 31 != 0 || (in_[1] & 0x20))
+            throw std::runtime_error("bad zlib header");
+        position_ = 2;
+        std::vector<uint8_t> out;
+        bool last = false;
+        while (!last) {
+            last = bit();
+            const uint32_t type = bits(2);
+            if (type == 0) stored(out);
+            else if (type == 1) fixed(out);
+            else throw std::runtime_error("unexpected block type");
+        }
+        if (bit_ != 0) {
+            bit_ = 0;
+            ++position_;
+        }
+        if (position_ + 4 != in_.size()) throw std::runtime_error("trailing or missing bytes");
+        if (BigEndian32(&in_[position_]) != Adler32(out.data(), out.size())) throw std::runtime_error("bad Adler-32");
+        return out;
+    }
+
+private:
+    uint32_t bit() {
+        if (position_ >= in_.size()) throw std::runtime_error("out of input");
+        const uint32_t value = (in_[position_] >> bit_) & 1u;
+        if (++bit_ == 8) {
+            bit_ = 0;
+            ++position_;
+        }
+        return value;
+    }
+    uint32_t bits(int count) {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i) value |= bit() << i;
+        return value;
+    }
+    void stored(std::vector<uint8_t>& out) {
+        if (bit_ != 0) {
+            bit_ = 0;
+            ++position_;
+        }
+        if (position_ + 4 > in_.size()) throw std::runtime_error("short stored header");
+        const uint32_t length = in_[position_] | in_[position_ + 1] << 8;
+        const uint32_t inverse = in_[position_ + 2] | in_[position_ + 3] << 8;
+        if ((length ^ 0xFFFF) != inverse) throw std::runtime_error("bad stored length");
+        position_ += 4;
+        if (position_ + length > in_.size()) throw std::runtime_error("short stored block");
+        out.insert(out.end(), in_.begin() + position_, in_.begin() + position_ + length);
+        position_ += length;
+    }
+    int literalOrLength() {
+        uint32_t code = 0;
+        for (int length = 1; length <= 9; ++length) {
+            code = code << 1 | bit();
+            if (length == 7 && code <= 0x17) return 256 + static_cast<int>(code);
+            if (length == 8 && code >= 0x30 && code <= 0xBF) return static_cast<int>(code - 0x30);
+            if (length == 8 && code >= 0xC0 && code <= 0xC7) return 280 + static_cast<int>(code - 0xC0);
+            if (length == 9 && code >= 0x190) return 144 + static_cast<int>(code - 0x190);
+        }
+        throw std::runtime_error("bad literal code");
+    }
+    void fixed(std::vector<uint8_t>& out) {
+        static const int lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (;;) {
+            const int symbol = literalOrLength();
+            if (symbol < 256) {
+                out.push_back(static_cast<uint8_t>(symbol));
+                continue;
+            }
+            if (symbol == 256) return;
+            if (symbol > 285) throw std::runtime_error("bad length symbol");
+            const int length = lengthBase[symbol - 257] + static_cast<int>(bits(lengthExtra[symbol - 257]));
+            uint32_t code = 0;
+            for (int i = 0; i < 5; ++i) code = code << 1 | bit();
+            if (code > 29) throw std::runtime_error("bad distance symbol");
+            // Distance bases: 1, 2, 3, 4, then doubling pairs.
+            const int extra = code < 4 ? 0 : static_cast<int>(code / 2) - 1;
+            const int base = code < 4 ? static_cast<int>(code) + 1 : (2 + static_cast<int>(code % 2)) * (1 << extra) + 1;
+            const size_t distance = static_cast<size_t>(base) + bits(extra);
+            if (distance > out.size() || distance > 32768) throw std::runtime_error("distance too far back");
+            for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
+        }
+    }
+
+    const std::vector<uint8_t>& in_;
+    size_t position_ = 0;
+    int bit_ = 0;
+};
+
+struct Chunk {
+    std::string type;
+    std::vector<uint8_t> data;
+};
+
+// Splits a PNG file into chunks, checking the signature and every CRC.
+std::vector<Chunk> ReadChunks(const std::vector<uint8_t>& png) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_GE(png.size(), 8u);
+    EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = BigEndian32(&png[at]);
+        EXPECT_LE(at + 12 + length, png.size());
+        if (at + 12 + length > png.size()) break;
+        Chunk chunk;
+        chunk.type.assign(reinterpret_cast<const char*>(&png[at + 4]), 4);
+        chunk.data.assign(png.begin() + at + 8, png.begin() + at + 8 + length);
+        EXPECT_EQ(BigEndian32(&png[at + 8 + length]), Crc32(&png[at + 4], length + 4)) << chunk.type;
+        chunks.push_back(chunk);
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    return chunks;
+}
+
+}  // namespace
+
+TEST(PngWriter, ChecksumsMatchTheirCheckValues) {
+    const std::vector<uint8_t> digits = Bytes("123456789");
+    EXPECT_EQ(Crc32(digits.data(), digits.size()), 0xCBF43926u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);
+    const std::vector<uint8_t> wikipedia = Bytes("Wikipedia");
+    EXPECT_EQ(Adler32(wikipedia.data(), wikipedia.size()), 0x11E60398u);
+    EXPECT_EQ(Adler32(nullptr, 0), 1u);
+    // Running checksums continue where the last call stopped.
+    EXPECT_EQ(Crc32(digits.data() + 4, 5, Crc32(digits.data(), 4)), 0xCBF43926u);
+    EXPECT_EQ(Adler32(wikipedia.data() + 3, 6, Adler32(wikipedia.data(), 3)), 0x11E60398u);
+    // Adler-32 of many 0xFF bytes exercises the deferred modulo.
+    const std::vector<uint8_t> ones(100000, 0xFF);
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : ones) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    EXPECT_EQ(Adler32(ones.data(), ones.size()), (b << 16) | a);
+}
+
+TEST(PngWriter, ZlibStreamsDecodeToTheirInput) {
+    std::mt19937 random(17);
+    std::vector<std::vector<uint8_t>> inputs;
+    inputs.push_back({});
+    inputs.push_back({42});
+    inputs.push_back(Bytes("abcabcabcabcabcabcabcabcabcabcabcabc"));
+    inputs.push_back(std::vector<uint8_t>(200000, 0));  // long runs: 258-byte matches at distance 1
+    std::vector<uint8_t> noise(70000);
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    inputs.push_back(noise);  // incompressible: every literal length
+    // A block repeated exactly 32768 bytes later (the farthest distance) and
+    // once more just beyond it.
+    std::vector<uint8_t> far(noise.begin(), noise.begin() + 32768);
+    far.insert(far.end(), noise.begin(), noise.begin() + 300);
+    far.insert(far.end(), noise.begin() + 1000, noise.begin() + 1300);
+    inputs.push_back(far);
+    // Short patterns of every length from 3 to 300 between noise.
+    std::vector<uint8_t> mixed;
+    for (int length = 3; length <= 300; length += 7) {
+        mixed.insert(mixed.end(), noise.begin() + length, noise.begin() + 2 * length);
+        mixed.insert(mixed.end(), noise.begin() + length, noise.begin() + 2 * length);
+    }
+    inputs.push_back(mixed);
+
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::vector<uint8_t>& input = inputs[i];
+        const std::vector<uint8_t> stream = ZlibCompress(input.data(), input.size());
+        std::vector<uint8_t> decoded;
+        ASSERT_NO_THROW(decoded = Inflater(stream).zlib()) << "input " << i;
+        EXPECT_EQ(decoded, input) << "input " << i;
+    }
+    // Runs really are compressed.
+    EXPECT_LT(ZlibCompress(inputs[3].data(), inputs[3].size()).size(), 2000u);
+}
+
+TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
+    // A 5 x 3 image stored bottom-up with a 8-byte stride, as a view's frame.
+    const uint8_t frame[3][8] = {
+        {20, 21, 22, 23, 24, 99, 99, 99},  // bottom row
+        {10, 11, 12, 13, 14, 99, 99, 99},
+        {0, 1, 2, 3, 255, 99, 99, 99},  // top row
+    };
+    PaletteImage image;
+    image.width = 5;
+    image.height = 3;
+    image.pixels = &frame[0][0];
+    image.stride = 8;
+    image.bottomUp = true;
+    for (int i = 0; i < 256; ++i) {
+        image.palette[i][0] = static_cast<uint8_t>(i);
+        image.palette[i][1] = static_cast<uint8_t>(255 - i);
+        image.palette[i][2] = static_cast<uint8_t>(i * 7);
+    }
+    const std::vector<Chunk> chunks = ReadChunks(EncodePalettePng(image));
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    EXPECT_EQ(chunks[1].type, "PLTE");
+    EXPECT_EQ(chunks[2].type, "IDAT");
+    EXPECT_EQ(chunks[3].type, "IEND");
+    EXPECT_TRUE(chunks[3].data.empty());
+
+    const std::vector<uint8_t>& header = chunks[0].data;
+    ASSERT_EQ(header.size(), 13u);
+    EXPECT_EQ(BigEndian32(&header[0]), 5u);
+    EXPECT_EQ(BigEndian32(&header[4]), 3u);
+    EXPECT_EQ(std::vector<uint8_t>(header.begin() + 8, header.end()), (std::vector<uint8_t>{8, 3, 0, 0, 0}));
+
+    ASSERT_EQ(chunks[1].data.size(), 768u);
+    EXPECT_EQ(std::memcmp(chunks[1].data.data(), &image.palette[0][0], 768), 0);
+
+    const std::vector<uint8_t> rows = Inflater(chunks[2].data).zlib();
+    const std::vector<uint8_t> expected = {0, 0,  1,  2,  3,  255, 0, 10, 11, 12,
+                                           13, 14, 0, 20, 21, 22, 23, 24};
+    EXPECT_EQ(rows, expected);
+
+    // Top-down input keeps its order.
+    image.bottomUp = false;
+    const std::vector<Chunk> topDown = ReadChunks(EncodePalettePng(image));
+    const std::vector<uint8_t> unflipped = Inflater(topDown[2].data).zlib();
+    EXPECT_EQ(std::vector<uint8_t>(unflipped.begin(), unflipped.begin() + 6), (std::vector<uint8_t>{0, 20, 21, 22, 23, 24}));
+}
+
+TEST(PngWriter, RefusesImpossibleImagesAndUnwritablePaths) {
+    const uint8_t pixel = 0;
+    const struct {
+        int32_t width, height, stride;
+        const uint8_t* pixels;
+    } cases[] = {
+        {0, 1, 1, &pixel}, {1, 0, 1, &pixel}, {-1, 1, 1, &pixel}, {1, 1, 1, nullptr}, {2, 1, 1, &pixel},
+        {100000, 1, 100000, &pixel},
+    };
+    for (const auto& c : cases) {
+        PaletteImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.stride = c.stride;
+        image.pixels = c.pixels;
+        EXPECT_TRUE(EncodePalettePng(image).empty()) << c.width << "x" << c.height;
+        std::string error;
+        EXPECT_FALSE(WritePalettePng("/tmp/vasp-never-written.png", image, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_NE(::access("/tmp/vasp-never-written.png", F_OK), 0);
+
+    PaletteImage image;
+    image.width = image.height = image.stride = 1;
+    image.pixels = &pixel;
+    std::string error;
+    EXPECT_FALSE(WritePalettePng("/nonexistent-directory/x.png", image, error));
+    EXPECT_NE(error.find("/nonexistent-directory/x.png"), std::string::npos);
+
+    char path[] = "/tmp/vasp-png-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_TRUE(WritePalettePng(path, image, error)) << error;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, EncodePalettePng(image));
+    ::unlink(path);
+}

@@ -1,0 +1,450 @@
+// The application shell on the headless backend: the main window and its
+// menu, the loop and the quit flag, the file choosers and the map commands,
+// the About box and the process-wide helpers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "platform/headless/Headless.h"
+
+namespace headless = platform::headless;
+using platform::MessageType;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// A fresh headless platform, an empty shell state and settings whose start
+// directory is a new temporary directory; everything is undone afterwards.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        headless::SetEchoMessageBoxes(false);
+        char pattern[] = "/tmp/vasp-shell-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+        savedConfig_ = GlobalConfig();
+        SetGlobalConfig(Config(directory_));
+        App() = AppState{};
+    }
+    void TearDown() override {
+        delete App().currentMap;
+        App() = AppState{};
+        SetGlobalConfig(savedConfig_);
+        headless::Reset();
+        std::system(("rm -rf '" + directory_ + "'").c_str());
+    }
+
+    platform::WindowHandle OpenMainWindow() {
+        App().mainWindow = CreateMainWindow();
+        return App().mainWindow;
+    }
+    void Command(int32_t id) {
+        platform::Message message;
+        message.window = App().mainWindow;
+        message.type = MessageType::Command;
+        message.param = id;
+        platform::SendAppMessage(message);
+    }
+    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+
+    std::string directory_;
+    Config savedConfig_;
+};
+
+const platform::MenuItem* FindItem(const platform::MenuBar& items, int32_t id, std::string& path) {
+    for (const platform::MenuItem& item : items) {
+        if (item.id == id && item.children.empty()) {
+            path = item.label;
+            return &item;
+        }
+        std::string inner;
+        if (const platform::MenuItem* found = FindItem(item.children, id, inner)) {
+            path = item.label + " > " + inner;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ShellHelpers, FileExtensionIsWhatFollowsTheLastDot) {
+    const struct {
+        const char* path;
+        const char* extension;
+    } cases[] = {
+        {"", ""},          {"map", ""},           {"map.", ""},
+        {"e1m1.map", "map"}, {"a/b.c/e1m1.VSP", "VSP"}, {"x.tar.gz", "gz"},
+        {".vsp", "vsp"},   {"dir.d/noext", "d/noext"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileExtension(c.path), c.extension) << '"' << c.path << '"';
+}
+
+TEST_F(ShellTest, PathInStartDirectoryJoinsWithSlash) {
+    EXPECT_EQ(PathInStartDirectory("vasp.cfg"), directory_ + "/vasp.cfg");
+    EXPECT_EQ(PathInStartDirectory("qentity.lst"), directory_ + "/qentity.lst");
+}
+
+TEST_F(ShellTest, DISABLED_MainWindowIsMaximisedFrameWithMenu) {
+    const platform::WindowHandle window = OpenMainWindow();
+    ASSERT_NE(window, 0u);
+    const headless::WindowInfo info = headless::Info(window);
+    EXPECT_EQ(info.className, "VASP");
+    EXPECT_EQ(info.title, "VASP");
+    EXPECT_EQ(info.show, platform::ShowState::Maximized);
+    EXPECT_EQ(info.owner, 0u);
+    EXPECT_TRUE(info.hasMenu);
+    EXPECT_EQ(info.style & platform::StyleOverlapped, static_cast<uint32_t>(platform::StyleOverlapped));
+    EXPECT_EQ(headless::WindowMenu(window), &MainWindowMenu());
+}
+
+TEST(ShellMenu, TopLevelMenusInOrder) {
+    const platform::MenuBar& menu = MainWindowMenu();
+    ASSERT_EQ(menu.size(), 4u);
+    const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
+    const char* fileItems[] = {"&New",  "&Open",   "&Options", "&Import", "&Export",
+                               "&Save", "Save&As", "&Close",   "E&xit"};
+    ASSERT_EQ(menu[0].children.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+}
+
+TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
+    const struct {
+        int32_t id;
+        const char* path;
+    } cases[] = {
+        {40004, "&File > &New"},
+        {40003, "&File > &Open"},
+        {40031, "&File > &Options"},
+        {40016, "&File > &Import"},
+        {40024, "&File > &Export"},
+        {40005, "&File > &Save"},
+        {40007, "&File > Save&As"},
+        {40009, "&File > &Close"},
+        {40001, "&File > E&xit"},
+        {40006, "&Map > &Info"},
+        {40025, "&Window > &New Map Window > &Top"},
+        {40026, "&Window > &New Map Window > &Front"},
+        {40027, "&Window > &New Map Window > &Side"},
+        {40028, "&Window > &New Map Window > &3D"},
+        {40029, "&Window > &Standard 4-View"},
+        {40037, "&Window > &Textures"},
+        {40002, "&Help > &About"},
+    };
+    for (const auto& c : cases) {
+        std::string path;
+        const platform::MenuItem* item = FindItem(MainWindowMenu(), c.id, path);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_EQ(path, c.path) << c.id;
+        EXPECT_FALSE(item->grayed) << c.id;
+    }
+}
+
+TEST_F(ShellTest, DISABLED_EachChooserAsksWithItsTitleFilterAndExtension) {
+    const struct {
+        int32_t command;
+        platform::ChooserStyle style;
+        const char* title;
+        const char* filterLabel;
+        const char* pattern;
+        const char* extension;
+    } cases[] = {
+        {CmdOpen, platform::ChooserStyle::Open, "Load Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+        {CmdNew, platform::ChooserStyle::Open, "Please name this new map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+        {CmdImport, platform::ChooserStyle::Open, "Import Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
+        {CmdExport, platform::ChooserStyle::Save, "Export Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
+        {CmdSaveAs, platform::ChooserStyle::Save, "Save Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+    };
+    const platform::WindowHandle window = OpenMainWindow();
+    const size_t windows = headless::Windows().size();
+    for (const auto& c : cases) {
+        const size_t before = headless::ChooserRequests().size();
+        Command(c.command);  // the queue is empty: every chooser is cancelled
+        ASSERT_EQ(headless::ChooserRequests().size(), before + 1) << c.title;
+        const platform::FileChooserRequest& request = headless::ChooserRequests().back();
+        EXPECT_EQ(request.style, c.style) << c.title;
+        EXPECT_EQ(request.owner, window) << c.title;
+        EXPECT_EQ(request.title, c.title);
+        EXPECT_EQ(request.filterLabel, c.filterLabel) << c.title;
+        EXPECT_EQ(request.pattern, c.pattern) << c.title;
+        EXPECT_EQ(request.defaultExtension, c.extension) << c.title;
+    }
+    // Cancelling changes nothing: no map, no window, no message.
+    EXPECT_EQ(App().currentMap, nullptr);
+    EXPECT_EQ(headless::Windows().size(), windows);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, DISABLED_CloseBoxQuitsOnTheNextTurnWithExitCodeZero) {
+    const platform::WindowHandle window = OpenMainWindow();
+    platform::Message close;
+    close.window = window;
+    close.type = MessageType::SysCommand;
+    close.param = platform::SysClose;
+    // The close box only raises the quit flag; the window survives the handler.
+    EXPECT_EQ(platform::SendAppMessage(close), 0);
+    EXPECT_EQ(App().quit, 1);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+
+    int exitCode = -1;
+    int turns = 0;
+    while (turns < 100 && RunLoopTurn(exitCode)) ++turns;
+    EXPECT_LT(turns, 100);
+    EXPECT_FALSE(platform::IsWindowAlive(window));
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(ShellTest, DISABLED_PostedCloseIsHandledByOneTurnAndTheWindowGoesOnTheNext) {
+    const platform::WindowHandle window = OpenMainWindow();
+    int exitCode = -1;
+    // Drain what creating the window queued.
+    while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
+    platform::Message close;
+    close.window = window;
+    close.type = MessageType::SysCommand;
+    close.param = platform::SysClose;
+    platform::PostAppMessage(close);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(App().quit, 1);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+    // The next turn destroys the window; its Destroy posts the quit message,
+    // which that same turn takes.
+    EXPECT_FALSE(RunLoopTurn(exitCode));
+    EXPECT_FALSE(platform::IsWindowAlive(window));
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(ShellTest, DISABLED_OneTurnTakesAtMostOneMessage) {
+    const platform::WindowHandle window = OpenMainWindow();
+    int exitCode = -1;
+    while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
+    platform::Message command;
+    command.window = window;
+    command.type = MessageType::Command;
+    command.param = CmdInfo;  // nothing to do without a map
+    platform::PostAppMessage(command);
+    command.param = CmdExit;
+    platform::PostAppMessage(command);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(headless::PendingMessageCount(), 1u);
+    EXPECT_EQ(App().quit, 0);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(App().quit, 1);
+}
+
+TEST_F(ShellTest, DISABLED_ExitRaisesTheQuitFlagOnly) {
+    const platform::WindowHandle window = OpenMainWindow();
+    Command(CmdExit);
+    EXPECT_EQ(App().quit, 1);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+}
+
+TEST_F(ShellTest, MapCommandsWithoutAMapDoNothing) {
+    OpenMainWindow();
+    const size_t windows = headless::Windows().size();
+    for (int32_t id : std::vector<int32_t>{CmdInfo, CmdNewTopWindow, CmdNewFrontWindow, CmdNewSideWindow, CmdNew3DWindow,
+                       CmdStandardViews, CmdSave, CmdClose, 40000, 40099}) {
+        Command(id);
+        EXPECT_EQ(headless::Windows().size(), windows) << id;
+    }
+    EXPECT_EQ(App().currentMap, nullptr);
+    EXPECT_EQ(App().quit, 0);
+    EXPECT_TRUE(headless::ChooserRequests().empty());
+    EXPECT_TRUE(headless::Dialogs().empty());
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, DISABLED_NewMakesAnEmptyMapWithoutWritingAFile) {
+    OpenMainWindow();
+    const std::string name = Path("fresh.vsp");
+    headless::QueueChooserAnswer(name);
+    Command(CmdNew);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_STREQ(App().currentMap->name, name.c_str());
+    EXPECT_EQ(App().currentMap->objectCount, 0);
+    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_FALSE(FileExists(name));
+
+    Command(CmdClose);
+    EXPECT_EQ(App().currentMap, nullptr);
+}
+
+TEST_F(ShellTest, DISABLED_OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
+    OpenMainWindow();
+    const std::string name = Path("missing.vsp");
+    headless::QueueChooserAnswer(name);
+    Command(CmdOpen);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_STREQ(App().currentMap->name, name.c_str());
+    EXPECT_EQ(App().currentMap->objectCount, 0);
+    EXPECT_EQ(App().currentMap->entityCount, 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "LoadMap");
+    EXPECT_EQ(headless::MessageBoxes()[0].owner, App().mainWindow);
+}
+
+TEST_F(ShellTest, DISABLED_SaveOfAnUpperCaseVspNameWritesDirectly) {
+    OpenMainWindow();
+    const std::string name = Path("LOUD.VSP");
+    App().currentMap = new Map(name.c_str());
+    Command(CmdSave);
+    EXPECT_TRUE(headless::ChooserRequests().empty());
+    EXPECT_TRUE(FileExists(name));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, DISABLED_SaveOfAMapNamedMapAsksTheSaveMapChooser) {
+    OpenMainWindow();
+    const std::string name = Path("imported.map");
+    App().currentMap = new Map(name.c_str());
+    const std::string chosen = Path("chosen.vsp");
+    headless::QueueChooserAnswer(chosen);
+    Command(CmdSave);
+    ASSERT_EQ(headless::ChooserRequests().size(), 1u);
+    EXPECT_EQ(headless::ChooserRequests()[0].title, "Save Map");
+    EXPECT_TRUE(FileExists(chosen));
+    EXPECT_FALSE(FileExists(name));
+    // The map keeps its name, so the next Save asks again.
+    EXPECT_STREQ(App().currentMap->name, name.c_str());
+    Command(CmdSave);
+    EXPECT_EQ(headless::ChooserRequests().size(), 2u);
+}
+
+TEST_F(ShellTest, DISABLED_SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
+    OpenMainWindow();
+    const std::string original = Path("original.vsp");
+    const std::string other = Path("other.vsp");
+    App().currentMap = new Map(original.c_str());
+    headless::QueueChooserAnswer(other);
+    Command(CmdSaveAs);
+    EXPECT_TRUE(FileExists(other));
+    EXPECT_FALSE(FileExists(original));
+    EXPECT_STREQ(App().currentMap->name, original.c_str());
+
+    Command(CmdSave);
+    EXPECT_TRUE(FileExists(original));
+    EXPECT_EQ(headless::ChooserRequests().size(), 1u);
+}
+
+TEST_F(ShellTest, DISABLED_OpenReadsASavedMapAndReplacesTheCurrentOne) {
+    OpenMainWindow();
+    const std::string name = Path("saved.vsp");
+    {
+        Map map(name.c_str());
+        CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+        ASSERT_EQ(SaveMap(&map, name.c_str()), 1);
+    }
+    App().currentMap = new Map("previous.vsp");
+    headless::QueueChooserAnswer(name);
+    Command(CmdOpen);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_STREQ(App().currentMap->name, name.c_str());
+    EXPECT_STREQ(App().currentMap->wadName, "gfx/base.wad");
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, DISABLED_ImportBuildsTheMapAndAFailedImportLeavesNone) {
+    OpenMainWindow();
+    WriteFile("room.map",
+              "{\n\"classname\" \"worldspawn\"\n"
+              "{\n"
+              "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
+              "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n"
+              "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 0 1 1\n"
+              "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) base 0 0 0 1 1\n"
+              "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n"
+              "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) base 0 0 0 1 1\n"
+              "}\n}\n");
+    const std::string room = Path("room.map");
+    headless::QueueChooserAnswer(room);
+    Command(CmdImport);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_STREQ(App().currentMap->name, room.c_str());
+    EXPECT_EQ(App().currentMap->objectCount, 1);
+
+    // Exporting writes the map where the chooser says.
+    const std::string exported = Path("out.map");
+    headless::QueueChooserAnswer(exported);
+    Command(CmdExport);
+    EXPECT_TRUE(FileExists(exported));
+
+    headless::QueueChooserAnswer(Path("absent.map"));
+    Command(CmdImport);
+    EXPECT_EQ(App().currentMap, nullptr);
+}
+
+TEST_F(ShellTest, DISABLED_OptionsOpensTheConfigurationFileOfTheStartDirectory) {
+    OpenMainWindow();
+    Command(CmdOptions);
+    ASSERT_EQ(headless::EditedFiles().size(), 1u);
+    EXPECT_EQ(headless::EditedFiles()[0], directory_ + "/vasp.cfg");
+}
+
+TEST_F(ShellTest, DISABLED_AboutBoxIsModalCentredWithItsTexts) {
+    const platform::WindowHandle window = OpenMainWindow();
+    const size_t windows = headless::Windows().size();
+    Command(CmdAbout);
+    ASSERT_EQ(headless::Dialogs().size(), 1u);
+    const headless::RecordedDialog& dialog = headless::Dialogs()[0];
+    EXPECT_TRUE(dialog.modal);
+    EXPECT_TRUE(dialog.desc.centred);
+    EXPECT_EQ(dialog.desc.owner, window);
+    EXPECT_EQ(dialog.desc.caption, "Vasp - About");
+    int groups = 0, texts = 0, buttons = 0, icons = 0;
+    for (const platform::DialogControl& control : dialog.desc.controls) {
+        switch (control.kind) {
+            case platform::ControlKind::GroupBox:
+                ++groups;
+                EXPECT_EQ(control.text, "Vasp alpha 17");
+                break;
+            case platform::ControlKind::Text:
+                ++texts;
+                EXPECT_EQ(control.text, "Vasp World Editor");
+                break;
+            case platform::ControlKind::Button:
+            case platform::ControlKind::DefaultButton:
+                ++buttons;
+                EXPECT_EQ(control.text, "OK");
+                EXPECT_EQ(control.id, 1);
+                break;
+            case platform::ControlKind::Icon:
+                ++icons;
+                break;
+        }
+    }
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(icons, 1);
+    // OK ended it: no dialog window is left behind.
+    EXPECT_EQ(headless::Windows().size(), windows);
+}
+
+TEST_F(ShellTest, DISABLED_AboutBoxAlsoEndsOnItsCloseBox) {
+    const platform::WindowHandle window = OpenMainWindow();
+    const size_t windows = headless::Windows().size();
+    headless::QueueModalCommand(2);
+    Command(CmdAbout);
+    EXPECT_EQ(headless::Dialogs().size(), 1u);
+    EXPECT_EQ(headless::Windows().size(), windows);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+}

@@ -1,0 +1,350 @@
+// The vasp command line, run as a separate process: options, argument
+// checking, and the subcommands on small files made by the tests.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Runs VASP_BINARY with the arguments in `directory`, with extra environment
+// settings ("NAME=value", or "NAME" alone to remove it).
+RunResult RunVasp(const std::vector<std::string>& args, const std::string& directory,
+                  const std::vector<std::string>& environment = {}) {
+    const std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const std::string& setting : environment) {
+            const size_t equals = setting.find('=');
+            if (equals == std::string::npos) ::unsetenv(setting.c_str());
+            else ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(VASP_BINARY));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VASP_BINARY, argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadWhole(outPath);
+    result.err = ReadWhole(errPath);
+    return result;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vasp-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
+
+    RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+        return RunVasp(args, directory_, environment);
+    }
+    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    bool Exists(const std::string& name) const {
+        struct stat status;
+        return ::stat(Path(name).c_str(), &status) == 0;
+    }
+
+    std::string directory_;
+};
+
+void Put32(std::string& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+void PutName(std::string& bytes, const std::string& name) {
+    std::string field = name;
+    field.resize(16, '\0');
+    bytes += field;
+}
+
+struct WadTexture {
+    std::string name;
+    uint32_t width, height;
+};
+
+// A WAD2 file of miptex lumps with all four mip levels, directory at the end.
+std::string MakeWad(const std::vector<WadTexture>& textures) {
+    std::string lumps;
+    std::vector<uint32_t> offsets, sizes;
+    for (const WadTexture& texture : textures) {
+        std::string lump;
+        PutName(lump, texture.name);
+        Put32(lump, texture.width);
+        Put32(lump, texture.height);
+        uint32_t offset = 40;
+        for (int level = 0; level < 4; ++level) {
+            Put32(lump, offset);
+            offset += (texture.width >> level) * (texture.height >> level);
+        }
+        lump.resize(offset, '\x05');
+        offsets.push_back(12 + static_cast<uint32_t>(lumps.size()));
+        sizes.push_back(static_cast<uint32_t>(lump.size()));
+        lumps += lump;
+    }
+    std::string wad = "WAD2";
+    Put32(wad, static_cast<uint32_t>(textures.size()));
+    Put32(wad, 12 + static_cast<uint32_t>(lumps.size()));
+    wad += lumps;
+    for (size_t i = 0; i < textures.size(); ++i) {
+        Put32(wad, offsets[i]);
+        Put32(wad, sizes[i]);
+        Put32(wad, sizes[i]);
+        wad.push_back('D');  // miptex
+        wad.push_back('\0');
+        wad.append(2, '\0');
+        PutName(wad, textures[i].name);
+    }
+    return wad;
+}
+
+// One 64-unit cube in the world, a light and a player start.
+const char* const kCubeMap =
+    "// a room of one brush\n"
+    "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad\"\n"
+    "{\n"
+    "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
+    "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n"
+    "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 0 1 1\n"
+    "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) base 0 0 0 1 1\n"
+    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n"
+    "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) base 0 0 0 1 1\n"
+    "}\n}\n"
+    "{\n\"classname\" \"light\"\n\"origin\" \"32 32 48\"\n}\n"
+    "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 -64 32\"\n\"angle\" \"90\"\n}\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const RunResult help = Run({"--help"}, noDisplay);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"usage: vasp", "textures WAD", "info FILE", "import IN.map OUT.vsp",
+                             "export IN OUT.map", "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+
+    const RunResult version = Run({"--version"}, noDisplay);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_NE(version.out.find("0.17"), std::string::npos) << version.out;
+    EXPECT_TRUE(version.err.empty()) << version.err;
+}
+
+TEST_F(CliTest, EditorWithoutADisplayFailsWithAMessage) {
+    const RunResult result = Run({}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("vasp: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("display"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, BadArgumentsAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"frobnicate"},
+        {"--verbose"},
+        {"--version", "extra"},
+        {"textures"},
+        {"textures", "a.wad", "b.wad"},
+        {"info"},
+        {"info", "a.vsp", "b.vsp"},
+        {"import", "in.map"},
+        {"import", "in.vsp", "out.vsp"},
+        {"export", "in.vsp"},
+        {"bsp"},
+        {"render"},
+        {"render", "in.vsp"},
+        {"render", "-o", "out.png"},
+        {"render", "in.vsp", "-o"},
+        {"render", "in.vsp", "-o", "out.png", "--view", "bottom"},
+        {"render", "in.vsp", "-o", "out.png", "--mode", "shiny"},
+        {"render", "in.vsp", "-o", "out.png", "--scope", "lights"},
+        {"render", "in.vsp", "-o", "out.png", "--size", "0x480"},
+        {"render", "in.vsp", "-o", "out.png", "--size", "640"},
+        {"render", "in.vsp", "-o", "out.png", "--size", "100000x100000"},
+        {"render", "in.vsp", "-o", "out.png", "--size", "-5x4"},
+        {"render", "in.vsp", "-o", "out.png", "--pos", "1,2"},
+        {"render", "in.vsp", "-o", "out.png", "--pos", "1,2,3,4"},
+        {"render", "in.vsp", "-o", "out.png", "--pos", "1,x,3"},
+        {"render", "in.vsp", "-o", "out.png", "--angles", "0,nan,0"},
+        {"render", "in.vsp", "-o", "out.png", "--zoom", "0"},
+        {"render", "in.vsp", "-o", "out.png", "--zoom", "-2"},
+        {"render", "in.vsp", "-o", "out.png", "--frobnicate", "1"},
+        {"render", "in.vsp", "other.vsp", "-o", "out.png"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const std::string& arg : args) joined += arg + " ";
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2) << joined << "\n" << result.err;
+        EXPECT_FALSE(result.err.empty()) << joined;
+        EXPECT_TRUE(result.out.empty()) << joined;
+    }
+    // Nothing was written on the way.
+    EXPECT_FALSE(Exists("out.png"));
+    EXPECT_FALSE(Exists("out.vsp"));
+}
+
+TEST_F(CliTest, TexturesListsAWadInDirectoryOrder) {
+    Write("small.wad", MakeWad({{"brick1", 64, 32}, {"+0sky", 16, 16}, {"*water", 128, 64}}));
+    const RunResult result = Run({"textures", "small.wad"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "brick1 64 32\n+0sky 16 16\n*water 128 64\n");
+}
+
+TEST_F(CliTest, TexturesOfAnUnreadableWadFail) {
+    const std::string good = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
+    std::string farDirectory = good;
+    farDirectory.replace(8, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+    std::string negativeCount = good;
+    negativeCount.replace(4, 4, std::string("\xFE\xFF\xFF\xFF", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"far.wad", farDirectory},
+        {"negative.wad", negativeCount},
+        {"empty.wad", ""},
+        {"header.wad", good.substr(0, 7)},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        const RunResult result = Run({"textures", c.name});
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_NE(result.err.find(c.name), std::string::npos) << c.name << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.name;
+    }
+    const RunResult missing = Run({"textures", "absent.wad"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("absent.wad"), std::string::npos) << missing.err;
+}
+
+TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
+    const std::string good = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
+    std::string hugeCount = good;
+    hugeCount.replace(4, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated.wad", good.substr(0, good.size() - 10)},
+        {"huge.wad", hugeCount},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        const RunResult result = Run({"textures", c.name});
+        EXPECT_LT(result.exitCode, 2) << c.name << " crashed or hung: " << result.exitCode;
+        const std::vector<std::string> lines = Lines(result.out);
+        EXPECT_LE(lines.size(), 2u) << c.name;
+        if (!lines.empty()) EXPECT_EQ(lines[0], "brick1 64 32") << c.name;
+    }
+}
+
+TEST_F(CliTest, DISABLED_InfoOfAMissingOrDamagedFileFails) {
+    Write("junk.vsp", "not a map at all");
+    for (const char* name : {"absent.vsp", "absent.map", "junk.vsp"}) {
+        const RunResult result = Run({"info", name});
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_FALSE(result.err.empty()) << name;
+        EXPECT_EQ(result.out.find("NumObjects"), std::string::npos) << name;
+    }
+    const RunResult missing = Run({"info", "absent.vsp"});
+    EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
+}
+
+TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {
+    Write("cube.map", kCubeMap);
+    const RunResult info = Run({"info", "cube.map"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::vector<std::string> lines = Lines(info.out);
+    ASSERT_EQ(lines.size(), 5u) << info.out;
+    EXPECT_EQ(lines[0], "NumObjects : 1");
+    EXPECT_EQ(lines[1], "NumVertices: 8");
+    EXPECT_EQ(lines[2], "NumFaces   : 6");
+    EXPECT_EQ(lines[3], "Map Name   : cube.map");
+    EXPECT_EQ(lines[4].rfind("NumEntities: ", 0), 0u) << lines[4];
+
+    const RunResult imported = Run({"import", "cube.map", "cube.vsp"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    ASSERT_TRUE(Exists("cube.vsp"));
+    const RunResult reread = Run({"info", "cube.vsp"});
+    ASSERT_EQ(reread.exitCode, 0) << reread.err;
+    const std::vector<std::string> rereadLines = Lines(reread.out);
+    ASSERT_EQ(rereadLines.size(), 5u);
+    EXPECT_EQ(rereadLines[0], lines[0]);
+    EXPECT_EQ(rereadLines[1], lines[1]);
+    EXPECT_EQ(rereadLines[2], lines[2]);
+    EXPECT_EQ(rereadLines[3], "Map Name   : cube.vsp");
+    EXPECT_EQ(rereadLines[4], lines[4]);
+
+    const RunResult exported = Run({"export", "cube.vsp", "again.map"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string text = ReadWhole(Path("again.map"));
+    EXPECT_NE(text.find("worldspawn"), std::string::npos);
+    EXPECT_NE(text.find("info_player_start"), std::string::npos);
+    const RunResult again = Run({"info", "again.map"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(Lines(again.out)[0], "NumObjects : 1");
+}
+
+TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
+    Write("cube.map", kCubeMap);
+    Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"import", "absent.map", "out.vsp"}, "out.vsp"},
+        {{"import", "broken.map", "out.vsp"}, "out.vsp"},
+        {{"import", "cube.map", "no-such-directory/out.vsp"}, "no-such-directory/out.vsp"},
+        {{"export", "absent.vsp", "out.map"}, "out.map"},
+        {{"export", "cube.map", "no-such-directory/out.map"}, "no-such-directory/out.map"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.args[1] << " " << c.args[2] << "\n" << result.err;
+        EXPECT_FALSE(result.err.empty()) << c.args[1];
+        EXPECT_FALSE(Exists(c.output)) << c.output;
+    }
+}

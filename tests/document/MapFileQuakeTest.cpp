@@ -1,0 +1,127 @@
+// A real Quake map imported, saved as a .vsp, loaded and saved again: every
+// solid, face and texture name, every entity and every brush owner survive.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+#include "quake/QuakeMap.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Entity classnames with the number of solids each owns, in list order.
+std::vector<std::pair<std::string, int32_t>> Owners(const Map& map) {
+    std::vector<std::pair<std::string, int32_t>> owners;
+    for (const Entity* entity = map.entities; entity; entity = entity->next) {
+        int32_t owned = 0;
+        for (const BrushNode* node = entity->brushes; node; node = node->next) owned += node->object->entity == entity;
+        owners.emplace_back(entity->classname, owned);
+    }
+    return owners;
+}
+
+std::vector<std::string> TextureNames(const Map& map) {
+    std::vector<std::string> names;
+    for (const MapObject* object = map.objects; object; object = object->next) {
+        for (int32_t i = 0; i < object->faceCount; ++i) names.push_back(object->faces[i].texture->name);
+    }
+    return names;
+}
+
+class MapFileQuakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct stat info {};
+        if (::stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
+        platform::headless::Reset();
+        platform::headless::SetEchoMessageBoxes(false);
+        char previous[4096];
+        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+        oldDirectory = previous;
+        ASSERT_EQ(chdir(VASP_SHARED_DATA_DIR), 0);
+        char pattern[] = "/tmp/vasp_quake_vsp_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        if (!oldDirectory.empty()) {
+            EXPECT_EQ(chdir(oldDirectory.c_str()), 0);
+        }
+        if (!dir.empty()) {
+            EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        }
+        platform::headless::Reset();
+    }
+    std::string oldDirectory;
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
+    std::vector<std::string> diagnostics;
+    Map* imported = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    ASSERT_NE(imported, nullptr);
+    ASSERT_GT(imported->objectCount, 100);
+    int32_t ownedSolids = 0;
+    for (const MapObject* object = imported->objects; object; object = object->next) ownedSolids += object->entity != nullptr;
+    ASSERT_GT(ownedSolids, 0);
+
+    const std::string first = dir + "/first.vsp";
+    ASSERT_EQ(SaveMap(imported, first.c_str()), 1);
+    Map loaded(first.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    EXPECT_EQ(loaded.objectCount, imported->objectCount);
+    EXPECT_EQ(loaded.entityCount, imported->entityCount);
+    EXPECT_EQ(loaded.CountVertices(), imported->CountVertices());
+    EXPECT_EQ(loaded.CountFaces(), imported->CountFaces());
+    EXPECT_STREQ(loaded.wadName, imported->wadName);
+
+    // Both lists come back reversed; the owners and texture names with them.
+    auto owners = Owners(*imported);
+    auto loadedOwners = Owners(loaded);
+    std::reverse(loadedOwners.begin(), loadedOwners.end());
+    EXPECT_EQ(loadedOwners, owners);
+    std::vector<std::string> names = TextureNames(*imported);
+    std::vector<std::string> loadedNames;
+    for (const MapObject* object = loaded.objects; object; object = object->next) {
+        std::vector<std::string> faces;
+        for (int32_t i = 0; i < object->faceCount; ++i) faces.push_back(object->faces[i].texture->name);
+        loadedNames.insert(loadedNames.begin(), faces.begin(), faces.end());
+    }
+    EXPECT_EQ(loadedNames, names);
+
+    // Saving the loaded map and loading that again gives the first file back.
+    const std::string second = dir + "/second.vsp";
+    ASSERT_EQ(SaveMap(&loaded, second.c_str()), 1);
+    Map again(second.c_str());
+    ASSERT_EQ(LoadMap(&again), 1);
+    const std::string third = dir + "/third.vsp";
+    ASSERT_EQ(SaveMap(&again, third.c_str()), 1);
+    EXPECT_TRUE(ReadFile(third) == ReadFile(first));
+    for (const auto& box : platform::headless::MessageBoxes()) {
+        EXPECT_NE(box.caption, "SaveMap") << box.text;
+        EXPECT_NE(box.caption, "LoadMap") << box.text;
+    }
+    delete imported;
+}

@@ -1,0 +1,167 @@
+// Quake .MAP export: the exact text, rounding of plane points, entity
+// blocks, and a failed export that leaves the old file and the map alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+#include "quake/MapExport.h"
+#include "QuakeTestSupport.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MapExport : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Reset();
+        platform::headless::SetEchoMessageBoxes(false);
+        char pattern[] = "/tmp/vasp_export_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + directory_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        platform::headless::Reset();
+    }
+    std::string Path(const char* name) const { return directory_ + "/" + name; }
+    std::string Export(Map& map) {
+        const std::string path = Path("out.map");
+        EXPECT_EQ(ExportMap(&map, path.c_str()), 1);
+        return ReadText(path);
+    }
+
+    std::string directory_;
+};
+
+const char* const kCubeText =
+    "{\n"
+    " ( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    " ( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    " ( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    " ( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    " ( -64 64 64 ) ( -64 -64 64 ) ( -64 -64 -64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    " ( 64 -64 64 ) ( 64 64 64 ) ( 64 64 -64 ) default.t3d 0 0 0 1.000000 1.000000\n"
+    "}\n";
+
+}  // namespace
+
+TEST_F(MapExport, EmptyMapIsFourLines) {
+    Map map("empty.vsp");
+    EXPECT_EQ(Export(map), "{\n\"classname\" \"worldspawn\"\n\"wad\" \"\"\n}\n");
+}
+
+TEST_F(MapExport, CubePrimitiveByteForByte) {
+    Map map("cube.vsp");
+    CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+    MapObject* cube = new MapObject(kPrimitiveCube);
+    map.AddObject(cube);
+    EXPECT_EQ(Export(map), std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad\"\n") + kCubeText +
+                               "}\n");
+}
+
+TEST_F(MapExport, PlanePointsAreRoundedAndStoredBack) {
+    Map map("round.vsp");
+    MapObject* cube = new MapObject(kPrimitiveCube);
+    map.AddObject(cube);
+    // Corner 0 of face 0 (also corner 0 of faces 3 and 4).
+    cube->vertices[0].x = 2.5f;
+    cube->vertices[0].y = -3.5f;
+    Face& face = cube->faces[0];
+    face.soffs = -7.9f;
+    face.toffs = 7.9f;
+    face.rot = 359.9f;
+    face.sscale = 0.5f;
+    face.tscale = -2.25f;
+    const std::string text = Export(map);
+    EXPECT_NE(text.find(" ( 2 -4 64 ) ( 64 64 64 ) ( 64 -64 64 ) default.t3d -7 7 359 0.500000 -2.250000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(face.planePoints[0].x, 2.0f);
+    EXPECT_EQ(face.planePoints[0].y, -4.0f);
+    // The vertices themselves are not rounded.
+    EXPECT_EQ(cube->vertices[0].x, 2.5f);
+}
+
+TEST_F(MapExport, EntityBrushesOnlyInsideTheirEntity) {
+    Map map("entities.vsp");
+    MapObject* world = new MapObject(kPrimitiveCube);
+    world->hidden = 1;
+    map.AddObject(world);
+    MapObject* door = new MapObject(kPrimitiveCube);
+    door->Move(256, 0, 0);
+    map.AddObject(door);
+    Entity* entity = new Entity();
+    entity->AddPair("classname", "func_door");
+    entity->AddPair("speed", "100");
+    entity->map = &map;
+    map.AddEntity(entity);
+    door->entity = entity;
+    entity->AddBrush(door);
+    Entity* light = new Entity();
+    light->AddPair("classname", "light");
+    light->AddPair("origin", "0 0 64");
+    light->map = &map;
+    map.AddEntity(light);
+
+    const std::string text = Export(map);
+    const std::string doorCube =
+        "{\n"
+        " ( 192 64 64 ) ( 320 64 64 ) ( 320 -64 64 ) default.t3d 0 0 0 1.000000 1.000000\n";
+    const std::string expectedStart = std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"\"\n") + kCubeText +
+                                      "}\n"
+                                      "{\n\"classname\" \"light\"\n\"origin\" \"0 0 64\"\n}\n"
+                                      "{\n\"classname\" \"func_door\"\n\"speed\" \"100\"\n" +
+                                      doorCube;
+    EXPECT_EQ(text.substr(0, expectedStart.size()), expectedStart);
+    EXPECT_EQ(text.find(doorCube), text.rfind(doorCube));
+    EXPECT_EQ(text.substr(text.size() - 4), "}\n}\n");
+}
+
+TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
+    QUAKETEST_REQUIRE_MESSAGE_BOXES();
+    Map map("fail.vsp");
+    MapObject* cube = new MapObject(kPrimitiveCube);
+    map.AddObject(cube);
+    cube->vertices[0].x = 2.5f;
+    cube->Update();
+
+    // A folder that does not exist: nothing can be created.
+    EXPECT_EQ(ExportMap(&map, Path("missing/out.map").c_str()), 0);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Couldn't save map");
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
+    EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
+
+    // A target that cannot be replaced: no temporary file is left behind.
+    ASSERT_EQ(mkdir(Path("taken.map").c_str(), 0755), 0);
+    EXPECT_EQ(ExportMap(&map, Path("taken.map").c_str()), 0);
+    EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
+    EXPECT_NE(access(Path("taken.map").c_str(), F_OK), -1);
+    EXPECT_EQ(access(Path("taken.map.tmp").c_str(), F_OK), -1);
+
+    // An existing file is replaced whole.
+    {
+        std::ofstream old(Path("old.map"));
+        old << std::string(100000, 'x');
+    }
+    EXPECT_EQ(ExportMap(&map, Path("old.map").c_str()), 1);
+    EXPECT_EQ(ReadText(Path("old.map")).substr(0, 2), "{\n");
+    EXPECT_LT(ReadText(Path("old.map")).size(), 1000u);
+}

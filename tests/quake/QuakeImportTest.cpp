@@ -1,0 +1,286 @@
+// The Quake import end to end: entities, objects and textures of a new map
+// in file order, the player start, the entity class list, the diagnostics,
+// and export followed by a second import.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+#include "QuakeTestSupport.h"
+#include "texture/TextureLibrary.h"
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(VASP_TEST_DIR) + "/quake/fixtures/" + name; }
+
+std::vector<MapObject*> Objects(const Map& map) {
+    std::vector<MapObject*> list;
+    for (MapObject* o = map.objects; o; o = o->next) list.push_back(o);
+    return list;
+}
+std::vector<Entity*> Entities(const Map& map) {
+    std::vector<Entity*> list;
+    for (Entity* e = map.entities; e; e = e->next) list.push_back(e);
+    return list;
+}
+
+class QuakeImport : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Reset();
+        platform::headless::SetEchoMessageBoxes(false);
+        char pattern[] = "/tmp/vasp_import_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + directory_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        platform::headless::Reset();
+    }
+    std::string Write(const char* name, const std::string& text) {
+        const std::string path = directory_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int CountBoxes(const std::string& caption) {
+        int count = 0;
+        for (const auto& box : platform::headless::MessageBoxes()) count += box.caption == caption;
+        return count;
+    }
+
+    std::string directory_;
+};
+
+}  // namespace
+
+TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
+    std::vector<std::string> diagnostics;
+    Map* map = ImportQuakeMap(Fixture("small.map").c_str(), &diagnostics);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(diagnostics, std::vector<std::string>{"Error encountered on line  20"});
+    EXPECT_STREQ(map->name, Fixture("small.map").c_str());
+    EXPECT_STREQ(map->wadName, "gfx/base.wad");
+    EXPECT_EQ(map->startPosition.x, 100.0f);
+    EXPECT_EQ(map->startPosition.y, 200.0f);
+    EXPECT_EQ(map->startPosition.z, 24.0f);
+    EXPECT_EQ(map->startYaw, 90.0f);
+
+    const auto entities = Entities(*map);
+    ASSERT_EQ(entities.size(), 3u);
+    ASSERT_EQ(map->entityCount, 3);
+    EXPECT_STREQ(entities[0]->classname, "func_door");
+    EXPECT_STREQ(entities[1]->classname, "light");
+    EXPECT_STREQ(entities[2]->classname, "info_player_start");
+    EXPECT_NE(entities[0]->brushEntity, 0);
+    EXPECT_EQ(entities[1]->brushEntity, 0);
+    EXPECT_EQ(entities[1]->noOrigin, 0);
+    EXPECT_EQ(entities[1]->origin.y, -128.0f);
+    // The world's keys other than "wad" are kept nowhere.
+    for (Entity* e : entities)
+        for (int32_t i = 0; i < e->pairCount; ++i) EXPECT_STRNE(e->keys[i], "message");
+
+    const auto objects = Objects(*map);
+    ASSERT_EQ(objects.size(), 4u);
+    ASSERT_EQ(map->objectCount, 4);
+    EXPECT_EQ(objects[0]->entity, nullptr);
+    EXPECT_EQ(objects[1]->entity, nullptr);
+    EXPECT_EQ(objects[2]->entity, entities[0]);
+    EXPECT_EQ(objects[3]->entity, entities[0]);
+    ASSERT_EQ(entities[0]->brushCount, 2);
+    EXPECT_EQ(entities[0]->brushes->object, objects[2]);
+    EXPECT_EQ(entities[0]->brushes->next->object, objects[3]);
+
+    for (MapObject* o : objects) {
+        EXPECT_EQ(o->map, map);
+        EXPECT_EQ(o->primitiveType, 0);
+        EXPECT_EQ(o->faceCount, 6);
+        EXPECT_EQ(o->vertexCount, 8);
+        for (int32_t f = 0; f < o->faceCount; ++f) {
+            EXPECT_NE(o->faces[f].texture, nullptr);
+            EXPECT_EQ(o->faces[f].vertices, o->vertices);
+        }
+    }
+    // Planes now pass through the first three corners of each face.
+    EXPECT_EQ(objects[0]->faces[0].normal.z, 1.0f);
+    EXPECT_EQ(objects[0]->faces[0].dist, 0.0f);
+    EXPECT_EQ(objects[0]->centre.z, -8.0f);
+    // Zero scales become 1; the alignment values are kept as read.
+    EXPECT_EQ(objects[0]->faces[5].sscale, 1.0f);
+    EXPECT_EQ(objects[0]->faces[5].tscale, 1.0f);
+    const Face& wall = objects[1]->faces[0];
+    EXPECT_EQ(wall.soffs, 8.0f);
+    EXPECT_EQ(wall.toffs, -16.0f);
+    EXPECT_EQ(wall.rot, 45.0f);
+    EXPECT_EQ(wall.sscale, 0.5f);
+    EXPECT_EQ(wall.tscale, 2.0f);
+    delete map;
+}
+
+TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
+    QUAKETEST_REQUIRE_MESSAGE_BOXES();
+    EXPECT_EQ(ImportQuakeMap((directory_ + "/none.map").c_str()), nullptr);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"{\n\"classname\" \"worldspawn\"\n}\n}\n", "line 4"},
+        {"{\n\"classname\" worldspawn\n}\n", "line 2"},
+    };
+    for (const Case& c : cases) {
+        platform::headless::ClearMessageBoxes();
+        EXPECT_EQ(ImportQuakeMap(Write("broken.map", c.text).c_str()), nullptr);
+        ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+        EXPECT_NE(platform::headless::MessageBoxes()[0].text.find(c.line), std::string::npos)
+            << platform::headless::MessageBoxes()[0].text;
+    }
+}
+
+TEST_F(QuakeImport, DiagnosticsShownInOneMessage) {
+    QUAKETEST_REQUIRE_MESSAGE_BOXES();
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 8; ++i) text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n";
+    text += "}\n";
+    Map* map = ImportQuakeMap(Write("bad.map", text).c_str());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->objectCount, 0);
+    ASSERT_EQ(CountBoxes("QuakeMap::Load()"), 1);
+    const std::string& message = platform::headless::MessageBoxes().back().text;
+    EXPECT_EQ(message.find("Error encountered on line  5\n"), 0u) << message;
+    EXPECT_NE(message.find("8 brushes could not be built."), std::string::npos) << message;
+    EXPECT_EQ(message.find("line  20"), std::string::npos);
+    delete map;
+}
+
+TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
+    struct Case {
+        const char* entities;
+        Vec3 position;
+        float yaw;
+    } cases[] = {
+        {"{\n\"Classname\" \"INFO_PLAYER_START\"\n\"Origin\" \"1 2 3\"\n\"ANGLE\" \"180\"\n}\n", {1, 2, 3}, 180},
+        {"{\n\"classname\" \"info_player_start\"\n}\n", {0, 0, 0}, 0},
+        {"{\n\"classname\" \"light\"\n\"origin\" \"5 5 5\"\n\"angle\" \"45\"\n}\n"
+         "{\n\"classname\" \"info_player_start\"\n}\n",
+         {0, 0, 0}, 0},
+        // The first player start of the file wins.
+        {"{\n\"classname\" \"info_player_start\"\n\"origin\" \"7 8 9\"\n}\n"
+         "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1 1 1\"\n}\n",
+         {7, 8, 9}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entities);
+        const std::string text = std::string("{\n\"classname\" \"WorldSpawn\"\n\"WAD\" \"first.wad\"\n}\n") +
+                                 c.entities + "{\n\"wad\" \"second.wad\"\n}\n";
+        Map* map = ImportQuakeMap(Write("start.map", text).c_str());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->startPosition.x, c.position.x);
+        EXPECT_EQ(map->startPosition.y, c.position.y);
+        EXPECT_EQ(map->startPosition.z, c.position.z);
+        EXPECT_EQ(map->startYaw, c.yaw);
+        // The world counts as no entity; the "wad" nearest the file's start wins.
+        EXPECT_STREQ(map->wadName, "first.wad");
+        delete map;
+    }
+}
+
+TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
+    // A start directory without "qentity.lst".
+    QUAKETEST_REQUIRE_MESSAGE_BOXES();
+    quaketest::StartDirectory start(directory_);
+    Map* map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 1);
+    for (const auto& box : platform::headless::MessageBoxes()) {
+        if (box.caption == "LoadQuakeEntityNames()") {
+            EXPECT_EQ(box.text, "Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)");
+        }
+    }
+    for (Entity* e = map->entities; e; e = e->next) EXPECT_EQ(e->colour, 255);
+    delete map;
+    map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
+    EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 2);
+    delete map;
+}
+
+TEST_F(QuakeImport, ClassListColoursTheEntities) {
+    quaketest::StartDirectory start(directory_);
+    if (!quaketest::StartDirectoryFollowsConfig()) GTEST_SKIP() << "start directory not configurable yet";
+    const std::string level = "{\n\"classname\" \"worldspawn\"\n}\n"
+                              "{\n\"classname\" \"Light\"\n}\n"
+                              "{\n\"classname\" \"monster_army\"\n}\n"
+                              "{\n\"classname\" \"func_door\"\n}\n"
+                              "{\n\"classname\" \"item_health\"\n}\n";
+    struct Case {
+        const char* list;
+        int colours[4];  // light, monster_army, func_door, item_health
+    } cases[] = {
+        // The last match wins; colours are the low byte of the number.
+        {"4\n10 light\n20 monster_army\n30 LIGHT\n300 func_door\n", {30, 20, 44, 255}},
+        // Fewer class lines than the count: the ones read are kept.
+        {"9\n12 item_health\n", {255, 255, 255, 12}},
+        // Lines past the count are not read.
+        {"1\n5 light\n6 func_door\n", {5, 255, 255, 255}},
+        {"", {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Write("qentity.lst", c.list);
+        platform::headless::ClearMessageBoxes();
+        Map* map = ImportQuakeMap(Write("classes.map", level).c_str());
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 0);
+        const auto entities = Entities(*map);
+        ASSERT_EQ(entities.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entities[i]->colour, c.colours[i]) << entities[i]->classname;
+        delete map;
+        // The list lives only while an import runs.
+        int32_t count = -1;
+        EntityClasses(count);
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
+    std::vector<std::string> diagnostics;
+    Map* first = ImportQuakeMap(Fixture("small.map").c_str(), &diagnostics);
+    ASSERT_NE(first, nullptr);
+    const std::string exported = directory_ + "/again.map";
+    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
+    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(diagnostics.empty());
+    EXPECT_STREQ(second->wadName, first->wadName);
+    EXPECT_EQ(second->entityCount, first->entityCount);
+    const auto a = Objects(*first);
+    const auto b = Objects(*second);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i]->faceCount, b[i]->faceCount);
+        ASSERT_EQ(a[i]->vertexCount, b[i]->vertexCount);
+        for (int32_t v = 0; v < a[i]->vertexCount; ++v) {
+            EXPECT_EQ(a[i]->vertices[v].x, b[i]->vertices[v].x);
+            EXPECT_EQ(a[i]->vertices[v].y, b[i]->vertices[v].y);
+            EXPECT_EQ(a[i]->vertices[v].z, b[i]->vertices[v].z);
+        }
+        EXPECT_EQ((a[i]->entity == nullptr), (b[i]->entity == nullptr));
+    }
+    delete first;
+    delete second;
+}
