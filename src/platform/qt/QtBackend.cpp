@@ -12,20 +12,62 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/qt/QtInternal.h"
 
 namespace platform {
 
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// Whether an X display looks reachable: a local one needs its socket.
+bool XDisplayReachable() {
+    std::string display = Environment("DISPLAY");
+    if (display.empty()) return false;
+    if (display[0] != ':') return true;  // remote or unusual: let Qt try
+    std::string number = display.substr(1, display.find('.') == std::string::npos ? std::string::npos
+                                                                                   : display.find('.') - 1);
+    struct stat info;
+    return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
+}
+
+// Qt ends the process when its platform plugin cannot connect, so the
+// likely cases are checked first and answered with false.
+bool DisplayAvailable() {
+    std::string platforms = Environment("QT_QPA_PLATFORM");
+    if (platforms.empty()) return XDisplayReachable() || !Environment("WAYLAND_DISPLAY").empty();
+    // "wayland;xcb": any of the listed platforms will do.
+    size_t start = 0;
+    while (start <= platforms.size()) {
+        size_t end = platforms.find(';', start);
+        std::string entry = platforms.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (XDisplayReachable()) return true;
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (!Environment("WAYLAND_DISPLAY").empty()) return true;
+        } else if (!name.empty()) {
+            return true;  // offscreen, minimal, vnc, eglfs ...: no display server needed
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool UseQtBackend(int& argc, char** argv) {
     if (!qApp) {
-        // Without a display Qt would abort; answer false instead.
-        auto set = [](const char* name) {
-            const char* value = std::getenv(name);
-            return value && *value;
-        };
-        if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+        if (!DisplayAvailable()) return false;
         // The application object lives until the process ends.
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
