@@ -1,9 +1,220 @@
-// Placeholder definitions until the texture window lands.
+// The texture browser: the process-wide object, opening the window, reading
+// a wad's textures into thumbnails, the layout and the window procedure.
 #include "texture/TextureWindow.h"
 
-TextureWindow& GlobalTextureWindow() {
-    static TextureWindow textureWindow;
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Config.h"
+#include "document/Map.h"
+#include "texture/WadFile.h"
+
+namespace {
+
+constexpr const char* kTextureWindowTitle = "Texture Window";
+
+std::unique_ptr<TextureWindow>& Storage() {
+    static std::unique_ptr<TextureWindow> textureWindow = std::make_unique<TextureWindow>();
     return textureWindow;
 }
-void OpenTextureWindow() {}
-void LoadWadIntoWindow(const char*) {}
+
+int32_t ClampSide(int32_t side) { return side < 1 ? 1 : side > 1024 ? 1024 : side; }
+
+}  // namespace
+
+TextureWindow::TextureWindow() { selected = library.FindTexture(kDefaultTextureName); }
+
+TextureWindow::~TextureWindow() { delete bitmapHeader; }
+
+TextureWindow& GlobalTextureWindow() { return *Storage(); }
+
+void ResetGlobalTextureWindow() {
+    if (Storage()->window) platform::DestroyAppWindow(Storage()->window);
+    App().textureWindow = 0;
+    Storage() = std::make_unique<TextureWindow>();
+}
+
+int32_t ThumbnailWidth() { return ClampSide(GlobalConfig().TexWinMipWidth); }
+int32_t ThumbnailHeight() { return ClampSide(GlobalConfig().TexWinMipHeight); }
+
+const platform::MenuBar& TextureWindowMenu() {
+    static const platform::MenuBar menu = {
+        {"&File",
+         0,
+         false,
+         {
+             {"&Load Wad", CmdLoadWad, false, {}},
+             {"&Save Wad", CmdSaveWad, false, {}},
+             {"Load .&PCX", CmdLoadPcx, false, {}},
+             {"Load .PCX L&ist", CmdLoadPcxList, false, {}},
+         }},
+    };
+    return menu;
+}
+
+void LoadWadIntoWindow(const char* wadPath) {
+    TextureWindow& browser = GlobalTextureWindow();
+    WadFile wad;
+    if (!wadPath || !*wadPath || !wad.Open(wadPath)) return;
+    std::vector<WadEntry> entries;
+    std::string error;
+    if (!wad.ReadDirectory(entries, error)) return;
+    const int32_t width = ThumbnailWidth();
+    const int32_t height = ThumbnailHeight();
+    for (const WadEntry& entry : entries) {
+        if (entry.type != kWadTextureType || browser.library.FindTexture(entry.name)) continue;
+        int32_t textureWidth = 0, textureHeight = 0;
+        uint8_t* pixels = nullptr;
+        // A damaged entry (or one too large to allocate) is left out; the
+        // entries after it are still read.
+        if (!wad.ReadTexture(entry, textureWidth, textureHeight, pixels)) continue;
+        auto* texture = new Texture;
+        std::strncpy(texture->name, entry.name, sizeof texture->name - 1);
+        texture->pixels = pixels;
+        texture->width = texture->sourceWidth = textureWidth;
+        texture->height = texture->sourceHeight = textureHeight;
+        // Stored bottom row first, as the bottom-up blit wants it.
+        ResampleTexture(texture, width, height, 1);
+        texture->fromWad = 1;
+        browser.library.AddTexture(texture);
+    }
+}
+
+void OpenTextureWindow() {
+    TextureWindow& browser = GlobalTextureWindow();
+    AppState& app = App();
+    LoadWadIntoWindow(app.currentMap ? app.currentMap->wadName : GlobalConfig().UseWad.c_str());
+
+    platform::WindowDesc desc;
+    desc.className = kTextureWindowTitle;
+    desc.title = kTextureWindowTitle;
+    desc.style = platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
+                 platform::StyleHScroll | platform::StyleVisible;
+    desc.outer = {0, 0, 256, 256};
+    desc.owner = app.mainWindow;
+    desc.menu = &TextureWindowMenu();
+    desc.proc = TextureWindowProc;
+    desc.show = platform::ShowState::Normal;
+    // The window takes its place in the layout below; notifications that
+    // arrive while it is being created find no laid-out window and are ignored.
+    browser.window = 0;
+    const platform::WindowHandle window = platform::CreateAppWindow(desc);
+    if (window == 0) return;
+    app.textureWindow = window;
+    LayoutTextureWindow(window);
+    DrawTextureWindow();
+}
+
+void LayoutTextureWindow(platform::WindowHandle window) {
+    TextureWindow& browser = GlobalTextureWindow();
+    const int32_t width = ThumbnailWidth();
+    const int32_t height = ThumbnailHeight();
+    browser.window = window;
+    browser.scrollOffset = 0;
+    browser.lastDrawnOffset = -1;
+    std::strcpy(browser.title, kTextureWindowTitle);
+    platform::SetWindowTitle(window, browser.title);
+
+    // Over the top of the main window's client area, as wide as it, with a
+    // client area exactly two rows of cells tall.
+    const platform::WindowHandle main = App().mainWindow;
+    const platform::Point origin = platform::ClientToScreen(main, {0, 0});
+    const int32_t mainWidth = main ? platform::GetClientRect(main).width() : 0;
+    const platform::Rect outer = platform::GetWindowRect(window);
+    const int32_t nonClientHeight = outer.height() - platform::GetClientRect(window).height();
+    browser.repositioning = 1;
+    platform::MoveAppWindow(window, {origin.x, origin.y, origin.x + mainWidth, origin.y + nonClientHeight + 2 * height + 16});
+    browser.repositioning = 0;
+    browser.windowRect = platform::GetWindowRect(window);
+    browser.clientRect = platform::GetClientRect(window);
+
+    if (!browser.bitmapHeader) browser.bitmapHeader = new BitmapHeader;
+    BitmapHeader& header = *browser.bitmapHeader;
+    header = BitmapHeader{};
+    header.width = width;
+    header.height = height;  // positive: bottom-up rows
+    BuildBrightenedColourTable(browser.library.palette, GlobalConfig().Gamma, &header.colours[0][0]);
+
+    Texture* fallback = browser.library.FindTexture(kDefaultTextureName);
+    if (!browser.defaultThumbnailMade && fallback) {
+        ResampleTexture(fallback, width, height, 1);
+        browser.defaultThumbnailMade = 1;
+    }
+    browser.selected = fallback;
+
+    // Column by column, top cell first, in list order.
+    int32_t k = 0;
+    for (Texture* texture = browser.library.head; texture; texture = texture->next, ++k) {
+        texture->cellX = 4 + (k / 2) * (width + 8);
+        texture->cellY = 4 + (k % 2) * (height + 8);
+    }
+    const int32_t lastColumnX = 4 + ((k > 0 ? k - 1 : 0) / 2) * (width + 8);
+    const int64_t excess = static_cast<int64_t>(lastColumnX) + width + 8 - browser.clientRect.width();
+    if (excess <= 32767) {
+        browser.scrollScale = 1.0f;
+        browser.scrollMaximum = excess > 0 ? static_cast<int32_t>(excess) : 0;
+        platform::SetScrollRange(window, 0, static_cast<int32_t>(excess > 0 ? excess : 0));
+    } else {
+        browser.scrollScale = static_cast<float>(excess) * 0.000030518509f;
+        browser.scrollMaximum = 32767;
+        platform::SetScrollRange(window, 0, 32767);
+    }
+    platform::SetScrollPosition(window, 0);
+}
+
+void KeepTextureWindowPlace() {
+    TextureWindow& browser = GlobalTextureWindow();
+    if (browser.repositioning || browser.window == 0) return;
+    browser.repositioning = 1;
+    // Only the vertical place and the height are the user's to change.
+    const platform::Point origin = platform::ClientToScreen(App().mainWindow, {0, 0});
+    const platform::Rect current = platform::GetWindowRect(browser.window);
+    platform::MoveAppWindow(browser.window,
+                            {origin.x, current.top, origin.x + browser.windowRect.width(), current.bottom});
+    browser.repositioning = 0;
+}
+
+int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message& message) {
+    using platform::MessageType;
+    switch (message.type) {
+        case MessageType::Paint:
+            platform::ValidateWindow(window);
+            DrawTextureWindow();
+            return 0;
+        case MessageType::Destroy:
+            App().textureWindow = 0;
+            if (GlobalTextureWindow().window == window) GlobalTextureWindow().window = 0;
+            return platform::DefaultWindowProc(window, message);
+        case MessageType::Move:
+        case MessageType::Size:
+            KeepTextureWindowPlace();
+            return 0;
+        case MessageType::HScroll:
+            switch (message.param) {
+                case platform::ScrollLineLeft: ScrollTextureWindow(-1, 0); break;
+                case platform::ScrollLineRight: ScrollTextureWindow(1, 0); break;
+                case platform::ScrollPageLeft: ScrollTextureWindow(-2, 0); break;
+                case platform::ScrollPageRight: ScrollTextureWindow(2, 0); break;
+                case platform::ScrollThumbPosition:
+                case platform::ScrollThumbTrack: ScrollTextureWindow(message.x & 0xFFFF, 1); break;
+                default: break;
+            }
+            return 0;
+        case MessageType::MouseMove:
+            TrackTexture(message.x, message.y, 0);
+            return 0;
+        case MessageType::LeftButtonDown:
+            TrackTexture(message.x, message.y, 1);
+            return 0;
+        case MessageType::Command:
+            return 0;  // the menu's commands do nothing
+        case MessageType::KeyDown:
+            if (message.param == platform::vk::Left) ScrollTextureWindow(-1, 0);
+            else if (message.param == platform::vk::Right) ScrollTextureWindow(1, 0);
+            return 0;
+        default:
+            return platform::DefaultWindowProc(window, message);
+    }
+}

@@ -7,7 +7,7 @@ bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures,
     textures.clear();
     WadFile wad;
     if (!wad.Open(wadPath)) {
-        error = std::string("cannot open ") + (wadPath ? wadPath : "");
+        error = "cannot open the file";
         return false;
     }
     std::vector<WadEntry> entries;

@@ -272,3 +272,32 @@ TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OneCube, SelectedFaceOutlinesLieOverTheirNeighbours) {
+    view.setKind(ViewKind::Front);
+    view.position = {0, 0, 0};
+    view.scope = Scope::Faces;
+    frame(RenderMode::TwoD);
+    cube.faces[0].selected = 1;  // the top, seen edge-on as the square's top side
+    drawFrame(&view);
+    // The square spans columns 22..41 and rows 14..33 (24 -+ 9.92).
+    int32_t red = 0, white = 0;
+    for (int32_t x = 23; x < 41; ++x) {
+        red += viewtest::Pixel(view, x, 14) == 2;
+        white += viewtest::Pixel(view, x, 14) == 1;
+    }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(red, 10);
+    // The bottom side belongs to unselected faces only.
+    int32_t bottomRed = 0;
+    for (const auto& p : SetPixels(view))
+        if (p.y > 30 && p.colour == 2) ++bottomRed;
+    EXPECT_EQ(bottomRed, 0);
+    // Face centres: the six faces' green markers.
+    EXPECT_TRUE(Colours(view).count(3));
+    cube.faces[0].selected = 0;
+}
+
+}  // namespace
