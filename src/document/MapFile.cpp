@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "document/Entity.h"
@@ -41,9 +42,17 @@ constexpr int32_t kMinCorners = 3;
 struct Writer {
     FILE* file = nullptr;
     bool ok = true;
+    std::vector<unsigned char> pending;  // gathered here, written in large pieces
 
     void Bytes(const void* data, size_t size) {
-        if (ok && std::fwrite(data, 1, size, file) != size) ok = false;
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        pending.insert(pending.end(), bytes, bytes + size);
+        if (pending.size() >= (1u << 16)) Flush();
+    }
+    void Flush() {
+        if (ok && !pending.empty() && std::fwrite(pending.data(), 1, pending.size(), file) != pending.size())
+            ok = false;
+        pending.clear();
     }
     void Int(int32_t value) {
         const uint32_t bits = static_cast<uint32_t>(value);
@@ -121,10 +130,32 @@ mode_t ModeForReplacement(const char* path) {
 struct Reader {
     FILE* file = nullptr;
     int64_t remaining = 0;  // bytes of the file not read yet
+    // A whole map is read through a buffer of its own; a single record read
+    // for a caller takes no more from the stream than the record holds.
+    std::vector<unsigned char> buffer;
+    size_t position = 0;
+    size_t filled = 0;
 
     bool Bytes(void* data, size_t size) {
         if (static_cast<int64_t>(size) > remaining) return false;
-        if (std::fread(data, 1, size, file) != size) return false;
+        if (buffer.empty()) {
+            if (std::fread(data, 1, size, file) != size) return false;
+        } else {
+            auto* out = static_cast<unsigned char*>(data);
+            size_t left = size;
+            while (left > 0) {
+                if (position == filled) {
+                    filled = std::fread(buffer.data(), 1, buffer.size(), file);
+                    position = 0;
+                    if (filled == 0) return false;
+                }
+                const size_t n = left < filled - position ? left : filled - position;
+                std::memcpy(out, buffer.data() + position, n);
+                position += n;
+                out += n;
+                left -= n;
+            }
+        }
         remaining -= static_cast<int64_t>(size);
         return true;
     }
@@ -323,6 +354,7 @@ int SaveMap(Map* map, const char* mapPath) {
     out.Int(map->objectCount);
     for (MapObject* object = map->objects; object; object = object->next) WriteSolidRecord(out, object);
 
+    out.Flush();
     bool ok = out.ok;
     if (ok && std::fflush(file) != 0) ok = false;
     if (ok && ::fsync(::fileno(file)) != 0) ok = false;
@@ -347,6 +379,7 @@ int LoadMap(Map* map) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
+    in.buffer.resize(1 << 16);
 
     ReadResult result = ReadResult::Ok;
     int32_t entityCount = 0;

@@ -647,3 +647,36 @@ TEST_F(EditCommandsTest, WindowsWithoutAViewChangeNothing) {
     ExpectCentre(cube, {0, 0, 0});
     EXPECT_EQ(GlobalClipboard().objectCount, 1);
 }
+
+TEST_F(EditCommandsTest, RedrawRulesWithNothingSelected) {
+    using Command = void (*)(platform::WindowHandle);
+    struct Case {
+        const char* name;
+        Command command;
+        bool brushes, entities, faces;  // whether each scope redraws
+    } cases[] = {
+        {"HideSelected", HideSelected, true, true, true},
+        {"HideUnselected", HideUnselected, true, true, true},
+        {"ShowAll", ShowAll, true, true, true},
+        {"Move", [](platform::WindowHandle w) { MoveSelection(w, 1, 0, 0); }, false, false, false},
+        {"Rotate", [](platform::WindowHandle w) { RotateSelection(w, 90); }, true, true, true},
+        {"Scale", [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }, true, true, true},
+        {"ApplyTexture", ApplyTexture, false, true, false},
+        {"Copy", CopySelection, true, true, true},
+        {"PasteAbsolute", PasteAbsolute, true, true, true},
+        {"PasteRelative", PasteRelative, true, true, true},
+        {"Delete", DeleteSelection, true, true, true},
+        {"Cube", [](platform::WindowHandle w) { NewPrimitive(w, kPrimitiveCube); }, true, true, true},
+    };
+    MapView* views[3] = {OpenView(ViewKind::Front, Scope::Brushes), OpenView(ViewKind::Front, Scope::Entities),
+                         OpenView(ViewKind::Front, Scope::Faces)};
+    for (const Case& c : cases) {
+        const bool expected[3] = {c.brushes, c.entities, c.faces};
+        for (int scope = 0; scope < 3; ++scope) {
+            map->ClearObjectSelection();  // a new cube is never selected, but keep it certain
+            for (MapView* view : views) ArmRedraw(view);
+            c.command(views[scope]->window);
+            EXPECT_EQ(Redrawn(views[scope]), expected[scope]) << c.name << " in scope " << scope;
+        }
+    }
+}
