@@ -16,6 +16,7 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "platform/headless/Headless.h"
+#include "view/MapView.h"
 
 namespace headless = platform::headless;
 using platform::MessageType;
@@ -84,6 +85,15 @@ const platform::MenuItem* FindItem(const platform::MenuBar& items, int32_t id, s
     return nullptr;
 }
 
+bool SameMenu(const platform::MenuBar& a, const platform::MenuBar& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].label != b[i].label || a[i].id != b[i].id || a[i].grayed != b[i].grayed ||
+            !SameMenu(a[i].children, b[i].children))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 TEST(ShellHelpers, FileExtensionIsWhatFollowsTheLastDot) {
@@ -103,7 +113,7 @@ TEST_F(ShellTest, PathInStartDirectoryJoinsWithSlash) {
     EXPECT_EQ(PathInStartDirectory("qentity.lst"), directory_ + "/qentity.lst");
 }
 
-TEST_F(ShellTest, DISABLED_MainWindowIsMaximisedFrameWithMenu) {
+TEST_F(ShellTest, MainWindowIsMaximisedFrameWithMenu) {
     const platform::WindowHandle window = OpenMainWindow();
     ASSERT_NE(window, 0u);
     const headless::WindowInfo info = headless::Info(window);
@@ -113,7 +123,9 @@ TEST_F(ShellTest, DISABLED_MainWindowIsMaximisedFrameWithMenu) {
     EXPECT_EQ(info.owner, 0u);
     EXPECT_TRUE(info.hasMenu);
     EXPECT_EQ(info.style & platform::StyleOverlapped, static_cast<uint32_t>(platform::StyleOverlapped));
-    EXPECT_EQ(headless::WindowMenu(window), &MainWindowMenu());
+    const platform::MenuBar* menu = headless::WindowMenu(window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(SameMenu(*menu, MainWindowMenu()));
 }
 
 TEST(ShellMenu, TopLevelMenusInOrder) {
@@ -159,7 +171,7 @@ TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
     }
 }
 
-TEST_F(ShellTest, DISABLED_EachChooserAsksWithItsTitleFilterAndExtension) {
+TEST_F(ShellTest, EachChooserAsksWithItsTitleFilterAndExtension) {
     const struct {
         int32_t command;
         platform::ChooserStyle style;
@@ -194,7 +206,7 @@ TEST_F(ShellTest, DISABLED_EachChooserAsksWithItsTitleFilterAndExtension) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST_F(ShellTest, DISABLED_CloseBoxQuitsOnTheNextTurnWithExitCodeZero) {
+TEST_F(ShellTest, CloseBoxQuitsOnTheNextTurnWithExitCodeZero) {
     const platform::WindowHandle window = OpenMainWindow();
     platform::Message close;
     close.window = window;
@@ -213,7 +225,7 @@ TEST_F(ShellTest, DISABLED_CloseBoxQuitsOnTheNextTurnWithExitCodeZero) {
     EXPECT_EQ(exitCode, 0);
 }
 
-TEST_F(ShellTest, DISABLED_PostedCloseIsHandledByOneTurnAndTheWindowGoesOnTheNext) {
+TEST_F(ShellTest, PostedCloseIsHandledByOneTurnAndTheWindowGoesOnTheNext) {
     const platform::WindowHandle window = OpenMainWindow();
     int exitCode = -1;
     // Drain what creating the window queued.
@@ -233,7 +245,7 @@ TEST_F(ShellTest, DISABLED_PostedCloseIsHandledByOneTurnAndTheWindowGoesOnTheNex
     EXPECT_EQ(exitCode, 0);
 }
 
-TEST_F(ShellTest, DISABLED_OneTurnTakesAtMostOneMessage) {
+TEST_F(ShellTest, OneTurnTakesAtMostOneMessage) {
     const platform::WindowHandle window = OpenMainWindow();
     int exitCode = -1;
     while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
@@ -251,7 +263,7 @@ TEST_F(ShellTest, DISABLED_OneTurnTakesAtMostOneMessage) {
     EXPECT_EQ(App().quit, 1);
 }
 
-TEST_F(ShellTest, DISABLED_ExitRaisesTheQuitFlagOnly) {
+TEST_F(ShellTest, ExitRaisesTheQuitFlagOnly) {
     const platform::WindowHandle window = OpenMainWindow();
     Command(CmdExit);
     EXPECT_EQ(App().quit, 1);
@@ -273,7 +285,7 @@ TEST_F(ShellTest, MapCommandsWithoutAMapDoNothing) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST_F(ShellTest, DISABLED_NewMakesAnEmptyMapWithoutWritingAFile) {
+TEST_F(ShellTest, NewMakesAnEmptyMapWithoutWritingAFile) {
     OpenMainWindow();
     const std::string name = Path("fresh.vsp");
     headless::QueueChooserAnswer(name);
@@ -288,7 +300,7 @@ TEST_F(ShellTest, DISABLED_NewMakesAnEmptyMapWithoutWritingAFile) {
     EXPECT_EQ(App().currentMap, nullptr);
 }
 
-TEST_F(ShellTest, DISABLED_OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
+TEST_F(ShellTest, OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     OpenMainWindow();
     const std::string name = Path("missing.vsp");
     headless::QueueChooserAnswer(name);
@@ -302,7 +314,7 @@ TEST_F(ShellTest, DISABLED_OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     EXPECT_EQ(headless::MessageBoxes()[0].owner, App().mainWindow);
 }
 
-TEST_F(ShellTest, DISABLED_SaveOfAnUpperCaseVspNameWritesDirectly) {
+TEST_F(ShellTest, SaveOfAnUpperCaseVspNameWritesDirectly) {
     OpenMainWindow();
     const std::string name = Path("LOUD.VSP");
     App().currentMap = new Map(name.c_str());
@@ -312,7 +324,7 @@ TEST_F(ShellTest, DISABLED_SaveOfAnUpperCaseVspNameWritesDirectly) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST_F(ShellTest, DISABLED_SaveOfAMapNamedMapAsksTheSaveMapChooser) {
+TEST_F(ShellTest, SaveOfAMapNamedMapAsksTheSaveMapChooser) {
     OpenMainWindow();
     const std::string name = Path("imported.map");
     App().currentMap = new Map(name.c_str());
@@ -329,7 +341,7 @@ TEST_F(ShellTest, DISABLED_SaveOfAMapNamedMapAsksTheSaveMapChooser) {
     EXPECT_EQ(headless::ChooserRequests().size(), 2u);
 }
 
-TEST_F(ShellTest, DISABLED_SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
+TEST_F(ShellTest, SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
     OpenMainWindow();
     const std::string original = Path("original.vsp");
     const std::string other = Path("other.vsp");
@@ -345,7 +357,7 @@ TEST_F(ShellTest, DISABLED_SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
     EXPECT_EQ(headless::ChooserRequests().size(), 1u);
 }
 
-TEST_F(ShellTest, DISABLED_OpenReadsASavedMapAndReplacesTheCurrentOne) {
+TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     OpenMainWindow();
     const std::string name = Path("saved.vsp");
     {
@@ -362,7 +374,7 @@ TEST_F(ShellTest, DISABLED_OpenReadsASavedMapAndReplacesTheCurrentOne) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST_F(ShellTest, DISABLED_ImportBuildsTheMapAndAFailedImportLeavesNone) {
+TEST_F(ShellTest, ImportBuildsTheMapAndAFailedImportLeavesNone) {
     OpenMainWindow();
     WriteFile("room.map",
               "{\n\"classname\" \"worldspawn\"\n"
@@ -392,14 +404,14 @@ TEST_F(ShellTest, DISABLED_ImportBuildsTheMapAndAFailedImportLeavesNone) {
     EXPECT_EQ(App().currentMap, nullptr);
 }
 
-TEST_F(ShellTest, DISABLED_OptionsOpensTheConfigurationFileOfTheStartDirectory) {
+TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     OpenMainWindow();
     Command(CmdOptions);
     ASSERT_EQ(headless::EditedFiles().size(), 1u);
     EXPECT_EQ(headless::EditedFiles()[0], directory_ + "/vasp.cfg");
 }
 
-TEST_F(ShellTest, DISABLED_AboutBoxIsModalCentredWithItsTexts) {
+TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
     const platform::WindowHandle window = OpenMainWindow();
     const size_t windows = headless::Windows().size();
     Command(CmdAbout);
@@ -439,7 +451,7 @@ TEST_F(ShellTest, DISABLED_AboutBoxIsModalCentredWithItsTexts) {
     EXPECT_EQ(headless::Windows().size(), windows);
 }
 
-TEST_F(ShellTest, DISABLED_AboutBoxAlsoEndsOnItsCloseBox) {
+TEST_F(ShellTest, AboutBoxAlsoEndsOnItsCloseBox) {
     const platform::WindowHandle window = OpenMainWindow();
     const size_t windows = headless::Windows().size();
     headless::QueueModalCommand(2);
@@ -447,4 +459,125 @@ TEST_F(ShellTest, DISABLED_AboutBoxAlsoEndsOnItsCloseBox) {
     EXPECT_EQ(headless::Dialogs().size(), 1u);
     EXPECT_EQ(headless::Windows().size(), windows);
     EXPECT_TRUE(platform::IsWindowAlive(window));
+}
+
+namespace {
+
+size_t CountWindowsOfClass(const std::string& className) {
+    size_t count = 0;
+    for (platform::WindowHandle window : headless::Windows())
+        count += headless::Info(window).className == className;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, WindowCommandsOpenViewsOfTheirKind) {
+    OpenMainWindow();
+    App().currentMap = new Map(Path("views.vsp").c_str());
+    const struct {
+        int32_t command;
+        ViewKind kind;
+    } cases[] = {
+        {CmdNewTopWindow, ViewKind::Top},
+        {CmdNewFrontWindow, ViewKind::Front},
+        {CmdNewSideWindow, ViewKind::Side},
+        {CmdNew3DWindow, ViewKind::ThreeD},
+    };
+    int32_t views = 0;
+    for (const auto& c : cases) {
+        Command(c.command);
+        ASSERT_EQ(App().currentMap->viewCount, ++views) << c.command;
+        ASSERT_NE(App().currentMap->views, nullptr);
+        EXPECT_EQ(App().currentMap->views->kind, c.kind) << c.command;
+        EXPECT_EQ(headless::Info(App().currentMap->views->window).owner, App().mainWindow);
+    }
+    Command(CmdStandardViews);
+    EXPECT_EQ(App().currentMap->viewCount, 8);
+    EXPECT_EQ(CountWindowsOfClass("Map Window"), 8u);
+}
+
+TEST_F(ShellTest, NewWhileAMapHasFourWindowsClosesThemAndOpensNone) {
+    OpenMainWindow();
+    App().currentMap = new Map(Path("first.vsp").c_str());
+    Command(CmdStandardViews);
+    ASSERT_EQ(App().currentMap->viewCount, 4);
+    ASSERT_EQ(CountWindowsOfClass("Map Window"), 4u);
+
+    headless::QueueChooserAnswer(Path("second.vsp"));
+    Command(CmdNew);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_STREQ(App().currentMap->name, Path("second.vsp").c_str());
+    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(CountWindowsOfClass("Map Window"), 0u);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+
+    // Open, Import and Close close the windows the same way.
+    Command(CmdNew3DWindow);
+    ASSERT_EQ(CountWindowsOfClass("Map Window"), 1u);
+    Command(CmdClose);
+    EXPECT_EQ(App().currentMap, nullptr);
+    EXPECT_EQ(CountWindowsOfClass("Map Window"), 0u);
+}
+
+TEST_F(ShellTest, CloseBoxWithMapWindowsTakesThemAlongAndExitsWithZero) {
+    const platform::WindowHandle window = OpenMainWindow();
+    App().currentMap = new Map(Path("open.vsp").c_str());
+    Command(CmdStandardViews);
+    ASSERT_EQ(CountWindowsOfClass("Map Window"), 4u);
+    platform::Message close;
+    close.window = window;
+    close.type = MessageType::SysCommand;
+    close.param = platform::SysClose;
+    platform::PostAppMessage(close);
+    int exitCode = -1;
+    int turns = 0;
+    while (turns < 1000 && RunLoopTurn(exitCode)) ++turns;
+    EXPECT_LT(turns, 1000);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(headless::Windows().empty());
+    // Each map window left the map as it went; the map itself stays.
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(App().currentMap->views, nullptr);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, TexturesOpensOneWindowAndNotASecond) {
+    OpenMainWindow();
+    Command(CmdTextures);
+    const size_t windows = headless::Windows().size();
+    const platform::WindowHandle textureWindow = App().textureWindow;
+    Command(CmdTextures);
+    EXPECT_EQ(headless::Windows().size(), windows);
+    EXPECT_EQ(App().textureWindow, textureWindow);
+
+    // While the handle is set nothing is opened, whatever it names.
+    App().textureWindow = 12345;
+    const size_t before = headless::Windows().size();
+    Command(CmdTextures);
+    EXPECT_EQ(headless::Windows().size(), before);
+    App().textureWindow = textureWindow;
+}
+
+TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
+    const int code = RunEditor();
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "InitFont");
+    EXPECT_NE(App().mainWindow, 0u);
+}
+
+TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
+    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
+    ASSERT_TRUE(font.good());
+    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    // With the quit flag already up, the first turn destroys the new main
+    // window and the loop ends on the quit message its destruction posts.
+    App().quit = 1;
+    EXPECT_EQ(RunEditor(), 0);
+    EXPECT_NE(App().mainWindow, 0u);
+    EXPECT_FALSE(platform::IsWindowAlive(App().mainWindow));
+    EXPECT_TRUE(headless::Windows().empty());
+    EXPECT_TRUE(headless::MessageBoxes().empty());
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../app/PngTestSupport.h"
+
 namespace {
 
 struct RunResult {
@@ -281,7 +283,7 @@ TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
     }
 }
 
-TEST_F(CliTest, DISABLED_InfoOfAMissingOrDamagedFileFails) {
+TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
     Write("junk.vsp", "not a map at all");
     for (const char* name : {"absent.vsp", "absent.map", "junk.vsp"}) {
         const RunResult result = Run({"info", name});
@@ -347,4 +349,101 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_FALSE(result.err.empty()) << c.args[1];
         EXPECT_FALSE(Exists(c.output)) << c.output;
     }
+}
+
+namespace {
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> palette;
+    size_t lit() const {
+        size_t count = 0;
+        for (uint8_t index : indices) count += index != 0;
+        return count;
+    }
+};
+
+Picture ReadPicture(const std::string& path) {
+    const std::string bytes = ReadWhole(path);
+    const std::vector<uint8_t> png(bytes.begin(), bytes.end());
+    Picture picture;
+    picture.indices = pngtest::DecodeIndices(png, picture.width, picture.height);
+    for (const pngtest::Chunk& chunk : pngtest::ReadChunks(png))
+        if (chunk.type == "PLTE") picture.palette = chunk.data;
+    return picture;
+}
+
+}  // namespace
+
+TEST_F(CliTest, RenderWritesTheFrameOfAMapWindowOfThatSize) {
+    Write("cube.map", kCubeMap);
+    const RunResult defaults = Run({"render", "cube.map", "-o", "default.png"});
+    ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
+    const Picture picture = ReadPicture(Path("default.png"));
+    EXPECT_EQ(picture.width, 640u);
+    EXPECT_EQ(picture.height, 480u);
+    ASSERT_EQ(picture.indices.size(), 640u * 480u);
+    ASSERT_EQ(picture.palette.size(), 768u);
+    // From the player start the cube is in sight.
+    EXPECT_GT(picture.lit(), 0u);
+
+    // A client 321 pixels wide shows a frame 320 wide, as a map window does.
+    const RunResult odd = Run({"render", "cube.map", "-o", "odd.png", "--view", "top", "--size", "321x200"});
+    ASSERT_EQ(odd.exitCode, 0) << odd.err;
+    const Picture top = ReadPicture(Path("odd.png"));
+    EXPECT_EQ(top.width, 320u);
+    EXPECT_EQ(top.height, 200u);
+    EXPECT_GT(top.lit(), 0u);
+}
+
+TEST_F(CliTest, RenderAppliesItsOptions) {
+    Write("cube.map", kCubeMap);
+    auto render = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"render", "cube.map", "-o", "out.png", "--size", "96x64"};
+        args.insert(args.end(), options.begin(), options.end());
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ReadPicture(Path("out.png"));
+    };
+    const Picture wireframe = render({});
+    const Picture solid = render({"--mode", "solid"});
+    const Picture textured = render({"--mode", "textured"});
+    // Perspective modes with a depth buffer use the texture palette plus Gamma.
+    EXPECT_NE(wireframe.palette, solid.palette);
+    EXPECT_EQ(solid.palette, textured.palette);
+    EXPECT_GT(solid.lit(), wireframe.lit());
+    EXPECT_EQ(render({"--mode", "wireframe", "--scope", "faces"}).palette, wireframe.palette);
+
+    // Looking away from the cube, or standing far from it, shows nothing.
+    EXPECT_EQ(render({"--angles", "0,180,0"}).lit(), 0u);
+    EXPECT_EQ(render({"--pos", "100000,100000,100000"}).lit(), 0u);
+    // Zooming a 2D view changes the picture.
+    EXPECT_NE(render({"--view", "top", "--zoom", "4"}).indices, render({"--view", "top"}).indices);
+}
+
+TEST_F(CliTest, RenderFailuresExitNonZero) {
+    Write("cube.map", kCubeMap);
+    const RunResult missing = Run({"render", "absent.vsp", "-o", "out.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
+    const RunResult unwritable = Run({"render", "cube.map", "-o", "no-such-directory/out.png"});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.err.find("no-such-directory/out.png"), std::string::npos) << unwritable.err;
+    EXPECT_FALSE(Exists("out.png"));
+}
+
+TEST_F(CliTest, BspOfOneCubeIsAChainOfSixNodes) {
+    Write("cube.map", kCubeMap);
+    const RunResult result = Run({"bsp", "cube.map"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0], "Nodes : 6");
+    EXPECT_EQ(lines[1], "Leaves: 7");
+    EXPECT_EQ(lines[2], "Depth : 6");
+
+    const RunResult missing = Run({"bsp", "absent.map"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.empty());
 }
