@@ -42,14 +42,32 @@ std::vector<std::string> MapFiles() {
     return names;
 }
 
-void BM_ImportE1M1(benchmark::State& state) {
+// The first import of the process, which also reads every texture from the
+// WAD; registered first so that it runs before anything fills the library.
+void BM_ImportE1M1FirstTime(benchmark::State& state) {
     if (!EnterDataFolder(state)) return;
     std::vector<std::string> diagnostics;
     for (auto _ : state) {
         Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
         benchmark::DoNotOptimize(map);
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportE1M1FirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportE1M1(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    std::vector<std::string> diagnostics;
+    int32_t objects = 0;
+    for (auto _ : state) {
+        Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+        benchmark::DoNotOptimize(map);
+        objects = map ? map->objectCount : -1;
         delete map;
     }
+    state.counters["objects"] = objects;
 }
 BENCHMARK(BM_ImportE1M1)->Unit(benchmark::kMillisecond);
 

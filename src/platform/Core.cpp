@@ -65,6 +65,7 @@ void ResetCore() {
     core.lastAccelerators.clear();
     core.gatherDepth = 0;
     core.sendDepth = 0;
+    core.gatherDelivers = false;
 }
 
 WindowRecord* FindWindow(WindowHandle window) {

@@ -135,6 +135,9 @@ struct CoreState {
     const AcceleratorTable* lastAcceleratorSource = nullptr;
     int32_t gatherDepth = 0;
     int32_t sendDepth = 0;  // procedures running (Send nesting)
+    // Set while the main loop gathers input: only then may the backend
+    // deliver the Move, Size and focus changes the user made.
+    bool gatherDelivers = false;
 };
 
 CoreState& Core();

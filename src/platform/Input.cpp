@@ -45,9 +45,12 @@ KeyState GetAsyncKey(int32_t key) {
     // Let the backend bring the key state up to date; this matters to code
     // that polls a key in a loop.
     detail::CoreState& core = Core();
+    bool saved = core.gatherDelivers;
+    core.gatherDelivers = false;
     ++core.gatherDepth;
     ActiveBackend().Gather(false);
     --core.gatherDepth;
+    core.gatherDelivers = saved;
     KeyState& state = core.keys[static_cast<size_t>(key)];
     KeyState result = state;
     state.pressedSinceLastCheck = false;

@@ -62,13 +62,17 @@ bool SameTable(const AcceleratorTable& a, const AcceleratorTable& b) {
     return true;
 }
 
-// Gathers the backend's input; Move, Size and focus notifications that the
-// backend holds back are only delivered when no procedure is running.
-void Gather(bool wait) {
+// Gathers the backend's input. `deliver`: the caller is the main loop, so
+// the Move, Size and focus changes the user made may be sent now (they are
+// held back while a procedure runs).
+void Gather(bool wait, bool deliver) {
     detail::CoreState& core = Core();
+    bool saved = core.gatherDelivers;
+    core.gatherDelivers = deliver;
     ++core.gatherDepth;
     detail::ActiveBackend().Gather(wait);
     --core.gatherDepth;
+    core.gatherDelivers = saved;
 }
 
 }  // namespace
@@ -101,7 +105,7 @@ int32_t SendAppMessage(const Message& message) {
 }
 
 bool PeekAppMessage(Message& message) {
-    Gather(false);
+    Gather(false, true);
     detail::CoreState& core = Core();
     if (!core.queue.empty()) {
         message = core.queue.front();
@@ -127,7 +131,7 @@ bool PeekAppMessage(Message& message) {
 void WaitAppMessage() {
     detail::CoreState& core = Core();
     if (!core.queue.empty() || !core.paints.empty()) return;
-    Gather(true);
+    Gather(true, true);
 }
 
 bool TranslateAcceleratorKey(const AcceleratorTable& table, const Message& message) {
@@ -170,7 +174,7 @@ int32_t DispatchAppMessage(const Message& message) {
 }
 
 void DiscardPendingKeyMessages() {
-    Gather(false);
+    Gather(false, false);
     auto& queue = Core().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [](const Message& message) { return IsKeyboardMessage(message.type); }),

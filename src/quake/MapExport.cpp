@@ -3,9 +3,14 @@
 // first three corners, rounded to whole units.
 #include "quake/MapExport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/App.h"
@@ -74,14 +79,59 @@ void WriteBrush(std::string& out, MapObject& object) {
     out += "}\n";
 }
 
+// The file an export replaces: the target of a symbolic link rather than the
+// link itself, so that exporting through a link keeps the link.
+std::string ReplacementTarget(const char* path) {
+    struct stat info {};
+    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path, nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+// A replaced file keeps its permissions; a new one gets those fopen would give.
+mode_t ModeForReplacement(const char* path) {
+    struct stat existing {};
+    if (::stat(path, &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Creates the temporary file beside `target`; null when the target cannot be
+// replaced (a folder, a file we may not write) or nothing can be created.
+FILE* CreateTemporary(const std::string& target, std::string& temporary) {
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) return nullptr;
+    temporary = target + ".XXXXXX";
+    const int descriptor = ::mkstemp(&temporary[0]);
+    if (descriptor < 0) return nullptr;
+    ::fchmod(descriptor, ModeForReplacement(target.c_str()));
+    FILE* file = ::fdopen(descriptor, "w");
+    if (!file) {
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+    }
+    return file;
+}
+
 }  // namespace
 
 int ExportMap(Map* map, const char* path) {
-    if (!map || !path) return 0;
+    if (!map || !path || !*path) {
+        ShowError("Couldn't save map", "ExportMap");
+        return 0;
+    }
     // Written beside the target and renamed over it, so that a failed write
     // never leaves a partial file in place of the old one.
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
+    const std::string target = ReplacementTarget(path);
+    std::string temporary;
+    FILE* file = CreateTemporary(target, temporary);
     if (!file) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
@@ -103,10 +153,12 @@ int ExportMap(Map* map, const char* path) {
         out += "}\n";
     }
 
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
+    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
+#include "view/MapView.h"
 
 namespace {
 
@@ -325,4 +326,24 @@ TEST_F(MapInfoTest, OkAndCloseBoxEndTheDialog) {
         platform::SendAppMessage({dialog, platform::MessageType::Command, command});
         EXPECT_FALSE(platform::IsWindowAlive(dialog)) << command;
     }
+}
+
+// The same main window, for a map that opens map windows.
+using MapLifetimeTest = MapInfoTest;
+
+TEST_F(MapLifetimeTest, DestroyingTheMapClosesItsMapWindows) {
+    auto* map = new Map("two.vsp");
+    App().currentMap = map;
+    map->OpenView(ViewKind::Top);
+    map->OpenView(ViewKind::ThreeD);
+    ASSERT_EQ(map->viewCount, 2);
+    const platform::WindowHandle first = map->views->window;
+    const platform::WindowHandle second = map->views->next->window;
+    ASSERT_TRUE(platform::IsWindowAlive(first));
+    ASSERT_TRUE(platform::IsWindowAlive(second));
+    delete map;
+    App().currentMap = nullptr;
+    EXPECT_FALSE(platform::IsWindowAlive(first));
+    EXPECT_FALSE(platform::IsWindowAlive(second));
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());  // no "Tried to delete a window" complaint
 }

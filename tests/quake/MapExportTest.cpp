@@ -149,19 +149,32 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
     EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
 
-    // A target that cannot be replaced: no temporary file is left behind.
+    // A target that cannot be replaced fails before anything is rounded, and
+    // no temporary file is left behind.
     ASSERT_EQ(mkdir(Path("taken.map").c_str(), 0755), 0);
     EXPECT_EQ(ExportMap(&map, Path("taken.map").c_str()), 0);
     EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
     EXPECT_NE(access(Path("taken.map").c_str(), F_OK), -1);
-    EXPECT_EQ(access(Path("taken.map.tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
+    EXPECT_EQ(std::system(("test $(ls -A '" + directory_ + "' | wc -l) -eq 1").c_str()), 0);
 
     // An existing file is replaced whole.
     {
         std::ofstream old(Path("old.map"));
         old << std::string(100000, 'x');
     }
+    ASSERT_EQ(chmod(Path("old.map").c_str(), 0640), 0);
     EXPECT_EQ(ExportMap(&map, Path("old.map").c_str()), 1);
     EXPECT_EQ(ReadText(Path("old.map")).substr(0, 2), "{\n");
     EXPECT_LT(ReadText(Path("old.map")).size(), 1000u);
+    struct stat info {};
+    ASSERT_EQ(stat(Path("old.map").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    ASSERT_EQ(symlink(Path("old.map").c_str(), Path("link.map").c_str()), 0);
+    EXPECT_EQ(ExportMap(&map, Path("link.map").c_str()), 1);
+    ASSERT_EQ(lstat(Path("link.map").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadText(Path("link.map")), ReadText(Path("old.map")));
 }

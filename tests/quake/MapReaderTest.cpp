@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "document/Map.h"
 #include "platform/headless/Headless.h"
+#include "quake/MapExport.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
 #include "quake/MapLineReader.h"
@@ -314,7 +316,8 @@ TEST_F(MapReader, DamagedInputNeverCrashes) {
     ASSERT_FALSE(fixture.empty());
     std::mt19937 random(12345);
     const char alphabet[] = "{}()\"/ \t\n\r0123456789-.eEnaA";
-    for (int round = 0; round < 300; ++round) {
+    const std::string exported = testing::TempDir() + "vasp_fuzz_export.map";
+    for (int round = 0; round < 600; ++round) {
         std::string text = fixture;
         const int edits = 1 + static_cast<int>(random() % 8);
         for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -344,16 +347,28 @@ TEST_F(MapReader, DamagedInputNeverCrashes) {
         EXPECT_EQ(entities, map.entityCount);
         if (!ok) {
             EXPECT_EQ(map.brushes, nullptr);
+            continue;
+        }
+        // Whatever was read converts and exports.
+        if (round % 4 == 0) {
+            Map* converted = ConvertToMap(map);
+            ASSERT_NE(converted, nullptr);
+            EXPECT_EQ(ExportMap(converted, exported.c_str()), 1);
+            delete converted;
         }
     }
+    std::remove(exported.c_str());
 }
 
 TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
+    const std::string exported = testing::TempDir() + "vasp_huge_export.map";
     const char* const lines[] = {
         "( 1e38 1e38 1e38 ) ( -1e38 1e38 1e38 ) ( 1e38 -1e38 1e38 ) T 0 0 0 1 1\n",
         "( nan nan nan ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n",
         "( inf 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n",
         "( 99999999999999999999 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 99999999999999 -99999999999999 0 1e39 nan\n",
+        "( -1e15 1e15 1e15 ) ( 1e15 1e15 1e15 ) ( 1e15 -1e15 1e15 ) T 0 0 0 1 1\n",
+        "( 0 0 60 ) ( 0 1e-30 60 ) ( 1e-30 0 60 ) T 0 0 0 1e-30 -1e-30\n",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -366,5 +381,10 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
             for (const BrushFace& face : b->faces)
                 for (int32_t i = 0; i < face.indexCount; ++i)
                     ASSERT_LT(static_cast<size_t>(b->FaceIndices(face)[i]), b->vertices.size());
+        Map* converted = ConvertToMap(map);
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(ExportMap(converted, exported.c_str()), 1);
+        delete converted;
     }
+    std::remove(exported.c_str());
 }

@@ -1,6 +1,444 @@
-// Placeholder definitions until the Qt backend lands.
+// The Qt 6 Widgets backend: starting Qt, one top-level widget per window,
+// geometry in both directions, focus, the scroll bar, drawing into the
+// backing images, the cursor and the event pump.
 #include "platform/qt/QtBackend.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/qt/QtInternal.h"
+
 namespace platform {
-bool UseQtBackend(int&, char**) { return false; }
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// Whether an X display looks reachable: a local one needs its socket.
+bool XDisplayReachable() {
+    std::string display = Environment("DISPLAY");
+    if (display.empty()) return false;
+    if (display[0] != ':') return true;  // remote or unusual: let Qt try
+    std::string number = display.substr(1, display.find('.') == std::string::npos ? std::string::npos
+                                                                                   : display.find('.') - 1);
+    struct stat info;
+    return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
+}
+
+// Qt ends the process when its platform plugin cannot connect, so the
+// likely cases are checked first and answered with false.
+bool DisplayAvailable() {
+    std::string platforms = Environment("QT_QPA_PLATFORM");
+    if (platforms.empty()) return XDisplayReachable() || !Environment("WAYLAND_DISPLAY").empty();
+    // "wayland;xcb": any of the listed platforms will do.
+    size_t start = 0;
+    while (start <= platforms.size()) {
+        size_t end = platforms.find(';', start);
+        std::string entry = platforms.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (XDisplayReachable()) return true;
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (!Environment("WAYLAND_DISPLAY").empty()) return true;
+        } else if (!name.empty()) {
+            return true;  // offscreen, minimal, vnc, eglfs ...: no display server needed
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool UseQtBackend(int& argc, char** argv) {
+    if (!qApp) {
+        if (!DisplayAvailable()) return false;
+        // The application object lives until the process ends.
+        new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    detail::InstallBackend(std::make_unique<detail::QtBackend>());
+    return true;
+}
+
 }  // namespace platform
+
+namespace platform::detail {
+namespace {
+
+QtBackend* g_active = nullptr;
+
+struct Applying {
+    explicit Applying(QtBackend& backend) : backend(backend) { ++backend.applying; }
+    ~Applying() { --backend.applying; }
+    QtBackend& backend;
+};
+
+Qt::WindowFlags FlagsFor(uint32_t style) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (!(style & StyleCaption)) return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & StyleSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & StyleMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (style & StyleMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+void AddItems(QtWindow& native, WindowHandle handle, QWidget* menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (item.children.empty() && item.id == 0 && item.label.empty()) {
+            if (auto* popup = qobject_cast<QMenu*>(menu)) popup->addSeparator();
+            else if (auto* bar = qobject_cast<QMenuBar*>(menu)) bar->addSeparator();
+            continue;
+        }
+        QString label = QString::fromStdString(item.label);
+        if (!item.children.empty()) {
+            QMenu* popup = nullptr;
+            if (auto* bar = qobject_cast<QMenuBar*>(menu)) popup = bar->addMenu(label);
+            else popup = static_cast<QMenu*>(menu)->addMenu(label);
+            popup->setEnabled(!item.grayed);
+            AddItems(native, handle, popup, item.children);
+            continue;
+        }
+        QAction* action = new QAction(label, menu);
+        action->setEnabled(!item.grayed);
+        int32_t id = item.id;
+        QObject::connect(action, &QAction::triggered, action, [handle, id]() {
+            Message command;
+            command.window = handle;
+            command.type = MessageType::Command;
+            command.param = id;
+            if (FindWindow(handle)) PostAppMessage(command);
+        });
+        menu->addAction(action);
+        native.actions[id].push_back(action);
+    }
+}
+
+}  // namespace
+
+QtBackend* ActiveQtBackend() { return g_active; }
+
+Rect ToRect(const QRect& rect) { return {rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()}; }
+
+QtBackend::QtBackend() {
+    g_active = this;
+    InstallInputFilter();
+}
+
+QtBackend::~QtBackend() {
+    if (g_active == this) g_active = nullptr;
+}
+
+Rect QtBackend::Screen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0, 1024, 768};
+    return ToRect(screen->geometry());
+}
+
+Rect QtBackend::MaximizedOuter(const WindowRecord& window) {
+    auto* native = static_cast<QtWindow*>(window.native.get());
+    if (native && native->top && native->top->isMaximized()) return ToRect(native->top->frameGeometry());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return Screen();
+    return ToRect(screen->availableGeometry());
+}
+
+Insets QtBackend::NonClient(const WindowRecord& window) {
+    Insets insets;
+    auto* native = static_cast<QtWindow*>(window.native.get());
+    QWidget* top = native ? native->top.data() : nullptr;
+    if (window.style & StyleCaption) {
+        if (top && top->isVisible() && top->frameGeometry() != top->geometry()) {
+            QRect frame = top->frameGeometry(), inner = top->geometry();
+            insets.left = inner.left() - frame.left();
+            insets.top = inner.top() - frame.top();
+            insets.right = frame.right() - inner.right();
+            insets.bottom = frame.bottom() - inner.bottom();
+            learnedFrame = insets;
+        } else {
+            insets = learnedFrame;
+        }
+    }
+    if (native && native->frame) {
+        int32_t innerWidth = window.outer.width() - insets.left - insets.right;
+        insets.top += native->frame->MenuHeight(innerWidth > 0 ? innerWidth : 0);
+        insets.bottom += native->frame->ScrollHeight();
+    } else if (window.style & StyleHScroll) {
+        insets.bottom += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    return insets;
+}
+
+void QtBackend::Create(WindowRecord& window) {
+    Applying guard(*this);
+    auto native = std::make_unique<QtWindow>();
+    QWidget* parent = TopWidgetOf(window.owner);
+    if (window.dialog) {
+        auto* dialog = new DialogWidget(window.handle, parent, window.modal);
+        dialog->setWindowTitle(QString::fromStdString(window.title));
+        native->dialog = dialog;
+        native->client = dialog->client;
+        native->top = dialog;
+        window.native = std::move(native);
+        BuildDialogControls(window, *dialog);
+    } else {
+        auto* frame = new FrameWidget(window.handle, parent, FlagsFor(window.style));
+        frame->setWindowTitle(QString::fromStdString(window.title));
+        native->frame = frame;
+        native->client = frame->client;
+        native->top = frame;
+        if (window.hasMenu) {
+            frame->menuBar = new QMenuBar(frame);
+            frame->menuBar->setNativeMenuBar(false);
+            AddItems(*native, window.handle, frame->menuBar, window.menu);
+        }
+        if (window.style & StyleHScroll) {
+            auto* bar = new QScrollBar(Qt::Horizontal, frame);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->setRange(0, 0);
+            WindowHandle handle = window.handle;
+            QObject::connect(bar, &QScrollBar::actionTriggered, bar, [handle, bar](int action) {
+                WindowRecord* record = FindWindow(handle);
+                if (!record) return;
+                int32_t request = -1;
+                switch (action) {
+                case QAbstractSlider::SliderSingleStepSub: request = ScrollLineLeft; break;
+                case QAbstractSlider::SliderSingleStepAdd: request = ScrollLineRight; break;
+                case QAbstractSlider::SliderPageStepSub: request = ScrollPageLeft; break;
+                case QAbstractSlider::SliderPageStepAdd: request = ScrollPageRight; break;
+                case QAbstractSlider::SliderToMinimum: request = ScrollLeftEnd; break;
+                case QAbstractSlider::SliderToMaximum: request = ScrollRightEnd; break;
+                case QAbstractSlider::SliderMove: request = ScrollThumbTrack; break;
+                default: break;
+                }
+                if (request < 0) return;
+                Message message;
+                message.window = handle;
+                message.type = MessageType::HScroll;
+                message.param = request;
+                message.x = bar->sliderPosition() & 0xFFFF;
+                PostAppMessage(message);
+                // The procedure moves the thumb; only a drag moves it itself.
+                if (action != QAbstractSlider::SliderMove) bar->setSliderPosition(record->scrollPos);
+            });
+            QObject::connect(bar, &QScrollBar::sliderReleased, bar, [handle, bar]() {
+                if (!FindWindow(handle)) return;
+                Message message;
+                message.window = handle;
+                message.type = MessageType::HScroll;
+                message.param = ScrollThumbPosition;
+                message.x = bar->sliderPosition() & 0xFFFF;
+                PostAppMessage(message);
+                message.param = ScrollEnd;
+                PostAppMessage(message);
+            });
+            frame->scrollBar = bar;
+        }
+        window.native = std::move(native);
+    }
+    // With the widgets in place the menu bar's height is known.
+    LayoutClient(window);
+    GeometryChanged(window);
+}
+
+void QtBackend::Destroy(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native) return;
+    geometryDirty.erase(window.handle);
+    if (pendingFocus && *pendingFocus == window.handle) pendingFocus.reset();
+    if (native->dialog && native->dialog->isVisible() && window.modal) native->dialog->done(0);
+    Applying guard(*this);
+    window.native.reset();  // hides the widget and deletes it later
+}
+
+void QtBackend::GeometryChanged(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->top) return;
+    Applying guard(*this);
+    QWidget* top = native->top;
+    Insets frame = learnedFrame;
+    if (top->isVisible() && top->frameGeometry() != top->geometry()) {
+        QRect outer = top->frameGeometry(), inner = top->geometry();
+        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom()};
+    }
+    if (!(window.style & StyleCaption)) frame = {};
+    const Rect& outer = window.show == ShowState::Normal ? window.outer : window.normalOuter;
+    int32_t width = outer.width() - frame.left - frame.right;
+    int32_t height = outer.height() - frame.top - frame.bottom;
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
+    if (window.show == ShowState::Normal) {
+        if (fixed) top->setFixedSize(width, height);
+        else top->resize(width, height);
+        top->move(outer.left, outer.top);
+    }
+    if (!window.visible) return;
+    switch (window.show) {
+    case ShowState::Normal:
+        if (top->isMinimized() || top->isMaximized()) top->showNormal();
+        else if (!top->isVisible() && !(window.dialog && window.modal)) top->show();
+        break;
+    case ShowState::Maximized:
+        if (fixed) top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (!top->isMaximized()) top->showMaximized();
+        break;
+    case ShowState::Minimized:
+        if (!top->isMinimized()) top->showMinimized();
+        break;
+    }
+    if (native->frame) native->frame->LayoutChildren();
+}
+
+void QtBackend::TitleChanged(WindowRecord& window) {
+    if (QtWindow* native = NativeOf(window))
+        if (native->top) native->top->setWindowTitle(QString::fromStdString(window.title));
+}
+
+void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
+    QtWindow* native = NativeOf(window);
+    if (!native) return;
+    auto it = native->actions.find(id);
+    if (it == native->actions.end()) return;
+    for (QPointer<QAction>& action : it->second)
+        if (action) action->setEnabled(!grayed);
+}
+
+void QtBackend::FocusChanged(WindowRecord* window) {
+    if (!window) return;
+    QtWindow* native = NativeOf(*window);
+    if (!native || !native->top || !window->visible) return;
+    Applying guard(*this);
+    pendingFocus.reset();
+    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (canRaise) native->top->raise();
+    native->top->activateWindow();
+    if (native->frame) native->client->setFocus(Qt::OtherFocusReason);
+}
+
+void QtBackend::ScrollChanged(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->scrollBar) return;
+    QScrollBar* bar = native->frame->scrollBar;
+    QSignalBlocker block(bar);
+    bar->setRange(window.scrollMin, window.scrollMax);
+    bar->setPageStep(std::max(1, (window.scrollMax - window.scrollMin) / 8));
+    bar->setValue(window.scrollPos);
+}
+
+Surface QtBackend::ClientSurface(WindowRecord& window) {
+    Surface surface;
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->client) return surface;
+    QImage& image = native->client->image;
+    if (image.width() != window.clientWidth || image.height() != window.clientHeight) {
+        QImage resized(std::max(window.clientWidth, 0), std::max(window.clientHeight, 0), QImage::Format_RGB32);
+        resized.fill(window.dialog ? native->client->palette().color(QPalette::Window) : QColor(Qt::black));
+        if (!image.isNull() && !resized.isNull()) {
+            QPainter painter(&resized);
+            painter.drawImage(0, 0, image);
+        }
+        image = resized;
+    }
+    if (image.isNull()) return surface;
+    surface.pixels = reinterpret_cast<uint32_t*>(image.bits());
+    surface.width = image.width();
+    surface.height = image.height();
+    surface.stride = static_cast<int32_t>(image.bytesPerLine() / 4);
+    surface.opaque = 0xFF000000u;
+    return surface;
+}
+
+void QtBackend::SurfaceChanged(WindowRecord& window, const Rect& area) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->client) return;
+    native->client->ownUpdate = true;
+    native->client->update(area.left, area.top, area.width(), area.height());
+}
+
+void QtBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) {
+    Surface surface = ClientSurface(window);
+    QtWindow* native = NativeOf(window);
+    if (!surface.pixels || !native) return;
+    QImage& image = native->client->image;
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setFont(native->top ? native->top->font() : QApplication::font());
+    QString line = QString::fromStdString(text);
+    QRect bounds = painter.fontMetrics().boundingRect(line);
+    QRect area(x, y, bounds.width() + 4, painter.fontMetrics().height());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
+    painter.end();
+    SurfaceChanged(window, ToRect(area));
+}
+
+void QtBackend::DeliverPending() {
+    // Notifications the user's actions caused, in a settled order: focus,
+    // then geometry per window. Each may run procedures.
+    if (pendingFocus) {
+        WindowHandle focus = *pendingFocus;
+        pendingFocus.reset();
+        NoteNativeFocus(focus);
+    }
+    std::set<WindowHandle> dirty;
+    dirty.swap(geometryDirty);
+    for (WindowHandle handle : dirty) {
+        WindowRecord* window = FindWindow(handle);
+        QtWindow* native = window ? NativeOf(*window) : nullptr;
+        if (!native || !native->top || !native->top->isVisible()) continue;
+        QWidget* top = native->top;
+        Rect outer = ToRect(top->frameGeometry());
+        QPoint inner = top->geometry().topLeft();
+        int32_t menu = native->frame ? native->frame->MenuHeight(top->width()) : 0;
+        int32_t scroll = native->frame ? native->frame->ScrollHeight() : 0;
+        bool minimized = window->show == ShowState::Minimized;
+        NoteNativeGeometry(handle, outer, {inner.x(), inner.y() + menu}, minimized ? 0 : top->width(),
+                           minimized ? 0 : top->height() - menu - scroll);
+    }
+}
+
+void QtBackend::Gather(bool wait) {
+    CoreState& core = Core();
+    for (;;) {
+        QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+        if (core.gatherDelivers && core.sendDepth == 0) {
+            // Widgets of destroyed windows go now rather than at some later
+            // turn of an event loop we never enter.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            DeliverPending();
+        }
+        if (!wait || !core.queue.empty() || !core.paints.empty()) return;
+    }
+}
+
+Point QtBackend::CursorPosition() {
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void QtBackend::SetCursorPosition(Point p) { QCursor::setPos(p.x, p.y); }
+
+void QtBackend::CursorVisibilityChanged(bool visible) {
+    if (visible) QGuiApplication::restoreOverrideCursor();
+    else QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+}  // namespace platform::detail

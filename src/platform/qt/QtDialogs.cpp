@@ -1,0 +1,201 @@
+// Dialogs with Qt: controls placed in dialog units, the modal run, message
+// boxes, the file choosers and the built-in plain-text editor.
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/qt/QtInternal.h"
+
+namespace platform::detail {
+namespace {
+
+// Dialog units to pixels: 1.5 across, 1.625 down.
+QRect PixelsOf(const Rect& units) {
+    int32_t left = units.left * 3 / 2, top = units.top * 13 / 8;
+    int32_t right = units.right * 3 / 2, bottom = units.bottom * 13 / 8;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) {
+    const DialogDesc& desc = *window.dialog;
+    WindowHandle handle = window.handle;
+    bool modal = window.modal;
+    for (const DialogControl& control : desc.controls) {
+        QString text = QString::fromStdString(control.text);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ControlKind::Button:
+        case ControlKind::DefaultButton: {
+            auto* button = new QPushButton(text, dialog.client);
+            button->setDefault(control.kind == ControlKind::DefaultButton);
+            button->setAutoDefault(control.kind == ControlKind::DefaultButton);
+            int32_t id = control.id;
+            QObject::connect(button, &QPushButton::clicked, button, [handle, id, modal]() {
+                Message command;
+                command.window = handle;
+                command.type = MessageType::Command;
+                command.param = id;
+                // A modal dialog's procedure runs inside its own loop; a
+                // modeless one hears of the click through the queue.
+                if (modal) SendAppMessage(command);
+                else PostAppMessage(command);
+            });
+            widget = button;
+            if (control.kind == ControlKind::DefaultButton) button->setFocus();
+            break;
+        }
+        case ControlKind::GroupBox: widget = new QGroupBox(text, dialog.client); break;
+        case ControlKind::Text: widget = new QLabel(text, dialog.client); break;
+        case ControlKind::Icon: {
+            auto* label = new QLabel(dialog.client);
+            QIcon icon = QApplication::windowIcon();
+            if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+            QRect area = PixelsOf(control.bounds);
+            int side = std::max(16, std::min(32, std::max(area.width(), area.height())));
+            label->setPixmap(icon.pixmap(side, side));
+            widget = label;
+            break;
+        }
+        }
+        if (!widget) continue;
+        QRect area = PixelsOf(control.bounds);
+        if (control.kind == ControlKind::Icon) area.setSize(area.size().expandedTo(QSize(32, 32)));
+        widget->setGeometry(area);
+        if (control.kind == ControlKind::GroupBox) widget->lower();
+    }
+}
+
+void QtBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, TopWidgetOf(owner));
+    box.exec();
+}
+
+void QtBackend::RunModal(WindowRecord& window, const WindowProc&) {
+    WindowHandle handle = window.handle;
+    std::shared_ptr<WindowRecord> keep = FindWindowShared(handle);
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->dialog) {
+        keep->modalEnded = true;
+        return;
+    }
+    QPointer<DialogWidget> dialog = native->dialog;
+    dialog->setModal(true);
+    // exec() returns when EndModalDialog calls done(); anything else that
+    // ends the loop (the dialog going away) ends the dialog too.
+    while (!keep->modalEnded && dialog) {
+        dialog->exec();
+        if (!dialog || !FindWindow(handle)) break;
+    }
+    if (!keep->modalEnded) {
+        keep->modalEnded = true;
+        keep->modalResult = 0;
+    }
+}
+
+void QtBackend::ModalEnded(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (native && native->dialog) native->dialog->done(window.modalResult);
+}
+
+std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& request) {
+    QFileDialog chooser(TopWidgetOf(request.owner), QString::fromStdString(request.title));
+    // The widget-based dialog filters without regard to case, as the
+    // patterns here expect ("*.vsp" shows "E1M1.VSP").
+    chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    if (request.style == ChooserStyle::Save) {
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    // The label may carry its own "(*.VSP)"; the pattern given is the one
+    // that filters.
+    QString label = QString::fromStdString(request.filterLabel);
+    int paren = label.lastIndexOf('(');
+    if (paren > 0) label = label.left(paren).trimmed();
+    if (label.isEmpty()) label = QStringLiteral("Files");
+    QString pattern = QString::fromStdString(request.pattern.empty() ? std::string("*") : request.pattern);
+    chooser.setNameFilter(label + " (" + pattern + ")");
+    if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    QStringList files = chooser.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return files.first().toStdString();
+}
+
+namespace {
+
+// A plain-text editor for one file, modal, with Save and Close.
+bool RunBuiltInEditor(const std::string& path) {
+    QString file = QString::fromStdString(path);
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(file);
+    dialog.resize(640, 480);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QPlainTextEdit(&dialog);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    text->setFont(fixed);
+    layout->addWidget(text);
+    auto* buttons = new QHBoxLayout();
+    auto* save = new QPushButton(QStringLiteral("&Save"), &dialog);
+    auto* close = new QPushButton(QStringLiteral("&Close"), &dialog);
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    QFile input(file);
+    if (input.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromLocal8Bit(input.readAll()));
+    // A file that does not exist yet starts empty and is created on Save.
+    text->document()->setModified(false);
+
+    auto doSave = [&]() -> bool {
+        QSaveFile output(file);
+        QByteArray bytes = text->toPlainText().toLocal8Bit();
+        if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit()) {
+            QMessageBox::warning(&dialog, QStringLiteral("Save"),
+                                 QStringLiteral("Could not write %1: %2").arg(file, output.errorString()));
+            return false;
+        }
+        text->document()->setModified(false);
+        return true;
+    };
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&]() { doSave(); });
+    QObject::connect(close, &QPushButton::clicked, &dialog, [&]() { dialog.reject(); });
+    for (;;) {
+        dialog.exec();
+        if (!text->document()->isModified()) break;
+        auto answer = QMessageBox::question(&dialog, QStringLiteral("Close"),
+                                            QStringLiteral("Save the changes to %1?").arg(file),
+                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if (answer == QMessageBox::Discard) break;
+        if (answer == QMessageBox::Save && doSave()) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QtBackend::EditTextFile(const std::string& path) {
+    if (std::optional<std::string> editor = ExternalEditor()) {
+        if (SpawnEditorAndWait(*editor, path)) return true;
+    }
+    return RunBuiltInEditor(path);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,161 @@
+// Inside the Qt backend: the backend class, the widgets that stand for one
+// window (frame, client area, menu bar, scroll bar, backing image) and the
+// key translation.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/Core.h"
+
+class QAction;
+class QKeyEvent;
+class QMenuBar;
+class QScrollBar;
+
+namespace platform::detail {
+
+class QtBackend;
+
+// The client area: shows the backing image and turns input into messages.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(WindowHandle handle, QWidget* parent);
+    WindowHandle handle;
+    QImage image;
+    bool ownUpdate = false;  // the next paint comes from our own drawing
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// Shared behaviour of the two kinds of top-level widget.
+struct TopLevelHooks {
+    static void Resized(WindowHandle handle);
+    static void StateChanged(WindowHandle handle, Qt::WindowStates old, Qt::WindowStates now);
+    static void Activated(WindowHandle handle, bool active);
+};
+
+// An ordinary window: menu bar on top, client area, optional scroll bar.
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(WindowHandle handle, QWidget* parent, Qt::WindowFlags flags);
+    WindowHandle handle;
+    QMenuBar* menuBar = nullptr;
+    ClientWidget* client = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    void LayoutChildren();
+    int32_t MenuHeight(int32_t width) const;
+    int32_t ScrollHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+};
+
+// A dialog: the client area fills it, the controls sit on the client area.
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(WindowHandle handle, QWidget* parent, bool modal);
+    WindowHandle handle;
+    bool modalDialog;
+    ClientWidget* client = nullptr;
+    void reject() override;  // Escape and the close box: Command 2
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
+
+struct QtWindow : NativeWindow {
+    QPointer<QWidget> top;
+    FrameWidget* frame = nullptr;    // ordinary windows
+    DialogWidget* dialog = nullptr;  // dialogs
+    ClientWidget* client = nullptr;
+    std::map<int32_t, std::vector<QPointer<QAction>>> actions;
+    ~QtWindow() override;
+};
+
+QtWindow* NativeOf(WindowHandle handle);
+QtWindow* NativeOf(WindowRecord& window);
+QWidget* TopWidgetOf(WindowHandle handle);
+
+class QtBackend : public Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+    bool IsHeadless() const override { return false; }
+    Rect Screen() override;
+    Rect MaximizedOuter(const WindowRecord& window) override;
+    Insets NonClient(const WindowRecord& window) override;
+
+    void Create(WindowRecord& window) override;
+    void Destroy(WindowRecord& window) override;
+    void GeometryChanged(WindowRecord& window) override;
+    void TitleChanged(WindowRecord& window) override;
+    void MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) override;
+    void FocusChanged(WindowRecord* window) override;
+    void ScrollChanged(WindowRecord& window) override;
+
+    Surface ClientSurface(WindowRecord& window) override;
+    void SurfaceChanged(WindowRecord& window, const Rect& area) override;
+    void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
+
+    void Gather(bool wait) override;
+
+    void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
+    void ModalEnded(WindowRecord& dialog) override;
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
+    bool EditTextFile(const std::string& path) override;
+
+    Point CursorPosition() override;
+    void SetCursorPosition(Point p) override;
+    void CursorVisibilityChanged(bool visible) override;
+
+    // Set while the program itself changes a widget, so that the resulting
+    // Qt notifications are not taken for the user's doing.
+    int32_t applying = 0;
+    // Geometry and focus changes made by the user, delivered by Gather.
+    std::set<WindowHandle> geometryDirty;
+    std::optional<WindowHandle> pendingFocus;
+    // Frame margins the window manager was last seen to use.
+    Insets learnedFrame;
+
+    void DeliverPending();
+    void BuildDialogControls(WindowRecord& window, DialogWidget& dialog);
+};
+
+QtBackend* ActiveQtBackend();  // nullptr while another backend runs
+
+// Windows virtual-key code of a Qt key event (0 when there is none) and the
+// modifier set it carries.
+int32_t VirtualKeyOf(const QKeyEvent& event);
+uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers);
+
+// Records key and mouse button state for GetAsyncKey, for every widget of
+// the application, and keeps a confined cursor inside its rectangle.
+void InstallInputFilter();
+
+Rect ToRect(const QRect& rect);
+
+}  // namespace platform::detail

@@ -1,0 +1,347 @@
+// The Qt backend on the offscreen platform: a window with a menu and a
+// scroll bar, drawing, key and mouse translation, the close box and a modal
+// dialog, all through the shared message queue.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/qt/QtBackend.h"
+#include "platform/qt/QtInternal.h"
+#include "platform/qt/QtTestAccess.h"
+
+namespace {
+
+using namespace platform;
+
+bool StartQt() {
+    static bool started = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "vasp_qt_tests";
+        static char* argv[] = {name, nullptr};
+        return UseQtBackend(argc, argv);
+    }();
+    return started;
+}
+
+class QtBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartQt());
+        // A fresh Qt backend for every test: no windows, empty queue.
+        int argc = 0;
+        ASSERT_TRUE(UseQtBackend(argc, nullptr));
+    }
+    void TearDown() override {
+        for (WindowHandle window : created) DestroyAppWindow(window);
+        Drain();
+    }
+
+    WindowHandle Make(const MenuBar* menu, uint32_t style = StyleOverlapped | StyleVisible) {
+        WindowDesc desc;
+        desc.className = "Qt Test";
+        desc.title = "Qt Test";
+        desc.style = style;
+        desc.outer = {40, 40, 360, 280};
+        desc.menu = menu;
+        desc.proc = [this](WindowHandle window, const Message& message) {
+            seen.push_back(message);
+            return DefaultWindowProc(window, message);
+        };
+        WindowHandle window = CreateAppWindow(desc);
+        created.push_back(window);
+        return window;
+    }
+
+    // Takes and dispatches everything pending, as the main loop does.
+    void Drain() {
+        QCoreApplication::processEvents();
+        Message message;
+        for (int guard = 0; guard < 10000 && PeekAppMessage(message); ++guard) {
+            TranslateKeyMessage(message);
+            DispatchAppMessage(message);
+        }
+    }
+
+    std::vector<Message> Taken(MessageType type) const {
+        std::vector<Message> result;
+        for (const Message& message : seen)
+            if (message.type == type) result.push_back(message);
+        return result;
+    }
+
+    std::vector<Message> seen;
+    std::vector<WindowHandle> created;
+};
+
+const MenuBar& TestMenu() {
+    static const MenuBar menu = {
+        {"&View", 0, false, {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}}},
+    };
+    return menu;
+}
+
+TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
+    WindowHandle window = Make(&TestMenu());
+    ASSERT_TRUE(IsWindowAlive(window));
+    QPointer<QWidget> top = qt_test::TopWidget(window);
+    ASSERT_TRUE(top);
+    Rect client = GetClientRect(window);
+    EXPECT_GT(client.width(), 0);
+    EXPECT_GT(client.height(), 0);
+    // The menu bar sits above the client area.
+    EXPECT_GT(ClientToScreen(window, {0, 0}).y, GetWindowRect(window).top);
+    ASSERT_FALSE(Taken(MessageType::Size).empty());
+    EXPECT_EQ(Taken(MessageType::Size)[0].x, client.width());
+
+    // A bottom-up 2 x 2 image through a colour table.
+    uint8_t colours[256 * 4] = {};
+    colours[4 * 1 + 2] = 0xFF;  // index 1: red
+    colours[4 * 2 + 1] = 0xFF;  // index 2: green
+    const uint8_t pixels[] = {1, 2, 2, 1};
+    BlitIndexed(window, 5, 6, IndexedImage{pixels, 2, 2, 2, true, colours});
+    EXPECT_EQ(qt_test::ClientPixel(window, 5, 7), 0xFF0000u);  // buffer row 0 is the lower row
+    EXPECT_EQ(qt_test::ClientPixel(window, 6, 7), 0x00FF00u);
+    EXPECT_EQ(qt_test::ClientPixel(window, 5, 6), 0x00FF00u);
+    const Point line[] = {{0, 0}, {3, 0}};
+    DrawPolyline(window, line, 2, 255, 255, 255);
+    EXPECT_EQ(qt_test::ClientPixel(window, 3, 0), 0xFFFFFFu);
+
+    // Menu items post their command; grayed ones cannot be chosen.
+    EXPECT_TRUE(qt_test::MenuItemEnabled(window, 40012));
+    EXPECT_FALSE(qt_test::MenuItemEnabled(window, 40023));
+    EXPECT_FALSE(qt_test::TriggerMenuItem(window, 40023));
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40012));
+    SetMenuItemGrayed(window, 40023, false);
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40023));
+    Drain();
+    std::vector<Message> commands = Taken(MessageType::Command);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].param, 40012);
+    EXPECT_EQ(commands[1].param, 40023);
+
+    SetWindowTitle(window, "Top - Brushes");
+    EXPECT_EQ(top->windowTitle(), QString("Top - Brushes"));
+
+    DestroyAppWindow(window);
+    EXPECT_FALSE(IsWindowAlive(window));
+    Drain();
+    EXPECT_TRUE(top.isNull());
+}
+
+TEST_F(QtBackendTest, ProgramMovesAreAnnouncedOnceAndTheWidgetFollows) {
+    WindowHandle window = Make(nullptr);
+    Drain();
+    seen.clear();
+    MoveAppWindow(window, {100, 120, 500, 420});
+    Drain();
+    // Move then Size, and no echo from Qt's own notifications afterwards.
+    ASSERT_EQ(Taken(MessageType::Size).size(), 1u);
+    ASSERT_EQ(Taken(MessageType::Move).size(), 1u);
+    QWidget* top = qt_test::TopWidget(window);
+    EXPECT_EQ(top->frameGeometry().left(), 100);
+    EXPECT_EQ(GetWindowRect(window).width(), 400);
+    EXPECT_EQ(qt_test::ClientWidget(window)->width(), GetClientRect(window).width());
+    EXPECT_EQ(qt_test::ClientWidget(window)->height(), GetClientRect(window).height());
+
+    // The user resizing the window: the record follows and Size is sent.
+    seen.clear();
+    top->resize(300, 200);
+    Drain();
+    EXPECT_EQ(GetClientRect(window).width(), 300);
+    ASSERT_FALSE(Taken(MessageType::Size).empty());
+    EXPECT_EQ(Taken(MessageType::Size).back().x, 300);
+}
+
+TEST_F(QtBackendTest, CloseBoxAsksTheProcedureInsteadOfClosing) {
+    WindowHandle window = Make(nullptr);
+    Drain();
+    seen.clear();
+    qt_test::TopWidget(window)->close();
+    EXPECT_TRUE(IsWindowAlive(window));
+    Message message;
+    ASSERT_TRUE(PeekAppMessage(message));
+    EXPECT_EQ(message.type, MessageType::SysCommand);
+    EXPECT_EQ(message.param, SysClose);
+    DispatchAppMessage(message);  // default handling destroys it
+    EXPECT_FALSE(IsWindowAlive(window));
+}
+
+TEST_F(QtBackendTest, KeysAndMouseArriveWithVirtualKeyCodesAndModifiers) {
+    WindowHandle window = Make(nullptr);
+    Drain();
+    QWidget* client = qt_test::ClientWidget(window);
+    seen.clear();
+    QTest::keyClick(client, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(client, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(client, Qt::Key_BracketLeft);
+    QTest::keyClick(client, Qt::Key_A);
+    Drain();
+    // The key clicks also press and release the modifier keys themselves.
+    std::vector<Message> downs;
+    for (const Message& message : Taken(MessageType::KeyDown))
+        if (message.param != vk::Control) downs.push_back(message);
+    ASSERT_EQ(downs.size(), 4u);
+    EXPECT_EQ(downs[0].param, vk::Left);
+    EXPECT_EQ(downs[0].modifiers, uint32_t(ModControl));
+    EXPECT_EQ(downs[1].param, vk::Add);
+    EXPECT_EQ(downs[2].param, vk::OpenBracket);
+    EXPECT_EQ(downs[3].param, 'A');
+    std::vector<Message> system = Taken(MessageType::SysKeyDown);
+    ASSERT_EQ(system.size(), 2u);
+    EXPECT_EQ(system[0].param, vk::Menu);
+    EXPECT_EQ(system[1].param, 'S');
+    EXPECT_EQ(system[1].modifiers, uint32_t(ModAlt));
+    std::vector<Message> chars = Taken(MessageType::Char);
+    ASSERT_FALSE(chars.empty());
+    EXPECT_EQ(chars.back().param, 'a');
+    // The asynchronous state saw the presses.
+    EXPECT_TRUE(GetAsyncKey('A').pressedSinceLastCheck);
+    EXPECT_FALSE(GetAsyncKey('A').pressedSinceLastCheck);
+    EXPECT_FALSE(GetAsyncKey('A').held);
+
+    seen.clear();
+    QTest::mousePress(client, Qt::LeftButton, Qt::ShiftModifier, QPoint(12, 34));
+    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(12, 34));
+    Drain();
+    std::vector<Message> presses = Taken(MessageType::LeftButtonDown);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].x, 12);
+    EXPECT_EQ(presses[0].y, 34);
+    EXPECT_EQ(presses[0].param, ButtonLeft | ButtonShift);
+    EXPECT_EQ(Taken(MessageType::LeftButtonUp).size(), 1u);
+}
+
+TEST_F(QtBackendTest, VirtualKeyTable) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 'A'},         {Qt::Key_Z, Qt::ShiftModifier, 'Z'},
+        {Qt::Key_5, Qt::NoModifier, '5'},         {Qt::Key_Exclam, Qt::ShiftModifier, '1'},
+        {Qt::Key_5, Qt::KeypadModifier, 101},     {Qt::Key_Minus, Qt::KeypadModifier, vk::Subtract},
+        {Qt::Key_Minus, Qt::NoModifier, 189},     {Qt::Key_BracketRight, Qt::NoModifier, vk::CloseBracket},
+        {Qt::Key_BraceLeft, Qt::ShiftModifier, vk::OpenBracket}, {Qt::Key_Up, Qt::NoModifier, vk::Up},
+        {Qt::Key_Down, Qt::NoModifier, vk::Down}, {Qt::Key_Insert, Qt::NoModifier, vk::Insert},
+        {Qt::Key_Delete, Qt::NoModifier, vk::Delete}, {Qt::Key_Home, Qt::NoModifier, vk::Home},
+        {Qt::Key_End, Qt::NoModifier, vk::End},   {Qt::Key_PageUp, Qt::NoModifier, vk::PageUp},
+        {Qt::Key_PageDown, Qt::NoModifier, vk::PageDown}, {Qt::Key_F5, Qt::NoModifier, vk::F5},
+        {Qt::Key_Escape, Qt::NoModifier, vk::Escape}, {Qt::Key_Return, Qt::NoModifier, vk::Return},
+        {Qt::Key_Enter, Qt::KeypadModifier, vk::Return}, {Qt::Key_Shift, Qt::ShiftModifier, vk::Shift},
+        {Qt::Key_Control, Qt::ControlModifier, vk::Control}, {Qt::Key_Alt, Qt::AltModifier, vk::Menu},
+        {Qt::Key_Space, Qt::NoModifier, vk::Space}, {Qt::Key_Backspace, Qt::NoModifier, vk::Back},
+        {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(detail::VirtualKeyOf(event), c.code) << std::hex << c.key;
+    }
+    EXPECT_EQ(detail::ModifiersOf(Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier),
+              uint32_t(ModShift | ModAlt));
+}
+
+TEST_F(QtBackendTest, ScrollBarRequestsArePostedAndTheProgramOwnsThePosition) {
+    WindowHandle window = Make(nullptr, StyleCaption | StyleSystemMenu | StyleHScroll | StyleVisible);
+    Drain();
+    SetScrollRange(window, 0, 500);
+    SetScrollPosition(window, 100);
+    auto* bar = qt_test::TopWidget(window)->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), 100);
+    seen.clear();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    Drain();
+    std::vector<Message> scrolls = Taken(MessageType::HScroll);
+    ASSERT_EQ(scrolls.size(), 2u);
+    EXPECT_EQ(scrolls[0].param, ScrollLineRight);
+    EXPECT_EQ(scrolls[1].param, ScrollPageLeft);
+    // Nobody moved it: the thumb stays where the program put it.
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(GetScrollPosition(window), 100);
+}
+
+TEST_F(QtBackendTest, ModalDialogRunsUntilItsProcedureEndsIt) {
+    WindowHandle main = Make(nullptr);
+    Drain();
+    DialogDesc desc;
+    desc.caption = "About";
+    desc.width = 120;
+    desc.height = 60;
+    desc.centred = true;
+    desc.owner = main;
+    desc.controls = {{ControlKind::GroupBox, "Group", 0, {4, 4, 116, 36}},
+                     {ControlKind::Text, "Hello", 0, {10, 14, 100, 24}},
+                     {ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}};
+    std::vector<int32_t> commands;
+    auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
+        if (message.type == MessageType::Command) {
+            commands.push_back(message.param);
+            if (message.param == 1) EndModalDialog(dialog, 77);
+            return 0;
+        }
+        return DefaultWindowProc(dialog, message);
+    };
+    // Escape first (Command 2, ignored by this procedure), then OK.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        auto* ok = dialog->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    EXPECT_EQ(RunModalDialog(desc, proc), 77);
+    std::vector<int32_t> expected = {2, 1};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
+    WindowHandle main = Make(nullptr);
+    Drain();
+    DialogDesc desc;
+    desc.caption = "Map Information";
+    desc.width = 187;
+    desc.height = 96;
+    desc.owner = main;
+    desc.controls = {{ControlKind::DefaultButton, "OK", 1, {67, 74, 117, 88}}};
+    auto proc = [](WindowHandle dialog, const Message& message) -> int32_t {
+        if (message.type == MessageType::Paint) {
+            DrawTextAt(dialog, 16, 12, "NumObjects : 0");
+            ValidateWindow(dialog);
+            return 0;
+        }
+        return DefaultWindowProc(dialog, message);
+    };
+    WindowHandle dialog = CreateModelessDialog(desc, proc);
+    created.push_back(dialog);
+    EXPECT_EQ(GetClientRect(dialog).width(), 280);
+    EXPECT_EQ(GetClientRect(dialog).height(), 156);
+    Drain();
+    int dark = 0;
+    for (int y = 12; y < 26; ++y)
+        for (int x = 16; x < 120; ++x) dark += qt_test::ClientPixel(dialog, x, y) < 0x404040u;
+    EXPECT_GT(dark, 0);
+    // OK, through the queue, ends it by default handling.
+    auto* ok = qt_test::TopWidget(dialog)->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    Drain();
+    EXPECT_FALSE(IsWindowAlive(dialog));
+}
+
+}  // namespace
