@@ -35,11 +35,13 @@ std::vector<std::string> MapFiles(const std::string& folder) {
     return names;
 }
 
-// True when some face's first three corners are not all on whole units, so
-// that the exported plane differs from the imported one.
+// True when some non-axial face has a first three corners off whole units,
+// so that the exported plane through the rounded corners may tilt.
 bool RoundingMovesAPlane(const MapObject& object) {
     for (int32_t f = 0; f < object.faceCount; ++f) {
         const Face& face = object.faces[f];
+        const int zeros = (face.normal.x == 0.0f) + (face.normal.y == 0.0f) + (face.normal.z == 0.0f);
+        if (zeros == 2) continue;
         for (int k = 0; k < 3 && k < face.vertexCount; ++k) {
             const Vertex& v = object.vertices[face.indices[k]];
             if (v.x != std::nearbyint(v.x) || v.y != std::nearbyint(v.y) || v.z != std::nearbyint(v.z)) return true;
