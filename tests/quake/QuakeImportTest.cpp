@@ -133,6 +133,10 @@ TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
     EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+    // A folder cannot be read as a file.
+    EXPECT_EQ(ImportQuakeMap(directory_.c_str()), nullptr);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 2u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[1].text, "Unable to open Quake Map file");
 
     struct Case {
         const char* text;
