@@ -2,6 +2,7 @@
 // comments, with brush blocks handed to the brush reader.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -22,15 +23,21 @@ std::string Cut(const char* begin, size_t length) {
 bool ReadWholeFile(const char* path, std::string& text) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) text.reserve(static_cast<size_t>(size));
-        std::rewind(file);
+    bool failed = false;
+    try {
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long size = std::ftell(file);
+            if (size > 0) text.reserve(static_cast<size_t>(size));
+            std::rewind(file);
+        }
+        char chunk[65536];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+        failed = std::ferror(file) != 0;
+    } catch (const std::exception&) {
+        // A file too large to hold in memory cannot be read.
+        failed = true;
     }
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
 }

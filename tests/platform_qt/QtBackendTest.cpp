@@ -345,3 +345,71 @@ TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtBackendTest, UserStateChangesBecomeSystemCommandsAndTheRecordFollows) {
+    WindowHandle window = Make(nullptr);
+    Drain();
+    // The client area is compared: the frame around it is the window
+    // manager's and may only become known once the window is shown.
+    Rect normal = GetClientRect(window);
+    QWidget* top = qt_test::TopWidget(window);
+    seen.clear();
+    top->showMaximized();  // as the window manager's maximise button does
+    Drain();
+    std::vector<Message> commands = Taken(MessageType::SysCommand);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].param, SysMaximize);
+    EXPECT_EQ(GetShowState(window), ShowState::Maximized);
+    EXPECT_EQ(GetClientRect(window).width(), qt_test::ClientWidget(window)->width());
+    EXPECT_EQ(GetClientRect(window).height(), qt_test::ClientWidget(window)->height());
+    if (GetClientRect(window).width() != normal.width()) {  // without a window manager nothing resizes
+        ASSERT_FALSE(Taken(MessageType::Size).empty());
+        EXPECT_EQ(Taken(MessageType::Size).back().x, GetClientRect(window).width());
+    }
+
+    seen.clear();
+    top->showNormal();
+    Drain();
+    commands = Taken(MessageType::SysCommand);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].param, SysRestore);
+    EXPECT_EQ(GetShowState(window), ShowState::Normal);
+    EXPECT_EQ(GetClientRect(window).width(), normal.width());
+    EXPECT_EQ(GetClientRect(window).height(), normal.height());
+
+    // The program's own maximise is not reported back as a command.
+    seen.clear();
+    ShowAppWindow(window, ShowState::Maximized);
+    Drain();
+    EXPECT_TRUE(Taken(MessageType::SysCommand).empty());
+    EXPECT_TRUE(top->isMaximized());
+    ShowAppWindow(window, ShowState::Normal);
+    Drain();
+    EXPECT_FALSE(top->isMaximized());
+    EXPECT_EQ(GetClientRect(window).width(), normal.width());
+    EXPECT_EQ(qt_test::ClientWidget(window)->width(), normal.width());
+}
+
+TEST_F(QtBackendTest, CursorHidingIsCountedAndConfinementClamps) {
+    EXPECT_EQ(ShowCursorCounted(false), -1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    EXPECT_EQ(ShowCursorCounted(false), -2);
+    EXPECT_EQ(ShowCursorCounted(true), -1);
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ShowCursorCounted(true), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    Rect area{10, 10, 50, 40};
+    ConfineCursor(&area);
+    SetCursorPosition({300, 5});
+    EXPECT_EQ(GetCursorPosition().x, 49);
+    EXPECT_EQ(GetCursorPosition().y, 10);
+    ConfineCursor(nullptr);
+    SetCursorPosition({100, 100});
+    EXPECT_EQ(GetCursorPosition().x, 100);
+}
+
+}  // namespace

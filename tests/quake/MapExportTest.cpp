@@ -15,7 +15,6 @@
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
-#include "QuakeTestSupport.h"
 
 namespace {
 
@@ -135,7 +134,6 @@ TEST_F(MapExport, EntityBrushesOnlyInsideTheirEntity) {
 }
 
 TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
-    QUAKETEST_REQUIRE_MESSAGE_BOXES();
     Map map("fail.vsp");
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);

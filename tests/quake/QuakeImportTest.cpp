@@ -129,11 +129,14 @@ TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
 }
 
 TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
-    QUAKETEST_REQUIRE_MESSAGE_BOXES();
     EXPECT_EQ(ImportQuakeMap((directory_ + "/none.map").c_str()), nullptr);
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
     EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+    // A folder cannot be read as a file.
+    EXPECT_EQ(ImportQuakeMap(directory_.c_str()), nullptr);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 2u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[1].text, "Unable to open Quake Map file");
 
     struct Case {
         const char* text;
@@ -153,7 +156,6 @@ TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
 }
 
 TEST_F(QuakeImport, DiagnosticsShownInOneMessage) {
-    QUAKETEST_REQUIRE_MESSAGE_BOXES();
     std::string text = "{\n\"classname\" \"worldspawn\"\n";
     for (int i = 0; i < 8; ++i) text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n";
     text += "}\n";
@@ -202,7 +204,6 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
 
 TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
     // A start directory without "qentity.lst".
-    QUAKETEST_REQUIRE_MESSAGE_BOXES();
     quaketest::StartDirectory start(directory_);
     Map* map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
     ASSERT_NE(map, nullptr);
@@ -221,7 +222,6 @@ TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
 
 TEST_F(QuakeImport, ClassListColoursTheEntities) {
     quaketest::StartDirectory start(directory_);
-    if (!quaketest::StartDirectoryFollowsConfig()) GTEST_SKIP() << "start directory not configurable yet";
     const std::string level = "{\n\"classname\" \"worldspawn\"\n}\n"
                               "{\n\"classname\" \"Light\"\n}\n"
                               "{\n\"classname\" \"monster_army\"\n}\n"

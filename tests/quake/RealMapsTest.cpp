@@ -78,10 +78,6 @@ TEST_F(RealMaps, ImportExportImport) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string exported = std::string(pattern) + "/again.map";
 
-    // Textures come from the WADs once the texture library reads them.
-    const Texture* probe = GlobalTextureLibrary().LoadWadTexture("gfx/base.wad", "SLIPBOTSD");
-    const bool libraryReadsWads = probe && probe->fromWad;
-
     int tilted = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -94,9 +90,7 @@ TEST_F(RealMaps, ImportExportImport) {
         for (MapObject* o = first->objects; o; o = o->next)
             for (int32_t f = 0; f < o->faceCount; ++f)
                 wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
-        if (libraryReadsWads) {
-            EXPECT_GT(wadTextures, 0);
-        }
+        EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
         ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
         std::vector<std::string> again;

@@ -280,14 +280,16 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
                  outer.bottom() - inner.bottom()};
     }
     if (!(window.style & StyleCaption)) frame = {};
-    const Rect& outer = window.show == ShowState::Normal ? window.outer : window.normalOuter;
+    // A maximised window is also given the maximised rectangle itself, for
+    // window systems without a manager to do it.
+    const Rect& outer = window.show == ShowState::Minimized ? window.normalOuter : window.outer;
     int32_t width = outer.width() - frame.left - frame.right;
     int32_t height = outer.height() - frame.top - frame.bottom;
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
-    if (window.show == ShowState::Normal) {
-        if (fixed) top->setFixedSize(width, height);
+    if (!top->isMaximized() || window.show != ShowState::Maximized) {
+        if (fixed && window.show == ShowState::Normal) top->setFixedSize(width, height);
         else top->resize(width, height);
         top->move(outer.left, outer.top);
     }
