@@ -392,12 +392,14 @@ void QtBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const std::
     SurfaceChanged(window, ToRect(area));
 }
 
-void QtBackend::DeliverPending() {
+bool QtBackend::DeliverPending() {
+    bool delivered = false;
     // Notifications the user's actions caused, in a settled order: focus,
     // then geometry per window. Each may run procedures.
     if (pendingFocus) {
         WindowHandle focus = *pendingFocus;
         pendingFocus.reset();
+        if (Core().focus != focus) delivered = true;
         NoteNativeFocus(focus);
     }
     std::set<WindowHandle> dirty;
@@ -414,7 +416,9 @@ void QtBackend::DeliverPending() {
         bool minimized = window->show == ShowState::Minimized;
         NoteNativeGeometry(handle, outer, {inner.x(), inner.y() + menu}, minimized ? 0 : top->width(),
                            minimized ? 0 : top->height() - menu - scroll);
+        delivered = true;
     }
+    return delivered;
 }
 
 void QtBackend::Gather(bool wait) {
@@ -425,7 +429,9 @@ void QtBackend::Gather(bool wait) {
             // Widgets of destroyed windows go now rather than at some later
             // turn of an event loop we never enter.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            DeliverPending();
+            // A procedure that ran may have changed what the caller's loop
+            // should do next (a preview regaining the focus), so a wait ends.
+            if (DeliverPending()) return;
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
     }

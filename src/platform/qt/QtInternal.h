@@ -141,7 +141,8 @@ public:
     // Frame margins the window manager was last seen to use.
     Insets learnedFrame;
 
-    void DeliverPending();
+    // True when something was delivered (and so procedures ran).
+    bool DeliverPending();
     void BuildDialogControls(WindowRecord& window, DialogWidget& dialog);
 };
 
