@@ -442,7 +442,11 @@ Point QtBackend::CursorPosition() {
     return {p.x(), p.y()};
 }
 
-void QtBackend::SetCursorPosition(Point p) { QCursor::setPos(p.x, p.y); }
+void QtBackend::SetCursorPosition(Point p) {
+    if (QCursor::pos() == QPoint(p.x, p.y)) return;
+    ownCursorMove = QPoint(p.x, p.y);
+    QCursor::setPos(p.x, p.y);
+}
 
 void QtBackend::CursorVisibilityChanged(bool visible) {
     if (visible) QGuiApplication::restoreOverrideCursor();

@@ -138,6 +138,9 @@ public:
     // Geometry and focus changes made by the user, delivered by Gather.
     std::set<WindowHandle> geometryDirty;
     std::optional<WindowHandle> pendingFocus;
+    // Where the program last put the cursor: the move event that comes of
+    // it is not passed on (it would only report the position just set).
+    std::optional<QPoint> ownCursorMove;
     // Frame margins the window manager was last seen to use.
     Insets learnedFrame;
 

@@ -129,10 +129,16 @@ void ClientWidget::keyReleaseEvent(QKeyEvent* event) {
 void ClientWidget::mouseMoveEvent(QMouseEvent* event) {
     QPoint global = event->globalPosition().toPoint();
     QPoint local = event->position().toPoint();
+    if (QtBackend* backend = ActiveQtBackend()) {
+        bool own = backend->ownCursorMove && *backend->ownCursorMove == global;
+        backend->ownCursorMove.reset();
+        if (own) return;
+    }
     if (Core().confinement) {
         // Qt cannot fence the pointer in; it is put back instead.
         Point clamped = ClampToConfinement({global.x(), global.y()});
         if (clamped.x != global.x() || clamped.y != global.y()) {
+            if (QtBackend* backend = ActiveQtBackend()) backend->ownCursorMove = QPoint(clamped.x, clamped.y);
             QCursor::setPos(clamped.x, clamped.y);
             local += QPoint(clamped.x - global.x(), clamped.y - global.y());
         }
