@@ -187,6 +187,11 @@ struct IndexedImage {
 // Copies the image (from source column srcX on) to client position (x, y),
 // clipped to the client area.
 void BlitIndexed(WindowHandle window, int32_t x, int32_t y, const IndexedImage& image, int32_t srcX = 0);
+// Copies a true-colour image (0x00RRGGBB words, `stride` words per row, top
+// row first) to client position (x, y), clipped to the client area. For
+// pictures that are not 8-bit indexed, such as a preview frame.
+void BlitRgb(WindowHandle window, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t stride);
 void FillClientRect(WindowHandle window, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue);
 void DrawPolyline(WindowHandle window, const Point* points, int32_t count, uint8_t red, uint8_t green,
                   uint8_t blue);

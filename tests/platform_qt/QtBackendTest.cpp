@@ -113,6 +113,10 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_EQ(qt_test::ClientPixel(window, 5, 7), 0xFF0000u);  // buffer row 0 is the lower row
     EXPECT_EQ(qt_test::ClientPixel(window, 6, 7), 0x00FF00u);
     EXPECT_EQ(qt_test::ClientPixel(window, 5, 6), 0x00FF00u);
+    const uint32_t rgb[] = {0x123456u, 0xFF654321u};
+    BlitRgb(window, 20, 21, rgb, 2, 1, 2);
+    EXPECT_EQ(qt_test::ClientPixel(window, 20, 21), 0x123456u);
+    EXPECT_EQ(qt_test::ClientPixel(window, 21, 21), 0x654321u);
     const Point line[] = {{0, 0}, {3, 0}};
     DrawPolyline(window, line, 2, 255, 255, 255);
     EXPECT_EQ(qt_test::ClientPixel(window, 3, 0), 0xFFFFFFu);
