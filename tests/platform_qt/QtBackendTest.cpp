@@ -332,6 +332,9 @@ TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
     EXPECT_EQ(GetClientRect(dialog).width(), 280);
     EXPECT_EQ(GetClientRect(dialog).height(), 156);
     Drain();
+    // The face is the window colour, not black, where nothing was drawn.
+    EXPECT_EQ(qt_test::ClientPixel(dialog, 0, 0),
+              qt_test::TopWidget(dialog)->palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
     int dark = 0;
     for (int y = 12; y < 26; ++y)
         for (int x = 16; x < 120; ++x) dark += qt_test::ClientPixel(dialog, x, y) < 0x404040u;

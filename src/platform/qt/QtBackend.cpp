@@ -256,6 +256,7 @@ void QtBackend::Create(WindowRecord& window) {
     // With the widgets in place the menu bar's height is known.
     LayoutClient(window);
     GeometryChanged(window);
+    ClientSurface(window);  // the backing image starts in the background colour
 }
 
 void QtBackend::Destroy(WindowRecord& window) {
@@ -353,7 +354,7 @@ Surface QtBackend::ClientSurface(WindowRecord& window) {
     QImage& image = native->client->image;
     if (image.width() != window.clientWidth || image.height() != window.clientHeight) {
         QImage resized(std::max(window.clientWidth, 0), std::max(window.clientHeight, 0), QImage::Format_RGB32);
-        resized.fill(window.dialog ? native->client->palette().color(QPalette::Window) : QColor(Qt::black));
+        resized.fill(native->client->background);
         if (!image.isNull() && !resized.isNull()) {
             QPainter painter(&resized);
             painter.drawImage(0, 0, image);

@@ -30,7 +30,8 @@ public:
     ClientWidget(WindowHandle handle, QWidget* parent);
     WindowHandle handle;
     QImage image;
-    bool ownUpdate = false;  // the next paint comes from our own drawing
+    QColor background = Qt::black;  // what shows where nothing was drawn
+    bool ownUpdate = false;         // the next paint comes from our own drawing
 
 protected:
     bool event(QEvent* event) override;

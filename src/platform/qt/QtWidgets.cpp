@@ -91,10 +91,11 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image, area);
     // Parts the image does not cover (a resize the program has not followed
-    // yet) show black.
-    if (image.width() < width()) painter.fillRect(image.width(), 0, width() - image.width(), height(), Qt::black);
+    // yet) show the background.
+    if (image.width() < width())
+        painter.fillRect(image.width(), 0, width() - image.width(), height(), background);
     if (image.height() < height())
-        painter.fillRect(0, image.height(), image.width(), height() - image.height(), Qt::black);
+        painter.fillRect(0, image.height(), image.width(), height() - image.height(), background);
     if (ownUpdate) {
         ownUpdate = false;
         return;
@@ -272,6 +273,7 @@ DialogWidget::DialogWidget(WindowHandle handle, QWidget* parent, bool modal)
     : QDialog(parent), handle(handle), modalDialog(modal) {
     client = new ClientWidget(handle, this);
     client->setFocusPolicy(Qt::NoFocus);
+    client->background = palette().color(QPalette::Window);
 }
 
 void DialogWidget::reject() {
