@@ -545,9 +545,14 @@ TEST_F(ShellTest, CloseBoxWithMapWindowsTakesThemAlongAndExitsWithZero) {
 
 TEST_F(ShellTest, TexturesOpensOneWindowAndNotASecond) {
     OpenMainWindow();
+    const size_t mainOnly = headless::Windows().size();
     Command(CmdTextures);
     const size_t windows = headless::Windows().size();
     const platform::WindowHandle textureWindow = App().textureWindow;
+    EXPECT_EQ(windows, mainOnly + 1);
+    ASSERT_NE(textureWindow, 0u);
+    EXPECT_TRUE(platform::IsWindowAlive(textureWindow));
+    EXPECT_EQ(headless::Info(textureWindow).owner, App().mainWindow);
     Command(CmdTextures);
     EXPECT_EQ(headless::Windows().size(), windows);
     EXPECT_EQ(App().textureWindow, textureWindow);

@@ -256,12 +256,24 @@ TEST(ListWadTextures, ReportsUnreadableFiles) {
     PutInt32(negative, 4, -3);
     WriteBytes("negative.wad", negative);
     WriteBytes("short.wad", Bytes(5, 0));
-    for (const char* path : {"missing.wad", "negative.wad", "short.wad", "."}) {
-        SCOPED_TRACE(path);
+    ASSERT_EQ(::mkfifo("pipe.wad", 0600), 0);
+    struct Case {
+        const char* path;
+        const char* error;  // what the message says
+    };
+    const Case cases[] = {
+        {"missing.wad", "No such file"},
+        {"negative.wad", "negative"},
+        {"short.wad", "too short"},
+        {".", "not a regular file"},
+        {"pipe.wad", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         std::vector<WadTextureInfo> textures(3);
         std::string error;
-        EXPECT_FALSE(ListWadTextures(path, textures, error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(ListWadTextures(c.path, textures, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_TRUE(textures.empty());
     }
 }
