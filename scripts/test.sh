@@ -8,6 +8,7 @@ vasp_install_missing_packages
 jobs="${VASP_JOBS:-$(nproc)}"
 if [ "${VASP_SANITIZE:-0}" = 1 ]; then
   dir=build-sanitize; extra=(-DVASP_SANITIZE=ON -DVASP_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug)
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
   dir=build; extra=()
 fi

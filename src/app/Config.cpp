@@ -90,13 +90,16 @@ const NamedKey kNamedKeys[] = {
 };
 
 // Reads one line into `line` (without its end), keeping at most kLineLimit
-// characters. False at the end of the file with nothing read.
+// characters. A line is zero-terminated text: a NUL byte ends what is kept.
+// False at the end of the file with nothing read.
 bool ReadLine(std::FILE* file, std::string& line) {
     line.clear();
     int c = std::getc(file);
     if (c == EOF) return false;
+    bool ended = false;
     while (c != EOF && c != '\n') {
-        if (line.size() < kLineLimit) line.push_back(static_cast<char>(c));
+        if (c == '\0') ended = true;
+        if (!ended && line.size() < kLineLimit) line.push_back(static_cast<char>(c));
         c = std::getc(file);
     }
     return true;

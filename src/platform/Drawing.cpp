@@ -1,4 +1,5 @@
-// Client-area drawing: the indexed blit, fills, polylines and text, all
+// Client-area drawing: the indexed and true-colour blits, fills, polylines
+// and text, all
 // clipped to the client area of the window's surface.
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,24 @@ Rect BlitIndexedInto(const Surface& surface, int32_t x, int32_t y, const Indexed
         for (int32_t k = 0; k < columns; ++k) target[k] = table[source[k]];
     }
     return {static_cast<int32_t>(x + kBegin), static_cast<int32_t>(y + rBegin), static_cast<int32_t>(x + kEnd),
+            static_cast<int32_t>(y + rEnd)};
+}
+
+Rect BlitRgbInto(const Surface& surface, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
+                 int32_t stride) {
+    if (!surface.pixels || !pixels || width <= 0 || height <= 0 || stride < width) return {};
+    int64_t cBegin = std::max<int64_t>(0, -static_cast<int64_t>(x));
+    int64_t cEnd = std::min<int64_t>(width, static_cast<int64_t>(surface.width) - x);
+    int64_t rBegin = std::max<int64_t>(0, -static_cast<int64_t>(y));
+    int64_t rEnd = std::min<int64_t>(height, static_cast<int64_t>(surface.height) - y);
+    if (cBegin >= cEnd || rBegin >= rEnd) return {};
+    const int32_t columns = static_cast<int32_t>(cEnd - cBegin);
+    for (int64_t r = rBegin; r < rEnd; ++r) {
+        const uint32_t* source = pixels + r * stride + cBegin;
+        uint32_t* target = surface.pixels + (y + r) * surface.stride + x + cBegin;
+        for (int32_t k = 0; k < columns; ++k) target[k] = surface.opaque | (source[k] & 0x00FFFFFFu);
+    }
+    return {static_cast<int32_t>(x + cBegin), static_cast<int32_t>(y + rBegin), static_cast<int32_t>(x + cEnd),
             static_cast<int32_t>(y + rEnd)};
 }
 
@@ -158,6 +177,14 @@ void BlitIndexed(WindowHandle handle, int32_t x, int32_t y, const IndexedImage& 
     if (!window) return;
     detail::Surface surface = detail::ActiveBackend().ClientSurface(*window);
     Changed(*window, detail::BlitIndexedInto(surface, x, y, image, srcX));
+}
+
+void BlitRgb(WindowHandle handle, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t stride) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window) return;
+    detail::Surface surface = detail::ActiveBackend().ClientSurface(*window);
+    Changed(*window, detail::BlitRgbInto(surface, x, y, pixels, width, height, stride));
 }
 
 void FillClientRect(WindowHandle handle, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue) {

@@ -169,6 +169,8 @@ Rect ScreenRect();                               // the whole screen, (0, 0) at 
 
 // Default handling: SysClose destroys the window, SysMaximize / SysMinimize /
 // SysRestore change the show state, Paint validates; the rest is answered 0.
+// For a dialog, SysClose sends Command 2 (its close box is Cancel) and
+// Command 1 or 2 ends the dialog (EndModalDialog with that id).
 int32_t DefaultWindowProc(WindowHandle window, const Message& message);
 
 // ---- drawing into a window's client area ---------------------------------
@@ -185,6 +187,11 @@ struct IndexedImage {
 // Copies the image (from source column srcX on) to client position (x, y),
 // clipped to the client area.
 void BlitIndexed(WindowHandle window, int32_t x, int32_t y, const IndexedImage& image, int32_t srcX = 0);
+// Copies a true-colour image (0x00RRGGBB words, `stride` words per row, top
+// row first) to client position (x, y), clipped to the client area. For
+// pictures that are not 8-bit indexed, such as a preview frame.
+void BlitRgb(WindowHandle window, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
+             int32_t stride);
 void FillClientRect(WindowHandle window, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue);
 void DrawPolyline(WindowHandle window, const Point* points, int32_t count, uint8_t red, uint8_t green,
                   uint8_t blue);
@@ -207,7 +214,9 @@ int32_t SendAppMessage(const Message& message);
 // Takes at most one pending message, without waiting. Gathers the backend's
 // input events into the queue first.
 bool PeekAppMessage(Message& message);
-// Blocks until at least one message is pending.
+// Blocks until at least one message is pending, or until a change the user
+// made (resize, move, focus) has been delivered to a procedure. The headless
+// backend never blocks.
 void WaitAppMessage();
 // Turns a key stroke into a Command for its window when the table says so;
 // the command is sent to the window and true is returned.
@@ -239,7 +248,9 @@ struct DialogDesc {
     std::vector<DialogControl> controls;
 };
 // A button click sends Command with the button's id; the close box sends
-// Command with id 2. A modal dialog runs until EndModalDialog.
+// Command with id 2. A modal dialog runs until EndModalDialog; the same call
+// on a modeless dialog destroys it. Dialog sizes are client-area sizes.
+// Dialogs are windows: Paint, DrawTextAt and DestroyAppWindow work on them.
 int32_t RunModalDialog(const DialogDesc& desc, const WindowProc& proc);
 void EndModalDialog(WindowHandle dialog, int32_t result);
 WindowHandle CreateModelessDialog(const DialogDesc& desc, const WindowProc& proc);
@@ -253,12 +264,14 @@ struct FileChooserRequest {
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
 };
-// A full path of at most 127 characters, or nothing when cancelled.
+// A full path of at most 127 characters, or nothing when cancelled. A longer
+// path is refused with a message box (caption: the title), never cut short.
 std::optional<std::string> ChooseFile(const FileChooserRequest& request);
 
 // Opens the file in the user's $VISUAL or $EDITOR (started directly with the
 // path as its one argument, never through a shell), else in a built-in modal
 // plain-text editor, and waits until it is closed. False when nothing ran.
+// A $VISUAL or $EDITOR that cannot be started falls back to the built-in one.
 bool EditTextFile(const std::string& path);
 
 // ---- cursor and keys -----------------------------------------------------
@@ -266,7 +279,9 @@ Point GetCursorPosition();             // screen coordinates
 void SetCursorPosition(Point p);
 // Counted like the classic API: +1 on show, -1 on hide; visible while >= 0.
 int32_t ShowCursorCounted(bool show);
-// Confines the cursor to a rectangle in screen coordinates; nullptr releases.
+// Confines the cursor to a rectangle in screen coordinates (cut to the
+// screen; right and bottom exclusive); nullptr releases. Setting the cursor
+// position clamps it into the confinement, or into the screen when free.
 void ConfineCursor(const Rect* rect);
 
 struct KeyState {
@@ -274,6 +289,7 @@ struct KeyState {
     bool pressedSinceLastCheck = false;
 };
 // The asynchronous key state; reading it clears "pressed since the last check".
+// The mouse buttons are keys 1 (left), 2 (right) and 4 (middle).
 KeyState GetAsyncKey(int32_t key);
 
 // ---- clock ---------------------------------------------------------------

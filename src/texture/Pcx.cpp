@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 
+#include "texture/RegularFile.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -23,8 +24,7 @@ int NextByte(std::FILE* file) {
 }  // namespace
 
 bool ReadPcx(const char* path, uint8_t*& pixels, int32_t& width, int32_t& height) {
-    if (!path) return false;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = OpenRegularFile(path);
     if (!file) return false;
     uint8_t header[kPcxHeaderSize];
     if (std::fread(header, 1, sizeof header, file) != sizeof header) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "texture/RegularFile.h"
 #include "texture/WadFile.h"
 
 Texture::~Texture() { delete[] pixels; }
@@ -40,7 +41,7 @@ void CopyName(char (&field)[64], const char* name) {
 }
 
 bool CanOpen(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = OpenRegularFile(path);
     if (!file) return false;
     std::fclose(file);
     return true;
@@ -77,12 +78,12 @@ TextureLibrary::TextureLibrary() {
     head = texture;
     count = 1;
 
-    std::FILE* file = std::fopen(kDefaultPaletteName, "rb");
+    std::FILE* file = OpenRegularFile(kDefaultPaletteName);
     if (file) {
         // A short file leaves the remaining entries black.
         std::memset(palette, 0, sizeof palette);
         const size_t read = std::fread(palette, 1, sizeof palette, file);
-        const bool unreadable = read == 0 && std::ferror(file);  // a directory, say
+        const bool unreadable = read == 0 && std::ferror(file);
         std::fclose(file);
         if (unreadable) file = nullptr;
     }

@@ -1,11 +1,11 @@
 // WAD2 files: the checked reader and ReadWadTexture.
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "texture/RegularFile.h"
 #include "texture/TextureLibrary.h"
 #include "texture/WadFile.h"
 
@@ -28,11 +28,8 @@ WadFile::~WadFile() {
 }
 
 bool WadFile::Open(const char* path) {
-    if (!path || !*path) return false;
-    file_ = std::fopen(path, "rb");
+    file_ = OpenRegularFile(path);
     if (!file_) return false;
-    struct stat status;
-    if (::fstat(::fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     if (std::fseek(file_, 0, SEEK_END) != 0) return false;
     long end = std::ftell(file_);
     if (end < 0) return false;  // a directory or a stream without a length

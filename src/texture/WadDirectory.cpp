@@ -1,13 +1,30 @@
 // Listing the texture entries of a WAD2 file, in directory order.
 #include "texture/WadDirectory.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "texture/WadFile.h"
+
+namespace {
+
+// Why a path could not be opened as a wad, for the message.
+std::string OpenFailure(const char* path) {
+    struct stat status;
+    if (path && ::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return "not a regular file";
+    const int error = errno;
+    return std::string("cannot open the file: ") + std::strerror(error);
+}
+
+}  // namespace
 
 bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures, std::string& error) {
     textures.clear();
     WadFile wad;
     if (!wad.Open(wadPath)) {
-        error = "cannot open the file";
+        error = OpenFailure(wadPath);
         return false;
     }
     std::vector<WadEntry> entries;

@@ -24,11 +24,15 @@ bool LineMode(const MapView* view) {
 // this view and drew the point in question: object centres and entity origins
 // are projected by line modes only (in their own scopes), face centres in the
 // Faces scope. Any other record is projected again here.
+// Frames skip an object without vertices altogether, markers included.
+bool Drawable(const MapObject* object) {
+    return object->vertexCount > 0 && object->vertices && object->projected;
+}
 bool ObjectCentreCached(const MapObject* object, const MapView* view) {
-    return object->lastView == view && view->scope == Scope::Brushes && LineMode(view);
+    return object->lastView == view && view->scope == Scope::Brushes && LineMode(view) && Drawable(object);
 }
 bool FaceCentresCached(const MapObject* object, const MapView* view) {
-    return object->lastView == view && view->scope == Scope::Faces;
+    return object->lastView == view && view->scope == Scope::Faces && Drawable(object);
 }
 bool VerticesCached(const MapObject* object, const MapView* view) { return object->lastView == view; }
 bool OriginCached(const Entity* entity, const MapView* view) {

@@ -116,6 +116,17 @@ TEST(Config, GammaLines) {
     }
 }
 
+TEST(Config, ALineEndsAtItsFirstNulCharacter) {
+    // Lines are zero-terminated text: what follows a NUL byte is not part of
+    // the line, so a name or value cannot reach past it.
+    using namespace std::string_literals;
+    EXPECT_EQ(ReadConfigText("Gamma\0junk 5\n"s).Gamma, 32);  // a name with no value
+    EXPECT_EQ(ReadConfigText("Gamma 5\0 junk\n"s).Gamma, 5);
+    EXPECT_EQ(ReadConfigText("UseWad a.wad\0b.wad\nGamma 6\n"s).UseWad, "a.wad");
+    EXPECT_EQ(ReadConfigText("\0Gamma 7\nGamma 8\n"s).Gamma, 8);
+    EXPECT_EQ(ReadKeyMapText("face_edit\0 SPACE\n"s).keys.face_edit, 84);
+}
+
 struct FlagCase {
     const char* value;
     int32_t flag;

@@ -545,9 +545,14 @@ TEST_F(ShellTest, CloseBoxWithMapWindowsTakesThemAlongAndExitsWithZero) {
 
 TEST_F(ShellTest, TexturesOpensOneWindowAndNotASecond) {
     OpenMainWindow();
+    const size_t mainOnly = headless::Windows().size();
     Command(CmdTextures);
     const size_t windows = headless::Windows().size();
     const platform::WindowHandle textureWindow = App().textureWindow;
+    EXPECT_EQ(windows, mainOnly + 1);
+    ASSERT_NE(textureWindow, 0u);
+    EXPECT_TRUE(platform::IsWindowAlive(textureWindow));
+    EXPECT_EQ(headless::Info(textureWindow).owner, App().mainWindow);
     Command(CmdTextures);
     EXPECT_EQ(headless::Windows().size(), windows);
     EXPECT_EQ(App().textureWindow, textureWindow);
@@ -580,4 +585,41 @@ TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
     EXPECT_FALSE(platform::IsWindowAlive(App().mainWindow));
     EXPECT_TRUE(headless::Windows().empty());
     EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, LoopTranslatesAcceleratorsBeforeKeys) {
+    const platform::WindowHandle window = OpenMainWindow();
+    int exitCode = -1;
+    while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
+    // Ctrl+C is the Copy accelerator: it becomes a command (which the main
+    // window ignores) and is not translated into a character.
+    headless::PostKey(window, 'C', platform::ModControl);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(headless::PendingMessageCount(), 0u);
+    // A plain key is translated: its character message follows.
+    headless::PostKey(window, 'C');
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(headless::PendingMessageCount(), 1u);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(headless::PendingMessageCount(), 0u);
+    EXPECT_EQ(App().quit, 0);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+}
+
+TEST_F(ShellTest, DiscardPendingKeysDropsOnlyKeyboardMessages) {
+    const platform::WindowHandle window = OpenMainWindow();
+    int exitCode = -1;
+    while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
+    headless::PostKey(window, platform::vk::Left);
+    platform::Message command;
+    command.window = window;
+    command.type = MessageType::Command;
+    command.param = CmdExit;
+    platform::PostAppMessage(command);
+    headless::PostKey(window, 'A', platform::ModAlt);
+    headless::PostKey(window, platform::vk::Right);
+    DiscardPendingKeys();
+    ASSERT_EQ(headless::PendingMessageCount(), 1u);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(App().quit, 1);
 }

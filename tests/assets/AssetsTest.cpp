@@ -82,6 +82,10 @@ TEST(Assets, EntityClassList) {
         EXPECT_FALSE(words >> rest) << line;
         EXPECT_GE(colour, 1) << line;
         EXPECT_LE(colour, 255) << line;
+        // Markers are drawn with the editor palette on black: not white (the
+        // objects' colour), not red 2 (the selection) or 255 (no class), and
+        // from the red ramp only shades bright enough to see.
+        EXPECT_TRUE((colour >= 3 && colour <= 7) || (colour >= 64 && colour <= 254)) << line;
         EXPECT_LT(name.size(), 64u) << line;
         EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
         EXPECT_TRUE(colours.insert(colour).second) << "colour twice: " << line;

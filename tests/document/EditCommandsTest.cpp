@@ -192,6 +192,39 @@ TEST_F(EditCommandsTest, MoveRedrawsOnlyWhenSomethingWasSelected) {
     EXPECT_TRUE(Redrawn(view));
 }
 
+TEST_F(EditCommandsTest, MoveRedrawsWhenTheSetItWalkedHeldSomething) {
+    // Which selections exist, and whether a move in the scope redraws.
+    struct Case {
+        Scope scope;
+        bool objects, vertices, entities;
+        bool redraws;
+    } cases[] = {
+        {Scope::Brushes, false, true, false, true},    // vertices alone are walked
+        {Scope::Brushes, true, true, false, true},
+        {Scope::Brushes, false, false, true, false},   // entities are not this scope's set
+        {Scope::Entities, false, false, true, true},
+        {Scope::Entities, true, true, false, false},
+        {Scope::Faces, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scope " << static_cast<int>(c.scope) << " objects " << c.objects
+                                        << " vertices " << c.vertices << " entities " << c.entities);
+        MapView* view = OpenView(ViewKind::Top, c.scope);
+        MapObject* cube = AddCube({0, 0, 0});
+        Entity* light = AddPointEntity("0 0 0");
+        if (c.objects) map->SelectObject(cube);
+        if (c.vertices) map->SelectVertex(&cube->vertices[0], cube->projected[0], cube);
+        if (c.entities) map->SelectEntity(light);
+        ArmRedraw(view);
+        MoveSelection(view->window, 1, 0, 0);
+        EXPECT_EQ(Redrawn(view), c.redraws);
+
+        delete map;
+        map = new Map("edit.vsp");
+        App().currentMap = map;
+    }
+}
+
 // ---- rotating and scaling ------------------------------------------------
 
 TEST_F(EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
@@ -396,6 +429,28 @@ TEST_F(EditCommandsTest, ApplyTextureInEachScope) {
     map->ClearObjectSelection();
     map->ClearFaceSelection();
     map->DeleteAllObjects();  // before `picked` goes
+}
+
+TEST_F(EditCommandsTest, ApplyTextureRedrawsOnceItHasSomethingToTexture) {
+    MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
+    MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
+    MapObject* cube = AddCube({0, 0, 0});
+    map->SelectFace(&cube->faces[0]);  // a face alone does not count in Brushes
+    ArmRedraw(brushes);
+    ApplyTexture(brushes->window);
+    EXPECT_FALSE(Redrawn(brushes));
+    ArmRedraw(faces);
+    ApplyTexture(faces->window);
+    EXPECT_TRUE(Redrawn(faces));
+
+    map->ClearFaceSelection();
+    map->SelectObject(cube);  // a solid alone does not count in Faces
+    ArmRedraw(faces);
+    ApplyTexture(faces->window);
+    EXPECT_FALSE(Redrawn(faces));
+    ArmRedraw(brushes);
+    ApplyTexture(brushes->window);
+    EXPECT_TRUE(Redrawn(brushes));
 }
 
 TEST_F(EditCommandsTest, NewPrimitiveLandsOnTheTargetTurnedLikeTheView) {

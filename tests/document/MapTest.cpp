@@ -316,6 +316,33 @@ TEST_F(MapInfoTest, NumbersAreThoseOfTheMomentItOpened) {
     EXPECT_NE(platform::headless::ClientPixels(first), platform::headless::ClientPixels(second));
 }
 
+TEST_F(MapInfoTest, EveryPaintDrawsTheFourLinesAtTheirPlaces) {
+    Map map("C:/maps/e1m1.vsp");
+    map.AddObject(MakeSolid(8, 6));
+    map.ShowInfo();
+    const platform::WindowHandle dialog = MapInfoDialog();
+    struct Line {
+        int32_t x, y;
+        const char* text;
+    } expected[] = {
+        {16, 12, "NumObjects : 1"},
+        {16, 26, "NumVertices: 8"},
+        {16, 40, "NumFaces   : 6"},
+        {16, 56, "Map Name   : C:/maps/e1m1.vsp"},
+    };
+    for (int paint = 0; paint < 2; ++paint) {
+        platform::headless::ClearDrawnTexts(dialog);
+        platform::SendAppMessage({dialog, platform::MessageType::Paint});
+        const auto& drawn = platform::headless::DrawnTexts(dialog);
+        ASSERT_EQ(drawn.size(), 4u) << "paint " << paint;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(drawn[i].x, expected[i].x) << i;
+            EXPECT_EQ(drawn[i].y, expected[i].y) << i;
+            EXPECT_EQ(drawn[i].text, expected[i].text) << i;
+        }
+    }
+}
+
 TEST_F(MapInfoTest, OkAndCloseBoxEndTheDialog) {
     Map map("new.vsp");
     for (int32_t command : {1, 2}) {

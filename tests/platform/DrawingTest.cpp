@@ -101,6 +101,37 @@ TEST_F(DrawingTest, BlitIgnoresMissingOrInconsistentImages) {
     BlitIndexed(9999, 0, 0, IndexedImage{pixels, 4, 4, 4, true, Colours()});  // no window: nothing
 }
 
+TEST_F(DrawingTest, TrueColourBlitIsClippedAndIgnoresTheTopByte) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+    };
+    const Case cases[] = {{"inside", 1, 1}, {"left", -2, 0}, {"right", 4, 1}, {"top", 0, -2},
+                          {"bottom", 2, 3}, {"off", 6, 0},  {"far off", -3000000, 5}};
+    const int32_t W = 3, H = 3, stride = 4, CW = 6, CH = 5;
+    std::vector<uint32_t> pixels(stride * H, 0xDEADBEEFu);  // padding must never show
+    for (int row = 0; row < H; ++row)
+        for (int column = 0; column < W; ++column) pixels[row * stride + column] = 0xAB000000u | (row << 8) | (column + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowHandle window = Canvas(CW, CH);
+        BlitRgb(window, c.x, c.y, pixels.data(), W, H, stride);
+        for (int y = 0; y < CH; ++y) {
+            for (int x = 0; x < CW; ++x) {
+                int column = x - c.x, row = y - c.y;
+                bool drawn = column >= 0 && column < W && row >= 0 && row < H;
+                uint32_t expected = drawn ? uint32_t((row << 8) | (column + 1)) : 0u;
+                ASSERT_EQ(headless::ClientPixel(window, x, y), expected) << x << "," << y;
+            }
+        }
+        DestroyAppWindow(window);
+    }
+    WindowHandle window = Canvas(4, 4);
+    BlitRgb(window, 0, 0, nullptr, 2, 2, 2);
+    BlitRgb(window, 0, 0, pixels.data(), 3, 3, 2);  // stride shorter than a row
+    for (uint32_t pixel : headless::ClientPixels(window)) EXPECT_EQ(pixel, 0u);
+}
+
 TEST_F(DrawingTest, FillIsClippedAndExcludesRightAndBottom) {
     WindowHandle window = Canvas(6, 4);
     FillClientRect(window, {-3, 1, 2, 9}, 0x12, 0x34, 0x56);

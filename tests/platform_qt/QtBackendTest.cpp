@@ -113,6 +113,10 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_EQ(qt_test::ClientPixel(window, 5, 7), 0xFF0000u);  // buffer row 0 is the lower row
     EXPECT_EQ(qt_test::ClientPixel(window, 6, 7), 0x00FF00u);
     EXPECT_EQ(qt_test::ClientPixel(window, 5, 6), 0x00FF00u);
+    const uint32_t rgb[] = {0x123456u, 0xFF654321u};
+    BlitRgb(window, 20, 21, rgb, 2, 1, 2);
+    EXPECT_EQ(qt_test::ClientPixel(window, 20, 21), 0x123456u);
+    EXPECT_EQ(qt_test::ClientPixel(window, 21, 21), 0x654321u);
     const Point line[] = {{0, 0}, {3, 0}};
     DrawPolyline(window, line, 2, 255, 255, 255);
     EXPECT_EQ(qt_test::ClientPixel(window, 3, 0), 0xFFFFFFu);
@@ -332,6 +336,9 @@ TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
     EXPECT_EQ(GetClientRect(dialog).width(), 280);
     EXPECT_EQ(GetClientRect(dialog).height(), 156);
     Drain();
+    // The face is the window colour, not black, where nothing was drawn.
+    EXPECT_EQ(qt_test::ClientPixel(dialog, 0, 0),
+              qt_test::TopWidget(dialog)->palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
     int dark = 0;
     for (int y = 12; y < 26; ++y)
         for (int x = 16; x < 120; ++x) dark += qt_test::ClientPixel(dialog, x, y) < 0x404040u;
@@ -410,6 +417,167 @@ TEST_F(QtBackendTest, CursorHidingIsCountedAndConfinementClamps) {
     ConfineCursor(nullptr);
     SetCursorPosition({100, 100});
     EXPECT_EQ(GetCursorPosition().x, 100);
+}
+
+}  // namespace
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A private folder for the chooser and editor tests, removed at the end.
+std::string ScratchDirectory() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/vasp_qt_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made ? made : "");
+    }();
+    // Registered after `dir` exists, so it runs before `dir` goes away.
+    static const bool cleanup = [] {
+        std::atexit([] {
+            if (!dir.empty()) std::filesystem::remove_all(dir);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return dir;
+}
+
+// Runs `step` on the modal widget once the event loop shows it.
+void WhenModal(std::function<void(QWidget*)> step) {
+    QTimer::singleShot(0, [step]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            WhenModal(step);  // not up yet
+            return;
+        }
+        step(modal);
+    });
+}
+
+TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
+    FileChooserRequest request;
+    request.style = ChooserStyle::Open;
+    request.title = "Please name this new map";
+    request.filterLabel = "VSP Files (*.VSP)";
+    request.pattern = "*.vsp";
+    request.defaultExtension = "vsp";
+    std::string dir = ScratchDirectory();
+
+    WhenModal([dir](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), QString("Please name this new map"));
+        EXPECT_EQ(chooser->nameFilters().size(), 1);
+        EXPECT_EQ(chooser->nameFilters().value(0), QString("VSP Files (*.vsp)"));
+        chooser->setDirectory(QString::fromStdString(dir));
+        chooser->selectFile("newmap");  // need not exist
+        static_cast<QDialog*>(chooser)->accept();  // as the Open button does
+    });
+    EXPECT_EQ(ChooseFile(request), dir + "/newmap.vsp");
+
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(ChooseFile(request), std::nullopt);
+
+    std::string longName(130, 'n');
+    WhenModal([dir, longName](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(QString::fromStdString(dir));
+        chooser->selectFile(QString::fromStdString(longName));
+        // The refusal comes as a message box, after the chooser closed.
+        WhenModal([](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->text().contains("127"));
+            message->accept();
+        });
+        static_cast<QDialog*>(chooser)->accept();  // as the Open button does
+    });
+    EXPECT_EQ(ChooseFile(request), std::nullopt);
+}
+
+TEST_F(QtBackendTest, BuiltInEditorSavesAndCloses) {
+    const char* saved[2] = {std::getenv("VISUAL"), std::getenv("EDITOR")};
+    std::string keep[2] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : ""};
+    unsetenv("VISUAL");
+    // An editor that cannot be started falls back to the built-in one.
+    setenv("EDITOR", "vasp-no-such-editor", 1);
+    std::string path = ScratchDirectory() + "/vasp.cfg";
+    {
+        std::ofstream out(path);
+        out << "Gamma 32\n";
+    }
+    WhenModal([](QWidget* modal) {
+        auto* text = modal->findChild<QPlainTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), QString("Gamma 32\n"));
+        text->setPlainText("Gamma 40\nBMoveStep 8\n");
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "&Save") button->click();
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "&Close") button->click();
+    });
+    EXPECT_TRUE(EditTextFile(path));
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "Gamma 40\nBMoveStep 8\n");
+    if (saved[0]) setenv("VISUAL", keep[0].c_str(), 1);
+    if (saved[1]) setenv("EDITOR", keep[1].c_str(), 1);
+    else unsetenv("EDITOR");
+}
+
+}  // namespace
+
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QListView>
+
+namespace {
+
+TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {
+    std::string dir = ScratchDirectory() + "/filter";
+    mkdir(dir.c_str(), 0700);
+    for (const char* name : {"E1M1.VSP", "start.vsp", "notes.txt"}) std::ofstream(dir + "/" + name) << "x";
+    FileChooserRequest request;
+    request.title = "Load Map";
+    request.filterLabel = "VSP Files (*.VSP)";
+    request.pattern = "*.vsp";
+    request.defaultExtension = "vsp";
+    QStringList shown;
+    WhenModal([dir, &shown](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        chooser->setDirectory(QString::fromStdString(dir));
+        auto* model = chooser->findChild<QFileSystemModel*>();
+        auto* view = chooser->findChild<QListView*>("listView");
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(view, nullptr);
+        // The directory is read in the background; give it a moment.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QModelIndex root = view->rootIndex();
+            if (view->model()->rowCount(root) >= 2) break;
+        }
+        QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            shown << view->model()->index(row, 0, root).data().toString();
+        static_cast<QDialog*>(chooser)->reject();
+    });
+    EXPECT_EQ(ChooseFile(request), std::nullopt);
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"E1M1.VSP", "start.vsp"}));
 }
 
 }  // namespace

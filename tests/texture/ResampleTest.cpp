@@ -55,6 +55,28 @@ TEST(ResampleTexture, PicksTheTruncatedSourceTexel) {
     }
 }
 
+TEST(ResampleTexture, RowsDivideFirstAndColumnsLast) {
+    // Source row trunc(height / H * y), source column trunc(width * (x / W)):
+    // in single precision 3 / 123 * 41 falls just short of 1 while
+    // 3 * (41 / 123) reaches it, so on the diagonal of a 3 x 3 image blown up
+    // to 123 x 123 the row lags the column at 41 and at 82.
+    Texture texture;
+    texture.pixels = new uint8_t[9]{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    texture.width = texture.height = 3;
+    ResampleTexture(&texture, 123, 123, 0);
+    ASSERT_EQ(texture.width, 123);
+    struct Probe {
+        int32_t x, y;
+        uint8_t texel;
+    };
+    const Probe probes[] = {
+        {40, 40, 1}, {41, 41, 2}, {42, 42, 5}, {82, 82, 6}, {83, 83, 9},
+        {41, 82, 5}, {82, 41, 3}, {41, 0, 2},  {0, 41, 1},  {122, 122, 9},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_EQ(texture.pixels[probe.y * 123 + probe.x], probe.texel) << probe.x << "," << probe.y;
+}
+
 TEST(ResampleTexture, FlipAtTheSameSizeTurnsTheImageUpsideDown) {
     Texture texture;
     Fill(texture, 4, 3);

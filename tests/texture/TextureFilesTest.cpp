@@ -2,8 +2,14 @@
 // textures of a wad; plus the real wads when they are present.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
@@ -250,13 +256,70 @@ TEST(ListWadTextures, ReportsUnreadableFiles) {
     PutInt32(negative, 4, -3);
     WriteBytes("negative.wad", negative);
     WriteBytes("short.wad", Bytes(5, 0));
-    for (const char* path : {"missing.wad", "negative.wad", "short.wad", "."}) {
-        SCOPED_TRACE(path);
+    ASSERT_EQ(::mkfifo("pipe.wad", 0600), 0);
+    struct Case {
+        const char* path;
+        const char* error;  // what the message says
+    };
+    const Case cases[] = {
+        {"missing.wad", "No such file"},
+        {"negative.wad", "negative"},
+        {"short.wad", "too short"},
+        {".", "not a regular file"},
+        {"pipe.wad", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         std::vector<WadTextureInfo> textures(3);
         std::string error;
-        EXPECT_FALSE(ListWadTextures(path, textures, error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(ListWadTextures(c.path, textures, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_TRUE(textures.empty());
+    }
+}
+
+TEST(TextureFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
+    // A wad name in a map may point anywhere; a FIFO nobody writes to must
+    // not stop the editor. Each reader is given a few seconds; if one waits,
+    // a writer is opened to release it so that the test itself ends.
+    ScopedWorkingDirectory dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    struct Reader {
+        const char* what;
+        bool (*read)();
+    };
+    const Reader readers[] = {
+        {"ListWadTextures", [] {
+             std::vector<WadTextureInfo> textures;
+             std::string error;
+             return !ListWadTextures("pipe", textures, error) && !error.empty();
+         }},
+        {"ReadWadTexture", [] {
+             int32_t width = 0, height = 0;
+             uint8_t* pixels = nullptr;
+             return ReadWadTexture("brick", "pipe", width, height, pixels) == 0 && pixels == nullptr;
+         }},
+        {"LoadWadTexture", [] {
+             TextureLibrary library;
+             return library.LoadWadTexture("pipe", "brick") == library.FindTexture("default.t3d");
+         }},
+        {"ReadPcx", [] {
+             int32_t width = 0, height = 0;
+             uint8_t* pixels = nullptr;
+             return !ReadPcx("pipe", pixels, width, height) && pixels == nullptr;
+         }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        std::future<bool> result = std::async(std::launch::async, reader.read);
+        if (result.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "waited for a writer";
+            while (result.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+                const int writer = ::open("pipe", O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) ::close(writer);
+            }
+        }
+        EXPECT_TRUE(result.get());
     }
 }
 

@@ -375,6 +375,31 @@ TEST_F(TextureWindowTest, ThumbnailsShowUprightAndClippedAtTheLeft) {
     EXPECT_EQ(PixelAt(again, 150, 138), Colour(2));
 }
 
+TEST_F(TextureWindowTest, ACellCutByTheRightEdgeIsDrawnButNotHovered) {
+    // Ten textures, five columns; the fourth column's thumbnail spans content
+    // x 220 to 283, so it is whole in a client 284 wide and cut at 283.
+    struct Case {
+        int32_t mainClientWidth;  // the texture window's client is 8 less
+        const char* title;
+    };
+    const Case cases[] = {{292, "Texture Window - tex2"}, {291, "Texture Window"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainClientWidth);
+        Start(c.mainClientWidth, NumberedLumps(9, 64));
+        const platform::WindowHandle window = Open();
+        headless::PumpPending();
+        ASSERT_EQ(GlobalTextureWindow().library.FindTexture("tex2")->cellX, 220);
+        EXPECT_EQ(PixelAt(window, 250, 30), Colour(16 + 30));  // drawn either way
+        Mouse(window, platform::MessageType::MouseMove, 250, 30);
+        EXPECT_EQ(platform::GetWindowTitle(window), c.title);
+        Mouse(window, platform::MessageType::LeftButtonDown, 250, 30);
+        EXPECT_EQ(GlobalTextureWindow().selected == GlobalTextureWindow().library.FindTexture("tex2"),
+                  c.mainClientWidth == 292);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(TextureWindowTest, ReopeningReadsNothingTwiceAndSelectsTheDefault) {
     Start(640, {Lump("first"), Lump("second")});
     platform::WindowHandle window = Open();

@@ -134,6 +134,19 @@ TEST_F(PickingTest, CentresAreProjectedAgainWhereFramesDoNotDrawThem) {
     EXPECT_EQ(pickObject(&view, {201, 150}), object);
 }
 
+TEST_F(PickingTest, CentreOfAnObjectWithoutVerticesIsProjectedForThePick) {
+    // Frames skip an object without vertices, centre marker included, so the
+    // record it still holds from its construction is no frame's.
+    auto* empty = new MapObject();
+    map.AddObject(empty);
+    drawFrame(&view);
+    EXPECT_EQ(pickObject(&view, {1, 1}), nullptr);
+    EXPECT_EQ(pickObject(&view, Screen(0, 0)), empty);
+    // A rectangle around the window's corner holds no centre either.
+    selectObjectsInRect(&view, 0, 0, 10, 10);
+    EXPECT_EQ(empty->selected, 0);
+}
+
 TEST_F(PickingTest, CentreBehindAPerspectiveCameraIsNeverPicked) {
     MapView eye(0);
     eye.map = &map;

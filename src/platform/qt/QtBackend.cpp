@@ -256,6 +256,7 @@ void QtBackend::Create(WindowRecord& window) {
     // With the widgets in place the menu bar's height is known.
     LayoutClient(window);
     GeometryChanged(window);
+    ClientSurface(window);  // the backing image starts in the background colour
 }
 
 void QtBackend::Destroy(WindowRecord& window) {
@@ -353,7 +354,7 @@ Surface QtBackend::ClientSurface(WindowRecord& window) {
     QImage& image = native->client->image;
     if (image.width() != window.clientWidth || image.height() != window.clientHeight) {
         QImage resized(std::max(window.clientWidth, 0), std::max(window.clientHeight, 0), QImage::Format_RGB32);
-        resized.fill(window.dialog ? native->client->palette().color(QPalette::Window) : QColor(Qt::black));
+        resized.fill(native->client->background);
         if (!image.isNull() && !resized.isNull()) {
             QPainter painter(&resized);
             painter.drawImage(0, 0, image);
@@ -392,12 +393,14 @@ void QtBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const std::
     SurfaceChanged(window, ToRect(area));
 }
 
-void QtBackend::DeliverPending() {
+bool QtBackend::DeliverPending() {
+    bool delivered = false;
     // Notifications the user's actions caused, in a settled order: focus,
     // then geometry per window. Each may run procedures.
     if (pendingFocus) {
         WindowHandle focus = *pendingFocus;
         pendingFocus.reset();
+        if (Core().focus != focus) delivered = true;
         NoteNativeFocus(focus);
     }
     std::set<WindowHandle> dirty;
@@ -414,7 +417,9 @@ void QtBackend::DeliverPending() {
         bool minimized = window->show == ShowState::Minimized;
         NoteNativeGeometry(handle, outer, {inner.x(), inner.y() + menu}, minimized ? 0 : top->width(),
                            minimized ? 0 : top->height() - menu - scroll);
+        delivered = true;
     }
+    return delivered;
 }
 
 void QtBackend::Gather(bool wait) {
@@ -425,7 +430,9 @@ void QtBackend::Gather(bool wait) {
             // Widgets of destroyed windows go now rather than at some later
             // turn of an event loop we never enter.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            DeliverPending();
+            // A procedure that ran may have changed what the caller's loop
+            // should do next (a preview regaining the focus), so a wait ends.
+            if (DeliverPending()) return;
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
     }
@@ -436,7 +443,11 @@ Point QtBackend::CursorPosition() {
     return {p.x(), p.y()};
 }
 
-void QtBackend::SetCursorPosition(Point p) { QCursor::setPos(p.x, p.y); }
+void QtBackend::SetCursorPosition(Point p) {
+    if (QCursor::pos() == QPoint(p.x, p.y)) return;
+    ownCursorMove = QPoint(p.x, p.y);
+    QCursor::setPos(p.x, p.y);
+}
 
 void QtBackend::CursorVisibilityChanged(bool visible) {
     if (visible) QGuiApplication::restoreOverrideCursor();

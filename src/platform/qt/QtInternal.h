@@ -30,7 +30,8 @@ public:
     ClientWidget(WindowHandle handle, QWidget* parent);
     WindowHandle handle;
     QImage image;
-    bool ownUpdate = false;  // the next paint comes from our own drawing
+    QColor background = Qt::black;  // what shows where nothing was drawn
+    bool ownUpdate = false;         // the next paint comes from our own drawing
 
 protected:
     bool event(QEvent* event) override;
@@ -138,10 +139,14 @@ public:
     // Geometry and focus changes made by the user, delivered by Gather.
     std::set<WindowHandle> geometryDirty;
     std::optional<WindowHandle> pendingFocus;
+    // Where the program last put the cursor: the move event that comes of
+    // it is not passed on (it would only report the position just set).
+    std::optional<QPoint> ownCursorMove;
     // Frame margins the window manager was last seen to use.
     Insets learnedFrame;
 
-    void DeliverPending();
+    // True when something was delivered (and so procedures ran).
+    bool DeliverPending();
     void BuildDialogControls(WindowRecord& window, DialogWidget& dialog);
 };
 

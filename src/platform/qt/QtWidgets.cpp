@@ -91,10 +91,11 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image, area);
     // Parts the image does not cover (a resize the program has not followed
-    // yet) show black.
-    if (image.width() < width()) painter.fillRect(image.width(), 0, width() - image.width(), height(), Qt::black);
+    // yet) show the background.
+    if (image.width() < width())
+        painter.fillRect(image.width(), 0, width() - image.width(), height(), background);
     if (image.height() < height())
-        painter.fillRect(0, image.height(), image.width(), height() - image.height(), Qt::black);
+        painter.fillRect(0, image.height(), image.width(), height() - image.height(), background);
     if (ownUpdate) {
         ownUpdate = false;
         return;
@@ -129,10 +130,16 @@ void ClientWidget::keyReleaseEvent(QKeyEvent* event) {
 void ClientWidget::mouseMoveEvent(QMouseEvent* event) {
     QPoint global = event->globalPosition().toPoint();
     QPoint local = event->position().toPoint();
+    if (QtBackend* backend = ActiveQtBackend()) {
+        bool own = backend->ownCursorMove && *backend->ownCursorMove == global;
+        backend->ownCursorMove.reset();
+        if (own) return;
+    }
     if (Core().confinement) {
         // Qt cannot fence the pointer in; it is put back instead.
         Point clamped = ClampToConfinement({global.x(), global.y()});
         if (clamped.x != global.x() || clamped.y != global.y()) {
+            if (QtBackend* backend = ActiveQtBackend()) backend->ownCursorMove = QPoint(clamped.x, clamped.y);
             QCursor::setPos(clamped.x, clamped.y);
             local += QPoint(clamped.x - global.x(), clamped.y - global.y());
         }
@@ -266,6 +273,7 @@ DialogWidget::DialogWidget(WindowHandle handle, QWidget* parent, bool modal)
     : QDialog(parent), handle(handle), modalDialog(modal) {
     client = new ClientWidget(handle, this);
     client->setFocusPolicy(Qt::NoFocus);
+    client->background = palette().color(QPalette::Window);
 }
 
 void DialogWidget::reject() {

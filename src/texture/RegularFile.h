@@ -1,0 +1,9 @@
+// Opening texture, palette and wad files for reading.
+#pragma once
+
+#include <cstdio>
+
+// Opens `path` for binary reading when it names a regular file. A FIFO, a
+// device or a directory is refused (null) without waiting for a writer, so
+// that a wad name in a map that points at one cannot stall the editor.
+std::FILE* OpenRegularFile(const char* path);
