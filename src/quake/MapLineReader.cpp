@@ -2,6 +2,8 @@
 // the "%f", "%d" and "%s" conversions without their undefined corners.
 #include "quake/MapLineReader.h"
 
+#include <stdlib.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,11 @@ constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f
 
 }  // namespace
 
+locale_t CNumberLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
 bool ScanFloat(const char*& p, float& out) {
     const char* s = p;
     while (IsFieldSpace(*s)) ++s;
@@ -102,7 +109,7 @@ bool ScanFloat(const char*& p, float& out) {
     }
 
     char* end = nullptr;
-    const float value = std::strtof(s, &end);
+    const float value = strtof_l(s, &end, CNumberLocale());
     if (end == s) return false;
     out = value;
     p = end;
