@@ -321,10 +321,11 @@ int SaveMap(Map* map, const char* mapPath) {
     const char* path = target.c_str();
     std::string temporary = target + ".XXXXXX";
     // A target that could not be opened for writing fails before anything
-    // is written or snapped: a directory, or a file we may not write.
+    // is written or snapped: a directory, a file we may not write, or a pipe
+    // or device, which a rename would swap for a plain file.
     struct stat existing {};
     const bool exists = !target.empty() && ::stat(path, &existing) == 0;
-    const bool refused = target.empty() || (exists && (S_ISDIR(existing.st_mode) || ::access(path, W_OK) != 0));
+    const bool refused = target.empty() || (exists && (!S_ISREG(existing.st_mode) || ::access(path, W_OK) != 0));
     const int descriptor = refused ? -1 : ::mkstemp(&temporary[0]);
     if (descriptor < 0) {
         ShowError("Couldn't save map", "SaveMap");
@@ -417,6 +418,9 @@ int LoadMap(Map* map) {
     }
     std::fclose(file);
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
+    // Nothing follows the last solid: bytes left over mean a count that is
+    // too small, and loading only part of the file would lose the rest.
+    if (result == ReadResult::Ok && in.remaining != 0) result = ReadResult::Damaged;
 
     if (result != ReadResult::Ok) {
         if (result == ReadResult::Damaged) ShowDamaged();
