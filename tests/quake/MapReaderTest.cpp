@@ -2,6 +2,7 @@
 // parser and its failures, and damaged input of every kind.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,19 @@ TEST(MapLineReader, LinesPiecesAndCounter) {
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(AllLines("").empty());
     EXPECT_TRUE(AllLines("no newline").empty());
+}
+
+TEST(MapLineReader, CounterStopsAtTheLargestLineNumber) {
+    // A file of more than 2^31 lines keeps numbering its last lines with the
+    // largest number rather than overflowing.
+    MapLineReader reader("a\nb\nc\n");
+    reader.lineNumber = INT32_MAX - 1;
+    char buffer[kMapLineBufferSize];
+    ASSERT_TRUE(reader.ReadLine(buffer));
+    EXPECT_EQ(reader.lineNumber, INT32_MAX);
+    ASSERT_TRUE(reader.ReadLine(buffer));
+    EXPECT_EQ(reader.lineNumber, INT32_MAX);
+    EXPECT_STREQ(buffer, "b\n");
 }
 
 TEST(MapLineReader, CrLfReadsAsLf) {
