@@ -63,7 +63,6 @@ void ResetCore() {
     core.cursorCount = 0;
     core.confinement.reset();
     core.lastAccelerators.clear();
-    core.gatherDepth = 0;
     core.sendDepth = 0;
     core.gatherDelivers = false;
 }

@@ -133,7 +133,6 @@ struct CoreState {
     std::optional<Rect> confinement;
     AcceleratorTable lastAccelerators;
     const AcceleratorTable* lastAcceleratorSource = nullptr;
-    int32_t gatherDepth = 0;
     int32_t sendDepth = 0;  // procedures running (Send nesting)
     // Set while the main loop gathers input: only then may the backend
     // deliver the Move, Size and focus changes the user made.

@@ -47,9 +47,7 @@ KeyState GetAsyncKey(int32_t key) {
     detail::CoreState& core = Core();
     bool saved = core.gatherDelivers;
     core.gatherDelivers = false;
-    ++core.gatherDepth;
     ActiveBackend().Gather(false);
-    --core.gatherDepth;
     core.gatherDelivers = saved;
     KeyState& state = core.keys[static_cast<size_t>(key)];
     KeyState result = state;

@@ -69,9 +69,7 @@ void Gather(bool wait, bool deliver) {
     detail::CoreState& core = Core();
     bool saved = core.gatherDelivers;
     core.gatherDelivers = deliver;
-    ++core.gatherDepth;
     detail::ActiveBackend().Gather(wait);
-    --core.gatherDepth;
     core.gatherDelivers = saved;
 }
 

@@ -1,5 +1,7 @@
 // The second stage of the Quake import: parsed entities and brushes become
 // the entities and objects of a new Map, in file order.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "quake/BrushPolygons.h"
+#include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
 
@@ -31,13 +34,14 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
 }
 
 // Reads up to `count` floats as "%f %f %f" does; the ones that do not parse
-// keep their values. Returns how many were read.
+// keep their values (with a decimal point whatever the process's numeric
+// locale). Returns how many were read.
 int ReadFloats(const std::string& text, float* out, int count) {
     const char* p = text.c_str();
     int read = 0;
     while (read < count) {
         char* end = nullptr;
-        const float value = std::strtof(p, &end);
+        const float value = strtof_l(p, &end, CNumberLocale());
         if (end == p) break;
         out[read++] = value;
         p = end;

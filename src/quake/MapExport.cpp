@@ -17,6 +17,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "quake/MapLineReader.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -79,6 +80,28 @@ void WriteBrush(std::string& out, MapObject& object) {
     out += "}\n";
 }
 
+// The whole .MAP text of the map. "%f" writes a decimal point here even when
+// the process runs in a locale with a decimal comma.
+std::string MapText(Map& map) {
+    const ScopedCNumberLocale numbers;
+    std::string out;
+    out += "{\n";
+    out += "\"classname\" \"worldspawn\"\n";
+    Append(out, "\"wad\" \"%s\"\n", map.wadName);
+    for (MapObject* object = map.objects; object; object = object->next)
+        if (!object->entity) WriteBrush(out, *object);
+    out += "}\n";
+    for (Entity* entity = map.entities; entity; entity = entity->next) {
+        out += "{\n";
+        for (int32_t i = 0; i < entity->pairCount; ++i)
+            Append(out, "\"%s\" \"%s\"\n", entity->keys[i], entity->values[i]);
+        for (BrushNode* node = entity->brushes; node; node = node->next)
+            if (node->object) WriteBrush(out, *node->object);
+        out += "}\n";
+    }
+    return out;
+}
+
 // The file an export replaces: the target of a symbolic link rather than the
 // link itself, so that exporting through a link keeps the link.
 std::string ReplacementTarget(const char* path) {
@@ -137,21 +160,7 @@ int ExportMap(Map* map, const char* path) {
         return 0;
     }
 
-    std::string out;
-    out += "{\n";
-    out += "\"classname\" \"worldspawn\"\n";
-    Append(out, "\"wad\" \"%s\"\n", map->wadName);
-    for (MapObject* object = map->objects; object; object = object->next)
-        if (!object->entity) WriteBrush(out, *object);
-    out += "}\n";
-    for (Entity* entity = map->entities; entity; entity = entity->next) {
-        out += "{\n";
-        for (int32_t i = 0; i < entity->pairCount; ++i)
-            Append(out, "\"%s\" \"%s\"\n", entity->keys[i], entity->values[i]);
-        for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) WriteBrush(out, *node->object);
-        out += "}\n";
-    }
+    const std::string out = MapText(*map);
 
     bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
     ok = std::fflush(file) == 0 && ok;

@@ -2,6 +2,8 @@
 // the "%f", "%d" and "%s" conversions without their undefined corners.
 #include "quake/MapLineReader.h"
 
+#include <stdlib.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,8 @@ bool MapLineReader::ReadLine(char* buffer, int bufferSize) {
     // A piece that stops at the end of the text without its newline is the
     // unterminated last line.
     if (length == 0 || (!newline && p >= size)) return false;
-    ++lineNumber;
+    // Past 2^31 lines the last number stays rather than overflowing.
+    if (lineNumber < INT32_MAX) ++lineNumber;
     return true;
 }
 
@@ -52,6 +55,11 @@ namespace {
 constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 }  // namespace
+
+locale_t CNumberLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
 
 bool ScanFloat(const char*& p, float& out) {
     const char* s = p;
@@ -102,7 +110,7 @@ bool ScanFloat(const char*& p, float& out) {
     }
 
     char* end = nullptr;
-    const float value = std::strtof(s, &end);
+    const float value = strtof_l(s, &end, CNumberLocale());
     if (end == s) return false;
     out = value;
     p = end;

@@ -2,6 +2,8 @@
 // and the number scanning of its fields.
 #pragma once
 
+#include <locale.h>
+
 #include <cstdint>
 #include <string>
 
@@ -38,7 +40,24 @@ inline const char* SkipBlanks(const char* p) {
     return p;
 }
 
-// Scans a float as "%f" does (leading blanks skipped); advances p past it.
+// The "C" locale: .MAP numbers are written and read with a decimal point
+// whatever numeric locale the process has been switched to.
+locale_t CNumberLocale();
+
+// Makes the "C" locale the calling thread's locale while it lives, so that
+// "%f" writes a decimal point.
+class ScopedCNumberLocale {
+public:
+    ScopedCNumberLocale() : previous_(uselocale(CNumberLocale())) {}
+    ~ScopedCNumberLocale() { uselocale(previous_); }
+    ScopedCNumberLocale(const ScopedCNumberLocale&) = delete;
+    ScopedCNumberLocale& operator=(const ScopedCNumberLocale&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+// Scans a float as "%f" does in the "C" locale (leading blanks skipped); advances p past it.
 // False, with p and out unchanged, when no number starts there.
 bool ScanFloat(const char*& p, float& out);
 // Scans a decimal integer as "%d" does; values beyond the int32 range clamp.

@@ -50,6 +50,11 @@ public:
     QuakeEntity* entities = nullptr;
     // Brush diagnostics of this import ("Error encountered on line  N").
     std::vector<std::string> diagnostics;
+
+private:
+    // False when the path did not fit fileName: Load then opens nothing
+    // rather than a file the cut path happens to name.
+    bool nameFits_ = true;
 };
 
 // Builds a new map (owned by the caller) from a loaded importer; the parsed

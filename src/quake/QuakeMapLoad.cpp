@@ -88,7 +88,9 @@ void SetKeyValue(QuakeEntity& entity, const char* key, const char* value) {
 }
 
 QuakeMap::QuakeMap(const char* name) {
-    std::strncpy(fileName, name ? name : "", sizeof fileName - 1);
+    if (!name) name = "";
+    std::strncpy(fileName, name, sizeof fileName - 1);
+    nameFits_ = std::strlen(name) < sizeof fileName;
 }
 
 QuakeMap::~QuakeMap() { Clear(); }
@@ -110,7 +112,7 @@ void QuakeMap::Clear() {
 
 bool QuakeMap::Load() {
     std::string text;
-    if (!ReadWholeFile(fileName, text)) {
+    if (!nameFits_ || !ReadWholeFile(fileName, text)) {
         ShowError("Unable to open Quake Map file", kLoadCaption);
         return false;
     }

@@ -15,8 +15,9 @@ bool AcceptedTextureWidth(int32_t width) {
 }
 
 // Screen positions further out than this are not filled: no clipped
-// polygon comes near it, and it keeps every integer step in range.
-constexpr float kFillReach = 1048576.0f;
+// polygon comes near it, it keeps every integer step in range, and it
+// bounds the rows and columns stepped through outside the frame.
+constexpr float kFillReach = 65536.0f;
 
 struct Edge {
     int32_t end = 0;    // corner index the edge runs to
@@ -27,13 +28,6 @@ struct Edge {
     float s = 0.0f, sStep = 0.0f;  // s * inverse depth
     float t = 0.0f, tStep = 0.0f;  // t * inverse depth
 
-    void advance(float rows) {
-        x += xStep * rows;
-        inverseDepth += inverseDepthStep * rows;
-        s += sStep * rows;
-        t += tStep * rows;
-        column = RoundToNearestInt(x);
-    }
     void step() {
         x += xStep;
         inverseDepth += inverseDepthStep;
@@ -111,17 +105,12 @@ void FillPolygon(MapView* view, ProjectedVertex* corners, int32_t count, const T
         if (left.endY <= y && !NextEdge(left, corners, count, y, budget, -1)) return;
         if (right.endY <= y && !NextEdge(right, corners, count, y, budget, +1)) return;
         const int32_t stop = left.endY < right.endY ? left.endY : right.endY;
-        if (y < 0 && y < stop) {
-            // Rows above the frame: move both edges down in one go.
-            const int32_t skipped = (stop < 0 ? stop : 0) - y;
-            left.advance(static_cast<float>(skipped));
-            right.advance(static_cast<float>(skipped));
-            y += skipped;
-        }
         for (; y < stop; ++y) {
             if (y >= height) return;
+            // Rows above the frame are stepped through one by one, so that
+            // the rows inside get the very values of an unclipped walk.
             int32_t xl = left.column, xr = right.column;
-            if (xr - xl > 0) {
+            if (y >= 0 && xr - xl > 0) {
                 span.row = PixelIndex(width, height, 0, y);
                 span.frame = view->frameBuffer + span.row;
                 span.depth = view->depthBuffer + span.row;
@@ -146,13 +135,14 @@ void FillPolygon(MapView* view, ProjectedVertex* corners, int32_t count, const T
 }
 
 // Pixels of the span that lie outside the frame are dropped; the values of
-// the first pixel kept are advanced to match.
+// the first pixel kept are stepped there pixel by pixel, as drawing them
+// would have.
 template <typename Step>
-bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& skip) {
+bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& step) {
     first = span.xl;
     last = span.xr;
     if (first < 0) {
-        skip(static_cast<float>(-first));
+        for (int32_t x = first; x < 0 && x < last; ++x) step();
         first = 0;
     }
     if (last > span.width) last = span.width;
@@ -165,7 +155,7 @@ void SolidSpanReference(const SpanTarget& span) {
     float inverseDepth = span.inverseDepth;
     const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
     int32_t first, last;
-    if (!ClampSpan(span, first, last, [&](float n) { inverseDepth += step * n; })) return;
+    if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
     uint8_t* frame = span.frame;
     float* depth = span.depth;
     const uint8_t colour = span.colour;
@@ -186,10 +176,10 @@ void TexturedSpanReference(const SpanTarget& span) {
     const float sStep = (span.sRight - span.s) / pixels;
     const float tStep = (span.tRight - span.t) / pixels;
     int32_t first, last;
-    if (!ClampSpan(span, first, last, [&](float n) {
-            inverseDepth += step * n;
-            s += sStep * n;
-            t += tStep * n;
+    if (!ClampSpan(span, first, last, [&] {
+            inverseDepth += step;
+            s += sStep;
+            t += tStep;
         }))
         return;
     const Texture* texture = span.texture;

@@ -3,6 +3,7 @@
 // and export followed by a second import.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -283,4 +284,26 @@ TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
     }
     delete first;
     delete second;
+}
+
+TEST_F(QuakeImport, PathLongerThanTheNameFieldIsNotCutToAnotherFile) {
+    // The first 127 characters of the long path name a readable map of their own.
+    std::string longPath = directory_ + "/";
+    longPath += std::string(127 - longPath.size(), 'm');
+    ASSERT_EQ(longPath.size(), 127u);
+    std::ofstream(longPath, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";
+    ASSERT_EQ(mkdir((longPath + "_folder").c_str(), 0755), 0);
+    const std::string tooLong = longPath + "_folder/x.map";
+    std::ofstream(tooLong, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";
+
+    EXPECT_EQ(ImportQuakeMap(tooLong.c_str()), nullptr);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+
+    // A path of 127 characters still fits.
+    Map* map = ImportQuakeMap(longPath.c_str());
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->name, longPath.c_str());
+    delete map;
 }

@@ -254,6 +254,71 @@ TEST_F(RasterizerTest, FillsNeverWriteOutsideTheFrame) {
     fillSolid(&view, huge, 3, &texture.texture);  // must simply not crash
 }
 
+// The part of a polygon inside the frame is filled exactly as if the frame
+// reached further up and left: moved down and right by whole pixels into a
+// larger frame, the same polygon shows the same pixels and depths there.
+// Moving down changes no edge or span value; moving right changes none
+// either as long as the left and right edges are vertical.
+TEST_F(RasterizerTest, PolygonsOverTheTopOrLeftEdgeFillAsInALargerFrame) {
+    struct Corner {
+        float x, y, inverseDepth, s, t;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Corner> corners;
+        int32_t shiftX, shiftY;
+    };
+    const Case cases[] = {
+        {"over the top",
+         {{1, -700, 0.7f, 0, 0}, {23, -680, 0.2f, 90, 13}, {21, 15, 0.45f, 31, 77}, {3, 13, 0.6f, -5, 60}},
+         0,
+         700},
+        {"over the left",
+         {{-1000, 2, 0.9f, 0, 5}, {20, 2, 0.13f, 3000, 5}, {20, 14, 0.13f, 3000, 9}, {-1000, 14, 0.9f, 0, 9}},
+         1000,
+         0},
+        {"over both",
+         {{-300, -200, 0.35f, 7, -40}, {18, -200, 0.8f, 250, 3}, {18, 10, 0.6f, 201, 66}, {-300, 10, 0.3f, -12, 51}},
+         300,
+         200},
+    };
+    TestTexture texture(16, 8, 0);
+    for (int32_t i = 0; i < 16 * 8; ++i) texture.texture.pixels[i] = static_cast<uint8_t>(1 + (i * 7) % 251);
+    for (RenderMode mode : {RenderMode::Solid, RenderMode::Textured}) {
+        for (const Case& c : cases) {
+            const int32_t width = 24, height = 16;
+            MapView larger(0);
+            SizeFrame(larger, width + c.shiftX, height + c.shiftY, mode);
+            frame(width, height, mode);
+            std::vector<ProjectedVertex> inFrame, moved;
+            for (const Corner& k : c.corners) {
+                inFrame.push_back(ScreenCorner(k.x, k.y, k.inverseDepth, k.s, k.t));
+                moved.push_back(ScreenCorner(k.x + c.shiftX, k.y + c.shiftY, k.inverseDepth, k.s, k.t));
+            }
+            const int32_t n = static_cast<int32_t>(inFrame.size());
+            if (mode == RenderMode::Solid) {
+                fillSolid(&view, inFrame.data(), n, &texture.texture);
+                fillSolid(&larger, moved.data(), n, &texture.texture);
+            } else {
+                fillTextured(&view, inFrame.data(), n, &texture.texture);
+                fillTextured(&larger, moved.data(), n, &texture.texture);
+            }
+            int32_t filled = 0, pixelsDiffering = 0, depthsDiffering = 0;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    filled += Pixel(view, x, y) != 0;
+                    pixelsDiffering += Pixel(view, x, y) != Pixel(larger, x + c.shiftX, y + c.shiftY);
+                    const float a = viewtest::Depth(view, x, y), b = viewtest::Depth(larger, x + c.shiftX, y + c.shiftY);
+                    depthsDiffering += std::memcmp(&a, &b, sizeof a) != 0;
+                }
+            }
+            EXPECT_GT(filled, 0) << c.name;
+            EXPECT_EQ(pixelsDiffering, 0) << c.name << " mode " << static_cast<int>(mode);
+            EXPECT_EQ(depthsDiffering, 0) << c.name << " mode " << static_cast<int>(mode);
+        }
+    }
+}
+
 struct LineCase {
     const char* name;
     int32_t x1, y1, x2, y2;

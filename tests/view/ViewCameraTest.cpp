@@ -171,6 +171,46 @@ TEST(ViewCamera, TwoDProjectionUsesZoomAndTheWidthForBothAxes) {
     }
 }
 
+// A camera turned about all three axes, off whole units: every operation
+// rounded to single precision in the documented order gives exactly these
+// values (worked out independently, one rounding per operation).
+TEST(ViewCamera, TurnedCameraProjectsExactlyInSinglePrecision) {
+    struct Case {
+        RenderMode mode;
+        float x, y, z, screenX, screenY;
+        uint8_t outcode;
+    };
+    const Case cases[] = {
+        {RenderMode::Wireframe, 170.81369018554688f, 41.510643005371094f, 231.64810180664062f, 555.25f, 282.8125f, 0},
+        {RenderMode::TwoD, 170.81369018554688f, 31.13298225402832f, 231.64810180664062f, 783.1613159179688f,
+         324.4170837402344f, 0x02},
+    };
+    for (const Case& c : cases) {
+        MapView view(0);
+        SizeFrame(view, 640, 480, c.mode);
+        view.zoom = 1.7f;
+        view.position = {10.3f, -200.7f, 40.2f};
+        // The cached values of pitch 20, yaw 30 and roll 5 degrees.
+        view.cosPitch = 0.939692616f;
+        view.sinPitch = 0.342020124f;
+        view.cosYaw = 0.866025388f;
+        view.sinYaw = 0.5f;
+        view.cosRoll = 0.99619472f;
+        view.sinRoll = 0.087155737f;
+        ProjectedVertex r;
+        ViewTransform(&view, Vec3{64.5f, 63.5f, -64.0f}, r);  // shown at (64, 64, -64)
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.y, c.y);
+        EXPECT_EQ(r.z, c.z);
+        EXPECT_EQ(r.screenX, c.screenX);
+        EXPECT_EQ(r.screenY, c.screenY);
+        EXPECT_EQ(r.outcode, c.outcode);
+        if (c.mode == RenderMode::Wireframe) {
+            EXPECT_EQ(r.inverseDepth, 1.0f / c.z);
+        }
+    }
+}
+
 TEST(ViewCamera, TargetPointLiesAlongTheLineOfSight) {
     struct Case {
         ViewKind kind;

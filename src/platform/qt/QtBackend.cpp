@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +72,10 @@ bool UseQtBackend(int& argc, char** argv) {
         // The application object lives until the process ends.
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        // Qt adopts the user's locale; numbers in map, settings and .MAP
+        // files are always written with a decimal point, so the C library's
+        // number formatting and parsing must stay in the "C" locale.
+        std::setlocale(LC_NUMERIC, "C");
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     detail::InstallBackend(std::make_unique<detail::QtBackend>());
