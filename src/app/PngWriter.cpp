@@ -3,13 +3,13 @@
 #include "app/PngWriter.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "document/FileReplacement.h"
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     static const std::array<uint32_t, 256> table = [] {
@@ -212,24 +212,6 @@ std::vector<uint8_t> EncodePalettePng(const PaletteImage& image) {
     return png;
 }
 
-namespace {
-
-// The file a picture replaces: what a symbolic link names rather than the
-// link, so that writing through a link keeps it.
-std::string ReplacementTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
-}  // namespace
-
 bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error) {
     const std::vector<uint8_t> png = EncodePalettePng(image);
     if (png.empty()) {
@@ -240,46 +222,19 @@ bool WritePalettePng(const std::string& path, const PaletteImage& image, std::st
     // a write that fails never leaves half a picture or loses the old one.
     // Only a plain file is replaced: a rename would swap a pipe or a device
     // for a plain file, and a pipe nobody reads would never take the bytes.
-    const std::string target = ReplacementTarget(path);
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         error = "cannot create " + path + ": " + (S_ISDIR(existing.st_mode) ? "Is a directory" : "not a plain file");
         return false;
     }
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    FileReplacement replacement;
+    if (!replacement.Begin(path.c_str(), "wb")) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string temporary = target + ".XXXXXX";
-    const int descriptor = ::mkstemp(&temporary[0]);
-    if (descriptor < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    mode_t mode = 0;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(descriptor, mode);
-    FILE* file = ::fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fflush(file) == 0 && ok;
-    const int writeError = errno;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(ok ? errno : writeError);
-        ::unlink(temporary.c_str());
+    const bool written = std::fwrite(png.data(), 1, png.size(), replacement.file()) == png.size();
+    if (!replacement.Commit(written)) {
+        error = "cannot write " + path;
         return false;
     }
     return true;
