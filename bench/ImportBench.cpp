@@ -57,6 +57,27 @@ void BM_ImportE1M1FirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportE1M1FirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Every shared map once, each reading its own textures from its WAD. Only
+// e1m1's textures are already in the library when this runs after
+// BM_ImportE1M1FirstTime; run it alone (--benchmark_filter=AllMapsFirstTime)
+// for the figure of a fresh process.
+void BM_ImportAllMapsFirstTime(benchmark::State& state) {
+    if (!EnterDataFolder(state)) return;
+    const std::vector<std::string> names = MapFiles();
+    std::vector<std::string> diagnostics;
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            Map* map = ImportQuakeMap(name.c_str(), &diagnostics);
+            benchmark::DoNotOptimize(map);
+            state.PauseTiming();
+            delete map;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["maps"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_ImportAllMapsFirstTime)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_ImportE1M1(benchmark::State& state) {
     if (!EnterDataFolder(state)) return;
     std::vector<std::string> diagnostics;

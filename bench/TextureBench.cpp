@@ -2,8 +2,10 @@
 // resolving every texture of a real wad.
 #include <benchmark/benchmark.h>
 
-
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,93 @@ void BM_LoadEveryWadTexture(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(textures.size()));
 }
 BENCHMARK(BM_LoadEveryWadTexture)->Unit(benchmark::kMillisecond);
+
+// The wad a shared map names and the distinct texture names of its brush
+// faces, in order of first use: what an import resolves.
+struct MapTextures {
+    std::string wad;
+    std::vector<std::string> names;
+};
+
+MapTextures TexturesOfMap(const std::string& mapName) {
+    MapTextures result;
+    std::ifstream in(std::string(VASP_SHARED_DATA_DIR) + "/maps/" + mapName);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (result.wad.empty() && line.rfind("\"wad\"", 0) == 0) {
+            const size_t open = line.find('"', 5), close = line.rfind('"');
+            if (open != std::string::npos && close > open) result.wad = line.substr(open + 1, close - open - 1);
+        }
+        if (line.empty() || line[0] != '(') continue;
+        // Three points in parentheses, then the texture name.
+        size_t at = 0;
+        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = line.find(')', at + 1);
+        if (at == std::string::npos) continue;
+        std::istringstream rest(line.substr(at + 1));
+        std::string name;
+        if (rest >> name && std::find(result.names.begin(), result.names.end(), name) == result.names.end())
+            result.names.push_back(name);
+    }
+    if (!result.wad.empty()) result.wad = std::string(VASP_SHARED_DATA_DIR) + "/" + result.wad;
+    return result;
+}
+
+// Resolving every texture of e1m1 into a library that holds none of them yet:
+// the texture share of the first import of a process.
+void BM_ResolveE1M1TexturesCold(benchmark::State& state) {
+    const MapTextures textures = TexturesOfMap("e1m1.map");
+    if (textures.names.empty()) {
+        state.SkipWithError("no shared Quake data");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* library = new TextureLibrary;
+        state.ResumeTiming();
+        for (const std::string& name : textures.names)
+            benchmark::DoNotOptimize(library->LoadWadTexture(textures.wad.c_str(), name.c_str()));
+        state.PauseTiming();
+        delete library;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(textures.names.size()));
+}
+BENCHMARK(BM_ResolveE1M1TexturesCold)->Unit(benchmark::kMicrosecond);
+
+// Names the wad does not hold are never added to the library, so each
+// lookup of one goes back to the wad.
+void BM_ResolveMissingTextures(benchmark::State& state) {
+    const MapTextures textures = TexturesOfMap("e1m1.map");
+    if (textures.names.empty()) {
+        state.SkipWithError("no shared Quake data");
+        return;
+    }
+    TextureLibrary library;
+    const char* names[] = {"no_such_texture", "missing_2", "missing_3", "missing_4"};
+    for (auto _ : state)
+        for (const char* name : names) benchmark::DoNotOptimize(library.LoadWadTexture(textures.wad.c_str(), name));
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_ResolveMissingTextures)->Unit(benchmark::kMicrosecond);
+
+// Looking up names already in a library of a few hundred textures, the
+// common case when a second map is loaded.
+void BM_FindTextureInFullLibrary(benchmark::State& state) {
+    TextureLibrary library;
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        auto* texture = new Texture;
+        const std::string name = "Texture_" + std::to_string(i);
+        std::strncpy(texture->name, name.c_str(), sizeof texture->name - 1);
+        library.AddTexture(texture);
+        names.push_back(name);
+    }
+    // Mixed case, oldest first, so that a walk from the head goes far.
+    for (std::string& name : names) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    for (auto _ : state)
+        for (const std::string& name : names) benchmark::DoNotOptimize(library.FindTexture(name.c_str()));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_FindTextureInFullLibrary)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,10 +4,8 @@
 // count in it.
 #include "document/MapFile.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 
 #include "app/App.h"
 #include "document/Entity.h"
+#include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
@@ -113,16 +112,6 @@ void WriteSolidRecord(Writer& out, MapObject* object) {
     }
     out.Int(object->faceCount);
     for (int32_t i = 0; i < object->faceCount; ++i) WriteFaceRecord(out, object->faces[i]);
-}
-
-// Permissions for the new file: those of the map it replaces, else what a
-// plain create would give under the process umask.
-mode_t ModeForReplacement(const char* path) {
-    struct stat existing {};
-    if (::stat(path, &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -300,44 +289,16 @@ void ShowDamaged() { ShowError(kMapFileDamagedMessage, "LoadMap"); }
 
 }  // namespace
 
-// The file a save must replace: the target of a symbolic link rather than
-// the link itself, so that saving through a link keeps the link.
-std::string ReplacementTarget(const char* path) {
-    struct stat info {};
-    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path, nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
 int SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
-    // replaced only when the new one is complete and on disk.
-    const std::string target = mapPath ? ReplacementTarget(mapPath) : std::string();
-    const char* path = target.c_str();
-    std::string temporary = target + ".XXXXXX";
-    // A target that could not be opened for writing fails before anything
-    // is written or snapped: a directory, or a file we may not write.
-    struct stat existing {};
-    const bool exists = !target.empty() && ::stat(path, &existing) == 0;
-    const bool refused = target.empty() || (exists && (S_ISDIR(existing.st_mode) || ::access(path, W_OK) != 0));
-    const int descriptor = refused ? -1 : ::mkstemp(&temporary[0]);
-    if (descriptor < 0) {
+    // replaced only when the new one is complete and on disk. An unwritable
+    // target fails before anything is written or snapped.
+    FileReplacement replacement;
+    if (!replacement.Begin(mapPath, "wb")) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;
     }
-    ::fchmod(descriptor, ModeForReplacement(path));
-    FILE* file = ::fdopen(descriptor, "wb");
-    if (!file) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        ShowError("Couldn't save map", "SaveMap");
-        return 0;
-    }
+    FILE* file = replacement.file();
 
     Writer out;
     out.file = file;
@@ -355,13 +316,7 @@ int SaveMap(Map* map, const char* mapPath) {
     for (MapObject* object = map->objects; object; object = object->next) WriteSolidRecord(out, object);
 
     out.Flush();
-    bool ok = out.ok;
-    if (ok && std::fflush(file) != 0) ok = false;
-    if (ok && ::fsync(::fileno(file)) != 0) ok = false;
-    if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    if (!replacement.Commit(out.ok)) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;
     }

@@ -3,18 +3,14 @@
 // first three corners, rounded to whole units.
 #include "quake/MapExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/App.h"
 #include "document/Entity.h"
+#include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "quake/MapLineReader.h"
@@ -102,47 +98,6 @@ std::string MapText(Map& map) {
     return out;
 }
 
-// The file an export replaces: the target of a symbolic link rather than the
-// link itself, so that exporting through a link keeps the link.
-std::string ReplacementTarget(const char* path) {
-    struct stat info {};
-    if (::lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path, nullptr)) {
-            std::string target = resolved;
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
-}
-
-// A replaced file keeps its permissions; a new one gets those fopen would give.
-mode_t ModeForReplacement(const char* path) {
-    struct stat existing {};
-    if (::stat(path, &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Creates the temporary file beside `target`; null when the target cannot be
-// replaced (a folder, a file we may not write) or nothing can be created.
-FILE* CreateTemporary(const std::string& target, std::string& temporary) {
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) return nullptr;
-    temporary = target + ".XXXXXX";
-    const int descriptor = ::mkstemp(&temporary[0]);
-    if (descriptor < 0) return nullptr;
-    ::fchmod(descriptor, ModeForReplacement(target.c_str()));
-    FILE* file = ::fdopen(descriptor, "w");
-    if (!file) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-    }
-    return file;
-}
-
 }  // namespace
 
 int ExportMap(Map* map, const char* path) {
@@ -151,23 +106,16 @@ int ExportMap(Map* map, const char* path) {
         return 0;
     }
     // Written beside the target and renamed over it, so that a failed write
-    // never leaves a partial file in place of the old one.
-    const std::string target = ReplacementTarget(path);
-    std::string temporary;
-    FILE* file = CreateTemporary(target, temporary);
-    if (!file) {
+    // never leaves a partial file in place of the old one. The text is made
+    // (and the plane points rounded) only once the file could be created.
+    FileReplacement replacement;
+    if (!replacement.Begin(path, "w")) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }
-
     const std::string out = MapText(*map);
-
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    FILE* file = replacement.file();
+    if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }

@@ -44,7 +44,8 @@ bool MapLineReader::ReadLine(char* buffer, int bufferSize) {
     // A piece that stops at the end of the text without its newline is the
     // unterminated last line.
     if (length == 0 || (!newline && p >= size)) return false;
-    ++lineNumber;
+    // Past 2^31 lines the last number stays rather than overflowing.
+    if (lineNumber < INT32_MAX) ++lineNumber;
     return true;
 }
 

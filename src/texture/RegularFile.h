@@ -7,3 +7,5 @@
 // device or a directory is refused (null) without waiting for a writer, so
 // that a wad name in a map that points at one cannot stall the editor.
 std::FILE* OpenRegularFile(const char* path);
+// The same as a plain descriptor (close-on-exec, blocking reads), or -1.
+int OpenRegularFileDescriptor(const char* path);

@@ -2,13 +2,11 @@
 // texture resolution; the editor palette and the brightened colour table.
 #include "texture/TextureLibrary.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "texture/RegularFile.h"
-#include "texture/WadFile.h"
+#include "texture/TextureName.h"
 
 Texture::~Texture() { delete[] pixels; }
 
@@ -99,26 +97,42 @@ TextureLibrary::TextureLibrary() {
 
 TextureLibrary::~TextureLibrary() { ClearTextures(); }
 
+void TextureLibrary::SyncIndex() const {
+    if (head == indexedHead_ && count == indexedCount_) return;
+    index_.clear();
+    // Walking from the head, the first record of a name is the newest.
+    for (Texture* texture = head; texture; texture = texture->next)
+        index_.emplace(TextureNameKey(texture->name, sizeof texture->name), texture);
+    indexedHead_ = head;
+    indexedCount_ = count;
+}
+
 Texture* TextureLibrary::FindTexture(const char* name) const {
     if (!name) return nullptr;
-    for (Texture* texture = head; texture; texture = texture->next)
-        if (strcasecmp(texture->name, name) == 0) return texture;
-    return nullptr;
+    SyncIndex();
+    const auto found = index_.find(TextureNameKey(name));
+    return found == index_.end() ? nullptr : found->second;
 }
 
 void TextureLibrary::AddTexture(Texture* texture) {
+    const bool inStep = head == indexedHead_ && count == indexedCount_;
     texture->prev = nullptr;
     texture->next = head;
     if (head) head->prev = texture;
     head = texture;
     ++count;
+    if (!inStep) return;  // the next lookup indexes the whole list
+    index_[TextureNameKey(texture->name, sizeof texture->name)] = texture;
+    indexedHead_ = head;
+    indexedCount_ = count;
 }
 
 Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* textureName) {
     Texture* fallback = FindTexture(kDefaultTextureName);
     if (!textureName || !*textureName || !wadPath || !*wadPath) return fallback;
     if (Texture* known = FindTexture(textureName)) return known;
-    if (!CanOpen(wadPath)) return fallback;
+    // A wad that cannot be opened fails the read below like a texture it
+    // does not hold.
     int32_t width = 0, height = 0;
     uint8_t* pixels = nullptr;
     if (!ReadWadTexture(textureName, wadPath, width, height, pixels)) return fallback;
@@ -140,6 +154,9 @@ void TextureLibrary::ClearTextures() {
         head = next;
     }
     count = 0;
+    index_.clear();
+    indexedHead_ = nullptr;
+    indexedCount_ = 0;
 }
 
 void BuildBrightenedColourTable(const uint8_t* palette768, int32_t gamma, uint8_t* bgrx1024) {

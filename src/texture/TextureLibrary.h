@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 struct Texture {
     int32_t width = 0;
@@ -37,6 +39,8 @@ public:
     TextureLibrary(const TextureLibrary&) = delete;
     TextureLibrary& operator=(const TextureLibrary&) = delete;
 
+    // The newest record of that name, compared without regard to case. A
+    // record keeps its name once it is in the library.
     Texture* FindTexture(const char* name) const;
     void AddTexture(Texture* texture);
     // Never null: falls back to the default texture.
@@ -46,6 +50,17 @@ public:
     Texture* head = nullptr;
     uint8_t palette[768] = {};
     int32_t count = 0;
+
+private:
+    // Brings the name index up to date with the list when the list was
+    // changed other than through AddTexture and ClearTextures.
+    void SyncIndex() const;
+
+    // Folded name -> newest record of that name, for the list as it was when
+    // head and count last had the values below.
+    mutable std::unordered_map<std::string, Texture*> index_;
+    mutable const Texture* indexedHead_ = nullptr;
+    mutable int32_t indexedCount_ = 0;
 };
 
 // Reads one texture of a WAD2 file; 1 on success with a new[]-allocated pixel array.

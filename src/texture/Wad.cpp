@@ -1,12 +1,17 @@
-// WAD2 files: the checked reader and ReadWadTexture.
-#include <strings.h>
+// WAD2 files: the checked reader, the cache of the last wad's directory and
+// ReadWadTexture.
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "texture/RegularFile.h"
 #include "texture/TextureLibrary.h"
+#include "texture/TextureName.h"
 #include "texture/WadFile.h"
 
 namespace {
@@ -14,6 +19,14 @@ namespace {
 constexpr int64_t kHeaderSize = 12;
 constexpr int64_t kEntrySize = 32;
 constexpr int64_t kTextureHeaderSize = 40;
+constexpr size_t kEntryNameSize = 16;
+
+// A file whose inode last changed at least this long before its directory was
+// read is taken as unchanged while its size, times and inode stay the same:
+// any later write would give it a newer change time. A file changed more
+// recently than that could be rewritten within one tick of the file system's
+// clock, so its directory is read again and compared on every use.
+constexpr time_t kSettledSeconds = 3;
 
 int32_t Int32At(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -21,42 +34,60 @@ int32_t Int32At(const uint8_t* p) {
 }
 uint32_t UInt32At(const uint8_t* p) { return static_cast<uint32_t>(Int32At(p)); }
 
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
 }  // namespace
 
-WadFile::~WadFile() {
-    if (file_) std::fclose(file_);
-}
+WadFile::~WadFile() { Close(); }
 
 bool WadFile::Open(const char* path) {
-    file_ = OpenRegularFile(path);
-    if (!file_) return false;
-    if (std::fseek(file_, 0, SEEK_END) != 0) return false;
-    long end = std::ftell(file_);
-    if (end < 0) return false;  // a directory or a stream without a length
-    size_ = end;
+    Close();
+    fd_ = OpenRegularFileDescriptor(path);
+    if (fd_ < 0) return false;
+    struct stat status;
+    if (::fstat(fd_, &status) != 0) {
+        Close();
+        return false;
+    }
+    size_ = status.st_size;
     return true;
 }
 
-bool WadFile::ReadAt(int64_t offset, void* buffer, size_t count) {
-    if (!file_ || offset < 0 || offset > size_ || static_cast<int64_t>(count) > size_ - offset) return false;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, count, file_) == count;
+void WadFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
 }
 
-bool WadFile::ReadDirectory(std::vector<WadEntry>& entries, std::string& error) {
-    entries.clear();
-    uint8_t header[kHeaderSize];
-    if (!ReadAt(0, header, sizeof header)) {
+bool WadFile::ReadAt(int64_t offset, void* buffer, size_t count) {
+    if (fd_ < 0 || offset < 0 || offset > size_ || static_cast<int64_t>(count) > size_ - offset) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;  // an error, or the file was cut short since it was opened
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WadFile::ReadDirectoryBytes(std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.assign(kHeaderSize, 0);
+    if (!ReadAt(0, bytes.data(), kHeaderSize)) {
+        bytes.clear();
         error = "file too short for a WAD header";
         return false;
     }
-    const int32_t count = Int32At(header + 4);
-    const int32_t directory = Int32At(header + 8);
+    const int32_t count = Int32At(bytes.data() + 4);
+    const int32_t directory = Int32At(bytes.data() + 8);
     if (count < 0) {
+        bytes.clear();
         error = "negative directory entry count";
         return false;
     }
     if (directory < 0 || directory > size_) {
+        bytes.clear();
         error = "directory offset outside the file";
         return false;
     }
@@ -64,20 +95,35 @@ bool WadFile::ReadDirectory(std::vector<WadEntry>& entries, std::string& error) 
     // the file can hold is cut to what is there.
     const int64_t available = (size_ - directory) / kEntrySize;
     const int64_t taken = count < available ? count : available;
-    std::vector<uint8_t> raw(static_cast<size_t>(taken * kEntrySize));
-    if (taken > 0 && !ReadAt(directory, raw.data(), raw.size())) {
+    bytes.resize(static_cast<size_t>(kHeaderSize + taken * kEntrySize));
+    if (taken > 0 && !ReadAt(directory, bytes.data() + kHeaderSize, static_cast<size_t>(taken * kEntrySize))) {
+        bytes.clear();
         error = "directory cannot be read";
         return false;
     }
-    entries.resize(static_cast<size_t>(taken));
-    for (int64_t i = 0; i < taken; ++i) {
-        const uint8_t* p = raw.data() + i * kEntrySize;
-        WadEntry& entry = entries[static_cast<size_t>(i)];
+    return true;
+}
+
+void ParseWadDirectory(const std::vector<uint8_t>& bytes, std::vector<WadEntry>& entries) {
+    entries.clear();
+    if (bytes.size() < static_cast<size_t>(kHeaderSize)) return;
+    const size_t taken = (bytes.size() - kHeaderSize) / kEntrySize;
+    entries.resize(taken);
+    for (size_t i = 0; i < taken; ++i) {
+        const uint8_t* p = bytes.data() + kHeaderSize + i * kEntrySize;
+        WadEntry& entry = entries[i];
         entry.offset = Int32At(p);
         entry.type = p[12];
-        std::memcpy(entry.name, p + 16, 16);
-        entry.name[16] = '\0';
+        std::memcpy(entry.name, p + 16, kEntryNameSize);
+        entry.name[kEntryNameSize] = '\0';
     }
+}
+
+bool WadFile::ReadDirectory(std::vector<WadEntry>& entries, std::string& error) {
+    entries.clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadDirectoryBytes(bytes, error)) return false;
+    ParseWadDirectory(bytes, entries);
     return true;
 }
 
@@ -113,20 +159,84 @@ bool WadFile::ReadTexture(const WadEntry& entry, int32_t& width, int32_t& height
 }
 
 bool WadNameEquals(const WadEntry& entry, const char* name) {
-    return name && strcasecmp(entry.name, name) == 0;
+    return name && TextureNameKey(entry.name, kEntryNameSize) == TextureNameKey(name);
+}
+
+bool WadDirectoryCache::SameIdentity(const Identity& a, const Identity& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+           SameTime(a.changed, b.changed);
+}
+
+bool WadDirectoryCache::Prepare(const char* path) {
+    struct stat status;
+    if (!path || !*path || ::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const Identity current{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    if (file_.IsOpen() && SameIdentity(current, identity_)) {
+        if (settled_) return usable_;
+        return Reload();
+    }
+    // Another file, or this one replaced or changed since: start afresh. The
+    // identity is that of the file actually opened.
+    Reset();
+    if (!file_.Open(path) || ::fstat(file_.descriptor(), &status) != 0) {
+        Reset();
+        return false;
+    }
+    identity_ = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return Reload();
+}
+
+bool WadDirectoryCache::Reload() {
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    usable_ = file_.ReadDirectoryBytes(bytes, error);
+    if (!usable_) {
+        bytes_.clear();
+        entries_.clear();
+        textures_.clear();
+    } else if (bytes != bytes_) {
+        bytes_.swap(bytes);
+        ParseWadDirectory(bytes_, entries_);
+        textures_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].type == kWadTextureType)
+                textures_.emplace(TextureNameKey(entries_[i].name, kEntryNameSize), i);  // the first one stays
+    }
+    settled_ = identity_.changed.tv_sec < now.tv_sec - kSettledSeconds;
+    return usable_;
+}
+
+const WadEntry* WadDirectoryCache::FindTexture(const char* name) const {
+    if (!name || !usable_) return nullptr;
+    const size_t length = std::strlen(name);
+    if (length > kEntryNameSize) return nullptr;  // no directory name is that long
+    const auto found = textures_.find(TextureNameKey(name, length));
+    return found == textures_.end() ? nullptr : &entries_[found->second];
+}
+
+void WadDirectoryCache::Reset() {
+    file_.Close();
+    identity_ = {};
+    settled_ = usable_ = false;
+    bytes_.clear();
+    entries_.clear();
+    textures_.clear();
+}
+
+WadDirectoryCache& LastWadDirectory() {
+    static WadDirectoryCache cache;
+    return cache;
 }
 
 int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
                    uint8_t*& pixels) {
-    WadFile wad;
-    if (!textureName || !wad.Open(wadPath)) return 0;
-    std::vector<WadEntry> entries;
-    std::string error;
-    if (!wad.ReadDirectory(entries, error)) return 0;
-    for (const WadEntry& entry : entries) {
-        if (entry.type != kWadTextureType || !WadNameEquals(entry, textureName)) continue;
-        // Only the first matching entry counts, even when it is damaged.
-        return wad.ReadTexture(entry, width, height, pixels) ? 1 : 0;
-    }
-    return 0;
+    if (!textureName) return 0;
+    WadDirectoryCache& wad = LastWadDirectory();
+    if (!wad.Prepare(wadPath)) return 0;
+    // Only the first matching entry counts, even when it is damaged.
+    const WadEntry* entry = wad.FindTexture(textureName);
+    if (!entry) return 0;
+    return wad.file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;
 }

@@ -4,9 +4,12 @@
 // file never leads to a read outside it or to an absurd allocation.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
+#include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Directory entries of this type are textures.
@@ -25,12 +28,17 @@ public:
     WadFile(const WadFile&) = delete;
     WadFile& operator=(const WadFile&) = delete;
 
-    // False when the file cannot be opened for reading.
+    // False when the file cannot be opened for reading as a regular file.
     bool Open(const char* path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
     // Reads the header and the directory entries that lie inside the file.
     // False with a reason when the header itself is unusable: a file shorter
     // than the header, a negative entry count or a directory outside the file.
     bool ReadDirectory(std::vector<WadEntry>& entries, std::string& error);
+    // The same checks, giving the 12 header bytes followed by the raw entries
+    // that lie inside the file.
+    bool ReadDirectoryBytes(std::vector<uint8_t>& bytes, std::string& error);
     // The 40-byte texture header of an entry. False when the header, or the
     // full-size image it describes, does not lie inside the file, or when a
     // side is 0.
@@ -40,13 +48,60 @@ public:
     bool ReadTexture(const WadEntry& entry, int32_t& width, int32_t& height, uint8_t*& pixels);
 
     int64_t size() const { return size_; }
+    int descriptor() const { return fd_; }
 
 private:
     bool ReadAt(int64_t offset, void* buffer, size_t count);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     int64_t size_ = 0;
 };
 
+// The entries held by bytes from ReadDirectoryBytes, in directory order.
+void ParseWadDirectory(const std::vector<uint8_t>& bytes, std::vector<WadEntry>& entries);
+
 // Compares a directory name with a texture name ignoring case.
 bool WadNameEquals(const WadEntry& entry, const char* name);
+
+// The wad that textures were last read from, kept open with its directory
+// parsed and indexed by name, so that resolving the many textures of one map
+// opens and parses the file once. Each use checks that the path still names
+// the same, unchanged file; a file replaced or rewritten since is opened and
+// read again. The texture data itself is always read from the file, checked
+// as WadFile checks it.
+class WadDirectoryCache {
+public:
+    // False when `path` does not name a regular file that opens, or when its
+    // header or directory is unusable.
+    bool Prepare(const char* path);
+    // The first texture entry of the prepared directory whose name equals
+    // `name` without regard to case; null when there is none.
+    const WadEntry* FindTexture(const char* name) const;
+    WadFile& file() { return file_; }
+    // Closes the file and forgets the directory.
+    void Reset();
+
+private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        int64_t size = 0;
+        timespec modified = {};
+        timespec changed = {};
+    };
+    static bool SameIdentity(const Identity& a, const Identity& b);
+    bool Reload();
+
+    WadFile file_;
+    Identity identity_;
+    // The directory may be taken as it is without reading it again: the file
+    // had last changed well before it was read (see Prepare).
+    bool settled_ = false;
+    bool usable_ = false;
+    std::vector<uint8_t> bytes_;
+    std::vector<WadEntry> entries_;
+    std::unordered_map<std::string, size_t> textures_;  // folded name -> first texture entry
+};
+
+// The cache ReadWadTexture reads through.
+WadDirectoryCache& LastWadDirectory();

@@ -279,7 +279,9 @@ TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
         EXPECT_LT(result.exitCode, 2) << c.name << " crashed or hung: " << result.exitCode;
         const std::vector<std::string> lines = Lines(result.out);
         EXPECT_LE(lines.size(), 2u) << c.name;
-        if (!lines.empty()) EXPECT_EQ(lines[0], "brick1 64 32") << c.name;
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0], "brick1 64 32") << c.name;
+        }
     }
 }
 

@@ -29,7 +29,9 @@ protected:
         platform::headless::SetEchoMessageBoxes(false);
     }
     void TearDown() override {
-        if (!previousDirectory.empty()) EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        if (!previousDirectory.empty()) {
+            EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        }
         platform::headless::Reset();
     }
     std::string previousDirectory;

@@ -124,6 +124,26 @@ TEST(ClipPolygon, OutcomesOfASquare) {
     }
 }
 
+TEST(ClipPolygon, OnPlaneToleranceIsAStrictHundredth) {
+    // One corner at the given distance in front of x = 0 (or behind it), the
+    // others well behind (or in front): within 0.01 the corner is on the plane.
+    struct Case {
+        float x;
+        ClipOutcome outcome;
+    } cases[] = {
+        {0.01f, ClipOutcome::AllBack},       {0.0101f, ClipOutcome::Split},
+        {-0.01f, ClipOutcome::AllFront},     {-0.0101f, ClipOutcome::Split},
+        {0.0f, ClipOutcome::AllFront},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const float far = c.x > 0 ? -5.0f : 5.0f;
+        const BrushPlane triangle = Polygon({{c.x, 5, 0}, {far, 0, 0}, {far, 10, 0}});
+        BrushPlane front, back;
+        EXPECT_EQ(ClipPolygon(triangle, {1, 0, 0}, 0.0f, front, &back), c.outcome);
+    }
+}
+
 TEST(ClipPolygon, CrossingsOnAxisPlanesAreExact) {
     // Coordinates chosen so that interpolation alone would miss 32.
     const BrushPlane triangle = Polygon({{0.1f, 0.3f, 7.7f}, {100.7f, 3.3f, -1.9f}, {13.3f, 90.1f, 2.2f}});

@@ -2,6 +2,7 @@
 // parser and its failures, and damaged input of every kind.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,19 @@ TEST(MapLineReader, LinesPiecesAndCounter) {
     EXPECT_TRUE(AllLines("no newline").empty());
 }
 
+TEST(MapLineReader, CounterStopsAtTheLargestLineNumber) {
+    // A file of more than 2^31 lines keeps numbering its last lines with the
+    // largest number rather than overflowing.
+    MapLineReader reader("a\nb\nc\n");
+    reader.lineNumber = INT32_MAX - 1;
+    char buffer[kMapLineBufferSize];
+    ASSERT_TRUE(reader.ReadLine(buffer));
+    EXPECT_EQ(reader.lineNumber, INT32_MAX);
+    ASSERT_TRUE(reader.ReadLine(buffer));
+    EXPECT_EQ(reader.lineNumber, INT32_MAX);
+    EXPECT_STREQ(buffer, "b\n");
+}
+
 TEST(MapLineReader, CrLfReadsAsLf) {
     const std::string lf = "{\n\"a\" \"b\"\n" + std::string(126, 'x') + "\n\n}\n";
     std::string crlf;
@@ -98,7 +112,8 @@ TEST(ScanFloat, MatchesStrtof) {
     const char* const inputs[] = {"448",  "-320", "1.000000", "-1.000000", "0.5",        "  12.25", "\t7",
                                   "0.1",  "-0",   "3.14159",  "123456.7",  "16777217",   "1e3",     "2.5E-3",
                                   "1e40", "-1e40", "0x10",    ".5",        "5.",         "0000000000001.5",
-                                  "99999999999", "0.000000001"};
+                                  "99999999999", "0.000000001", "1.0000000000000", "16777216.000000",
+                                  "16777217.0", "0.00000000001", "123.4560000000", "-0.000", "0.100000000000000001"};
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         const char* p = input;
@@ -119,6 +134,36 @@ TEST(ScanFloat, MatchesStrtof) {
         EXPECT_FALSE(ScanFloat(p, value)) << bad;
         EXPECT_EQ(value, 7);
         EXPECT_EQ(p, bad);
+    }
+}
+
+TEST(ScanFloat, AgreesWithStrtofOnGeneratedDecimals) {
+    // Integer parts and decimals of every length, zeros favoured (trailing,
+    // leading and inner ones), against the C library bit for bit.
+    std::mt19937 random(2024);
+    const char digitsFavouringZero[] = "00001234567890";
+    for (int round = 0; round < 50000; ++round) {
+        std::string text;
+        if (random() % 3 == 0) text += random() % 2 ? "-" : "+";
+        const int integerDigits = static_cast<int>(random() % 11);
+        for (int i = 0; i < integerDigits; ++i) text += digitsFavouringZero[random() % 14];
+        if (integerDigits == 0 || random() % 4 != 0) {
+            text += '.';
+            const int decimals = static_cast<int>(random() % 16);
+            for (int i = 0; i < decimals; ++i) text += digitsFavouringZero[random() % 14];
+            if (random() % 3 == 0) text += std::string(random() % 12, '0');
+        }
+        text += " 7";
+        SCOPED_TRACE(text);
+        const char* p = text.c_str();
+        float value = 0;
+        char* end = nullptr;
+        const float expected = std::strtof(text.c_str(), &end);
+        const bool scanned = ScanFloat(p, value);
+        ASSERT_EQ(scanned, end != text.c_str());
+        if (!scanned) continue;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+        ASSERT_EQ(p, end);
     }
 }
 

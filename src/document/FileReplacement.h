@@ -1,0 +1,34 @@
+// Writing a file that replaces its target only once it is complete: the data
+// goes to a temporary file beside the target, every write, the flush, the
+// sync and the close are checked, and only then is it renamed over the target.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Removes a temporary file that was never committed.
+    ~FileReplacement();
+
+    // Creates the temporary file for `path` (for a symbolic link, beside the
+    // file it names, so that the link survives). False when the target cannot
+    // be replaced (a directory, a file we may not write) or nothing can be
+    // created; nothing has been written then.
+    bool Begin(const char* path, const char* mode);
+    FILE* file() const { return file_; }
+    // Flushes, syncs and closes the temporary file and, when `written` and
+    // all of that succeeded, renames it over the target. Otherwise the
+    // temporary file is removed and the target is left as it was.
+    bool Commit(bool written);
+
+private:
+    void Abandon();
+
+    std::string target_;
+    std::string temporary_;
+    FILE* file_ = nullptr;
+};
