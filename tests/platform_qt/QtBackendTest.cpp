@@ -167,6 +167,34 @@ TEST_F(QtBackendTest, ProgramMovesAreAnnouncedOnceAndTheWidgetFollows) {
     EXPECT_EQ(Taken(MessageType::Size).back().x, 300);
 }
 
+TEST_F(QtBackendTest, OwnedWindowsAreMarkedAsBelongingToTheirOwner) {
+    // Window managers keep a window above another only when it is marked as
+    // belonging to it; an owned window that is not would vanish under the
+    // main window at the first click on the main window's menu.
+    WindowHandle owner = Make(nullptr);
+    WindowDesc desc;
+    desc.className = "Qt Test";
+    desc.title = "Owned";
+    desc.style = StyleOverlapped | StyleVisible;
+    desc.outer = {0, 0, 256, 256};
+    desc.owner = owner;
+    desc.proc = [](WindowHandle window, const Message& message) { return DefaultWindowProc(window, message); };
+    WindowHandle owned = CreateAppWindow(desc);
+    created.push_back(owned);
+    Drain();
+    QWidget* top = qt_test::TopWidget(owned);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->parentWidget(), qt_test::TopWidget(owner));
+    EXPECT_EQ(top->windowType(), Qt::Tool);
+    // Still a full frame: caption, system menu, minimise and maximise boxes.
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowTitleHint);
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(top->windowFlags() & Qt::WindowMaximizeButtonHint);
+    // A window without an owner stays an ordinary one.
+    EXPECT_EQ(qt_test::TopWidget(owner)->windowType(), Qt::Window);
+}
+
 TEST_F(QtBackendTest, CloseBoxAsksTheProcedureInsteadOfClosing) {
     WindowHandle window = Make(nullptr);
     Drain();

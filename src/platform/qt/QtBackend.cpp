@@ -165,21 +165,25 @@ Rect QtBackend::MaximizedOuter(const WindowRecord& window) {
     return ToRect(screen->availableGeometry());
 }
 
+bool QtBackend::LearnFrame(QWidget* top, Insets* frame) {
+    if (!top || !top->isVisible() || top->frameGeometry() == top->geometry()) return false;
+    QRect outer = top->frameGeometry(), inner = top->geometry();
+    *frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+              outer.bottom() - inner.bottom()};
+    // Window managers often drop the side borders of a maximised window, so
+    // only a normal window's frame is a good guess for the next new window.
+    const bool normal = !top->isMaximized() && !top->isMinimized() && !top->isFullScreen();
+    if (normal || !learnedFromNormal) learnedFrame = *frame;
+    if (normal) learnedFromNormal = true;
+    return true;
+}
+
 Insets QtBackend::NonClient(const WindowRecord& window) {
     Insets insets;
     auto* native = static_cast<QtWindow*>(window.native.get());
     QWidget* top = native ? native->top.data() : nullptr;
     if (window.style & StyleCaption) {
-        if (top && top->isVisible() && top->frameGeometry() != top->geometry()) {
-            QRect frame = top->frameGeometry(), inner = top->geometry();
-            insets.left = inner.left() - frame.left();
-            insets.top = inner.top() - frame.top();
-            insets.right = frame.right() - inner.right();
-            insets.bottom = frame.bottom() - inner.bottom();
-            learnedFrame = insets;
-        } else {
-            insets = learnedFrame;
-        }
+        if (!LearnFrame(top, &insets)) insets = learnedFrame;
     }
     if (native && native->frame) {
         int32_t innerWidth = window.outer.width() - insets.left - insets.right;
@@ -204,7 +208,14 @@ void QtBackend::Create(WindowRecord& window) {
         window.native = std::move(native);
         BuildDialogControls(window, *dialog);
     } else {
-        auto* frame = new FrameWidget(window.handle, parent, FlagsFor(window.style));
+        Qt::WindowFlags flags = FlagsFor(window.style);
+        // An owned window stays above its owner. X11 window managers keep a
+        // window above another only when it is marked as belonging to it,
+        // which Qt does for tool windows (they also stay out of task bars,
+        // as owned windows do); otherwise a click on the main window would
+        // bury every map and texture window under it.
+        if (parent) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+        auto* frame = new FrameWidget(window.handle, parent, flags);
         frame->setWindowTitle(QString::fromStdString(window.title));
         native->frame = frame;
         native->client = frame->client;
@@ -280,12 +291,12 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     Applying guard(*this);
     QWidget* top = native->top;
     Insets frame = learnedFrame;
-    if (top->isVisible() && top->frameGeometry() != top->geometry()) {
-        QRect outer = top->frameGeometry(), inner = top->geometry();
-        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                 outer.bottom() - inner.bottom()};
-    }
+    const bool measured = LearnFrame(top, &frame);
     if (!(window.style & StyleCaption)) frame = {};
+    // On X11 the window manager frames a new window some time after it is
+    // shown; until then the frame is a guess (see DeliverPending).
+    native->frameGuessed = !measured && (window.style & StyleCaption) && !window.dialog &&
+                           QGuiApplication::platformName() == QLatin1String("xcb");
     // A maximised window is also given the maximised rectangle itself, for
     // window systems without a manager to do it.
     const Rect& outer = window.show == ShowState::Minimized ? window.normalOuter : window.outer;
@@ -415,6 +426,21 @@ bool QtBackend::DeliverPending() {
         QtWindow* native = window ? NativeOf(*window) : nullptr;
         if (!native || !native->top || !native->top->isVisible()) continue;
         QWidget* top = native->top;
+        if (native->frameGuessed) {
+            Insets frame;
+            // Reports from before the window manager framed the window
+            // describe a size the program did not ask for: the program's
+            // rectangle stands until the frame is known, and is then
+            // applied again so that the outer size is the one it asked for.
+            if (!LearnFrame(top, &frame)) continue;
+            native->frameGuessed = false;
+            if (window->show == ShowState::Normal && !top->isMaximized() && !top->isMinimized()) {
+                const Rect requested = window->outer;
+                ApplyGeometry(*window, requested, true);
+                delivered = true;
+                continue;
+            }
+        }
         Rect outer = ToRect(top->frameGeometry());
         QPoint inner = top->geometry().topLeft();
         int32_t menu = native->frame ? native->frame->MenuHeight(top->width()) : 0;

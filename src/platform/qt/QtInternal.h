@@ -93,6 +93,10 @@ struct QtWindow : NativeWindow {
     DialogWidget* dialog = nullptr;  // dialogs
     ClientWidget* client = nullptr;
     std::map<int32_t, std::vector<QPointer<QAction>>> actions;
+    // Set while the window's geometry was last applied with frame margins
+    // guessed before the window manager had framed it; the first report
+    // with the real frame applies the program's rectangle again.
+    bool frameGuessed = false;
     ~QtWindow() override;
 };
 
@@ -142,8 +146,14 @@ public:
     // Where the program last put the cursor: the move event that comes of
     // it is not passed on (it would only report the position just set).
     std::optional<QPoint> ownCursorMove;
-    // Frame margins the window manager was last seen to use.
+    // Frame margins the window manager was last seen to use; taken from a
+    // maximised window (which may have thinner borders) only until a
+    // normal window has shown its frame.
     Insets learnedFrame;
+    bool learnedFromNormal = false;
+    // Notes the frame of a top-level the window manager has framed; false
+    // when the frame is not known yet.
+    bool LearnFrame(QWidget* top, Insets* frame);
 
     // True when something was delivered (and so procedures ran).
     bool DeliverPending();
