@@ -463,6 +463,11 @@ TEST_F(CliTest, RenderFailuresExitNonZero) {
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("no-such-directory/out.png"), std::string::npos) << unwritable.err;
     EXPECT_FALSE(Exists("out.png"));
+    // A window narrower than 4 pixels has an empty frame: nothing to write.
+    const RunResult narrow = Run({"render", "cube.map", "-o", "out.png", "--size", "3x300"});
+    EXPECT_EQ(narrow.exitCode, 1);
+    EXPECT_NE(narrow.err.find("3x300"), std::string::npos) << narrow.err;
+    EXPECT_FALSE(Exists("out.png"));
 }
 
 TEST_F(CliTest, BspOfOneCubeIsAChainOfSixNodes) {
