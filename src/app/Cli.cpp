@@ -3,7 +3,9 @@
 #include "app/Cli.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -84,6 +86,7 @@ int ImportToVsp(const Args& args) {
         std::fprintf(stderr, "vasp import: %s is not a .map file\n", args[0].c_str());
         return 2;
     }
+    if (const int refused = CheckOutputPath("import", args[0], args[1])) return refused;
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
     const int saved = SaveMap(map, args[1].c_str());
@@ -93,6 +96,7 @@ int ImportToVsp(const Args& args) {
 }
 
 int ExportToMap(const Args& args) {
+    if (const int refused = CheckOutputPath("export", args[0], args[1])) return refused;
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
     const int exported = ExportMap(map, args[1].c_str());
@@ -144,11 +148,36 @@ const Subcommand* FindSubcommand(const char* name) {
 
 }  // namespace
 
+int CheckOutputPath(const char* command, const std::string& input, const std::string& output) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0) return 0;  // a new file
+    struct stat source {};
+    if (::stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        std::fprintf(stderr, "vasp %s: %s is the input file; name another output\n", command, output.c_str());
+        return 2;
+    }
+    // A pipe or device would be replaced by a plain file, or a pipe nobody
+    // reads would take the output and block.
+    if (!S_ISREG(target.st_mode)) {
+        std::fprintf(stderr, "vasp %s: %s: not a plain file\n", command, output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
         std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(),
                      kMapNameSize - 1);
+        return nullptr;
+    }
+    // Only plain files and directories reach the readers: opening a pipe
+    // waits for a writer and a device may never end (the readers refuse a
+    // directory with their own message).
+    struct stat input {};
+    if (::stat(path.c_str(), &input) == 0 && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
+        std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
         return nullptr;
     }
     Map* map = nullptr;
@@ -181,6 +210,10 @@ bool IsCommandLineRequest(int argc, char** argv) { return argc > 1 && argv[1] !=
 
 int RunCommandLine(int argc, char** argv) {
     if (argc < 2) return PrintHelp({});
+    // A write beyond the file-size limit then fails like any other write,
+    // which the writers report and clean up after, instead of ending the
+    // process with a half-written file beside the target.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Subcommand* subcommand = FindSubcommand(argv[1]);
     if (subcommand == nullptr) {
         std::fprintf(stderr, "vasp: unknown command \"%s\"\n\n%s", argv[1], kUsageText);

@@ -18,6 +18,10 @@ int RunCommandLine(int argc, char** argv);
 Map* LoadMapForCommandLine(const std::string& path);
 // Destroys the current map.
 void ReleaseCommandLineMap();
+// 0 when `output` may be written by `vasp COMMAND`; otherwise the exit code
+// after a message: 2 when it names the input file, 1 when it is not a plain
+// file (a pipe or a device).
+int CheckOutputPath(const char* command, const std::string& input, const std::string& output);
 
 // `vasp render ARGS...` (CliRender.cpp); args exclude "render".
 int RunRenderCommand(const std::vector<std::string>& args);

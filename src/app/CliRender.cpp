@@ -180,6 +180,7 @@ platform::WindowHandle CreateRenderWindow(int32_t width, int32_t height) {
 int RunRenderCommand(const std::vector<std::string>& args) {
     RenderOptions options;
     if (!ParseRenderOptions(args, options)) return 2;
+    if (const int refused = CheckOutputPath("render", options.input, options.output)) return refused;
 
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;

@@ -2,10 +2,14 @@
 // fixed-Huffman deflate block and Adler-32.
 #include "app/PngWriter.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "document/FileReplacement.h"
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     static const std::array<uint32_t, 256> table = [] {
@@ -214,16 +218,23 @@ bool WritePalettePng(const std::string& path, const PaletteImage& image, std::st
         error = "cannot encode a " + std::to_string(image.width) + "x" + std::to_string(image.height) + " image";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    // Written beside the target and renamed over it once complete, so that
+    // a write that fails never leaves half a picture or loses the old one.
+    // Only a plain file is replaced: a rename would swap a pipe or a device
+    // for a plain file, and a pipe nobody reads would never take the bytes.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = "cannot create " + path + ": " + (S_ISDIR(existing.st_mode) ? "Is a directory" : "not a plain file");
+        return false;
+    }
+    FileReplacement replacement;
+    if (!replacement.Begin(path.c_str(), "wb")) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
+    const bool written = std::fwrite(png.data(), 1, png.size(), replacement.file()) == png.size();
+    if (!replacement.Commit(written)) {
         error = "cannot write " + path;
-        std::remove(path.c_str());
         return false;
     }
     return true;

@@ -41,10 +41,11 @@ bool FileReplacement::Begin(const char* path, const char* mode) {
     if (!path || !*path) return false;
     target_ = ReplacementTarget(path);
     // A target that could not be opened for writing is refused before
-    // anything is written: a directory, or a file we may not write.
+    // anything is written: a directory, a file we may not write, or a pipe
+    // or device, which the rename would swap for a plain file.
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0 &&
-        (S_ISDIR(existing.st_mode) || ::access(target_.c_str(), W_OK) != 0))
+        (!S_ISREG(existing.st_mode) || ::access(target_.c_str(), W_OK) != 0))
         return false;
     temporary_ = target_ + ".XXXXXX";
     const int descriptor = ::mkstemp(&temporary_[0]);

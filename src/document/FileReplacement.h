@@ -16,8 +16,8 @@ public:
 
     // Creates the temporary file for `path` (for a symbolic link, beside the
     // file it names, so that the link survives). False when the target cannot
-    // be replaced (a directory, a file we may not write) or nothing can be
-    // created; nothing has been written then.
+    // be replaced (a directory, a pipe or a device, a file we may not write)
+    // or nothing can be created; nothing has been written then.
     bool Begin(const char* path, const char* mode);
     FILE* file() const { return file_; }
     // Flushes, syncs and closes the temporary file and, when `written` and

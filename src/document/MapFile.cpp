@@ -372,6 +372,9 @@ int LoadMap(Map* map) {
     }
     std::fclose(file);
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
+    // Nothing follows the last solid: bytes left over mean a count that is
+    // too small, and loading only part of the file would lose the rest.
+    if (result == ReadResult::Ok && in.remaining != 0) result = ReadResult::Damaged;
 
     if (result != ReadResult::Ok) {
         if (result == ReadResult::Damaged) ShowDamaged();

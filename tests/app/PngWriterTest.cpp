@@ -4,7 +4,13 @@
 
 #include "PngTestSupport.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +26,44 @@ using namespace pngtest;
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+class PngFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vasp-pngfile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // Noise, which the compressor cannot shrink below its own size.
+        std::mt19937 random(7);
+        pixels.resize(256 * 256);
+        for (uint8_t& pixel : pixels) pixel = static_cast<uint8_t>(random());
+        image.width = image.height = image.stride = 256;
+        image.pixels = pixels.data();
+    }
+    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+    std::vector<uint8_t> pixels;
+    PaletteImage image;
+};
 
 }  // namespace
 
@@ -163,4 +207,73 @@ TEST(PngWriter, RefusesImpossibleImagesAndUnwritablePaths) {
     const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, EncodePalettePng(image));
     ::unlink(path);
+}
+
+// A picture replaces the old file only once it is wholly written: a write
+// that fails part way (here under a file-size limit) leaves the old file.
+TEST_F(PngFileTest, WritesThatFailPartWayKeepTheOldFile) {
+    const std::string path = Path("frame.png");
+    { std::ofstream(path, std::ios::binary) << "old picture"; }
+    ASSERT_GT(EncodePalettePng(image).size(), 65536u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 16384;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool written = WritePalettePng(path, image, error);
+        ::_exit(written ? 2 : error.find(path) == std::string::npos ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWhole(path), "old picture");
+    EXPECT_EQ(DirectoryEntries(dir).size(), 1u);  // no temporary file left beside it
+
+    // Without the limit the new picture takes the old one's place, with its
+    // permissions, and a link to it stays a link.
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string link = Path("link.png");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WritePalettePng(link, image, error)) << error;
+    const std::vector<uint8_t> expected = EncodePalettePng(image);
+    EXPECT_EQ(ReadWhole(path), std::string(expected.begin(), expected.end()));
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
+}
+
+// A pipe or a directory where the picture should go is refused at once: it
+// is neither written into (a pipe may never be read) nor replaced.
+TEST_F(PngFileTest, RefusesATargetThatIsNotAPlainFile) {
+    const std::string pipe = Path("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    // A reader that takes nothing, so that a writer of a picture smaller than
+    // the pipe's buffer would not wait for one.
+    image.width = image.height = image.stride = 8;
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string folder = Path("folder.png");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (const std::string& target : {pipe, folder}) {
+        std::string error;
+        EXPECT_FALSE(WritePalettePng(target, image, error)) << target;
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the pipe
+    ::close(reader);
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
 }

@@ -1,11 +1,14 @@
 // The vasp command line, run as a separate process: options, argument
 // checking, and the subcommands on small files made by the tests.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +35,20 @@ std::string ReadWhole(const std::string& path) {
 
 // Runs VASP_BINARY with the arguments in `directory`, with extra environment
 // settings ("NAME=value", or "NAME" alone to remove it).
+// `fileSizeLimit` (bytes, 0 for none) caps every file the run writes. A run
+// that hangs is ended after a minute, so that a hang fails the test instead
+// of stalling the suite.
 RunResult RunVasp(const std::vector<std::string>& args, const std::string& directory,
-                  const std::vector<std::string>& environment = {}) {
+                  const std::vector<std::string>& environment = {}, rlim_t fileSizeLimit = 0) {
     const std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
     const pid_t child = ::fork();
     if (child == 0) {
+        ::alarm(60);
+        if (fileSizeLimit > 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = fileSizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
@@ -72,8 +84,26 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
 
-    RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
-        return RunVasp(args, directory_, environment);
+    RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
+                  rlim_t fileSizeLimit = 0) {
+        return RunVasp(args, directory_, environment, fileSizeLimit);
+    }
+    // Names in the directory other than the captured output streams.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(directory_.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != ".." && name != ".stdout" && name != ".stderr") names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool IsFifo(const std::string& name) const {
+        struct stat status;
+        return ::lstat(Path(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
     }
     std::string Path(const std::string& name) const { return directory_ + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const {
@@ -448,4 +478,94 @@ TEST_F(CliTest, BspOfOneCubeIsAChainOfSixNodes) {
     const RunResult missing = Run({"bsp", "absent.map"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.empty());
+}
+
+// A mapper who names the input again as the output would lose the input: a
+// .map overwritten by the binary map, a map file overwritten by a picture.
+TEST_F(CliTest, AnOutputNamingTheInputIsRefused) {
+    Write("cube.map", kCubeMap);
+    ASSERT_EQ(Run({"import", "cube.map", "cube.vsp"}).exitCode, 0);
+    ASSERT_EQ(::symlink("cube.map", Path("link.map").c_str()), 0);
+    const std::string map = ReadWhole(Path("cube.map"));
+    const std::string vsp = ReadWhole(Path("cube.vsp"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"import", "cube.map", "cube.map"},
+        {"import", "cube.map", "./cube.map"},
+        {"import", "link.map", "cube.map"},
+        {"export", "cube.map", "cube.map"},
+        {"export", "cube.vsp", "cube.vsp"},
+        {"export", "cube.map", "link.map"},
+        {"render", "cube.vsp", "-o", "cube.vsp"},
+        {"render", "cube.map", "-o", "link.map"},
+    };
+    for (const auto& args : cases) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 2) << args[0] << " " << args[1] << " " << args.back() << "\n" << result.err;
+        EXPECT_NE(result.err.find("input"), std::string::npos) << result.err;
+        EXPECT_TRUE(ReadWhole(Path("cube.map")) == map) << args[0] << " " << args.back();
+        EXPECT_TRUE(ReadWhole(Path("cube.vsp")) == vsp) << args[0] << " " << args.back();
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"cube.map", "cube.vsp", "link.map"}));
+}
+
+// A pipe given as a map is never opened: reading it would wait for a writer
+// (or, for a device, read without end). A pipe given as an output is neither
+// written into nor replaced by a plain file.
+TEST_F(CliTest, PipesAsInputOrOutputFailWithAMessage) {
+    Write("cube.map", kCubeMap);
+    ASSERT_EQ(Run({"import", "cube.map", "cube.vsp"}).exitCode, 0);
+    for (const char* pipe : {"pipe.map", "pipe.vsp", "pipe.png"}) ASSERT_EQ(::mkfifo(Path(pipe).c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"info", "pipe.map"},
+        {"info", "pipe.vsp"},
+        {"bsp", "pipe.map"},
+        {"import", "pipe.map", "out.vsp"},
+        {"export", "pipe.map", "out.map"},
+        {"render", "pipe.map", "-o", "out.png"},
+        {"import", "cube.map", "pipe.vsp"},
+        {"export", "cube.vsp", "pipe.map"},
+        {"render", "cube.vsp", "-o", "pipe.png"},
+    };
+    for (const auto& args : cases) {
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 1) << args[0] << " " << args[1] << " " << args.back() << "\n" << result.err;
+        EXPECT_NE(result.err.find("pipe."), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    for (const char* pipe : {"pipe.map", "pipe.vsp", "pipe.png"}) EXPECT_TRUE(IsFifo(pipe)) << pipe;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"cube.map", "cube.vsp", "pipe.map", "pipe.png", "pipe.vsp"}));
+}
+
+// Under a file-size limit the writes fail part way: the command says so and
+// exits 1 (it is not killed), the old output is kept and nothing is left
+// beside it.
+TEST_F(CliTest, WritesCutShortByAFileSizeLimitKeepTheOldOutput) {
+    std::string map = "{\n\"classname\" \"worldspawn\"\n";
+    for (int i = 0; i < 60; ++i) {
+        const int x = 64 * i;
+        char brush[512];
+        std::snprintf(brush, sizeof(brush),
+                      "{\n( %d 0 0 ) ( %d 1 0 ) ( %d 0 1 ) a 0 0 0 1 1\n( %d 0 0 ) ( %d 0 1 ) ( %d 1 0 ) a 0 0 0 1 1\n"
+                      "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) a 0 0 0 1 1\n( 0 32 0 ) ( 1 32 0 ) ( 0 32 1 ) a 0 0 0 1 1\n"
+                      "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 0 0 0 1 1\n( 0 0 32 ) ( 0 1 32 ) ( 1 0 32 ) a 0 0 0 1 1\n}\n",
+                      x, x, x, x + 32, x + 32, x + 32);
+        map += brush;
+    }
+    map += "}\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"960 -200 16\"\n\"angle\" \"0\"\n}\n";
+    Write("row.map", map);
+    ASSERT_EQ(Run({"import", "row.map", "row.vsp"}).exitCode, 0);
+    ASSERT_GT(ReadWhole(Path("row.vsp")).size(), 20000u);
+    for (const char* old : {"old.vsp", "old.map", "old.png"}) Write(old, "old contents");
+    const std::vector<std::vector<std::string>> cases = {
+        {"import", "row.map", "old.vsp"},
+        {"export", "row.vsp", "old.map"},
+        {"render", "row.map", "-o", "old.png", "--size", "800x600", "--mode", "textured"},
+    };
+    for (const auto& args : cases) {
+        const RunResult result = Run(args, {}, 4096);
+        EXPECT_EQ(result.exitCode, 1) << args[0] << "\n" << result.err;
+        EXPECT_NE(result.err.find("old."), std::string::npos) << result.err;
+    }
+    for (const char* old : {"old.vsp", "old.map", "old.png"}) EXPECT_TRUE(ReadWhole(Path(old)) == "old contents") << old;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"old.map", "old.png", "old.vsp", "row.map", "row.vsp"}));
 }

@@ -549,3 +549,65 @@ TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(ReadFile(real).size(), 140u);
 }
+
+// Counts that leave records unread are as damaged as counts that promise too
+// many: a solid count one short, or bytes added after the last solid, would
+// otherwise load part of the file as if it were all of it.
+TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
+    const fixture::Bytes encoded = fixture::Encode(Fixture());
+    const std::string oneShort = [&] {
+        std::string bytes = encoded.data;
+        bytes[encoded.offsets.at("solidCount")] = 3;  // four solids follow
+        return bytes;
+    }();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"solid count one short", oneShort},
+        {"one byte more", encoded.data + std::string(1, '\0')},
+        {"a record's worth more", encoded.data + std::string(16, '\0')},
+        {"the file twice", encoded.data + encoded.data},
+    };
+    const std::string path = Path("long.vsp");
+    for (const auto& c : cases) {
+        WriteFile(path, c.bytes);
+        platform::headless::ClearMessageBoxes();
+        int result = 1;
+        Map* map = Load(path, &result);
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_EQ(map->entityCount, 0) << c.name;
+        EXPECT_EQ(map->objectCount, 0) << c.name;
+        EXPECT_EQ(map->objects, nullptr) << c.name;
+        ASSERT_EQ(Messages().size(), 1u) << c.name;
+        EXPECT_EQ(Messages()[0].text, kMapFileDamagedMessage) << c.name;
+        EXPECT_EQ(Messages()[0].caption, "LoadMap") << c.name;
+        delete map;
+        // The file itself is left as it was.
+        EXPECT_EQ(Difference(ReadFile(path), c.bytes), "same") << c.name;
+    }
+}
+
+// A pipe or a device in the target's place is not a map file to replace:
+// renaming over it would swap the special file for a plain one, and writing
+// into a pipe waits for a reader that may never come.
+TEST_F(MapFileTest, SaveRefusesATargetThatIsNotAPlainFile) {
+    const std::string pipe = Path("pipe.vsp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const std::string link = Path("to-pipe.vsp");
+    ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+    Map map(pipe.c_str());
+    for (const std::string& target : {pipe, link}) {
+        platform::headless::ClearMessageBoxes();
+        EXPECT_EQ(SaveMap(&map, target.c_str()), 0) << target;
+        ASSERT_EQ(Messages().size(), 1u) << target;
+        EXPECT_EQ(Messages()[0].text, "Couldn't save map");
+        EXPECT_EQ(Messages()[0].caption, "SaveMap");
+    }
+    struct stat info {};
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(DirectoryEntries(dir).size(), 3u);  // the WAD, the pipe and the link: no temporary files
+}
