@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,15 @@ const Subcommand* FindSubcommand(const char* name) {
     return nullptr;
 }
 
+// The exit code once everything printed has reached standard output: a
+// listing lost to a full disk or a closed pipe is a failure, not a success.
+int FinishOutput(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    const int error = errno;
+    std::fprintf(stderr, "vasp: cannot write the output: %s\n", std::strerror(error != 0 ? error : EIO));
+    return code != 0 ? code : 1;
+}
+
 }  // namespace
 
 int CheckOutputPath(const char* command, const std::string& input, const std::string& output) {
@@ -209,7 +219,7 @@ void ReleaseCommandLineMap() {
 bool IsCommandLineRequest(int argc, char** argv) { return argc > 1 && argv[1] != nullptr; }
 
 int RunCommandLine(int argc, char** argv) {
-    if (argc < 2) return PrintHelp({});
+    if (argc < 2) return FinishOutput(PrintHelp({}));
     // A write beyond the file-size limit then fails like any other write,
     // which the writers report and clean up after, instead of ending the
     // process with a half-written file beside the target.
@@ -233,5 +243,5 @@ int RunCommandLine(int argc, char** argv) {
     }
     const int code = subcommand->run(args);
     ReleaseCommandLineMap();
-    return code;
+    return FinishOutput(code);
 }

@@ -214,7 +214,10 @@ int RunRenderCommand(const std::vector<std::string>& args) {
     int code = 0;
     if (view->frameBuffer == nullptr || view->bitmapHeader == nullptr || view->width() <= 0 ||
         view->height() <= 0) {
-        std::fprintf(stderr, "vasp render: the view drew no frame\n");
+        // A map window's frame is as wide as the client's largest multiple
+        // of 4 pixels, so a client narrower than 4 has none.
+        std::fprintf(stderr, "vasp render: a %dx%d window shows no frame (frames are a multiple of 4 pixels wide)\n",
+                     options.width, options.height);
         code = 1;
     } else {
         PaletteImage image;

@@ -463,6 +463,11 @@ TEST_F(CliTest, RenderFailuresExitNonZero) {
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("no-such-directory/out.png"), std::string::npos) << unwritable.err;
     EXPECT_FALSE(Exists("out.png"));
+    // A window narrower than 4 pixels has an empty frame: nothing to write.
+    const RunResult narrow = Run({"render", "cube.map", "-o", "out.png", "--size", "3x300"});
+    EXPECT_EQ(narrow.exitCode, 1);
+    EXPECT_NE(narrow.err.find("3x300"), std::string::npos) << narrow.err;
+    EXPECT_FALSE(Exists("out.png"));
 }
 
 TEST_F(CliTest, BspOfOneCubeIsAChainOfSixNodes) {
@@ -568,4 +573,17 @@ TEST_F(CliTest, WritesCutShortByAFileSizeLimitKeepTheOldOutput) {
     }
     for (const char* old : {"old.vsp", "old.map", "old.png"}) EXPECT_TRUE(ReadWhole(Path(old)) == "old contents") << old;
     EXPECT_EQ(Entries(), (std::vector<std::string>{"old.map", "old.png", "old.vsp", "row.map", "row.vsp"}));
+}
+
+// Listings and map information that cannot be written (a full disk, here a
+// file-size limit on the captured output) are a failure, not a success.
+TEST_F(CliTest, OutputThatCannotBeWrittenFails) {
+    Write("small.wad", MakeWad({{"brick1", 64, 32}, {"+0sky", 16, 16}, {"*water", 128, 64}}));
+    Write("cube.map", kCubeMap);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"textures", "small.wad"}, {"info", "cube.map"}, {"bsp", "cube.map"}, {"--help"}}) {
+        const RunResult result = Run(args, {}, 12);
+        EXPECT_EQ(result.exitCode, 1) << args[0];
+        EXPECT_FALSE(result.err.empty()) << args[0];  // as much of the message as the limit lets through
+    }
 }

@@ -279,6 +279,7 @@ void QtBackend::Destroy(WindowRecord& window) {
     QtWindow* native = NativeOf(window);
     if (!native) return;
     geometryDirty.erase(window.handle);
+    framePending.erase(window.handle);
     if (pendingFocus && *pendingFocus == window.handle) pendingFocus.reset();
     if (native->dialog && native->dialog->isVisible() && window.modal) native->dialog->done(0);
     Applying guard(*this);
@@ -297,6 +298,7 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     // shown; until then the frame is a guess (see DeliverPending).
     native->frameGuessed = !measured && (window.style & StyleCaption) && !window.dialog &&
                            QGuiApplication::platformName() == QLatin1String("xcb");
+    if (native->frameGuessed) framePending.insert(window.handle);
     // A maximised window is also given the maximised rectangle itself, for
     // window systems without a manager to do it.
     const Rect& outer = window.show == ShowState::Minimized ? window.normalOuter : window.outer;
@@ -421,6 +423,19 @@ bool QtBackend::DeliverPending() {
     }
     std::set<WindowHandle> dirty;
     dirty.swap(geometryDirty);
+    // The window manager framing a window need not move or resize it, so
+    // windows still waiting for their frame are looked at on every turn.
+    for (auto it = framePending.begin(); it != framePending.end();) {
+        WindowRecord* window = FindWindow(*it);
+        QtWindow* native = window ? NativeOf(*window) : nullptr;
+        if (!native || !native->frameGuessed) {
+            it = framePending.erase(it);
+            continue;
+        }
+        if (native->top && native->top->isVisible() && native->top->frameGeometry() != native->top->geometry())
+            dirty.insert(*it);
+        ++it;
+    }
     for (WindowHandle handle : dirty) {
         WindowRecord* window = FindWindow(handle);
         QtWindow* native = window ? NativeOf(*window) : nullptr;

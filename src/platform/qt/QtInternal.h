@@ -142,6 +142,8 @@ public:
     int32_t applying = 0;
     // Geometry and focus changes made by the user, delivered by Gather.
     std::set<WindowHandle> geometryDirty;
+    // Windows whose geometry was applied with a guessed frame (QtWindow::frameGuessed).
+    std::set<WindowHandle> framePending;
     std::optional<WindowHandle> pendingFocus;
     // Where the program last put the cursor: the move event that comes of
     // it is not passed on (it would only report the position just set).
