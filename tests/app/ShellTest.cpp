@@ -299,6 +299,41 @@ TEST_F(ShellTest, MapCommandsWithoutAMapDoNothing) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+TEST_F(ShellTest, WithoutAMapSaveAsAndExportAskAndThenWriteNothing) {
+    OpenMainWindow();
+    const struct {
+        int32_t command;
+        const char* name;
+    } cases[] = {{CmdSaveAs, "saved.vsp"}, {CmdExport, "exported.map"}};
+    for (const auto& c : cases) {
+        const size_t before = headless::ChooserRequests().size();
+        headless::QueueChooserAnswer(Path(c.name));
+        Command(c.command);
+        EXPECT_EQ(headless::ChooserRequests().size(), before + 1) << c.name;
+        EXPECT_FALSE(FileExists(Path(c.name))) << c.name;
+    }
+    EXPECT_EQ(App().currentMap, nullptr);
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, CancelledChoosersLeaveTheCurrentMapAlone) {
+    OpenMainWindow();
+    headless::QueueChooserAnswer(Path("kept.vsp"));
+    Command(CmdNew);
+    Map* map = App().currentMap;
+    ASSERT_NE(map, nullptr);
+    map->OpenView(ViewKind::Top);
+    for (int32_t id : {CmdNew, CmdOpen, CmdImport, CmdExport, CmdSaveAs}) {
+        headless::QueueChooserAnswer(std::nullopt);
+        Command(id);
+        EXPECT_EQ(App().currentMap, map) << id;
+        EXPECT_EQ(map->viewCount, 1) << id;
+    }
+    EXPECT_STREQ(map->name, Path("kept.vsp").c_str());
+    EXPECT_FALSE(FileExists(Path("kept.vsp")));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
 TEST_F(ShellTest, NewMakesAnEmptyMapWithoutWritingAFile) {
     OpenMainWindow();
     const std::string name = Path("fresh.vsp");
