@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -193,6 +195,20 @@ TEST_F(QtBackendTest, OwnedWindowsAreMarkedAsBelongingToTheirOwner) {
     EXPECT_TRUE(top->windowFlags() & Qt::WindowMaximizeButtonHint);
     // A window without an owner stays an ordinary one.
     EXPECT_EQ(qt_test::TopWidget(owner)->windowType(), Qt::Window);
+}
+
+TEST_F(QtBackendTest, WindowsCarryTheEditorIcon) {
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    ASSERT_FALSE(image.isNull());
+    // Drawn, not a blank square: black ground with lighter strokes on it.
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 100) ++lit;
+    EXPECT_GT(lit, 20);
+    EXPECT_LT(lit, image.width() * image.height() / 2);
 }
 
 TEST_F(QtBackendTest, CloseBoxAsksTheProcedureInsteadOfClosing) {
