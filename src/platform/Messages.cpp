@@ -218,6 +218,17 @@ int32_t DefaultWindowProc(WindowHandle handle, const Message& message) {
         default: return 0;
         }
     case MessageType::Paint: ValidateWindow(handle); return 0;
+    case MessageType::SysKeyDown:
+        // Alt+F4 is the close command: the window's own procedure decides
+        // what closing means (the main window only raises its quit flag).
+        if (message.param == vk::F4 && (message.modifiers & (ModShift | ModControl | ModAlt)) == ModAlt) {
+            Message close;
+            close.window = handle;
+            close.type = MessageType::SysCommand;
+            close.param = SysClose;
+            SendAppMessage(close);
+        }
+        return 0;
     case MessageType::Command:
         // OK and Cancel left to default handling end a dialog.
         if (window->dialog && (message.param == 1 || message.param == 2)) EndModalDialog(handle, message.param);

@@ -40,7 +40,7 @@ namespace vk {
 constexpr int32_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18;
 constexpr int32_t Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36;
 constexpr int32_t Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46;
-constexpr int32_t Add = 107, Subtract = 109, F1 = 112, F5 = 116;
+constexpr int32_t Add = 107, Subtract = 109, F1 = 112, F4 = 115, F5 = 116;
 constexpr int32_t OpenBracket = 219, CloseBracket = 221;
 }  // namespace vk
 
@@ -168,7 +168,8 @@ WindowHandle GetFocusWindow();
 Rect ScreenRect();                               // the whole screen, (0, 0) at top left
 
 // Default handling: SysClose destroys the window, SysMaximize / SysMinimize /
-// SysRestore change the show state, Paint validates; the rest is answered 0.
+// SysRestore change the show state, Paint validates, Alt+F4 (a SysKeyDown)
+// sends SysClose to the window; the rest is answered 0.
 // For a dialog, SysClose sends Command 2 (its close box is Cancel) and
 // Command 1 or 2 ends the dialog (EndModalDialog with that id).
 int32_t DefaultWindowProc(WindowHandle window, const Message& message);

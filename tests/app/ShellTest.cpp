@@ -245,6 +245,20 @@ TEST_F(ShellTest, PostedCloseIsHandledByOneTurnAndTheWindowGoesOnTheNext) {
     EXPECT_EQ(exitCode, 0);
 }
 
+TEST_F(ShellTest, AltF4InTheMainWindowQuitsLikeTheCloseBox) {
+    const platform::WindowHandle window = OpenMainWindow();
+    int exitCode = -1;
+    while (headless::PendingMessageCount() > 0) ASSERT_TRUE(RunLoopTurn(exitCode));
+    headless::PostKey(window, 115, platform::ModAlt);
+    ASSERT_TRUE(RunLoopTurn(exitCode));
+    EXPECT_EQ(App().quit, 1);
+    EXPECT_TRUE(platform::IsWindowAlive(window));
+    int turns = 0;
+    while (turns < 100 && RunLoopTurn(exitCode)) ++turns;
+    EXPECT_FALSE(platform::IsWindowAlive(window));
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(ShellTest, OneTurnTakesAtMostOneMessage) {
     const platform::WindowHandle window = OpenMainWindow();
     int exitCode = -1;

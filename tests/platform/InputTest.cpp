@@ -130,5 +130,28 @@ TEST_F(InputTest, PostedInputCarriesWindowCoordinatesButtonsAndModifiers) {
     EXPECT_EQ(message.modifiers, uint32_t(ModAlt));
 }
 
+// The Alt key itself and F10 are system keys even with nothing held, as the
+// Qt backend delivers them; every other key without Alt is a plain key.
+TEST_F(InputTest, AltItselfAndF10ArriveAsSystemKeys) {
+    WindowHandle window = MakeWindow();
+    headless::PumpPending();
+    const struct {
+        int32_t key;
+        uint32_t modifiers;
+        MessageType type;
+    } cases[] = {
+        {vk::Menu, 0, MessageType::SysKeyDown},        {vk::F1 + 9, 0, MessageType::SysKeyDown},
+        {vk::F1 + 9, ModShift, MessageType::SysKeyDown}, {vk::F1 + 8, 0, MessageType::KeyDown},
+        {vk::F1 + 10, ModControl, MessageType::KeyDown}, {vk::Escape, 0, MessageType::KeyDown},
+    };
+    for (const auto& c : cases) {
+        headless::PostKey(window, c.key, c.modifiers);
+        Message message;
+        ASSERT_TRUE(PeekAppMessage(message));
+        EXPECT_EQ(message.type, c.type) << "key " << c.key;
+        EXPECT_EQ(message.param, c.key);
+    }
+}
+
 }  // namespace
 }  // namespace platform_test

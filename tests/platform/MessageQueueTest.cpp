@@ -82,6 +82,35 @@ TEST_F(MessageQueueTest, DefaultHandlingOfPaintValidates) {
     EXPECT_EQ(headless::PendingMessageCount(), 0u);
 }
 
+// Alt+F4 left to default handling is the close command, so each window's
+// procedure decides what closing means (the main window only asks to quit).
+TEST_F(MessageQueueTest, DefaultHandlingOfAltF4IsTheCloseCommand) {
+    const struct {
+        uint32_t modifiers;
+        int32_t key;
+        bool closes;
+    } cases[] = {
+        {ModAlt, 115, true},
+        {ModAlt | ModShift, 115, false},
+        {ModAlt | ModControl, 115, false},
+        {0, 115, false},
+        {ModControl, 115, false},
+        {ModAlt, 116, false},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        WindowHandle window = MakeWindow();
+        headless::PostKey(window, c.key, c.modifiers);
+        headless::PumpPending();
+        bool sawClose = false;
+        for (const Logged& entry : log)
+            if (entry.message.type == MessageType::SysCommand && entry.message.param == SysClose) sawClose = true;
+        EXPECT_EQ(sawClose, c.closes) << "modifiers " << c.modifiers << " key " << c.key;
+        EXPECT_EQ(IsWindowAlive(window), !c.closes) << "modifiers " << c.modifiers << " key " << c.key;
+        DestroyAppWindow(window);
+    }
+}
+
 TEST_F(MessageQueueTest, HiddenWindowsAreNotPainted) {
     WindowHandle window = MakeWindow({0, 0, 100, 100}, StyleOverlapped);
     EXPECT_EQ(headless::PendingMessageCount(), 0u);

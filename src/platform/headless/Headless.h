@@ -108,7 +108,8 @@ void SetTimeStamp(uint64_t ticks);
 // Input. SetKeyHeld drives the asynchronous key state (going down also sets
 // "pressed since the last check").
 void SetKeyHeld(int32_t key, bool held);
-// Posts KeyDown (SysKeyDown when ModAlt is set) carrying the modifiers.
+// Posts KeyDown (SysKeyDown when ModAlt is set, and for Alt itself and F10)
+// carrying the modifiers.
 void PostKey(WindowHandle window, int32_t key, uint32_t modifiers = 0);
 void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons = 0);
 // nullptr when the cursor is free.

@@ -129,7 +129,10 @@ void SetKeyHeld(int32_t key, bool held) { detail::NoteKey(key, held); }
 void PostKey(WindowHandle window, int32_t key, uint32_t modifiers) {
     Message message;
     message.window = window;
-    message.type = (modifiers & ModAlt) ? MessageType::SysKeyDown : MessageType::KeyDown;
+    // Keys with Alt held, the Alt key itself and F10 are system keys, as the
+    // Qt backend delivers them.
+    const bool system = (modifiers & ModAlt) != 0 || key == vk::Menu || key == vk::F1 + 9;
+    message.type = system ? MessageType::SysKeyDown : MessageType::KeyDown;
     message.param = key;
     message.modifiers = modifiers;
     PostAppMessage(message);
