@@ -2,6 +2,7 @@
 #include "app/Config.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -135,8 +136,12 @@ bool ParseNumber(const std::string& word, float& result) {
 // Reads a settings file line by line; `apply` receives every name and value.
 template <typename Apply>
 void ReadSettingsFile(const std::string& path, Apply apply) {
+    // A missing file leaves the defaults, and so does anything but a plain
+    // file: opening a pipe would wait for a writer before the editor starts.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return;  // a missing file leaves the defaults
+    if (!file) return;
     std::string line, name, value;
     while (ReadLine(file, line)) {
         if (!line.empty() && line[0] == '-') continue;  // comment

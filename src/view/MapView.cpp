@@ -151,10 +151,13 @@ void MapView::updateAngles() {
     updateTarget();
 }
 
+// The target lies 256 units straight ahead: along the direction that the
+// camera transform below maps onto its depth axis, so that a new primitive
+// or a relative paste lands in front of the camera however it is turned.
 void MapView::updateTarget() {
-    const float fx = cosPitch * sinYaw * cosRoll + sinPitch * sinRoll;
+    const float fx = sinPitch * sinRoll - cosPitch * cosRoll * sinYaw;
     const float fy = cosPitch * cosYaw;
-    const float fz = sinPitch * cosRoll - cosPitch * sinYaw * sinRoll;
+    const float fz = -sinPitch * cosRoll - cosPitch * sinRoll * sinYaw;
     target.x = position.x + 256.0f * fx;
     target.y = position.y + 256.0f * fy;
     target.z = position.z + 256.0f * fz;

@@ -2,6 +2,7 @@
 // number conversions, key names and damaged lines.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -70,6 +71,23 @@ TEST(Config, DefaultsWhenNoFilesExist) {
     EXPECT_EQ(config.keys.look_left, 37);
     EXPECT_EQ(config.keys.move_up, 65);
     EXPECT_EQ(config.keys.move_down, 90);
+}
+
+// A pipe or a folder in a settings file's place is not read: opening a pipe
+// would wait for a writer before the editor could start.
+TEST(Config, PipesAndFoldersInPlaceOfTheFilesLeaveTheDefaults) {
+    ConfigDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() + "/" + kConfigFileName).c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir((dir.path() + "/" + kKeyMapFileName).c_str(), 0755), 0);
+    const Config config = dir.Read();
+    EXPECT_EQ(config.Gamma, 32);
+    EXPECT_EQ(config.BMoveStep, 16.0f);
+    EXPECT_EQ(config.keys.face_edit, 84);
+
+    ConfigDir swapped;
+    ASSERT_EQ(::mkdir((swapped.path() + "/" + kConfigFileName).c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((swapped.path() + "/" + kKeyMapFileName).c_str(), 0644), 0);
+    EXPECT_EQ(swapped.Read().keys.camera_up, 38);
 }
 
 TEST(Config, DefaultConstructorRecordsTheWorkingDirectory) {

@@ -216,9 +216,9 @@ TEST(ViewCamera, TargetPointLiesAlongTheLineOfSight) {
         ViewKind kind;
         Vec3 offset;
     };
-    const Case cases[] = {{ViewKind::Top, {0, 0, 256}},
+    const Case cases[] = {{ViewKind::Top, {0, 0, -256}},
                           {ViewKind::Front, {0, 256, 0}},
-                          {ViewKind::Side, {256, 0, 0}},
+                          {ViewKind::Side, {-256, 0, 0}},
                           {ViewKind::ThreeD, {0, 256, 0}}};
     for (const Case& c : cases) {
         MapView view(0);
@@ -232,8 +232,25 @@ TEST(ViewCamera, TargetPointLiesAlongTheLineOfSight) {
     }
     MapView view(0);
     view.turnCamera(0, 90, 0);
-    EXPECT_NEAR(view.target.x, 256.0f, 1e-3);
+    EXPECT_NEAR(view.target.x, -256.0f, 1e-3);
     EXPECT_NEAR(view.target.y, 0.0f, 1e-3);
+}
+
+// However the camera is turned, the target is seen straight ahead, 256 units
+// away: new primitives and relative pastes land in front of the camera.
+TEST(ViewCamera, TargetIsStraightAheadForAnyTurn) {
+    const float turns[][3] = {{0, 90, 0}, {0, -135, 0}, {30, 45, 0}, {-60, 200, 0}, {20, 70, 35}, {90, 0, 0}};
+    for (const auto& turn : turns) {
+        MapView view(0);
+        view.position = {100, -50, 20};
+        view.turnCamera(turn[0], turn[1], turn[2]);
+        ProjectedVertex r;
+        ViewTransform(&view, view.target, r);
+        // World points are snapped to whole units before the transform.
+        EXPECT_NEAR(r.x, 0.0f, 1.0f) << turn[0] << " " << turn[1] << " " << turn[2];
+        EXPECT_NEAR(r.y, 0.0f, 1.0f) << turn[0] << " " << turn[1] << " " << turn[2];
+        EXPECT_NEAR(r.z, 256.0f, 1.0f) << turn[0] << " " << turn[1] << " " << turn[2];
+    }
 }
 
 TEST(ViewCamera, MoveCameraMapsViewAxesOntoWorldAxesByKind) {
