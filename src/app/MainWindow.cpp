@@ -76,6 +76,7 @@ platform::WindowHandle CreateMainWindow() {
     if (window != 0) {
         platform::ShowAppWindow(window, platform::ShowState::Maximized);
         platform::InvalidateWindow(window);
+        platform::UpdateAppWindow(window);
     }
     return window;
 }

@@ -194,6 +194,19 @@ void InvalidateWindow(WindowHandle handle) {
     Core().paints.push_back(handle);
 }
 
+void UpdateAppWindow(WindowHandle handle) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || window->destroying || !window->paintPending) return;
+    // The Paint leaves the queue and goes straight to the procedure.
+    window->paintPending = false;
+    auto& paints = Core().paints;
+    paints.erase(std::remove(paints.begin(), paints.end(), handle), paints.end());
+    Message paint;
+    paint.window = handle;
+    paint.type = MessageType::Paint;
+    SendAppMessage(paint);
+}
+
 int32_t DefaultWindowProc(WindowHandle handle, const Message& message) {
     WindowRecord* window = FindWindow(handle);
     if (!window) return 0;

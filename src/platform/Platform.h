@@ -201,6 +201,9 @@ void DrawTextAt(WindowHandle window, int32_t x, int32_t y, const std::string& te
 void ValidateWindow(WindowHandle window);
 // Asks for a Paint message (at most one is pending per window).
 void InvalidateWindow(WindowHandle window);
+// Sends the window's pending Paint at once, so that it is drawn before this
+// returns; nothing when no Paint is pending.
+void UpdateAppWindow(WindowHandle window);
 
 // ---- scroll bar (windows created with StyleHScroll) -----------------------
 void SetScrollRange(WindowHandle window, int32_t minimum, int32_t maximum);

@@ -126,6 +126,8 @@ TEST_F(ShellTest, MainWindowIsMaximisedFrameWithMenu) {
     const platform::MenuBar* menu = headless::WindowMenu(window);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(SameMenu(*menu, MainWindowMenu()));
+    // Shown and updated at once: its first Paint is not left in the queue.
+    EXPECT_EQ(headless::PendingMessageCount(), 0u);
 }
 
 TEST(ShellMenu, TopLevelMenusInOrder) {

@@ -111,6 +111,27 @@ TEST_F(MessageQueueTest, DefaultHandlingOfAltF4IsTheCloseCommand) {
     }
 }
 
+TEST_F(MessageQueueTest, UpdateSendsAPendingPaintAtOnce) {
+    WindowHandle window = MakeWindow();
+    WindowHandle other = MakeWindow();
+    ASSERT_EQ(headless::PendingMessageCount(), 2u);
+    UpdateAppWindow(window);
+    ASSERT_FALSE(TypesFor(window).empty());
+    EXPECT_EQ(TypesFor(window).back(), MessageType::Paint);
+    // Only that window's Paint is gone; the other is still pending.
+    EXPECT_EQ(headless::PendingMessageCount(), 1u);
+    // Nothing pending: nothing is sent. A stale handle names nothing.
+    size_t before = log.size();
+    UpdateAppWindow(window);
+    UpdateAppWindow(0);
+    EXPECT_EQ(log.size(), before);
+    DestroyAppWindow(other);
+    before = log.size();
+    UpdateAppWindow(other);
+    EXPECT_EQ(log.size(), before);
+    EXPECT_EQ(headless::PendingMessageCount(), 0u);
+}
+
 TEST_F(MessageQueueTest, HiddenWindowsAreNotPainted) {
     WindowHandle window = MakeWindow({0, 0, 100, 100}, StyleOverlapped);
     EXPECT_EQ(headless::PendingMessageCount(), 0u);
