@@ -521,7 +521,7 @@ TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->windowTitle(), QString("Please name this new map"));
         EXPECT_EQ(chooser->nameFilters().size(), 1);
-        EXPECT_EQ(chooser->nameFilters().value(0), QString("VSP Files (*.vsp)"));
+        EXPECT_EQ(chooser->nameFilters().value(0), QString("VSP Files (*.VSP)"));
         chooser->setDirectory(QString::fromStdString(dir));
         chooser->selectFile("newmap");  // need not exist
         static_cast<QDialog*>(chooser)->accept();  // as the Open button does
@@ -587,6 +587,39 @@ TEST_F(QtBackendTest, BuiltInEditorSavesAndCloses) {
 #include <QListView>
 
 namespace {
+
+TEST_F(QtBackendTest, ChooserShowsItsTitleAndFilterLabelAsGiven) {
+    const struct {
+        const char* title;
+        const char* label;
+        const char* pattern;
+        const char* shown;
+    } cases[] = {
+        {"Load Map", "VSP Files (*.VSP)", "*.vsp", "VSP Files (*.VSP)"},
+        {"Export Quake Map", "Quake MAP Files (*.MAP)", "*.map", "Quake MAP Files (*.MAP)"},
+        // A label naming some other pattern is shown with the one that filters.
+        {"Other", "Text (*.txt)", "*.vsp", "Text (*.vsp)"},
+        {"Bare", "Maps", "*.map", "Maps (*.map)"},
+    };
+    for (const auto& c : cases) {
+        FileChooserRequest request;
+        request.title = c.title;
+        request.filterLabel = c.label;
+        request.pattern = c.pattern;
+        QString title;
+        QStringList filters;
+        WhenModal([&title, &filters](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            title = chooser->windowTitle();
+            filters = chooser->nameFilters();
+            static_cast<QDialog*>(chooser)->reject();
+        });
+        EXPECT_EQ(ChooseFile(request), std::nullopt);
+        EXPECT_EQ(title.toStdString(), c.title);
+        EXPECT_EQ(filters.join("|").toStdString(), c.shown) << c.title;
+    }
+}
 
 TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {
     std::string dir = ScratchDirectory() + "/filter";

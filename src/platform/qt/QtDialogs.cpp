@@ -123,13 +123,23 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
     }
     // The label may carry its own "(*.VSP)"; the pattern given is the one
-    // that filters.
-    QString label = QString::fromStdString(request.filterLabel);
+    // that filters. Qt filters by what the parentheses of the label hold, so
+    // a label naming the same pattern (in any case: this dialog ignores case)
+    // is shown exactly as given, and any other label gets the pattern.
+    const QString given = QString::fromStdString(request.filterLabel);
+    QString label = given;
+    QString named;
     int paren = label.lastIndexOf('(');
-    if (paren > 0) label = label.left(paren).trimmed();
+    if (paren > 0) {
+        if (label.endsWith(')')) named = label.mid(paren + 1, label.size() - paren - 2).trimmed();
+        label = label.left(paren).trimmed();
+    }
     if (label.isEmpty()) label = QStringLiteral("Files");
     QString pattern = QString::fromStdString(request.pattern.empty() ? std::string("*") : request.pattern);
-    chooser.setNameFilter(label + " (" + pattern + ")");
+    if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0)
+        chooser.setNameFilter(given);
+    else
+        chooser.setNameFilter(label + " (" + pattern + ")");
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (chooser.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = chooser.selectedFiles();
