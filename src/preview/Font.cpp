@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "texture/RegularFile.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ bool ReadPixelLine(std::FILE* file, char (&row)[kFontGlyphColumns]) {
 }  // namespace
 
 int InitFontFromFile(const char* path) {
-    std::FILE* file = path ? std::fopen(path, "r") : nullptr;
+    // Only a regular file: a pipe named like the font would stall start-up.
+    std::FILE* file = path ? OpenRegularFile(path) : nullptr;
     // A path that opens but cannot be read (a directory) counts as unopenable.
     if (file && (std::getc(file) == EOF && std::ferror(file))) {
         std::fclose(file);

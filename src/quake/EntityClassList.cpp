@@ -7,6 +7,7 @@
 #include "document/Entity.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/RegularFile.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kClassLineBufferSize = 127;
 void LoadQuakeEntityNames() {
     SetEntityClasses(nullptr, 0);
     const std::string path = PathInStartDirectory("qentity.lst");
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = OpenRegularFile(path.c_str());  // a pipe must not stall the import
     if (!file) {
         ShowError("Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)",
                   "LoadQuakeEntityNames()");

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "quake/BrushReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/RegularFile.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ std::string Cut(const char* begin, size_t length) {
     return std::string(begin, length);
 }
 
+// Only a regular file is read: a pipe would wait for a writer and a device
+// could deliver data without end.
 bool ReadWholeFile(const char* path, std::string& text) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file) return false;
     bool failed = false;
     try {

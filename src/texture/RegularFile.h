@@ -1,4 +1,5 @@
-// Opening texture, palette and wad files for reading.
+// Opening the files the editor reads (textures, palettes, wads, maps, the
+// font and the entity class list) without ever blocking on a pipe or device.
 #pragma once
 
 #include <cstdio>
