@@ -46,14 +46,16 @@ void LinkAtHead(Item*& head, Item* item) {
     head = item;
 }
 
-// Mean of the clipboard solids' centres, summed in single precision.
-Vec3 ClipboardObjectCentre(const Clipboard& clipboard) {
+// Mean of the points of a clipboard list, summed in single precision in list order.
+template <typename Item, typename PointOf>
+Vec3 MeanPoint(const Item* head, PointOf pointOf) {
     Vec3 sum;
     int32_t count = 0;
-    for (const MapObject* object = clipboard.objects; object; object = object->next) {
-        sum.x = sum.x + object->centre.x;
-        sum.y = sum.y + object->centre.y;
-        sum.z = sum.z + object->centre.z;
+    for (const Item* item = head; item; item = item->next) {
+        const auto& p = pointOf(*item);
+        sum.x = sum.x + p.x;
+        sum.y = sum.y + p.y;
+        sum.z = sum.z + p.z;
         ++count;
     }
     if (count == 0) return {};
@@ -61,18 +63,12 @@ Vec3 ClipboardObjectCentre(const Clipboard& clipboard) {
     return {sum.x / n, sum.y / n, sum.z / n};
 }
 
+Vec3 ClipboardObjectCentre(const Clipboard& clipboard) {
+    return MeanPoint(clipboard.objects, [](const MapObject& object) -> const Vertex& { return object.centre; });
+}
+
 Vec3 ClipboardEntityCentre(const Clipboard& clipboard) {
-    Vec3 sum;
-    int32_t count = 0;
-    for (const Entity* entity = clipboard.entities; entity; entity = entity->next) {
-        sum.x = sum.x + entity->origin.x;
-        sum.y = sum.y + entity->origin.y;
-        sum.z = sum.z + entity->origin.z;
-        ++count;
-    }
-    if (count == 0) return {};
-    const float n = static_cast<float>(count);
-    return {sum.x / n, sum.y / n, sum.z / n};
+    return MeanPoint(clipboard.entities, [](const Entity& entity) -> const Vec3& { return entity.origin; });
 }
 
 void Paste(WindowHandle window, bool relative) {
