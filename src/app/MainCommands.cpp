@@ -1,6 +1,7 @@
 // The main menu commands: the five file choosers and what the File, Map,
 // Window and Help menus do to the current map.
 #include <strings.h>
+#include <unistd.h>
 
 #include "app/App.h"
 #include "app/Config.h"
@@ -70,8 +71,9 @@ void OpenMap(const std::string& path) {
     Map* map = new Map(path.c_str());
     App().currentMap = map;
     // A map that fails to load stays current, empty, under the chosen name;
-    // the loader has already said why.
-    LoadMap(map);
+    // the loader has already said why. A file that exists but is damaged is
+    // never overwritten by a plain Save of that empty map.
+    if (!LoadMap(map) && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
 }
 
 void ImportMap(const std::string& path) {
@@ -93,7 +95,7 @@ void SaveCurrentMapAs(const std::string& path) {
 void SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return;
-    if (strcasecmp(FileExtension(map->name).c_str(), "vsp") == 0) {
+    if (strcasecmp(FileExtension(map->name).c_str(), "vsp") == 0 && !map->keepsUnreadFile) {
         SaveMap(map, map->name);
         return;
     }

@@ -112,6 +112,10 @@ public:
     MapView* views = nullptr;
     int32_t viewCount = 0;
     BSPNode* bspTree = nullptr;
+    // Set when the map was opened from a file that exists but could not be
+    // read: File > Save then asks for a name instead of writing the empty
+    // map over the file it failed to load.
+    int32_t keepsUnreadFile = 0;
 };
 
 // The four Map Information lines, formatted as the dialog shows them.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,34 @@ TEST_F(ShellTest, OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].caption, "LoadMap");
     EXPECT_EQ(headless::MessageBoxes()[0].owner, App().mainWindow);
+}
+
+// A damaged map file stays current as an empty map of its name; a plain Save
+// must not then replace the file with that empty map.
+TEST_F(ShellTest, SaveAfterAFailedOpenAsksInsteadOfOverwritingTheFile) {
+    OpenMainWindow();
+    const std::string name = Path("damaged.vsp");
+    const std::string damaged(200, '\x7f');
+    std::ofstream(name, std::ios::binary) << damaged;
+    headless::QueueChooserAnswer(name);
+    Command(CmdOpen);
+    ASSERT_NE(App().currentMap, nullptr);
+    EXPECT_EQ(App().currentMap->objectCount, 0);
+
+    Command(CmdSave);  // the chooser is cancelled
+    ASSERT_EQ(headless::ChooserRequests().size(), 2u);
+    EXPECT_EQ(headless::ChooserRequests()[1].title, "Save Map");
+    std::ifstream in(name, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, damaged);
+
+    // A missing file has nothing to lose: Save writes it directly.
+    const std::string missing = Path("missing-then-saved.vsp");
+    headless::QueueChooserAnswer(missing);
+    Command(CmdOpen);
+    Command(CmdSave);
+    EXPECT_EQ(headless::ChooserRequests().size(), 3u);
+    EXPECT_TRUE(FileExists(missing));
 }
 
 TEST_F(ShellTest, SaveOfAnUpperCaseVspNameWritesDirectly) {
