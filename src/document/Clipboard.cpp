@@ -1,7 +1,6 @@
 // Copy, paste and delete through the process-wide clipboard. The clipboard
 // owns deep copies of solids and entities that belong to no map, so it
 // outlives every map and its contents can be pasted any number of times.
-#include "app/App.h"
 #include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -10,33 +9,20 @@
 
 namespace {
 
-bool FindTarget(WindowHandle window, Map*& map, MapView*& view) {
-    map = App().currentMap;
-    view = map ? map->FindView(window) : nullptr;
-    return view != nullptr;
+// Frees a clipboard list and empties it.
+template <typename Item>
+void DestroyList(Item*& head, int32_t& count) {
+    while (head) {
+        Item* next = head->next;
+        delete head;
+        head = next;
+    }
+    count = 0;
 }
 
-void DestroyClipboardObjects(Clipboard& clipboard) {
-    MapObject* object = clipboard.objects;
-    while (object) {
-        MapObject* next = object->next;
-        delete object;
-        object = next;
-    }
-    clipboard.objects = nullptr;
-    clipboard.objectCount = 0;
-}
+void DestroyClipboardObjects(Clipboard& clipboard) { DestroyList(clipboard.objects, clipboard.objectCount); }
 
-void DestroyClipboardEntities(Clipboard& clipboard) {
-    Entity* entity = clipboard.entities;
-    while (entity) {
-        Entity* next = entity->next;
-        delete entity;
-        entity = next;
-    }
-    clipboard.entities = nullptr;
-    clipboard.entityCount = 0;
-}
+void DestroyClipboardEntities(Clipboard& clipboard) { DestroyList(clipboard.entities, clipboard.entityCount); }
 
 template <typename Item>
 void LinkAtHead(Item*& head, Item* item) {

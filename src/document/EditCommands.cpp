@@ -14,14 +14,13 @@
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
 
-namespace {
-
-// The current map and the view of `window` in it; false when either is missing.
 bool FindTarget(WindowHandle window, Map*& map, MapView*& view) {
     map = App().currentMap;
     view = map ? map->FindView(window) : nullptr;
     return view != nullptr;
 }
+
+namespace {
 
 // World offset of a step given along the view's screen axes.
 Vec3 WorldOffset(ViewKind kind, float right, float in, float up) {

@@ -5,10 +5,16 @@
 
 #include "platform/Platform.h"
 
+class Map;
 class MapObject;
+class MapView;
 class Entity;
 
 using platform::WindowHandle;
+
+// The current map and the view of `window` in it: what every command acts on.
+// False when either is missing, and the command then does nothing.
+bool FindTarget(WindowHandle window, Map*& map, MapView*& view);
 
 void HideSelected(WindowHandle window);
 void HideUnselected(WindowHandle window);
