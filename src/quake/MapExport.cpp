@@ -7,12 +7,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "quake/ExportPlanes.h"
 #include "quake/MapLineReader.h"
 #include "texture/TextureLibrary.h"
 
@@ -46,53 +48,63 @@ void Append(std::string& out, const char* format, ...) {
     out.append(large.data(), static_cast<size_t>(length));
 }
 
-// Update first, so that every face's plane points are its corners 0, 1, 2;
-// the rounded points are stored back into the face.
-void WriteBrush(std::string& out, MapObject& object) {
-    object.Update();
-    out += "{\n";
-    for (int32_t f = 0; f < object.faceCount; ++f) {
-        Face& face = object.faces[f];
-        int p[9];
-        for (int k = 0; k < 3; ++k) {
-            Vertex& point = face.planePoints[k];
-            point.x = RoundToInteger(point.x);
-            point.y = RoundToInteger(point.y);
-            point.z = RoundToInteger(point.z);
-            p[3 * k] = TruncateToInt(point.x);
-            p[3 * k + 1] = TruncateToInt(point.y);
-            p[3 * k + 2] = TruncateToInt(point.z);
-        }
-        const char* textureName = face.texture ? face.texture->name : kDefaultTextureName;
-        Append(out, " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
-               p[8]);
-        Append(out, "%s ", textureName);
-        Append(out, "%d ", TruncateToInt(face.soffs));
-        Append(out, "%d ", TruncateToInt(face.toffs));
-        Append(out, "%d ", TruncateToInt(face.rot));
-        Append(out, "%f ", static_cast<double>(face.sscale));
-        Append(out, "%f\n", static_cast<double>(face.tscale));
+void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line) {
+    int p[9];
+    for (int k = 0; k < 3; ++k) {
+        Vertex& point = face.planePoints[k];
+        point.x = line.points[k].x;
+        point.y = line.points[k].y;
+        point.z = line.points[k].z;
+        p[3 * k] = TruncateToInt(point.x);
+        p[3 * k + 1] = TruncateToInt(point.y);
+        p[3 * k + 2] = TruncateToInt(point.z);
     }
+    const char* textureName = face.texture ? face.texture->name : kDefaultTextureName;
+    Append(out, " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    Append(out, "%s ", textureName);
+    Append(out, "%d ", TruncateToInt(face.soffs));
+    Append(out, "%d ", TruncateToInt(face.toffs));
+    Append(out, "%d ", TruncateToInt(face.rot));
+    Append(out, "%f ", static_cast<double>(face.sscale));
+    Append(out, "%f\n", static_cast<double>(face.tscale));
+}
+
+// The points written are stored back into the face's plane points.
+void WriteBrush(std::string& out, const ExportedBrush& brush) {
+    if (!brush.written) return;
+    out += "{\n";
+    for (const ExportedPlane& line : brush.planes) WritePlaneLine(out, brush.object->faces[line.face], line);
     out += "}\n";
 }
 
 // The whole .MAP text of the map. "%f" writes a decimal point here even when
 // the process runs in a locale with a decimal comma.
-std::string MapText(Map& map) {
+std::string MapText(Map& map, ExportPlaneCounts& counts) {
     const ScopedCNumberLocale numbers;
+    // The planes of all brushes are chosen together, so that faces of
+    // different brushes on one plane are written the same.
+    std::vector<MapObject*> objects;
+    for (MapObject* object = map.objects; object; object = object->next)
+        if (!object->entity) objects.push_back(object);
+    for (Entity* entity = map.entities; entity; entity = entity->next)
+        for (BrushNode* node = entity->brushes; node; node = node->next)
+            if (node->object) objects.push_back(node->object);
+    const std::vector<ExportedBrush> brushes = ChooseExportPlanes(objects, counts);
+
     std::string out;
+    size_t next = 0;
     out += "{\n";
     out += "\"classname\" \"worldspawn\"\n";
     Append(out, "\"wad\" \"%s\"\n", map.wadName);
     for (MapObject* object = map.objects; object; object = object->next)
-        if (!object->entity) WriteBrush(out, *object);
+        if (!object->entity) WriteBrush(out, brushes[next++]);
     out += "}\n";
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         out += "{\n";
         for (int32_t i = 0; i < entity->pairCount; ++i)
             Append(out, "\"%s\" \"%s\"\n", entity->keys[i], entity->values[i]);
         for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) WriteBrush(out, *node->object);
+            if (node->object) WriteBrush(out, brushes[next++]);
         out += "}\n";
     }
     return out;
@@ -113,7 +125,8 @@ int ExportMap(Map* map, const char* path) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }
-    const std::string out = MapText(*map);
+    ExportPlaneCounts counts;
+    const std::string out = MapText(*map, counts);
     FILE* file = replacement.file();
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
         ShowError("Couldn't save map", "ExportMap");
