@@ -25,9 +25,8 @@ namespace {
 std::vector<std::string> AllLines(const std::string& text, std::vector<int32_t>* numbers = nullptr) {
     MapLineReader reader(text);
     std::vector<std::string> lines;
-    char buffer[kMapLineBufferSize];
-    while (reader.ReadLine(buffer)) {
-        lines.emplace_back(buffer);
+    while (const char* line = reader.ReadLine()) {
+        lines.emplace_back(line);
         if (numbers) numbers->push_back(reader.lineNumber);
     }
     return lines;
@@ -73,13 +72,15 @@ protected:
 
 }  // namespace
 
-TEST(MapLineReader, LinesPiecesAndCounter) {
+TEST(MapLineReader, WholeLinesAndCounter) {
     std::vector<int32_t> numbers;
     const std::string long127(127, 'a');
     const std::string long200(200, 'b');
-    const auto lines = AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\nlast", &numbers);
-    const std::vector<std::string> expected = {"one\n",  "\n", "two\n", long127, "\n", std::string(127, 'b'),
-                                               std::string(73, 'b') + "\n"};
+    const std::string huge(1000000, 'c');
+    const auto lines =
+        AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\n" + huge + "\nthree\nlast", &numbers);
+    const std::vector<std::string> expected = {"one\n",          "\n",          "two\n",    long127 + "\n",
+                                               long200 + "\n", huge + "\n", "three\n"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(AllLines("").empty());
@@ -91,12 +92,12 @@ TEST(MapLineReader, CounterStopsAtTheLargestLineNumber) {
     // largest number rather than overflowing.
     MapLineReader reader("a\nb\nc\n");
     reader.lineNumber = INT32_MAX - 1;
-    char buffer[kMapLineBufferSize];
-    ASSERT_TRUE(reader.ReadLine(buffer));
+    ASSERT_NE(reader.ReadLine(), nullptr);
     EXPECT_EQ(reader.lineNumber, INT32_MAX);
-    ASSERT_TRUE(reader.ReadLine(buffer));
+    const char* line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
     EXPECT_EQ(reader.lineNumber, INT32_MAX);
-    EXPECT_STREQ(buffer, "b\n");
+    EXPECT_STREQ(line, "b\n");
 }
 
 TEST(MapLineReader, CrLfReadsAsLf) {
@@ -106,6 +107,10 @@ TEST(MapLineReader, CrLfReadsAsLf) {
     EXPECT_EQ(AllLines(crlf), AllLines(lf));
     // A lone CR is an ordinary character.
     EXPECT_EQ(AllLines("a\rb\n"), std::vector<std::string>{"a\rb\n"});
+    EXPECT_EQ(AllLines("a\r\r\n"), std::vector<std::string>{"a\r\n"});
+    // A byte-order mark before the first line is not part of it; anywhere
+    // else it is.
+    EXPECT_EQ(AllLines("\xEF\xBB\xBF{\n\xEF\xBB\xBF}\n"), (std::vector<std::string>{"{\n", "\xEF\xBB\xBF}\n"}));
 }
 
 TEST(ScanFloat, MatchesStrtof) {
