@@ -1,6 +1,6 @@
-// Quake .MAP export: the world entity with its brushes, then every entity
-// with its pairs and brushes; each face written as the plane through its
-// first three corners, rounded to whole units.
+// Quake .MAP export: the world entity with its pairs and brushes, then every
+// entity with its pairs and brushes; each face written as three whole-number
+// points of its plane (ExportPlanes.h).
 #include "quake/MapExport.h"
 
 #include <cmath>
@@ -77,9 +77,36 @@ void WriteBrush(std::string& out, const ExportedBrush& brush) {
     out += "}\n";
 }
 
+// A key, value or WAD name as a .MAP line can hold it: a double quote would
+// end the field and a control character (CR, LF) the line, so they become
+// ' and a blank. `replaced` counts the characters changed.
+std::string LineField(const char* text, int32_t& replaced) {
+    std::string field = text ? text : "";
+    for (char& c : field) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"') {
+            c = '\'';
+            ++replaced;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            c = ' ';
+            ++replaced;
+        }
+    }
+    return field;
+}
+
+void AppendPair(std::string& out, const char* key, const char* value, int32_t& replaced) {
+    Append(out, "\"%s\" \"%s\"\n", LineField(key, replaced).c_str(), LineField(value, replaced).c_str());
+}
+
+struct ExportChanges {
+    ExportPlaneCounts planes;
+    int32_t replacedCharacters = 0;
+};
+
 // The whole .MAP text of the map. "%f" writes a decimal point here even when
 // the process runs in a locale with a decimal comma.
-std::string MapText(Map& map, ExportPlaneCounts& counts) {
+std::string MapText(Map& map, ExportChanges& changes) {
     const ScopedCNumberLocale numbers;
     // The planes of all brushes are chosen together, so that faces of
     // different brushes on one plane are written the same.
@@ -89,25 +116,45 @@ std::string MapText(Map& map, ExportPlaneCounts& counts) {
     for (Entity* entity = map.entities; entity; entity = entity->next)
         for (BrushNode* node = entity->brushes; node; node = node->next)
             if (node->object) objects.push_back(node->object);
-    const std::vector<ExportedBrush> brushes = ChooseExportPlanes(objects, counts);
+    const std::vector<ExportedBrush> brushes = ChooseExportPlanes(objects, changes.planes);
 
+    int32_t& replaced = changes.replacedCharacters;
     std::string out;
     size_t next = 0;
     out += "{\n";
     out += "\"classname\" \"worldspawn\"\n";
-    Append(out, "\"wad\" \"%s\"\n", map.wadName);
+    AppendPair(out, "wad", map.wadName, replaced);
+    for (const auto& pair : map.worldPairs)
+        if (!IsWorldHeaderKey(pair.first.c_str())) AppendPair(out, pair.first.c_str(), pair.second.c_str(), replaced);
     for (MapObject* object = map.objects; object; object = object->next)
         if (!object->entity) WriteBrush(out, brushes[next++]);
     out += "}\n";
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         out += "{\n";
-        for (int32_t i = 0; i < entity->pairCount; ++i)
-            Append(out, "\"%s\" \"%s\"\n", entity->keys[i], entity->values[i]);
+        for (int32_t i = 0; i < entity->pairCount; ++i) AppendPair(out, entity->keys[i], entity->values[i], replaced);
         for (BrushNode* node = entity->brushes; node; node = node->next)
             if (node->object) WriteBrush(out, brushes[next++]);
         out += "}\n";
     }
     return out;
+}
+
+void AppendCount(std::string& text, int32_t count, const char* one, const char* many, const char* rest) {
+    if (count <= 0) return;
+    char line[256];
+    std::snprintf(line, sizeof line, "\n%d %s %s", count, count == 1 ? one : many, rest);
+    text += line;
+}
+
+// What the export had to change, for its message; empty when nothing.
+std::string ChangesText(const ExportChanges& changes) {
+    std::string text;
+    AppendCount(text, changes.planes.brushesLeftOut, "brush", "brushes",
+                "with fewer than 4 faces that bound anything left out.");
+    AppendCount(text, changes.planes.facesWithoutArea, "face", "faces", "without area left out.");
+    AppendCount(text, changes.replacedCharacters, "character", "characters",
+                "in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
+    return text.empty() ? text : "The map was exported with these changes:" + text;
 }
 
 }  // namespace
@@ -119,18 +166,20 @@ int ExportMap(Map* map, const char* path) {
     }
     // Written beside the target and renamed over it, so that a failed write
     // never leaves a partial file in place of the old one. The text is made
-    // (and the plane points rounded) only once the file could be created.
+    // (and the plane points stored) only once the file could be created.
     FileReplacement replacement;
     if (!replacement.Begin(path, "w")) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }
-    ExportPlaneCounts counts;
-    const std::string out = MapText(*map, counts);
+    ExportChanges changes;
+    const std::string out = MapText(*map, changes);
     FILE* file = replacement.file();
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }
+    const std::string text = ChangesText(changes);
+    if (!text.empty()) ShowError(text, "ExportMap");
     return 1;
 }
