@@ -438,3 +438,101 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
     }
     std::remove(exported.c_str());
 }
+
+// Lines of any length read whole wherever the accepted text has a line: the
+// 15- and 63-character cuts, the fields and the comments apply as to short
+// lines, and the line numbers of the diagnostics count the real lines.
+TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
+    struct Slots {
+        std::string entityLine = "// a";  // line 3, at entity level
+        std::string brushOpen = "{";      // line 4
+        std::string brushLine = "// b";   // line 5, inside the brush
+        std::string topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1";  // line 6
+        std::string brushClose = "}";     // line 12
+    };
+    struct Case {
+        const char* name;
+        void (*fill)(Slots&, const std::string& pad);
+        std::vector<std::string> keys, values;
+        const char* texture;  // of the first face
+        int32_t soffs;
+    };
+    const std::vector<std::string> world = {"classname"};
+    const std::vector<std::string> worldspawn = {"worldspawn"};
+    const Case cases[] = {
+        {"comment", [](Slots& s, const std::string& pad) { s.entityLine = "//" + pad; }, world, worldspawn, "T", 0},
+        {"line without a quote", [](Slots& s, const std::string& pad) { s.entityLine = pad; }, world, worldspawn, "T",
+         0},
+        {"long value",
+         [](Slots& s, const std::string& pad) { s.entityLine = "\"message\" \"" + pad + "\""; },
+         {"classname", "message"},
+         {"worldspawn", std::string(63, 'x')},
+         "T",
+         0},
+        {"long key",
+         [](Slots& s, const std::string& pad) { s.entityLine = "\"" + pad + "\" \"value\""; },
+         {"classname", std::string(63, 'x')},
+         {"worldspawn", "value"},
+         "T",
+         0},
+        {"blanks before a pair",
+         [](Slots& s, const std::string& pad) { s.entityLine = std::string(pad.size(), ' ') + "\"light\" \"300\""; },
+         {"classname", "light"},
+         {"worldspawn", "300"},
+         "T",
+         0},
+        {"blanks before a brace",
+         [](Slots& s, const std::string& pad) { s.brushOpen = std::string(pad.size(), '\t') + "{"; }, world,
+         worldspawn, "T", 0},
+        {"comment in a brush", [](Slots& s, const std::string& pad) { s.brushLine = "  //" + pad; }, world, worldspawn,
+         "T", 0},
+        {"blank line in a brush",
+         [](Slots& s, const std::string& pad) { s.brushLine = std::string(pad.size(), ' '); }, world, worldspawn, "T",
+         0},
+        {"long texture name",
+         [](Slots& s, const std::string& pad) {
+             s.topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) " + pad + " 7 0 0 1 1";
+         },
+         world, worldspawn, "xxxxxxxxxxxxxxx", 7},
+        {"blanks between fields",
+         [](Slots& s, const std::string& pad) {
+             const std::string blanks(pad.size(), ' ');
+             s.topPlane = "(" + blanks + "-64 64 64 ) ( 64 64 64 ) ( 64 -64 64 )" + blanks + "T" + blanks + "7 0 0 1 1";
+         },
+         world, worldspawn, "T", 7},
+        {"closing brace with more", [](Slots& s, const std::string& pad) { s.brushClose = "}" + pad; }, world,
+         worldspawn, "T", 0},
+    };
+    const char* const otherPlanes =
+        "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n"
+        "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) T 0 0 0 1 1\n"
+        "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) T 0 0 0 1 1\n"
+        "( -64 64 64 ) ( -64 -64 64 ) ( -64 -64 -64 ) T 0 0 0 1 1\n"
+        "( 64 -64 64 ) ( 64 64 64 ) ( 64 64 -64 ) T 0 0 0 1 1\n";
+    // A brush of two planes after the cube, lines 13 to 16: it cannot be
+    // built, and its diagnostic names its closing line.
+    const char* const broken =
+        "{\n( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n"
+        "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n}\n}\n";
+    for (size_t length : {size_t{200}, size_t{4000}, size_t{1000000}}) {
+        const std::string pad(length, 'x');
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length));
+            Slots slots;
+            c.fill(slots, pad);
+            const std::string text = "{\n\"classname\" \"worldspawn\"\n" + slots.entityLine + "\n" + slots.brushOpen +
+                                     "\n" + slots.brushLine + "\n" + slots.topPlane + "\n" + otherPlanes +
+                                     slots.brushClose + "\n" + broken;
+            QuakeMap map("long.map");
+            ASSERT_TRUE(map.Parse(text));
+            ASSERT_EQ(map.entityCount, 1);
+            EXPECT_EQ(map.entities->keys, c.keys);
+            EXPECT_EQ(map.entities->values, c.values);
+            ASSERT_EQ(map.brushCount, 1);
+            ASSERT_EQ(map.brushes->faces.size(), 6u);
+            EXPECT_STREQ(map.brushes->faces[0].textureName, c.texture);
+            EXPECT_EQ(map.brushes->faces[0].soffs, c.soffs);
+            EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  16"});
+        }
+    }
+}
