@@ -233,7 +233,10 @@ TEST_F(ExportPlanes, FacesWithoutAreaAndBrushesWithoutVolumeAreLeftOut) {
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
     Face* faces = new Face[7];
-    for (int32_t f = 0; f < 6; ++f) CopyFace(faces[f], cube->faces[f]);
+    for (int32_t f = 0; f < 6; ++f) {
+        CopyFace(faces[f], cube->faces[f]);
+        faces[f].sourceFace = nullptr;  // the copies replace their sources
+    }
     const int32_t edge = cube->faces[0].indices[1];
     faces[6].vertexCount = 3;
     faces[6].indices = new int32_t[3]{cube->faces[0].indices[0], edge, edge};
