@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -67,7 +68,15 @@ float CompareSolids(const std::vector<MapObject*>& before, const std::vector<Map
     return worst;
 }
 
-class RealMaps : public testing::Test {
+// One test per map, so that each stays short; a single skipped test stands
+// for them when the shared data is absent.
+std::vector<std::string> MapsToTest() {
+    std::vector<std::string> names = MapFiles(std::string(VASP_SHARED_DATA_DIR) + "/maps");
+    if (names.empty()) names.push_back("");
+    return names;
+}
+
+class RealMaps : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         platform::headless::Reset();
@@ -85,10 +94,10 @@ protected:
 
 }  // namespace
 
-TEST_F(RealMaps, ImportExportImport) {
+TEST_P(RealMaps, ImportExportImport) {
     const std::string data = VASP_SHARED_DATA_DIR;
-    const auto names = MapFiles(data + "/maps");
-    if (names.empty()) GTEST_SKIP() << "no maps in " << data;
+    const std::string name = GetParam();
+    if (name.empty()) GTEST_SKIP() << "no maps in " << data;
     // The maps name their WADs relative to the data folder.
     ASSERT_EQ(chdir(data.c_str()), 0);
     char pattern[] = "/tmp/vasp_realmaps_XXXXXX";
@@ -96,50 +105,54 @@ TEST_F(RealMaps, ImportExportImport) {
     const std::string exported = std::string(pattern) + "/again.map";
     const std::string saved = std::string(pattern) + "/saved.vsp";
 
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        std::vector<std::string> diagnostics;
-        Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
-        ASSERT_NE(first, nullptr);
-        EXPECT_GT(first->objectCount, 100);
-        EXPECT_NE(first->wadName[0], '\0');
-        EXPECT_FALSE(first->worldPairs.empty());
-        int wadTextures = 0;
-        for (MapObject* o = first->objects; o; o = o->next)
-            for (int32_t f = 0; f < o->faceCount; ++f)
-                wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
-        EXPECT_GT(wadTextures, first->CountFaces() / 2);
+    std::vector<std::string> diagnostics;
+    Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->objectCount, 100);
+    EXPECT_NE(first->wadName[0], '\0');
+    EXPECT_FALSE(first->worldPairs.empty());
+    int wadTextures = 0;
+    for (MapObject* o = first->objects; o; o = o->next)
+        for (int32_t f = 0; f < o->faceCount; ++f) wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
+    EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
-        // Nothing to report: every brush and every character is written.
-        platform::headless::ClearMessageBoxes();
-        ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
-        EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-        Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
-        ASSERT_NE(second, nullptr);
-        EXPECT_EQ(second->entityCount, first->entityCount);
-        EXPECT_STREQ(second->wadName, first->wadName);
-        EXPECT_EQ(second->worldPairs, first->worldPairs);
-        const float direct = CompareSolids(ListOrder(*first), ListOrder(*second));
-        EXPECT_LE(direct, 0.05f);
+    // Nothing to report: every brush and every character is written.
+    platform::headless::ClearMessageBoxes();
+    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->entityCount, first->entityCount);
+    EXPECT_STREQ(second->wadName, first->wadName);
+    EXPECT_EQ(second->worldPairs, first->worldPairs);
+    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second));
+    EXPECT_LE(direct, 0.05f);
 
-        // Through the editor's own file: saved (snapped), loaded, exported.
-        ASSERT_EQ(SaveMap(first, saved.c_str()), 1);
-        Map loaded(saved.c_str());
-        ASSERT_EQ(LoadMap(&loaded), 1);
-        ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
-        Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
-        ASSERT_NE(third, nullptr);
-        EXPECT_EQ(third->worldPairs, first->worldPairs);
-        const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third));
-        EXPECT_LE(throughFile, 1.0f);
-        EXPECT_TRUE(diagnostics.empty());
-        std::printf("%-10s objects %5d entities %4d  farthest vertex: exported %.4f, through .vsp %.4f\n",
-                    name.c_str(), first->objectCount, first->entityCount, direct, throughFile);
-        delete first;
-        delete second;
-        delete third;
-    }
+    // Through the editor's own file: saved (snapped), loaded, exported.
+    ASSERT_EQ(SaveMap(first, saved.c_str()), 1);
+    Map loaded(saved.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
+    Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->worldPairs, first->worldPairs);
+    const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third));
+    EXPECT_LE(throughFile, 1.0f);
+    EXPECT_TRUE(diagnostics.empty());
+    std::printf("%-10s objects %5d entities %4d  farthest vertex: exported %.4f, through .vsp %.4f\n", name.c_str(),
+                first->objectCount, first->entityCount, direct, throughFile);
+    delete first;
+    delete second;
+    delete third;
     std::remove(exported.c_str());
     std::remove(saved.c_str());
     rmdir(pattern);
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(MapsToTest()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.empty() ? "none" : info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
