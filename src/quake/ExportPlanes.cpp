@@ -34,11 +34,6 @@ Vec3 ToVec3(const IntPoint& p) {
     return Vec3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
-IntPoint RoundedPoint(const Vec3& p) {
-    return IntPoint{static_cast<int64_t>(RoundToInteger(p.x)), static_cast<int64_t>(RoundToInteger(p.y)),
-                    static_cast<int64_t>(RoundToInteger(p.z))};
-}
-
 bool Searchable(const MapObject& object) {
     for (int32_t i = 0; i < object.vertexCount; ++i) {
         const Vertex& v = object.vertices[i];

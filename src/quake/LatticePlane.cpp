@@ -183,6 +183,11 @@ bool MakePlaneLattice(const LatticePlane& plane, const IntPoint& near, PlaneLatt
     return true;
 }
 
+IntPoint RoundedPoint(const Vec3& p) {
+    return IntPoint{static_cast<int64_t>(RoundToInteger(p.x)), static_cast<int64_t>(RoundToInteger(p.y)),
+                    static_cast<int64_t>(RoundToInteger(p.z))};
+}
+
 float Length(const IntPoint& v) {
     const float x = static_cast<float>(v.x), y = static_cast<float>(v.y), z = static_cast<float>(v.z);
     return std::sqrt(x * x + y * y + z * z);
@@ -204,7 +209,9 @@ IntPoint NearestLatticePoint(const PlaneLattice& lattice, const Vec3& target) {
     if (determinant > 0.0f && std::isfinite(determinant)) {
         const float i = (r1 * g22 - r2 * g12) / determinant;
         const float j = (r2 * g11 - r1 * g12) / determinant;
-        if (std::fabs(i) < 4.0e15f && std::fabs(j) < 4.0e15f) {
+        // Targets lie near the origin, a few basis steps away; a guess
+        // beyond this is float trouble, not a point worth reaching.
+        if (std::fabs(i) < 1.0e9f && std::fabs(j) < 1.0e9f) {
             i0 = static_cast<int64_t>(std::nearbyint(i));
             j0 = static_cast<int64_t>(std::nearbyint(j));
         }

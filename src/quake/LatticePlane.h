@@ -47,5 +47,8 @@ bool MakePlaneLattice(const LatticePlane& plane, const IntPoint& near, PlaneLatt
 // rounded coordinates in the reduced basis, improved over their neighbours.
 IntPoint NearestLatticePoint(const PlaneLattice& lattice, const Vec3& target);
 
+// A point rounded to the nearest whole units (halves to even).
+IntPoint RoundedPoint(const Vec3& p);
+
 // Length of a vector, as a float.
 float Length(const IntPoint& v);

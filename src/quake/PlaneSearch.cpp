@@ -4,6 +4,11 @@
 // b the whole numbers nearest c times the face's slopes meets the plane a
 // face was read with at its own c at the latest. Candidates are measured
 // exactly in integers; floats only decide which candidates are worth it.
+//
+// A face whose corners a save moved to whole units is no longer flat; the
+// plane it had passes through the unit cube around each corner, and meets
+// the planes of its neighbours inside the cube of every corner they share,
+// which is what its search asks of a candidate.
 #include "quake/PlaneSearch.h"
 
 #include <algorithm>
@@ -24,11 +29,6 @@ constexpr int kProbes = 8;
 
 float Component(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 int64_t Component(const IntPoint& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-IntPoint RoundedPoint(const Vec3& p) {
-    return IntPoint{static_cast<int64_t>(RoundToInteger(p.x)), static_cast<int64_t>(RoundToInteger(p.y)),
-                    static_cast<int64_t>(RoundToInteger(p.z))};
-}
 
 bool Primitive(int64_t a, int64_t b, int64_t c) {
     int64_t g = std::llabs(a);
@@ -149,6 +149,11 @@ std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, 
                 if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(f);
             }
     }
+    // Planes with larger normals than the searches make would take the
+    // exact meeting point past 128 bits; they constrain nothing.
+    const auto Usable = [&](int32_t f) {
+        return f != shape.face && work.hasPlane[f] && NormalWithinLimit(work.planes[f]);
+    };
     std::vector<CornerPair> pairs;
     const Face& face = object.faces[shape.face];
     for (int32_t i = 0; i < face.vertexCount; ++i) {
@@ -156,10 +161,10 @@ std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, 
         const std::vector<int32_t>& faces = work.vertexFaces[vertex];
         for (size_t a = 0; a < faces.size(); ++a) {
             const int32_t f = faces[a];
-            if (f == shape.face || !work.hasPlane[f]) continue;
+            if (!Usable(f)) continue;
             for (size_t b = a + 1; b < faces.size(); ++b) {
                 const int32_t g = faces[b];
-                if (g == shape.face || !work.hasPlane[g]) continue;
+                if (!Usable(g)) continue;
                 if (fresh && !(*fresh)[f] && !(*fresh)[g]) continue;
                 pairs.emplace_back(vertex, work.planes[f], work.planes[g]);
             }
