@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/Config.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/BSP.h"
+#include "platform/Config.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"

@@ -10,9 +10,9 @@
 #include "app/Cli.h"
 #include "app/PngWriter.h"
 #include "document/Map.h"
-#include "document/MapWindow.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ int RunRenderCommand(const std::vector<std::string>& args) {
             code = 1;
         }
     }
-    map->CloseAllViews();
+    CloseAllViews(*map);
     ReleaseCommandLineMap();
     return code;
 }

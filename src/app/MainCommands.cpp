@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include "app/App.h"
-#include "app/Config.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     struct ChooserText {
@@ -30,7 +30,7 @@ platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     const ChooserText& text = kChoosers[static_cast<int>(chooser)];
     platform::FileChooserRequest request;
     request.style = text.style;
-    request.owner = App().mainWindow;
+    request.owner = MainWindow();
     request.title = text.title;
     request.filterLabel = text.filterLabel;
     request.pattern = text.pattern;
@@ -55,8 +55,14 @@ void DestroyCurrentMap() {
     delete map;  // closes the map's windows on the way
 }
 
+// The texture window shows the current map's WAD, or UseWad without a map.
+const char* WadToShow() {
+    const Map* map = App().currentMap;
+    return map ? map->wadName : GlobalConfig().UseWad.c_str();
+}
+
 void OpenViewOfKind(ViewKind kind) {
-    if (Map* map = App().currentMap) map->OpenView(kind);
+    if (Map* map = App().currentMap) OpenView(*map, kind);
 }
 
 }  // namespace
@@ -149,10 +155,10 @@ void RunMainCommand(int32_t id) {
             OpenViewOfKind(ViewKind::ThreeD);
             break;
         case CmdStandardViews:
-            if (Map* map = App().currentMap) map->OpenStandardViews();
+            if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (App().textureWindow == 0) OpenTextureWindow();
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow());
             break;
         case CmdAbout:
             ShowAboutBox();

@@ -13,7 +13,7 @@
 
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "view/MapView.h"
+#include "geometry/ViewAxes.h"
 
 namespace {
 
@@ -167,28 +167,12 @@ void Entity::Translate(float dx, float dy, float dz) {
     origin.z = origin.z + dz;
 }
 
-void Entity::MoveInView(const MapView* view, float right, float in, float up) {
-    if (brushEntity != 0 || noOrigin != 0 || !view) return;
-    switch (view->kind) {
-        case ViewKind::Top:
-            origin.x = origin.x + right;
-            origin.y = origin.y + up;
-            origin.z = origin.z - in;
-            break;
-        case ViewKind::Front:
-        case ViewKind::ThreeD:
-            origin.x = origin.x + right;
-            origin.y = origin.y + in;
-            origin.z = origin.z + up;
-            break;
-        case ViewKind::Side:
-            origin.x = origin.x - in;
-            origin.y = origin.y + right;
-            origin.z = origin.z + up;
-            break;
-        default:
-            break;
-    }
+void Entity::MoveInView(ViewKind kind, float right, float in, float up) {
+    if (brushEntity != 0 || noOrigin != 0) return;
+    const Vec3 d = WorldOffset(kind, right, in, up);
+    origin.x = origin.x + d.x;
+    origin.y = origin.y + d.y;
+    origin.z = origin.z + d.z;
 }
 
 const EntityClass* EntityClasses(int32_t& count) {

@@ -14,7 +14,7 @@ Map::~Map() {
     ClearObjectSelection();
     ClearVertexSelection();
     ClearFaceSelection();
-    CloseAllViews();
+    if (closeViews) closeViews(*this);
     DeleteAllEntities();
     if (bspTree) {
         DeleteBSPTree(bspTree);
@@ -286,6 +286,14 @@ int32_t Map::CountVisibleFaces() const {
         if (object->hidden == 0) total += object->faceCount;
     }
     return total;
+}
+
+void BuildBSP(Map& map) {
+    if (map.bspTree) {
+        DeleteBSPTree(map.bspTree);
+        map.bspTree = nullptr;
+    }
+    map.bspTree = BuildBSPTree(map.objects);
 }
 
 void CopyString(char* destination, const char* source, int size) {

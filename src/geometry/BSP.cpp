@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/Map.h"
 #include "geometry/MapObject.h"
 
 namespace {
@@ -137,19 +136,15 @@ void DeleteBSPTree(BSPNode* tree) {
     }
 }
 
-void BuildBSP(Map& map) {
-    if (map.bspTree) {
-        DeleteBSPTree(map.bspTree);
-        map.bspTree = nullptr;
-    }
+BSPNode* BuildBSPTree(MapObject* objects) {
     BSPNode* root = new BSPNode;
-    map.bspTree = root;
-    for (MapObject* object = map.objects; object; object = object->next)
+    for (MapObject* object = objects; object; object = object->next)
         for (int32_t j = 0; j < object->faceCount; ++j) Insert(root, &object->faces[j], object);
 
     BSPFacelist stack;
     CollectLeaves(root, stack, root);
     root->entries = stack.ReleaseEntries();
+    return root;
 }
 
 BSPStatistics MeasureBSPTree(const BSPNode* tree) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/Config.h"
 #include "geometry/MapObject.h"
+#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -39,18 +39,6 @@ void CopyTitle(char* destination, const char* source, size_t size) {
 }
 
 bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
-
-int32_t FloatBits(float v) {
-    int32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-// Adding and removing 2^19 leaves four fraction bits in a float.
-float SnapToSixteenth(float v) {
-    volatile float sum = v + 524288.0f;
-    return sum - 524288.0f;
-}
 
 void ProjectCameraPoint(const MapView* view, float px, float py, float pz, ProjectedVertex& record) {
     const float dx = std::nearbyint(px) - view->position.x;
@@ -85,34 +73,13 @@ void ProjectCameraPoint(const MapView* view, float px, float py, float pz, Proje
     record.y = y;
     record.outcode = PerspectiveOutcode(x, y, z);
     if (record.outcode == 0) {
-        ProjectPerspective(view, record);
+        ProjectPerspective(view->client.right, view->client.bottom, record);
     } else {
         record.needsProjection = 1;
     }
 }
 
 }  // namespace
-
-uint8_t PerspectiveOutcode(float x, float y, float z) {
-    uint8_t code = 0;
-    if (x > z) code |= 0x01;
-    if (x < -z) code |= 0x02;
-    if (y > z) code |= 0x04;
-    if (y < -z) code |= 0x08;
-    // Compared as integers so that every negative z, even -0, counts as behind.
-    if (FloatBits(z) < FloatBits(1.0f)) code |= 0x10;
-    return code;
-}
-
-void ProjectPerspective(const MapView* view, ProjectedVertex& record) {
-    const float w = static_cast<float>(view->client.right);
-    const float h = static_cast<float>(view->client.bottom);
-    const float inverseDepth = 1.0f / record.z;
-    record.inverseDepth = inverseDepth;
-    record.screenX = SnapToSixteenth((w - 2.0f) * inverseDepth * record.x * 0.5f + w * 0.5f);
-    record.screenY = SnapToSixteenth((h - 2.0f) * record.y * inverseDepth * 0.5f + h * 0.5f);
-    record.needsProjection = 0;
-}
 
 void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record) {
     ProjectCameraPoint(view, point.x, point.y, point.z, record);
@@ -281,25 +248,10 @@ void MapView::setScope(Scope s) {
 }
 
 void MapView::moveCamera(float right, float in, float up) {
-    switch (kind) {
-        case ViewKind::Top:
-            position.x += right;
-            position.y += up;
-            position.z += -in;
-            break;
-        case ViewKind::Side:
-            position.x += -in;
-            position.y += right;
-            position.z += up;
-            break;
-        case ViewKind::Front:
-        case ViewKind::ThreeD:
-        default:
-            position.x += right;
-            position.y += in;
-            position.z += up;
-            break;
-    }
+    const Vec3 d = WorldOffset(kind, right, in, up);
+    position.x += d.x;
+    position.y += d.y;
+    position.z += d.z;
     updateTarget();
     if (renderMode == RenderMode::TwoD) {
         if (in > 0.0f)
@@ -357,3 +309,13 @@ void MapView::setHoverName(const char* name) {
 }
 
 void MapView::setMaximized(int32_t flag) { maximized = flag; }
+
+RasterTarget MapView::rasterTarget() const {
+    RasterTarget target;
+    target.width = client.right;
+    target.height = client.bottom;
+    target.frame = frameBuffer;
+    target.depth = depthBuffer;
+    target.mode = renderMode;
+    return target;
+}

@@ -77,12 +77,13 @@ bool NextEdge(Edge& edge, const ProjectedVertex* corners, int32_t count, int32_t
 }
 
 template <bool kTextured>
-void FillPolygon(MapView* view, ProjectedVertex* corners, int32_t count, const Texture* texture, SpanKernels kernels) {
-    if (!view || !corners || count <= 0 || !texture || !texture->pixels) return;
+void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t count, const Texture* texture,
+                 SpanKernels kernels) {
+    if (!corners || count <= 0 || !texture || !texture->pixels) return;
     if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return;
-    if (!view->frameBuffer || !view->depthBuffer) return;
-    const int32_t width = view->client.right;
-    const int32_t height = view->client.bottom;
+    if (!target.frame || !target.depth) return;
+    const int32_t width = target.width;
+    const int32_t height = target.height;
 
     int32_t top = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -112,8 +113,8 @@ void FillPolygon(MapView* view, ProjectedVertex* corners, int32_t count, const T
             int32_t xl = left.column, xr = right.column;
             if (y >= 0 && xr - xl > 0) {
                 span.row = PixelIndex(width, height, 0, y);
-                span.frame = view->frameBuffer + span.row;
-                span.depth = view->depthBuffer + span.row;
+                span.frame = target.frame + span.row;
+                span.depth = target.depth + span.row;
                 span.xl = xl;
                 span.xr = xr;
                 span.width = width;
@@ -210,22 +211,22 @@ SpanKernels& ActiveSpanKernels() {
     return kernels;
 }
 
-void FillSolidWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+void FillSolidWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
                    SpanKernels kernels) {
-    FillPolygon<false>(view, polygon, count, texture, kernels);
+    FillPolygon<false>(target, polygon, count, texture, kernels);
 }
 
-void FillTexturedWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+void FillTexturedWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
                       SpanKernels kernels) {
-    FillPolygon<true>(view, polygon, count, texture, kernels);
+    FillPolygon<true>(target, polygon, count, texture, kernels);
 }
 
 }  // namespace raster
 
-void fillSolid(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillSolidWith(view, polygon, count, texture, raster::ActiveSpanKernels());
+void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+    raster::FillSolidWith(target, polygon, count, texture, raster::ActiveSpanKernels());
 }
 
-void fillTextured(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillTexturedWith(view, polygon, count, texture, raster::ActiveSpanKernels());
+void fillTextured(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+    raster::FillTexturedWith(target, polygon, count, texture, raster::ActiveSpanKernels());
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "view/MapView.h"
+#include "view/RasterTarget.h"
 
 struct Texture;
 
@@ -37,9 +37,9 @@ SpanKernels ReferenceSpanKernels();
 // The kernels fillSolid and fillTextured use.
 SpanKernels& ActiveSpanKernels();
 
-void FillSolidWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+void FillSolidWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
                    SpanKernels kernels);
-void FillTexturedWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+void FillTexturedWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
                       SpanKernels kernels);
 
 }  // namespace raster

@@ -2,6 +2,7 @@
 // and the message when the file cannot be opened.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,6 +132,20 @@ TEST(Font, UnopenableFileShowsTheMessage) {
         EXPECT_EQ(box.text, "Couldn't open font file");
         EXPECT_EQ(box.caption, "InitFont");
     }
+    platform::headless::Reset();
+}
+
+// Opening a pipe would wait for a writer and freeze the start-up.
+TEST(Font, APipeNamedAsTheFontCannotBeOpened) {
+    platform::headless::Reset();
+    platform::headless::SetEchoMessageBoxes(false);
+    FontFile file;
+    const std::string pipe = file.directory() + "/newfont.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(InitFontFromFile(pipe.c_str()), 0);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't open font file");
     platform::headless::Reset();
 }
 

@@ -1,5 +1,5 @@
-// A pipe where the import or start-up expects a file is refused at once:
-// opening it would wait for a writer and freeze the editor.
+// A pipe where the import expects a file is refused at once: opening it
+// would wait for a writer and freeze the editor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
-#include "preview/Font.h"
 #include "quake/QuakeMap.h"
-#include "QuakeTestSupport.h"
 
 namespace {
 
@@ -67,12 +66,6 @@ TEST_F(SpecialFilesTest, APipeNamedAsTheEntityClassListCountsAsMissing) {
     EXPECT_NE(imported, nullptr);
     EXPECT_TRUE(Shown("Couldn't find qentity.lst"));
     delete imported;
-}
-
-TEST_F(SpecialFilesTest, APipeNamedAsTheFontCannotBeOpened) {
-    const std::string path = Fifo("newfont.dat");
-    EXPECT_EQ(InitFontFromFile(path.c_str()), 0);
-    EXPECT_TRUE(Shown("Couldn't open font file"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Views for tests: a MapView without a window whose frame (and depth buffer)
-// the test sizes, and a look at its pixels in screen coordinates.
+// the test sizes, a look at its pixels in screen coordinates, and the map
+// the map windows route to.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,33 @@
 
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace viewtest {
+
+// Stands in for the shell's current map while it lives: the map windows and
+// their commands route to the map given to Set (none at first); the source
+// that was installed before comes back at the end.
+class CurrentMapScope {
+public:
+    CurrentMapScope() : previous_(SetCurrentMapSource(&CurrentMapScope::Held)) {}
+    ~CurrentMapScope() {
+        SetCurrentMapSource(previous_);
+        Slot() = nullptr;
+    }
+    CurrentMapScope(const CurrentMapScope&) = delete;
+    CurrentMapScope& operator=(const CurrentMapScope&) = delete;
+
+    void Set(Map* map) { Slot() = map; }
+
+private:
+    static Map*& Slot() {
+        static Map* map = nullptr;
+        return map;
+    }
+    static Map* Held() { return Slot(); }
+    CurrentMapSource previous_;
+};
 
 // Sizes the frame of a window-less view as the frame width rule would.
 inline void SizeFrame(MapView& view, int32_t width, int32_t height, RenderMode mode) {

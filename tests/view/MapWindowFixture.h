@@ -8,15 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#include "app/App.h"
-#include "app/Config.h"
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
-#include "document/MapWindow.h"
 #include "geometry/MapObject.h"
 #include "platform/Platform.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace maptest {
 
@@ -49,18 +49,18 @@ protected:
         outer.right += 1001 - client.width();
         outer.bottom += 601 - client.height();
         platform::MoveAppWindow(main, outer);
-        App().mainWindow = main;
+        SetMainWindow(main);
 
         map = new Map("test");
-        App().currentMap = map;
+        current.Set(map);
     }
 
     void TearDown() override {
         // The map closes its windows while it is still current, as the shell does.
         delete map;
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         platform::DestroyAppWindow(main);
-        App().mainWindow = 0;
+        SetMainWindow(0);
         ResetMouseEditingState();
         SetGlobalConfig(savedConfig);
         headless::Reset();
@@ -121,6 +121,7 @@ protected:
     }
     static bool Rendered(const MapView* view) { return view->frameBuffer[0] != 77; }
 
+    viewtest::CurrentMapScope current;
     Config savedConfig;
     platform::WindowHandle main = 0;
     Map* map = nullptr;

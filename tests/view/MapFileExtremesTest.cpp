@@ -11,14 +11,16 @@
 #include <limits>
 #include <string>
 
-#include "app/App.h"
+#include "MapFileFixture.h"
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "MapFileFixture.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
@@ -33,28 +35,29 @@ protected:
         desc.proc = [](platform::WindowHandle w, const platform::Message& m) {
             return platform::DefaultWindowProc(w, m);
         };
-        App().mainWindow = platform::CreateAppWindow(desc);
+        SetMainWindow(platform::CreateAppWindow(desc));
         char pattern[] = "/tmp/vasp_extremes_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        App().currentMap = nullptr;
-        App().mainWindow = 0;
+        current.Set(nullptr);
+        SetMainWindow(0);
         const std::string command = "rm -rf '" + dir + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         platform::headless::Reset();
     }
 
+    viewtest::CurrentMapScope current;
     std::string dir;
 };
 
 // Every kind of view in every scope and render mode draws the map once.
 void DrawEverything(Map& map) {
-    map.OpenView(ViewKind::Top);
-    map.OpenView(ViewKind::Front);
-    map.OpenView(ViewKind::Side);
-    map.OpenView(ViewKind::ThreeD);
+    OpenView(map, ViewKind::Top);
+    OpenView(map, ViewKind::Front);
+    OpenView(map, ViewKind::Side);
+    OpenView(map, ViewKind::ThreeD);
     for (MapView* view = map.views; view; view = view->next) {
         for (RenderMode mode : {RenderMode::Wireframe, RenderMode::TwoD, RenderMode::Solid, RenderMode::Textured}) {
             view->setRenderMode(mode);
@@ -100,7 +103,7 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         const std::string path = dir + "/odd.vsp";
         std::ofstream(path, std::ios::binary) << fixture::Encode(record).data;
         auto* map = new Map(path.c_str());
-        App().currentMap = map;
+        current.Set(map);
         ASSERT_EQ(LoadMap(map), 1);
         DrawEverything(*map);
 
@@ -110,18 +113,18 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         ASSERT_EQ(map->entityCount, 2);
         EXPECT_STREQ(map->entities->values[1], "2147483647 -2147483648 2147483647");
         EXPECT_STREQ(map->entities->next->values[1], "0 2147483647 -2147483648");
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         delete map;
 
         auto* again = new Map(saved.c_str());
-        App().currentMap = again;
+        current.Set(again);
         ASSERT_EQ(LoadMap(again), 1);
         EXPECT_EQ(again->entityCount, 2);
         EXPECT_EQ(again->objectCount, 3);
         EXPECT_EQ(again->CountFaces(), 12);
         EXPECT_EQ(again->CountVertices(), 12);
         DrawEverything(*again);
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         delete again;
         EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     }

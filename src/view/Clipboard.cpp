@@ -1,11 +1,13 @@
 // Copy, paste and delete through the process-wide clipboard. The clipboard
 // owns deep copies of solids and entities that belong to no map, so it
 // outlives every map and its contents can be pasted any number of times.
-#include "document/EditCommands.h"
+#include "view/EditCommands.h"
+
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ void Paste(WindowHandle window, bool relative) {
             map->SelectEntity(copy);
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 }  // namespace
@@ -126,7 +128,7 @@ void CopySelection(WindowHandle window) {
             ++clipboard.entityCount;
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void PasteAbsolute(WindowHandle window) { Paste(window, false); }
@@ -156,5 +158,5 @@ void DeleteSelection(WindowHandle window) {
         }
         map->ClearEntitySelection();
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/Config.h"
+#include "platform/Config.h"
 
 namespace {
 

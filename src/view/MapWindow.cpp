@@ -1,15 +1,13 @@
 // Map windows: the map's view bookkeeping (opening, finding, closing and
 // redrawing views) and the map window procedure that routes a window's input
 // to its view and to the editing commands.
-#include "document/MapWindow.h"
+#include "view/MapWindow.h"
 
-#include "app/App.h"
-#include "app/Config.h"
-#include "document/EditCommands.h"
-#include "document/EntityProperties.h"
 #include "document/Map.h"
-#include "geometry/BSP.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
+#include "view/EditCommands.h"
+#include "view/EntityProperties.h"
 #include "view/MapView.h"
 
 using platform::Message;
@@ -17,6 +15,8 @@ using platform::MessageType;
 using platform::WindowHandle;
 
 namespace {
+
+CurrentMapSource gCurrentMapSource = nullptr;
 
 constexpr const char* kMapWindowClass = "Map Window";
 constexpr int32_t kSingleViewSize = 256;
@@ -39,6 +39,8 @@ void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool apply
     view->prev = nullptr;
     if (map.views) map.views->prev = view;
     map.views = view;
+    // The map cannot reach into its views itself; it is told how to close them.
+    map.closeViews = CloseAllViews;
     view->setScope(view->scope);
     ++map.viewCount;
 }
@@ -134,12 +136,20 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
 
 // ---- the map's view bookkeeping -------------------------------------------
 
-void Map::OpenView(ViewKind kind) {
-    OpenViewAt(*this, {0, 0, kSingleViewSize, kSingleViewSize}, kind, false);
+CurrentMapSource SetCurrentMapSource(CurrentMapSource source) {
+    const CurrentMapSource previous = gCurrentMapSource;
+    gCurrentMapSource = source;
+    return previous;
 }
 
-void Map::OpenStandardViews() {
-    WindowHandle main = App().mainWindow;
+Map* CurrentMap() { return gCurrentMapSource ? gCurrentMapSource() : nullptr; }
+
+void OpenView(Map& map, ViewKind kind) {
+    OpenViewAt(map, {0, 0, kSingleViewSize, kSingleViewSize}, kind, false);
+}
+
+void OpenStandardViews(Map& map) {
+    WindowHandle main = MainWindow();
     platform::Rect client = platform::GetClientRect(main);
     platform::Point origin = platform::ClientToScreen(main, {0, 0});
     const int32_t w = client.width() / 2;
@@ -154,49 +164,49 @@ void Map::OpenStandardViews() {
         {ViewKind::Front, origin.x, origin.y + h},
         {ViewKind::ThreeD, origin.x + w, origin.y + h},
     };
-    for (const Tile& tile : tiles) OpenViewAt(*this, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
+    for (const Tile& tile : tiles) OpenViewAt(map, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
 }
 
-MapView* Map::FindView(WindowHandle window) const {
+MapView* FindView(const Map& map, WindowHandle window) {
     if (window == 0) return nullptr;
-    for (MapView* view = views; view; view = view->next)
+    for (MapView* view = map.views; view; view = view->next)
         if (view->window == window) return view;
     return nullptr;
 }
 
-void Map::CloseView(WindowHandle window) {
-    if (viewCount == 0) {
+void CloseView(Map& map, WindowHandle window) {
+    if (map.viewCount == 0) {
         ShowError("Tried to delete a window when none exist", "Error");
         return;
     }
-    MapView* view = FindView(window);
+    MapView* view = FindView(map, window);
     if (!view) return;
-    UnlinkView(*this, view);
+    UnlinkView(map, view);
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;
     delete view;
-    --viewCount;
+    --map.viewCount;
 }
 
-void Map::CloseAllViews() {
+void CloseAllViews(Map& map) {
     // Each destroyed window reports its destruction to CloseView, which must
     // neither find the view (it is unlinked first) nor see a count of 0.
-    while (views) {
-        MapView* view = views;
-        UnlinkView(*this, view);
+    while (map.views) {
+        MapView* view = map.views;
+        UnlinkView(map, view);
         delete view;
     }
-    viewCount = 0;
+    map.viewCount = 0;
 }
 
-void Map::RedrawViews() {
-    for (MapView* view = views; view; view = view->next) {
+void RedrawViews(Map& map) {
+    for (MapView* view = map.views; view; view = view->next) {
         if (view->maximized) {
             view->render();
             return;
         }
     }
-    for (MapView* view = views; view; view = view->next) view->render();
+    for (MapView* view = map.views; view; view = view->next) view->render();
 }
 
 // ---- map windows ---------------------------------------------------------
@@ -207,7 +217,7 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     desc.title = "Map Window";
     desc.style = platform::StyleOverlapped | platform::StyleVisible;
     desc.outer = outer;
-    desc.owner = App().mainWindow;
+    desc.owner = MainWindow();
     desc.menu = &MapWindowMenu();
     desc.proc = MapWindowProc;
     desc.show = platform::ShowState::Normal;
@@ -215,8 +225,8 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
 }
 
 int32_t MapWindowProc(WindowHandle window, const Message& message) {
-    Map* map = App().currentMap;
-    MapView* view = map ? map->FindView(window) : nullptr;
+    Map* map = CurrentMap();
+    MapView* view = map ? FindView(*map, window) : nullptr;
     switch (message.type) {
         case MessageType::Size:
             if (view) view->onResize();
@@ -229,8 +239,8 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             return 0;
         case MessageType::Destroy:
             if (map) {
-                map->CloseView(window);
-                platform::SetFocusWindow(App().mainWindow);
+                CloseView(*map, window);
+                platform::SetFocusWindow(MainWindow());
             }
             return 0;
         case MessageType::KeyDown:
@@ -243,7 +253,7 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             if (view) {
                 if (message.param == platform::SysMinimize || message.param == platform::SysRestore) {
                     view->setMaximized(0);
-                    map->RedrawViews();
+                    RedrawViews(*map);
                 } else if (message.param == platform::SysMaximize) {
                     // The resize that follows renders the view.
                     view->setMaximized(1);
