@@ -14,6 +14,7 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
+#include "platform/IntrusiveList.h"
 
 namespace {
 
@@ -116,20 +117,14 @@ void Entity::InterpretPair(const char* key, const char* value) {
 }
 
 void Entity::AddBrush(MapObject* object) {
-    auto* node = new BrushNode;
-    node->object = object;
-    node->next = brushes;
-    if (brushes) brushes->prev = node;
-    brushes = node;
+    LinkAtHead(brushes, new BrushNode{object});
     ++brushCount;
 }
 
 void Entity::RemoveBrush(MapObject* object) {
     for (BrushNode* node = brushes; node; node = node->next) {
         if (node->object != object) continue;
-        if (node->prev) node->prev->next = node->next;
-        else brushes = node->next;
-        if (node->next) node->next->prev = node->prev;
+        Unlink(brushes, node);
         delete node;
         --brushCount;
         return;
@@ -137,14 +132,10 @@ void Entity::RemoveBrush(MapObject* object) {
 }
 
 void Entity::ClearBrushes() {
-    BrushNode* node = brushes;
-    while (node) {
-        BrushNode* next = node->next;
+    // The solids go back to the colour of world solids.
+    DeleteList(brushes, [](BrushNode* node) {
         if (node->object) node->object->colour = 1;
-        delete node;
-        node = next;
-    }
-    brushes = nullptr;
+    });
     brushCount = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/MapObject.h"
+#include "platform/IntrusiveList.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ BSPLeaf* MakeLeaf(int32_t kind, const BSPFacelist& stack, BSPNode* root) {
     leaf->kind = kind;
     leaf->newest = stack.top;
     leaf->entryCount = stack.count;
-    auto* link = new BSPLeafLink;
-    link->leaf = leaf;
-    link->next = root->leaves;
-    if (root->leaves) root->leaves->prev = link;
-    root->leaves = link;
+    LinkAtHead(root->leaves, new BSPLeafLink{leaf});
     ++root->leafCount;
     return leaf;
 }

@@ -5,6 +5,7 @@
 
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/IntrusiveList.h"
 #include "platform/Services.h"
 #include "view/EditCommands.h"
 #include "view/EntityProperties.h"
@@ -35,24 +36,11 @@ void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool apply
     view->position = map.startPosition;
     view->setKind(kind);
     if (applyStartYaw) view->turnCamera(0.0f, map.startYaw, 0.0f);
-    view->next = map.views;
-    view->prev = nullptr;
-    if (map.views) map.views->prev = view;
-    map.views = view;
+    LinkAtHead(map.views, view);
     // The map cannot reach into its views itself; it is told how to close them.
     map.closeViews = CloseAllViews;
     view->setScope(view->scope);
     ++map.viewCount;
-}
-
-void UnlinkView(Map& map, MapView* view) {
-    if (view->prev)
-        view->prev->next = view->next;
-    else
-        map.views = view->next;
-    if (view->next) view->next->prev = view->prev;
-    view->next = nullptr;
-    view->prev = nullptr;
 }
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
@@ -181,7 +169,7 @@ void CloseView(Map& map, WindowHandle window) {
     }
     MapView* view = FindView(map, window);
     if (!view) return;
-    UnlinkView(map, view);
+    Unlink(map.views, view);
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;
     delete view;
@@ -193,7 +181,7 @@ void CloseAllViews(Map& map) {
     // neither find the view (it is unlinked first) nor see a count of 0.
     while (map.views) {
         MapView* view = map.views;
-        UnlinkView(map, view);
+        Unlink(map.views, view);
         delete view;
     }
     map.viewCount = 0;
