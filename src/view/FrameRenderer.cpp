@@ -12,8 +12,6 @@ namespace {
 // One face polygon at a time is built here; drawing runs on one thread.
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
 
-bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
-
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
 // cannot be drawn: too many corners or an index outside the object.
@@ -66,7 +64,7 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     // object is, at once. Its records and markers are still computed.
     const bool visible = common == 0;
     const RasterTarget target = view->rasterTarget();
-    const bool filled = UsesDepthBuffer(view->renderMode);
+    const bool filled = FillsFaces(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
         if (visible) {
@@ -103,7 +101,7 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
 
 void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
     if (!entity || !view) return;
-    if (UsesDepthBuffer(view->renderMode)) return;
+    if (FillsFaces(view->renderMode)) return;
     if (entity->noOrigin || entity->brushEntity) return;
     ViewTransform(view, entity->origin, entity->projected);
     drawMarker(view->rasterTarget(), entity->projected, colour);
@@ -126,7 +124,7 @@ void drawFrame(MapView* view) {
                     drawObject(object, view, 2);
                     object->lastView = view;
                 }
-                if (!UsesDepthBuffer(view->renderMode)) {
+                if (!FillsFaces(view->renderMode)) {
                     for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
                         if (!node->vertex) continue;
                         ViewTransform(view, *node->vertex, node->projected);

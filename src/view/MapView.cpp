@@ -38,8 +38,6 @@ void CopyTitle(char* destination, const char* source, size_t size) {
     destination[i] = '\0';
 }
 
-bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
-
 void ProjectCameraPoint(const MapView* view, float px, float py, float pz, ProjectedVertex& record) {
     const float dx = std::nearbyint(px) - view->position.x;
     const float dy = std::nearbyint(py) - view->position.y;
@@ -54,7 +52,7 @@ void ProjectCameraPoint(const MapView* view, float px, float py, float pz, Proje
     record.z = z;
     const float w = static_cast<float>(view->client.right);
     const float h = static_cast<float>(view->client.bottom);
-    if (view->renderMode == RenderMode::TwoD) {
+    if (!ProjectsInPerspective(view->renderMode)) {
         y = y / view->aspect;
         record.y = y;
         const float sx = (w - 2.0f) * view->zoom * x * 0.0025f + w * 0.5f;
@@ -182,7 +180,7 @@ void MapView::setFrameSize(int32_t width, int32_t height) {
     frameBuffer = nullptr;
     const int64_t pixels = static_cast<int64_t>(width) * height;
     if (pixels > 0) frameBuffer = new uint8_t[static_cast<size_t>(pixels)]();
-    if (UsesDepthBuffer(renderMode)) {
+    if (FillsFaces(renderMode)) {
         allocateDepthBuffer();
     } else {
         // A depth buffer is only kept in the modes that use it; one left over
@@ -209,7 +207,7 @@ void MapView::setKind(ViewKind k) {
     kind = k;
     const KindPreset& preset = kKindPresets[index];
     const RenderMode mode = preset.mode;
-    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+    if (FillsFaces(renderMode) && !FillsFaces(mode)) {
         delete[] depthBuffer;
         depthBuffer = nullptr;
         loadEditorPalette();
@@ -224,12 +222,12 @@ void MapView::setKind(ViewKind k) {
 }
 
 void MapView::setRenderMode(RenderMode mode) {
-    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+    if (FillsFaces(renderMode) && !FillsFaces(mode)) {
         delete[] depthBuffer;
         depthBuffer = nullptr;
         loadEditorPalette();
         renderMode = mode;
-    } else if (!UsesDepthBuffer(mode)) {
+    } else if (!FillsFaces(mode)) {
         renderMode = mode;
     } else {
         allocateDepthBuffer();
@@ -253,7 +251,7 @@ void MapView::moveCamera(float right, float in, float up) {
     position.y += d.y;
     position.z += d.z;
     updateTarget();
-    if (renderMode == RenderMode::TwoD) {
+    if (!ProjectsInPerspective(renderMode)) {
         if (in > 0.0f)
             zoom *= 1.1f;
         else if (in < 0.0f)
@@ -276,7 +274,7 @@ void MapView::onResize() {
 }
 
 void MapView::render() {
-    if (UsesDepthBuffer(renderMode)) {
+    if (FillsFaces(renderMode)) {
         if (!depthBuffer) return;
         std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
     }

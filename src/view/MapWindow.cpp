@@ -10,6 +10,7 @@
 #include "view/EditCommands.h"
 #include "view/EntityProperties.h"
 #include "view/MapView.h"
+#include "view/RenderModes.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -92,7 +93,18 @@ void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
     }
 }
 
+// The View menu's render modes, by the table.
+bool SelectRenderMode(MapView& view, int32_t id) {
+    for (const RenderModeInfo& mode : kRenderModes) {
+        if (mode.command != id) continue;
+        view.setRenderMode(mode.mode);
+        return true;
+    }
+    return false;
+}
+
 void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
+    if (SelectRenderMode(view, id)) return;
     switch (id) {
         case CmdCube: NewPrimitive(window, kPrimitiveCube); break;
         case CmdStraightRun: NewPrimitive(window, kPrimitiveStraightRun); break;
@@ -107,10 +119,6 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdDelete: DeleteSelection(window); break;
         case CmdProperties: EditProperties(window); break;
         case CmdApplyTexture: ApplyTexture(window); break;
-        case CmdWireframe: view.setRenderMode(RenderMode::Wireframe); break;
-        case CmdSolid: view.setRenderMode(RenderMode::Solid); break;
-        case CmdTextured: view.setRenderMode(RenderMode::Textured); break;
-        case Cmd2D: view.setRenderMode(RenderMode::TwoD); break;
         case CmdFullPreview: StartPreview(map, window); break;
         case CmdScopeBrushes: view.setScope(Scope::Brushes); break;
         case CmdScopeEntities: view.setScope(Scope::Entities); break;

@@ -4,6 +4,7 @@
 
 #include "geometry/ViewAxes.h"
 #include "platform/Platform.h"
+#include "view/MapWindowCommands.h"
 
 class Map;
 class MapView;
@@ -28,32 +29,6 @@ void CloseView(Map& map, platform::WindowHandle window);
 void CloseAllViews(Map& map);
 // Renders every view, or only the first maximized one when there is one.
 void RedrawViews(Map& map);
-
-// Map window menu command ids.
-enum MapWindowCommand : int32_t {
-    CmdCube = 40019,
-    CmdStraightRun = 40020,
-    CmdCurve = 40021,
-    CmdRamp = 40022,
-    CmdHideSelected = 40017,
-    CmdHideUnselected = 40042,
-    CmdShowAll = 40018,
-    CmdCopy = 40033,
-    CmdPasteAbsolute = 40034,
-    CmdPasteRelative = 40036,
-    CmdDelete = 40035,
-    CmdProperties = 40046,
-    CmdApplyTexture = 40047,
-    CmdWireframe = 40012,
-    CmdSolid = 40013,
-    CmdTextured = 40032,
-    CmdFullPreview = 40014,
-    Cmd2D = 40015,
-    CmdScopeBrushes = 40043,
-    CmdScopeEntities = 40044,
-    CmdScopeFaces = 40045,
-    CmdBuildBSP = 40023,
-};
 
 const platform::MenuBar& MapWindowMenu();
 // The accelerator table the main loop applies to every message.

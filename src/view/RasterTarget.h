@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "geometry/VectorMath.h"
+#include "view/RenderModes.h"
 
 struct Texture;
-
-enum class RenderMode : int32_t { Wireframe = 0, Solid = 1, TwoD = 2, Textured = 3 };
 
 // A frame of width x height palette indices, rows bottom-up: screen row y
 // (0 at the top) is buffer row height - 1 - y. The filled modes also have a

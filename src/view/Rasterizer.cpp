@@ -24,27 +24,26 @@ int32_t ClipPolygonToFrustum(const RasterTarget& target, ProjectedVertex* polygo
 
 void drawPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, uint8_t colour,
                  const Texture* texture) {
-    if (!polygon || count <= 0) return;
-    switch (target.mode) {
-        case RenderMode::Wireframe:
+    const RenderModeInfo* mode = FindRenderMode(target.mode);
+    if (!polygon || count <= 0 || !mode) return;
+    switch (mode->faces) {
+        case FaceDrawing::PerspectiveLines:
             for (int32_t i = 0; i < count; ++i)
                 raster::DrawPerspectiveEdge(target, polygon[i], polygon[i + 1 < count ? i + 1 : 0], colour);
             return;
-        case RenderMode::TwoD:
+        case FaceDrawing::WindowLines:
             for (int32_t i = 0; i < count; ++i)
                 raster::DrawWindowEdge(target, polygon[i], polygon[i + 1 < count ? i + 1 : 0], colour);
             return;
-        case RenderMode::Solid:
-        case RenderMode::Textured:
+        case FaceDrawing::FlatFill:
+        case FaceDrawing::TextureFill:
             break;
-        default:
-            return;
     }
     if (!texture) return;
     ProjectedVertex* filled = polygon;
     const int32_t filledCount = raster::ClipPolygonToFrustum(target, polygon, count, filled);
     if (filledCount <= 0) return;
-    if (target.mode == RenderMode::Solid)
+    if (mode->faces == FaceDrawing::FlatFill)
         fillSolid(target, filled, filledCount, texture);
     else
         fillTextured(target, filled, filledCount, texture);

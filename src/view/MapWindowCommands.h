@@ -1,0 +1,29 @@
+// The command ids of the map window's menu and accelerators.
+#pragma once
+
+#include <cstdint>
+
+enum MapWindowCommand : int32_t {
+    CmdCube = 40019,
+    CmdStraightRun = 40020,
+    CmdCurve = 40021,
+    CmdRamp = 40022,
+    CmdHideSelected = 40017,
+    CmdHideUnselected = 40042,
+    CmdShowAll = 40018,
+    CmdCopy = 40033,
+    CmdPasteAbsolute = 40034,
+    CmdPasteRelative = 40036,
+    CmdDelete = 40035,
+    CmdProperties = 40046,
+    CmdApplyTexture = 40047,
+    CmdWireframe = 40012,
+    CmdSolid = 40013,
+    CmdTextured = 40032,
+    CmdFullPreview = 40014,
+    Cmd2D = 40015,
+    CmdScopeBrushes = 40043,
+    CmdScopeEntities = 40044,
+    CmdScopeFaces = 40045,
+    CmdBuildBSP = 40023,
+};
