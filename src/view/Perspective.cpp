@@ -13,12 +13,6 @@ int32_t FloatBits(float v) {
     return bits;
 }
 
-// Adding and removing 2^19 leaves four fraction bits in a float.
-float SnapToSixteenth(float v) {
-    volatile float sum = v + 524288.0f;
-    return sum - 524288.0f;
-}
-
 }  // namespace
 
 uint8_t PerspectiveOutcode(float x, float y, float z) {
@@ -37,7 +31,7 @@ void ProjectPerspective(int32_t width, int32_t height, ProjectedVertex& record) 
     const float h = static_cast<float>(height);
     const float inverseDepth = 1.0f / record.z;
     record.inverseDepth = inverseDepth;
-    record.screenX = SnapToSixteenth((w - 2.0f) * inverseDepth * record.x * 0.5f + w * 0.5f);
-    record.screenY = SnapToSixteenth((h - 2.0f) * record.y * inverseDepth * 0.5f + h * 0.5f);
+    record.screenX = RoundToSixteenth((w - 2.0f) * inverseDepth * record.x * 0.5f + w * 0.5f);
+    record.screenY = RoundToSixteenth((h - 2.0f) * record.y * inverseDepth * 0.5f + h * 0.5f);
     record.needsProjection = 0;
 }
