@@ -267,6 +267,13 @@ void MapView::turnCamera(float dPitch, float dYaw, float dRoll) {
     updateAngles();
 }
 
+void MapView::setAngles(float newPitch, float newYaw, float newRoll) {
+    pitch = newPitch;
+    yaw = newYaw;
+    roll = newRoll;
+    updateAngles();
+}
+
 void MapView::onResize() {
     if (gShrinkingWindow) return;
     applyFrameWidthRule();

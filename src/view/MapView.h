@@ -34,6 +34,8 @@ public:
     void setScope(Scope scope);
     void moveCamera(float right, float in, float up);
     void turnCamera(float dPitch, float dYaw, float dRoll);
+    // Sets all three angles (degrees) whatever the kind; does not redraw.
+    void setAngles(float newPitch, float newYaw, float newRoll);
     void onResize();
     void render();
     void present();

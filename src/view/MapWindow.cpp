@@ -29,9 +29,9 @@ constexpr float kScaleDownFactor = 0.8f;
 
 // Builds a view on a new map window and links it into the map, the way every
 // map window is opened. The yaw turn only affects a 3D view.
-void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
+MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
     WindowHandle window = CreateMapWindow(outer);
-    if (window == 0) return;
+    if (window == 0) return nullptr;
     MapView* view = new MapView(window);
     view->map = &map;
     view->position = map.startPosition;
@@ -42,6 +42,7 @@ void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool apply
     map.closeViews = CloseAllViews;
     view->setScope(view->scope);
     ++map.viewCount;
+    return view;
 }
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
@@ -140,8 +141,10 @@ CurrentMapSource SetCurrentMapSource(CurrentMapSource source) {
 
 Map* CurrentMap() { return gCurrentMapSource ? gCurrentMapSource() : nullptr; }
 
-void OpenView(Map& map, ViewKind kind) {
-    OpenViewAt(map, {0, 0, kSingleViewSize, kSingleViewSize}, kind, false);
+void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewSize, kSingleViewSize}); }
+
+MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) {
+    return OpenViewAt(map, outer, kind, false);
 }
 
 void OpenStandardViews(Map& map) {

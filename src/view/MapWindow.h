@@ -20,6 +20,9 @@ Map* CurrentMap();
 // of the map's list; the map closes its views when it is destroyed.
 // A 256 x 256 map window with one view of the kind.
 void OpenView(Map& map, ViewKind kind);
+// The same with the given outer rectangle; the view, or null when no window
+// could be made. Its first frame is drawn.
+MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer);
 // Top, Side, Front and 3D views tiling the main window's client area.
 void OpenStandardViews(Map& map);
 MapView* FindView(const Map& map, platform::WindowHandle window);
