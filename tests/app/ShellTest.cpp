@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/App.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -36,13 +37,9 @@ bool FileExists(const std::string& path) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        testsupport::ResetQuietHeadless();
         savedConfig_ = GlobalConfig();
-        SetGlobalConfig(Config(directory_));
+        SetGlobalConfig(Config(folder_.path()));
         ResetShell();
     }
     void TearDown() override {
@@ -50,7 +47,6 @@ protected:
         ResetShell();
         SetGlobalConfig(savedConfig_);
         headless::Reset();
-        std::system(("rm -rf '" + directory_ + "'").c_str());
     }
 
     // An empty shell state: no map, no quit request, no windows registered.
@@ -70,12 +66,12 @@ protected:
         message.param = id;
         platform::SendAppMessage(message);
     }
-    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
     void WriteFile(const std::string& name, const std::string& text) const {
-        std::ofstream(Path(name), std::ios::binary) << text;
+        testsupport::WriteWholeFile(Path(name), text);
     }
 
-    std::string directory_;
+    testsupport::TemporaryFolder folder_{"shell"};
     Config savedConfig_;
 };
 
@@ -118,8 +114,8 @@ TEST(ShellHelpers, FileExtensionIsWhatFollowsTheLastDot) {
 }
 
 TEST_F(ShellTest, PathInStartDirectoryJoinsWithSlash) {
-    EXPECT_EQ(PathInStartDirectory("vasp.cfg"), directory_ + "/vasp.cfg");
-    EXPECT_EQ(PathInStartDirectory("qentity.lst"), directory_ + "/qentity.lst");
+    EXPECT_EQ(PathInStartDirectory("vasp.cfg"), folder_.path() + "/vasp.cfg");
+    EXPECT_EQ(PathInStartDirectory("qentity.lst"), folder_.path() + "/qentity.lst");
 }
 
 TEST_F(ShellTest, MainWindowIsMaximisedFrameWithMenu) {
@@ -389,9 +385,7 @@ TEST_F(ShellTest, SaveAfterAFailedOpenAsksInsteadOfOverwritingTheFile) {
     Command(CmdSave);  // the chooser is cancelled
     ASSERT_EQ(headless::ChooserRequests().size(), 2u);
     EXPECT_EQ(headless::ChooserRequests()[1].title, "Save Map");
-    std::ifstream in(name, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(testsupport::ReadWholeFile(name), damaged);
 
     // A missing file has nothing to lose: Save writes it directly.
     const std::string missing = Path("missing-then-saved.vsp");
@@ -496,7 +490,7 @@ TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     OpenMainWindow();
     Command(CmdOptions);
     ASSERT_EQ(headless::EditedFiles().size(), 1u);
-    EXPECT_EQ(headless::EditedFiles()[0], directory_ + "/vasp.cfg");
+    EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/vasp.cfg");
 }
 
 TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -261,15 +262,8 @@ TEST(Map, BuildingTheTreeAgainReplacesIt) {
 class MapInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        platform::WindowDesc desc;
-        desc.title = "main";
-        desc.outer = {0, 0, 800, 600};
-        desc.proc = [](platform::WindowHandle w, const platform::Message& m) {
-            return platform::DefaultWindowProc(w, m);
-        };
-        SetMainWindow(platform::CreateAppWindow(desc));
+        testsupport::ResetQuietHeadless();
+        testsupport::OpenTestMainWindow();
     }
     void TearDown() override {
         SetMainWindow(0);

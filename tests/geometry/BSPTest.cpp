@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestSupport.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
@@ -250,8 +251,7 @@ TEST_F(BSPBuild, ManySidedPrismIsOneLongBackChain) {
 }
 
 TEST(BSPFacelist, PushPopAndEmptyPop) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
+    testsupport::ResetQuietHeadless();
     Face a, b;
     BSPFacelist stack;
     stack.Push(&a, kBSPBack);

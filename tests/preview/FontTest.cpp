@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/headless/Headless.h"
 #include "preview/Font.h"
 
@@ -17,21 +18,15 @@ namespace {
 
 class FontFile {
 public:
-    FontFile() {
-        char pattern[] = "/tmp/vasp_font_XXXXXX";
-        directory_ = ::mkdtemp(pattern);
-        path_ = directory_ + "/newfont.dat";
-    }
-    ~FontFile() { std::filesystem::remove_all(directory_); }
     const char* Write(const std::string& text) {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+        testsupport::WriteWholeFile(path_, text);
         return path_.c_str();
     }
-    const std::string& directory() const { return directory_; }
+    const std::string& directory() const { return folder_.path(); }
 
 private:
-    std::string directory_;
-    std::string path_;
+    testsupport::TemporaryFolder folder_{"font"};
+    std::string path_ = folder_.File("newfont.dat");
 };
 
 uint8_t Pixel(int glyph, int row, int column) {
@@ -120,8 +115,7 @@ TEST(Font, LongLinesDoNotShiftTheFollowingGlyphs) {
 }
 
 TEST(Font, UnopenableFileShowsTheMessage) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
+    testsupport::ResetQuietHeadless();
     FontFile file;
     const std::string missing = file.directory() + "/none.dat";
     EXPECT_EQ(InitFontFromFile(missing.c_str()), 0);
@@ -137,8 +131,7 @@ TEST(Font, UnopenableFileShowsTheMessage) {
 
 // Opening a pipe would wait for a writer and freeze the start-up.
 TEST(Font, APipeNamedAsTheFontCannotBeOpened) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
+    testsupport::ResetQuietHeadless();
     FontFile file;
     const std::string pipe = file.directory() + "/newfont.dat";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

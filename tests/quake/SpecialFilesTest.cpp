@@ -11,36 +11,23 @@
 #include <vector>
 
 #include "QuakeTestSupport.h"
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 
 namespace {
 
-class SpecialFilesTest : public ::testing::Test {
+class SpecialFilesTest : public testsupport::HeadlessTest {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp-special-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& name : made) ::unlink((directory + "/" + name).c_str());
-        ::rmdir(directory.c_str());
-        platform::headless::Reset();
-    }
     std::string Fifo(const std::string& name) {
-        const std::string path = directory + "/" + name;
+        const std::string path = folder.File(name);
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        made.push_back(name);
         return path;
     }
     std::string File(const std::string& name, const std::string& text) {
-        const std::string path = directory + "/" + name;
-        std::ofstream(path) << text;
-        made.push_back(name);
+        const std::string path = folder.File(name);
+        testsupport::WriteWholeFile(path, text);
         return path;
     }
     bool Shown(const std::string& text) const {
@@ -48,8 +35,7 @@ protected:
             if (box.text.find(text) != std::string::npos) return true;
         return false;
     }
-    std::string directory;
-    std::vector<std::string> made;
+    testsupport::TemporaryFolder folder{"special"};
 };
 
 TEST_F(SpecialFilesTest, APipeNamedAsTheQuakeMapFailsToOpen) {
@@ -61,7 +47,7 @@ TEST_F(SpecialFilesTest, APipeNamedAsTheQuakeMapFailsToOpen) {
 TEST_F(SpecialFilesTest, APipeNamedAsTheEntityClassListCountsAsMissing) {
     const std::string map = File("tiny.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n");
     Fifo("qentity.lst");
-    quaketest::StartDirectory start(directory);
+    quaketest::StartDirectory start(folder.path());
     Map* imported = ImportQuakeMap(map.c_str());
     EXPECT_NE(imported, nullptr);
     EXPECT_TRUE(Shown("Couldn't find qentity.lst"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "TextureFixtures.h"
 #include "platform/Config.h"
 #include "platform/Services.h"
@@ -41,8 +42,7 @@ std::vector<WadLump> NumberedLumps(int count, uint32_t side = 1) {
 class TextureWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         savedConfig_ = GlobalConfig();
         Config config("/nonexistent-vasp-directory");
         config.Gamma = 0;  // colours on screen are the palette's own

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -24,8 +25,7 @@ constexpr uint8_t kSentinel = 0xAB;
 class EditCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         savedConfig = GlobalConfig();
         Config config = GlobalConfig();
         config.BMoveStep = 16.0f;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "MapFileFixture.h"
+#include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -27,29 +28,17 @@ namespace {
 class MapFileExtremesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        platform::WindowDesc desc;
-        desc.title = "main";
-        desc.outer = {0, 0, 800, 600};
-        desc.proc = [](platform::WindowHandle w, const platform::Message& m) {
-            return platform::DefaultWindowProc(w, m);
-        };
-        SetMainWindow(platform::CreateAppWindow(desc));
-        char pattern[] = "/tmp/vasp_extremes_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        testsupport::ResetQuietHeadless();
+        testsupport::OpenTestMainWindow();
     }
     void TearDown() override {
         current.Set(nullptr);
         SetMainWindow(0);
-        const std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
         platform::headless::Reset();
     }
 
     viewtest::CurrentMapScope current;
-    std::string dir;
+    testsupport::TemporaryFolder folder{"extremes"};
 };
 
 // Every kind of view in every scope and render mode draws the map once.
@@ -100,14 +89,14 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         for (int k = 0; k < 3000; ++k) crowded.faces[1].corners.push_back(k % 2 ? 0 : 3);
         record.solids = {wild, crowded, fixture::Tetrahedron(-64, 0, 0, 16)};
 
-        const std::string path = dir + "/odd.vsp";
+        const std::string path = folder.File("odd.vsp");
         std::ofstream(path, std::ios::binary) << fixture::Encode(record).data;
         auto* map = new Map(path.c_str());
         current.Set(map);
         ASSERT_EQ(LoadMap(map), 1);
         DrawEverything(*map);
 
-        const std::string saved = dir + "/saved.vsp";
+        const std::string saved = folder.File("saved.vsp");
         ASSERT_EQ(SaveMap(map, saved.c_str()), 1);
         // Origins beyond the integers are written as the nearest integers, NaN as 0.
         ASSERT_EQ(map->entityCount, 2);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -25,8 +26,7 @@ namespace headless = platform::headless;
 class MapWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         ResetMouseEditingState();
         savedConfig = GlobalConfig();
         Config config = savedConfig;
@@ -37,19 +37,13 @@ protected:
         config.keys = KeyMap{};
         SetGlobalConfig(config);
 
-        platform::WindowDesc desc;
-        desc.className = "Test Main Window";
-        desc.title = "main";
-        desc.outer = {40, 30, 40 + 1001, 30 + 601};
-        desc.proc = platform::DefaultWindowProc;
-        main = platform::CreateAppWindow(desc);
+        main = testsupport::OpenTestMainWindow({40, 30, 40 + 1001, 30 + 601});
         // Grow the frame until the client area is exactly 1001 x 601.
         const platform::Rect client = platform::GetClientRect(main);
         platform::Rect outer = platform::GetWindowRect(main);
         outer.right += 1001 - client.width();
         outer.bottom += 601 - client.height();
         platform::MoveAppWindow(main, outer);
-        SetMainWindow(main);
 
         map = new Map("test");
         current.Set(map);

@@ -37,19 +37,11 @@ private:
     CurrentMapSource previous_;
 };
 
-// Sizes the frame of a window-less view as the frame width rule would.
+// Puts a window-less view in the mode and sizes its frame (and the mode's
+// depth buffer) as the frame width rule does.
 inline void SizeFrame(MapView& view, int32_t width, int32_t height, RenderMode mode) {
-    view.client = {0, 0, width, height};
-    if (height != 0) view.aspect = static_cast<float>(width) / static_cast<float>(height);
     view.renderMode = mode;
-    delete[] view.frameBuffer;
-    delete[] view.depthBuffer;
-    view.frameBuffer = new uint8_t[static_cast<size_t>(width) * height]();
-    view.depthBuffer = nullptr;
-    if (mode == RenderMode::Solid || mode == RenderMode::Textured)
-        view.depthBuffer = new float[static_cast<size_t>(width) * height]();
-    view.bitmapHeader->width = width;
-    view.bitmapHeader->height = height;
+    view.setFrameSize(width, height);
 }
 
 inline uint8_t Pixel(const MapView& view, int32_t x, int32_t y) {
