@@ -5,10 +5,24 @@
 
 #include "texture/TextureLibrary.h"
 #include "view/RasterizerInternal.h"
-#include "view/SpanFill.h"
 
 namespace raster {
 namespace {
+
+// One row of a polygon: columns xl up to xr - 1 of a frame row, with the
+// left and right edge values.
+struct SpanTarget {
+    uint8_t* frame = nullptr;  // the row's first pixel
+    float* depth = nullptr;    // the row's first depth value
+    int32_t row = 0;           // index of the row's first pixel
+    int32_t xl = 0, xr = 0;
+    int32_t width = 0;         // frame width, for clamping
+    float inverseDepth = 0.0f, inverseDepthRight = 0.0f;
+    float s = 0.0f, sRight = 0.0f;  // s * inverse depth
+    float t = 0.0f, tRight = 0.0f;  // t * inverse depth
+    const Texture* texture = nullptr;
+    uint8_t colour = 0;
+};
 
 bool AcceptedTextureWidth(int32_t width) {
     return width >= 1 && width <= 256 && (width & (width - 1)) == 0;
@@ -76,9 +90,80 @@ bool NextEdge(Edge& edge, const ProjectedVertex* corners, int32_t count, int32_t
     return true;
 }
 
+// Pixels of the span that lie outside the frame are dropped; the values of
+// the first pixel kept are stepped there pixel by pixel, as drawing them
+// would have.
+template <typename Step>
+bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& step) {
+    first = span.xl;
+    last = span.xr;
+    if (first < 0) {
+        for (int32_t x = first; x < 0 && x < last; ++x) step();
+        first = 0;
+    }
+    if (last > span.width) last = span.width;
+    return last > first;
+}
+
+// The spans: one row, pixel by pixel from the left edge's values, against
+// the depth buffer; equal depth lets the later polygon win. They stay out of
+// line: inlined into the edge walk they made textured frames slower
+// (bench/RenderBench.cpp).
+
+[[gnu::noinline]] void SolidSpan(const SpanTarget& span) {
+    float inverseDepth = span.inverseDepth;
+    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+    int32_t first, last;
+    if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
+    uint8_t* frame = span.frame;
+    float* depth = span.depth;
+    const uint8_t colour = span.colour;
+    for (int32_t x = first; x < last; ++x) {
+        if (inverseDepth >= depth[x]) {
+            depth[x] = inverseDepth;
+            frame[x] = colour;
+        }
+        inverseDepth += step;
+    }
+}
+
+[[gnu::noinline]] void TexturedSpan(const SpanTarget& span) {
+    const float pixels = static_cast<float>(span.xr - span.xl);
+    float inverseDepth = span.inverseDepth;
+    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / pixels);
+    float s = span.s, t = span.t;
+    const float sStep = (span.sRight - span.s) / pixels;
+    const float tStep = (span.tRight - span.t) / pixels;
+    int32_t first, last;
+    if (!ClampSpan(span, first, last, [&] {
+            inverseDepth += step;
+            s += sStep;
+            t += tStep;
+        }))
+        return;
+    const Texture* texture = span.texture;
+    const uint8_t* texels = texture->pixels;
+    const int32_t columnMask = texture->width - 1;
+    const int32_t rowMask = texture->height - 1;
+    const int32_t texWidth = texture->width;
+    uint8_t* frame = span.frame;
+    float* depth = span.depth;
+    for (int32_t x = first; x < last; ++x) {
+        if (inverseDepth >= depth[x]) {
+            const float z = 1.0f / inverseDepth;
+            const int32_t column = RoundToNearestInt(s * z);
+            const int32_t row = RoundToNearestInt(t * z);
+            frame[x] = texels[(row & rowMask) * texWidth + (column & columnMask)];
+            depth[x] = inverseDepth;
+        }
+        inverseDepth += step;
+        s += sStep;
+        t += tStep;
+    }
+}
+
 template <bool kTextured>
-void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t count, const Texture* texture,
-                 SpanKernels kernels) {
+void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t count, const Texture* texture) {
     if (!corners || count <= 0 || !texture || !texture->pixels) return;
     if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return;
     if (!target.frame || !target.depth) return;
@@ -125,9 +210,9 @@ void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t c
                 span.t = left.t;
                 span.tRight = right.t;
                 if (kTextured)
-                    kernels.textured(span);
+                    TexturedSpan(span);
                 else
-                    kernels.solid(span);
+                    SolidSpan(span);
             }
             left.step();
             right.step();
@@ -135,98 +220,13 @@ void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t c
     }
 }
 
-// Pixels of the span that lie outside the frame are dropped; the values of
-// the first pixel kept are stepped there pixel by pixel, as drawing them
-// would have.
-template <typename Step>
-bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& step) {
-    first = span.xl;
-    last = span.xr;
-    if (first < 0) {
-        for (int32_t x = first; x < 0 && x < last; ++x) step();
-        first = 0;
-    }
-    if (last > span.width) last = span.width;
-    return last > first;
-}
-
 }  // namespace
-
-void SolidSpanReference(const SpanTarget& span) {
-    float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
-    int32_t first, last;
-    if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
-    uint8_t* frame = span.frame;
-    float* depth = span.depth;
-    const uint8_t colour = span.colour;
-    for (int32_t x = first; x < last; ++x) {
-        if (inverseDepth >= depth[x]) {
-            depth[x] = inverseDepth;
-            frame[x] = colour;
-        }
-        inverseDepth += step;
-    }
-}
-
-void TexturedSpanReference(const SpanTarget& span) {
-    const float pixels = static_cast<float>(span.xr - span.xl);
-    float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / pixels);
-    float s = span.s, t = span.t;
-    const float sStep = (span.sRight - span.s) / pixels;
-    const float tStep = (span.tRight - span.t) / pixels;
-    int32_t first, last;
-    if (!ClampSpan(span, first, last, [&] {
-            inverseDepth += step;
-            s += sStep;
-            t += tStep;
-        }))
-        return;
-    const Texture* texture = span.texture;
-    const uint8_t* texels = texture->pixels;
-    const int32_t columnMask = texture->width - 1;
-    const int32_t rowMask = texture->height - 1;
-    const int32_t texWidth = texture->width;
-    uint8_t* frame = span.frame;
-    float* depth = span.depth;
-    for (int32_t x = first; x < last; ++x) {
-        if (inverseDepth >= depth[x]) {
-            const float z = 1.0f / inverseDepth;
-            const int32_t column = RoundToNearestInt(s * z);
-            const int32_t row = RoundToNearestInt(t * z);
-            frame[x] = texels[(row & rowMask) * texWidth + (column & columnMask)];
-            depth[x] = inverseDepth;
-        }
-        inverseDepth += step;
-        s += sStep;
-        t += tStep;
-    }
-}
-
-SpanKernels ReferenceSpanKernels() { return {SolidSpanReference, TexturedSpanReference}; }
-
-SpanKernels& ActiveSpanKernels() {
-    static SpanKernels kernels = ReferenceSpanKernels();
-    return kernels;
-}
-
-void FillSolidWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
-                   SpanKernels kernels) {
-    FillPolygon<false>(target, polygon, count, texture, kernels);
-}
-
-void FillTexturedWith(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
-                      SpanKernels kernels) {
-    FillPolygon<true>(target, polygon, count, texture, kernels);
-}
-
 }  // namespace raster
 
 void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillSolidWith(target, polygon, count, texture, raster::ActiveSpanKernels());
+    raster::FillPolygon<false>(target, polygon, count, texture);
 }
 
 void fillTextured(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillTexturedWith(target, polygon, count, texture, raster::ActiveSpanKernels());
+    raster::FillPolygon<true>(target, polygon, count, texture);
 }

@@ -10,7 +10,6 @@
 #include "ViewTestSupport.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
-#include "view/SpanFill.h"
 
 using viewtest::Pixel;
 using viewtest::ScreenCorner;
