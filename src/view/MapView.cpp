@@ -316,11 +316,11 @@ void MapView::setHoverName(const char* name) {
 void MapView::setMaximized(int32_t flag) { maximized = flag; }
 
 RasterTarget MapView::rasterTarget() const {
-    RasterTarget target;
-    target.width = client.right;
-    target.height = client.bottom;
-    target.frame = frameBuffer;
-    target.depth = depthBuffer;
-    target.mode = renderMode;
-    return target;
+    RasterTarget raster;
+    raster.width = client.right;
+    raster.height = client.bottom;
+    raster.frame = frameBuffer;
+    raster.depth = depthBuffer;
+    raster.mode = renderMode;
+    return raster;
 }
