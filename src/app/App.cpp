@@ -4,6 +4,7 @@
 
 #include "document/Map.h"
 #include "preview/Font.h"
+#include "preview/Preview.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "view/MapWindow.h"
@@ -17,9 +18,11 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
-// The map windows and their commands act on the shell's current map; the
-// source is in place before the entry point runs.
-[[maybe_unused]] const bool kCurrentMapSourceInstalled = (SetCurrentMapSource(ShellCurrentMap), true);
+// The map windows and their commands act on the shell's current map, and
+// their Full Preview command starts the preview; both are in place before
+// the entry point runs.
+[[maybe_unused]] const bool kMapWindowHooksInstalled =
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.

@@ -78,8 +78,3 @@ void SaveCurrentMapAs(const std::string& path);
 // ---- About box (AboutBox.cpp) ---------------------------------------------
 platform::DialogDesc AboutBoxDesc();
 void ShowAboutBox();
-
-// ---- hardware preview hooks run by the idle hook --------------------------
-// One preview frame of the map; 0 when the user ended the preview.
-int PreviewFrame(Map& map);
-void StopPreview(Map& map);

@@ -19,6 +19,7 @@ using platform::WindowHandle;
 namespace {
 
 CurrentMapSource gCurrentMapSource = nullptr;
+FullPreviewHandler gFullPreviewHandler = nullptr;
 
 constexpr const char* kMapWindowClass = "Map Window";
 constexpr int32_t kSingleViewSize = 256;
@@ -46,9 +47,6 @@ MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool a
 }
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
-
-// The full-screen preview is not built yet; its command is accepted and does nothing.
-void StartPreview(Map&, WindowHandle) {}
 
 void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
     namespace vk = platform::vk;
@@ -120,7 +118,9 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdDelete: DeleteSelection(window); break;
         case CmdProperties: EditProperties(window); break;
         case CmdApplyTexture: ApplyTexture(window); break;
-        case CmdFullPreview: StartPreview(map, window); break;
+        case CmdFullPreview:
+            if (gFullPreviewHandler) gFullPreviewHandler(map, window);
+            break;
         case CmdScopeBrushes: view.setScope(Scope::Brushes); break;
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
@@ -140,6 +140,12 @@ CurrentMapSource SetCurrentMapSource(CurrentMapSource source) {
 }
 
 Map* CurrentMap() { return gCurrentMapSource ? gCurrentMapSource() : nullptr; }
+
+FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler) {
+    const FullPreviewHandler previous = gFullPreviewHandler;
+    gFullPreviewHandler = handler;
+    return previous;
+}
 
 void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewSize, kSingleViewSize}); }
 

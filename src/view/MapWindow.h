@@ -16,6 +16,12 @@ using CurrentMapSource = Map* (*)();
 CurrentMapSource SetCurrentMapSource(CurrentMapSource source);
 Map* CurrentMap();
 
+// The View menu's Full Preview command goes to the full-screen preview,
+// which lies above the views: the shell installs its handler (without one
+// the command does nothing). Returns the handler it replaces.
+using FullPreviewHandler = void (*)(Map& map, platform::WindowHandle mapWindow);
+FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler);
+
 // The map's views, each in its own map window. A view is linked at the head
 // of the map's list; the map closes its views when it is destroyed.
 // A 256 x 256 map window with one view of the kind.

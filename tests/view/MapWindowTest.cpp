@@ -425,6 +425,29 @@ TEST_F(MapWindowTest, MenuCommandsReachTheViewOfTheirWindow) {
     }
 }
 
+Map* gPreviewedMap = nullptr;
+platform::WindowHandle gPreviewWindow = 0;
+void RecordPreview(Map& previewed, platform::WindowHandle window) {
+    gPreviewedMap = &previewed;
+    gPreviewWindow = window;
+}
+
+TEST_F(MapWindowTest, FullPreviewGoesToTheInstalledHandlerWithTheMapAndWindow) {
+    OpenView(*map, ViewKind::ThreeD);
+    const platform::WindowHandle window = map->views->window;
+    const FullPreviewHandler previous = SetFullPreviewHandler(RecordPreview);
+    gPreviewedMap = nullptr;
+    gPreviewWindow = 0;
+    Key(window, 'F', platform::ModAlt);  // the accelerator
+    EXPECT_EQ(gPreviewedMap, map);
+    EXPECT_EQ(gPreviewWindow, window);
+    SetFullPreviewHandler(nullptr);
+    gPreviewedMap = nullptr;
+    Send(window, MessageType::Command, CmdFullPreview);  // no handler: nothing happens
+    EXPECT_EQ(gPreviewedMap, nullptr);
+    SetFullPreviewHandler(previous);
+}
+
 TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
     struct Entry {
         const char* path;
