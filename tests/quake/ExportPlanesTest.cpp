@@ -4,11 +4,8 @@
 // faces without area and brushes left with too few faces.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "quake/QuakeMap.h"
 #include "QuakeTestSupport.h"
 #include "SolidDistance.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -88,28 +86,17 @@ std::vector<long> Points(const std::string& line) {
 
 std::vector<long> Reversed(const std::vector<long>& p) { return {p[6], p[7], p[8], p[3], p[4], p[5], p[0], p[1], p[2]}; }
 
-class ExportPlanes : public testing::Test {
+class ExportPlanes : public testsupport::HeadlessTest {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        path_ = testing::TempDir() + "vasp_export_planes_" + std::to_string(getpid()) + ".map";
-    }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        platform::headless::Reset();
-    }
     Map* Import(const std::string& text) {
         QuakeMap quake("planes.map");
         EXPECT_TRUE(quake.Parse(text));
         return ConvertToMap(quake);
     }
     std::string Export(Map& map) {
-        EXPECT_EQ(ExportMap(&map, path_.c_str()), 1);
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        const std::string path = folder_.File("planes.map");
+        EXPECT_EQ(ExportMap(&map, path.c_str()), 1);
+        return testsupport::ReadWholeFile(path);
     }
     // Export and import again: every solid with its face count, every
     // vertex within `tolerance` of its place.
@@ -126,8 +113,8 @@ protected:
         return text;
     }
 
+    testsupport::TemporaryFolder folder_{"export-planes"};
     quaketest::StartDirectory start_{VASP_ASSET_DIR};
-    std::string path_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -78,18 +79,8 @@ std::vector<std::string> MapsToTest() {
 
 class RealMaps : public testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
-        platform::headless::Reset();
-    }
-    std::string previous_;
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
+    void TearDown() override { platform::headless::Reset(); }
 };
 
 }  // namespace
@@ -99,11 +90,10 @@ TEST_P(RealMaps, ImportExportImport) {
     const std::string name = GetParam();
     if (name.empty()) GTEST_SKIP() << "no maps in " << data;
     // The maps name their WADs relative to the data folder.
-    ASSERT_EQ(chdir(data.c_str()), 0);
-    char pattern[] = "/tmp/vasp_realmaps_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string exported = std::string(pattern) + "/again.map";
-    const std::string saved = std::string(pattern) + "/saved.vsp";
+    testsupport::WorkingDirectory inData(data);
+    testsupport::TemporaryFolder folder("realmaps");
+    const std::string exported = folder.File("again.map");
+    const std::string saved = folder.File("saved.vsp");
 
     std::vector<std::string> diagnostics;
     Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
@@ -144,14 +134,11 @@ TEST_P(RealMaps, ImportExportImport) {
     delete first;
     delete second;
     delete third;
-    std::remove(exported.c_str());
-    std::remove(saved.c_str());
-    rmdir(pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(MapsToTest()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.empty() ? "none" : info.param;
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param.empty() ? "none" : param.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

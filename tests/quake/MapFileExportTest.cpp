@@ -1,56 +1,37 @@
 // Strings of a map through the .vsp file and the .MAP export: the world
 // entity's keys from an import to an export, and bytes a .MAP line cannot
 // hold, which the export replaces and reports.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MapFileFixture.h"
+#include "QuakeTestSupport.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "MapFileFixture.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
-#include "../quake/QuakeTestSupport.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadWholeFile;
 
-class MapFileExport : public testing::Test {
+class MapFileExport : public testsupport::HeadlessTest {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp_vsp_export_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        EXPECT_EQ(std::system(("rm -rf '" + directory_ + "'").c_str()), 0);
-        platform::headless::Reset();
-    }
-    std::string Path(const char* name) const { return directory_ + "/" + name; }
+    std::string Path(const char* name) const { return folder_.File(name); }
     std::string Write(const char* name, const std::string& bytes) {
         const std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << bytes;
+        testsupport::WriteWholeFile(path, bytes);
         return path;
     }
 
+    testsupport::TemporaryFolder folder_{"vsp-export"};
     quaketest::StartDirectory start_{VASP_ASSET_DIR};
-    std::string directory_;
 };
 
 // The lines of a text, each without its newline.
@@ -90,7 +71,7 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
 
     const std::string exported = Path("again.map");
     ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
-    const std::vector<std::string> lines = Lines(ReadFile(exported));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> world = {"{",
                                             "\"classname\" \"worldspawn\"",
                                             "\"wad\" \"gfx/base.wad\"",
@@ -128,7 +109,7 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
               "The map was exported with these changes:\n"
               "11 characters in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
-    const std::vector<std::string> lines = Lines(ReadFile(exported));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> expected = {"{",
                                                "\"classname\" \"worldspawn\"",
                                                "\"wad\" \"gfx/'base'.wad\"",
