@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Map;
@@ -20,6 +21,10 @@ struct QuakeEntity {
     Entity* entity = nullptr;  // set by the conversion; null for the world
     QuakeEntity* prev = nullptr;
     QuakeEntity* next = nullptr;
+    // SetKeyValue's index of the keys: hash -> position, covering the first
+    // `indexedKeys` keys (built once an entity has many pairs).
+    std::unordered_multimap<size_t, size_t> keyIndex;
+    size_t indexedKeys = 0;
 
     int32_t pairCount() const { return static_cast<int32_t>(keys.size()); }
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/Services.h"
@@ -78,13 +79,45 @@ bool SplitKeyValue(const char* quote, std::string& key, std::string& value) {
 
 }  // namespace
 
+namespace {
+
+// Below this many pairs the keys are simply compared in order.
+constexpr size_t kIndexedPairs = 16;
+
+size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+// The position of the first key equal to `key` (byte for byte), or the key
+// count when there is none.
+size_t FindKey(QuakeEntity& entity, std::string_view key) {
+    const std::vector<std::string>& keys = entity.keys;
+    if (keys.size() < kIndexedPairs) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return i;
+        return keys.size();
+    }
+    // Keys are only ever appended, so the index catches up with the ones
+    // added since it was last used.
+    if (entity.indexedKeys > keys.size()) {
+        entity.keyIndex.clear();
+        entity.indexedKeys = 0;
+    }
+    for (; entity.indexedKeys < keys.size(); ++entity.indexedKeys)
+        entity.keyIndex.emplace(KeyHash(keys[entity.indexedKeys]), entity.indexedKeys);
+    size_t first = keys.size();
+    const auto range = entity.keyIndex.equal_range(KeyHash(key));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second < first && keys[it->second] == key) first = it->second;
+    return first;
+}
+
+}  // namespace
+
 void SetKeyValue(QuakeEntity& entity, const char* key, const char* value) {
     if (value[0] == '\0') return;
-    for (size_t i = 0; i < entity.keys.size(); ++i) {
-        if (entity.keys[i] == key) {
-            entity.values[i] = value;
-            return;
-        }
+    const size_t found = FindKey(entity, key);
+    if (found < entity.keys.size()) {
+        entity.values[found] = value;
+        return;
     }
     entity.keys.emplace_back(key);
     entity.values.emplace_back(value);
