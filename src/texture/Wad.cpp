@@ -197,6 +197,7 @@ bool WadDirectoryCache::Reload() {
         entries_.clear();
         textures_.clear();
     } else if (bytes != bytes_) {
+        ++generation_;
         bytes_.swap(bytes);
         ParseWadDirectory(bytes_, entries_);
         textures_.clear();
@@ -230,13 +231,21 @@ WadDirectoryCache& LastWadDirectory() {
     return cache;
 }
 
-int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
-                   uint8_t*& pixels) {
-    if (!textureName) return 0;
+const WadEntry* FindWadTexture(const char* textureName, const char* wadPath, uint64_t& lump) {
+    lump = 0;
+    if (!textureName) return nullptr;
     WadDirectoryCache& wad = LastWadDirectory();
-    if (!wad.Prepare(wadPath)) return 0;
+    if (!wad.Prepare(wadPath)) return nullptr;
     // Only the first matching entry counts, even when it is damaged.
     const WadEntry* entry = wad.FindTexture(textureName);
-    if (!entry) return 0;
-    return wad.file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;
+    if (entry && wad.settled())
+        lump = static_cast<uint64_t>(wad.generation()) << 32 | static_cast<uint32_t>(entry->offset);
+    return entry;
+}
+
+int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
+                   uint8_t*& pixels) {
+    uint64_t lump = 0;
+    const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
+    return entry && LastWadDirectory().file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;
 }
