@@ -8,18 +8,22 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "geometry/ObjectArrays.h"
 #include "platform/Services.h"
+#include "platform/WorkerThreads.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -147,6 +151,13 @@ struct Reader {
 
     bool Bytes(void* data, size_t size) {
         if (static_cast<int64_t>(size) > remaining) return false;
+        if (filled - position >= size) {
+            // Most fields lie whole in the buffer.
+            std::memcpy(data, buffer.data() + position, size);
+            position += size;
+            remaining -= static_cast<int64_t>(size);
+            return true;
+        }
         if (buffer.empty()) {
             if (std::fread(data, 1, size, file) != size) return false;
         } else {
@@ -180,6 +191,16 @@ struct Reader {
         int32_t bits = 0;
         if (!Int(bits)) return false;
         std::memcpy(&value, &bits, 4);
+        return true;
+    }
+    // `count` consecutive 32-bit words.
+    bool Words(uint32_t* words, size_t count) {
+        if (!Bytes(words, 4 * count)) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const auto* b = reinterpret_cast<const unsigned char*>(&words[i]);
+            words[i] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        }
         return true;
     }
     // A string field; whatever follows the terminator is dropped, and a field
@@ -231,78 +252,171 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
     return ReadResult::Ok;
 }
 
-ReadResult ReadFace(MapObject* object, Face& face, Reader& in) {
-    face.vertices = object->vertices;
+// The face textures of one load, by name: a map names few textures for its
+// many faces, and the library gives the same record for the same name.
+class TextureNames {
+public:
+    explicit TextureNames(const char* wad) : wad_(wad) {}
+
+    Texture* Resolve(const char* name) {
+        if (!name[0]) {
+            // No name is the library's default texture, whatever the wad.
+            if (!unnamed_) unnamed_ = GlobalTextureLibrary().LoadWadTexture(wad_, name);
+            return unnamed_;
+        }
+        if (last_ && lastName_ == name) return last_;
+        auto found = byName_.find(name);
+        if (found == byName_.end())
+            found = byName_.emplace(name, GlobalTextureLibrary().LoadWadTexture(wad_, name)).first;
+        lastName_ = found->first;
+        last_ = found->second;
+        return last_;
+    }
+
+private:
+    const char* wad_;
+    Texture* unnamed_ = nullptr;
+    std::string lastName_;
+    Texture* last_ = nullptr;
+    std::unordered_map<std::string, Texture*> byName_;
+};
+
+// One solid record as read, before its object is built.
+struct SolidRecord {
+    struct FaceTail {
+        Texture* texture = nullptr;
+        float sscale = 0.0f, tscale = 0.0f, soffs = 0.0f, toffs = 0.0f, rot = 0.0f;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> words;   // the vertices as read
+    std::vector<int32_t> corners;  // per face
+    std::vector<int32_t> indices;  // every face's corners, face after face
+    std::vector<FaceTail> faces;
+};
+
+ReadResult ReadFace(SolidRecord& record, Reader& in, TextureNames& textures) {
     int32_t corners = 0;
     if (!in.Int(corners)) return ReadResult::Damaged;
     if (corners < kMinCorners || !in.Holds(corners, 4) ||
         static_cast<int64_t>(corners) * 4 + kFaceTail > in.remaining)
         return ReadResult::Damaged;
-    face.indices = new (std::nothrow) int32_t[corners];
-    face.texCoords = new (std::nothrow) float[2 * static_cast<size_t>(corners)]();
-    if (!face.indices || !face.texCoords) {
-        ShowError("Not enough memory for object face vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
-    face.vertexCount = corners;
-    for (int32_t i = 0; i < corners; ++i) {
-        int32_t index = 0;
-        if (!in.Int(index)) return ReadResult::Damaged;
-        // Every corner must name one of the solid's vertices.
-        if (index < 0 || index >= object->vertexCount) return ReadResult::Damaged;
-        face.indices[i] = index;
-    }
+    const int32_t vertexCount = static_cast<int32_t>(record.vertices.size());
+    record.corners.push_back(corners);
+    const size_t first = record.indices.size();
+    record.indices.resize(first + static_cast<size_t>(corners));
+    int32_t* indices = record.indices.data() + first;
+    if (!in.Words(reinterpret_cast<uint32_t*>(indices), static_cast<size_t>(corners))) return ReadResult::Damaged;
+    // Every corner must name one of the solid's vertices.
+    for (int32_t i = 0; i < corners; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return ReadResult::Damaged;
     char textureName[kStringField];
     int32_t fromWad = 0;
+    SolidRecord::FaceTail face;
     if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
         !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
         return ReadResult::Damaged;
-    const char* wad = object->map ? object->map->wadName : "";
-    face.texture = GlobalTextureLibrary().LoadWadTexture(wad, textureName);
+    face.texture = textures.Resolve(textureName);
+    record.faces.push_back(face);
     return ReadResult::Ok;
 }
 
-ReadResult ReadSolid(MapObject* object, Reader& in) {
+// The entities of the file being read by identifier, when the reader gave
+// them the identifiers 0 to E - 1 in a map that held no other entity: then
+// entry i is what FindEntityById(i) finds, without walking the list.
+using EntityIndex = std::vector<Entity*>;
+
+Entity* FindOwner(const Map& map, const EntityIndex* index, int32_t owner) {
+    if (!index) return map.FindEntityById(owner);
+    return owner >= 0 && static_cast<size_t>(owner) < index->size() ? (*index)[static_cast<size_t>(owner)] : nullptr;
+}
+
+// Reads the record into `record`, then builds the object's arrays in one
+// block from it. The derived data is left for Update.
+ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, TextureNames& textures,
+                           const EntityIndex* entities) {
     int32_t group = 0;
     int32_t owner = -1;
     if (!in.Int(group) || !in.Int(owner)) return ReadResult::Damaged;
     if (owner != -1 && object->map) {
-        if (Entity* entity = object->map->FindEntityById(owner)) {
+        if (Entity* entity = FindOwner(*object->map, entities, owner)) {
             object->entity = entity;
             entity->AddBrush(object);
         }
     }
 
+    record.vertices.clear();
+    record.corners.clear();
+    record.indices.clear();
+    record.faces.clear();
     int32_t vertexCount = 0;
     if (!in.Int(vertexCount)) return ReadResult::Damaged;
     if (!in.Holds(vertexCount, kVertexRecord)) return ReadResult::Damaged;
-    object->vertices = new (std::nothrow) Vertex[vertexCount];
-    object->projected = new (std::nothrow) ProjectedVertex[static_cast<size_t>(vertexCount) + 1];
-    if (!object->vertices || !object->projected) {
+    try {
+        record.vertices.resize(static_cast<size_t>(vertexCount));
+    } catch (const std::bad_alloc&) {
         ShowError("Not enough memory for object vertices", "LoadObject");
         return ReadResult::OutOfMemory;
     }
-    object->vertexCount = vertexCount;
-    for (int32_t i = 0; i < vertexCount; ++i) {
-        Vertex& v = object->vertices[i];
-        if (!in.Float(v.x) || !in.Float(v.y) || !in.Float(v.z) || !in.Int(v.selected)) return ReadResult::Damaged;
+    static_assert(sizeof(Vertex) == 4 * sizeof(uint32_t), "a vertex is four words: x, y, z, selected");
+    record.words.resize(4 * record.vertices.size());
+    if (!in.Words(record.words.data(), record.words.size())) return ReadResult::Damaged;
+    for (size_t i = 0; i < record.vertices.size(); ++i) {
+        Vertex& v = record.vertices[i];
+        const uint32_t* word = &record.words[4 * i];
+        std::memcpy(&v.x, &word[0], 4);
+        std::memcpy(&v.y, &word[1], 4);
+        std::memcpy(&v.z, &word[2], 4);
+        v.selected = static_cast<int32_t>(word[3]);
     }
 
     int32_t faceCount = 0;
     if (!in.Int(faceCount)) return ReadResult::Damaged;
     if (!in.Holds(faceCount, kMinFaceRecord)) return ReadResult::Damaged;
-    object->faces = new (std::nothrow) Face[faceCount];
-    if (!object->faces) {
+    try {
+        record.corners.reserve(static_cast<size_t>(faceCount));
+        record.faces.reserve(static_cast<size_t>(faceCount));
+    } catch (const std::bad_alloc&) {
         ShowError("Not enough memory for object faces", "LoadObject");
         return ReadResult::OutOfMemory;
     }
-    object->faceCount = faceCount;
-    for (int32_t i = 0; i < faceCount; ++i) {
-        const ReadResult result = ReadFace(object, object->faces[i], in);
-        if (result != ReadResult::Ok) return result;
+    try {
+        for (int32_t i = 0; i < faceCount; ++i) {
+            const ReadResult result = ReadFace(record, in, textures);
+            if (result != ReadResult::Ok) return result;
+        }
+    } catch (const std::bad_alloc&) {
+        ShowError("Not enough memory for object face vertices", "LoadObject");
+        return ReadResult::OutOfMemory;
     }
-    object->Update();
+
+    // The projection records are one more than the vertices.
+    if (!AllocateObjectArrays(*object, vertexCount, vertexCount + 1, faceCount, record.corners.data())) {
+        ShowError("Not enough memory for object vertices", "LoadObject");
+        return ReadResult::OutOfMemory;
+    }
+    std::copy(record.vertices.begin(), record.vertices.end(), object->vertices);
+    const int32_t* indices = record.indices.data();
+    for (int32_t j = 0; j < faceCount; ++j) {
+        Face& face = object->faces[j];
+        const SolidRecord::FaceTail& tail = record.faces[static_cast<size_t>(j)];
+        std::copy(indices, indices + face.vertexCount, face.indices);
+        indices += face.vertexCount;
+        face.texture = tail.texture;
+        face.sscale = tail.sscale;
+        face.tscale = tail.tscale;
+        face.soffs = tail.soffs;
+        face.toffs = tail.toffs;
+        face.rot = tail.rot;
+    }
     return ReadResult::Ok;
+}
+
+ReadResult ReadSolid(MapObject* object, Reader& in) {
+    SolidRecord record;
+    TextureNames textures(object->map ? object->map->wadName : "");
+    const ReadResult result = ReadSolidRecord(object, in, record, textures, nullptr);
+    if (result == ReadResult::Ok) object->Update();
+    return result;
 }
 
 // The world pairs block, when bytes follow the last solid: its tag, a count
@@ -382,6 +496,8 @@ int LoadMap(Map* map) {
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
 
+    EntityIndex index;
+    const bool indexed = map->entityCount == 0;
     for (int32_t i = 0; result == ReadResult::Ok && i < entityCount; ++i) {
         auto* entity = new Entity;
         entity->map = map;
@@ -392,15 +508,19 @@ int LoadMap(Map* map) {
             break;
         }
         map->AddEntity(entity);
+        if (indexed) index.push_back(entity);
     }
     if (result == ReadResult::Ok && map->entityCount != entityCount) result = ReadResult::Damaged;
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
+    SolidRecord record;
+    TextureNames textures(map->wadName);
+    std::vector<MapObject*> read;
     for (int32_t i = 0; result == ReadResult::Ok && i < solidCount; ++i) {
         auto* object = new MapObject;
         object->map = map;
-        result = ReadSolid(object, in);
+        result = ReadSolidRecord(object, in, record, textures, indexed ? &index : nullptr);
         if (result != ReadResult::Ok) {
             // The owner already lists the solid; it must not keep a dangling node.
             if (object->entity) object->entity->RemoveBrush(object);
@@ -408,7 +528,14 @@ int LoadMap(Map* map) {
             break;
         }
         map->AddObject(object);
+        read.push_back(object);
     }
+    // Planes, centres and texture coordinates: each object on its own, so
+    // the objects are shared out among the worker threads.
+    if (result == ReadResult::Ok)
+        ParallelFor(read.size(), 256, [&read](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) read[i]->Update();
+        });
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the world pairs block may follow the last solid: other bytes left
     // over mean a count that is too small, and loading only part of the file

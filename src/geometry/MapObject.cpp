@@ -2,6 +2,8 @@
 // (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
 
+#include "geometry/ObjectArrays.h"
+
 namespace {
 
 // The corner a face index refers to, as a plain vector.
@@ -13,13 +15,18 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 }  // namespace
 
 Face::~Face() {
+    if (pooledArrays) return;
     delete[] indices;
     delete[] texCoords;
 }
 
 void CopyFace(Face& destination, const Face& source) {
-    delete[] destination.indices;
-    delete[] destination.texCoords;
+    // Arrays in an object's block stay there until the block is freed.
+    if (!destination.pooledArrays) {
+        delete[] destination.indices;
+        delete[] destination.texCoords;
+    }
+    destination.pooledArrays = 0;
     destination.indices = nullptr;
     destination.texCoords = nullptr;
 
@@ -107,6 +114,10 @@ MapObject::MapObject(const MapObject& source)
 }
 
 MapObject::~MapObject() {
+    if (pooledArrays) {
+        FreeObjectArrays(*this);
+        return;
+    }
     delete[] vertices;
     delete[] projected;
     delete[] faces;
