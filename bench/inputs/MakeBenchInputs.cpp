@@ -2,6 +2,7 @@
 //   vasp_bench_inputs DATA_FOLDER OUT_FOLDER
 // DATA_FOLDER holds the shared Quake maps (maps/) and WADs (gfx/).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "BenchInputs.h"
@@ -11,7 +12,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vasp_bench_inputs DATA_FOLDER OUT_FOLDER\n");
         return 2;
     }
-    const std::string data = argv[1];
+    // The maps name the WAD by its full path, so that they can be read from anywhere.
+    char* folder = realpath(argv[1], nullptr);
+    if (!folder) {
+        std::fprintf(stderr, "vasp_bench_inputs: %s: no such folder\n", argv[1]);
+        return 1;
+    }
+    const std::string data = folder;
+    std::free(folder);
     const std::string out = std::string(argv[2]) + "/";
     using namespace benchinputs;
     struct Step {

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
@@ -25,6 +24,7 @@
 #include "platform/Services.h"
 #include "platform/WorkerThreads.h"
 #include "texture/TextureLibrary.h"
+#include "texture/TextureNameCache.h"
 
 namespace {
 
@@ -252,35 +252,6 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
     return ReadResult::Ok;
 }
 
-// The face textures of one load, by name: a map names few textures for its
-// many faces, and the library gives the same record for the same name.
-class TextureNames {
-public:
-    explicit TextureNames(const char* wad) : wad_(wad) {}
-
-    Texture* Resolve(const char* name) {
-        if (!name[0]) {
-            // No name is the library's default texture, whatever the wad.
-            if (!unnamed_) unnamed_ = GlobalTextureLibrary().LoadWadTexture(wad_, name);
-            return unnamed_;
-        }
-        if (last_ && lastName_ == name) return last_;
-        auto found = byName_.find(name);
-        if (found == byName_.end())
-            found = byName_.emplace(name, GlobalTextureLibrary().LoadWadTexture(wad_, name)).first;
-        lastName_ = found->first;
-        last_ = found->second;
-        return last_;
-    }
-
-private:
-    const char* wad_;
-    Texture* unnamed_ = nullptr;
-    std::string lastName_;
-    Texture* last_ = nullptr;
-    std::unordered_map<std::string, Texture*> byName_;
-};
-
 // One solid record as read, before its object is built.
 struct SolidRecord {
     struct FaceTail {
@@ -294,7 +265,7 @@ struct SolidRecord {
     std::vector<FaceTail> faces;
 };
 
-ReadResult ReadFace(SolidRecord& record, Reader& in, TextureNames& textures) {
+ReadResult ReadFace(SolidRecord& record, Reader& in, TextureNameCache& textures) {
     int32_t corners = 0;
     if (!in.Int(corners)) return ReadResult::Damaged;
     if (corners < kMinCorners || !in.Holds(corners, 4) ||
@@ -332,7 +303,7 @@ Entity* FindOwner(const Map& map, const EntityIndex* index, int32_t owner) {
 
 // Reads the record into `record`, then builds the object's arrays in one
 // block from it. The derived data is left for Update.
-ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, TextureNames& textures,
+ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, TextureNameCache& textures,
                            const EntityIndex* entities) {
     int32_t group = 0;
     int32_t owner = -1;
@@ -413,7 +384,7 @@ ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, T
 
 ReadResult ReadSolid(MapObject* object, Reader& in) {
     SolidRecord record;
-    TextureNames textures(object->map ? object->map->wadName : "");
+    TextureNameCache textures(object->map ? object->map->wadName : "");
     const ReadResult result = ReadSolidRecord(object, in, record, textures, nullptr);
     if (result == ReadResult::Ok) object->Update();
     return result;
@@ -515,7 +486,7 @@ int LoadMap(Map* map) {
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
     SolidRecord record;
-    TextureNames textures(map->wadName);
+    TextureNameCache textures(map->wadName);
     std::vector<MapObject*> read;
     for (int32_t i = 0; result == ReadResult::Ok && i < solidCount; ++i) {
         auto* object = new MapObject;

@@ -1,14 +1,14 @@
-// One block per object for its faces, vertices, indices and texture
-// coordinates; projection records from slabs of fresh anonymous pages, which
-// the system fills with zeros on first touch, shared by many objects and
-// unmapped when the last of them is gone.
+// One piece per object for its faces, vertices, indices and texture
+// coordinates, and one for its projection records, each cut from slabs of
+// fresh anonymous pages (which the system fills with zeros on first touch)
+// that many objects share; a slab is unmapped when the last of them is gone.
+// The threads that build objects each cut from slabs of their own.
 #include "geometry/ObjectArrays.h"
 
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 
 #include "geometry/MapObject.h"
@@ -28,75 +28,77 @@ constexpr size_t kRedZone = 0;
 
 namespace {
 
-// ---- projection slabs --------------------------------------------------------
+// ---- slabs -------------------------------------------------------------------
 
-// A mapping of fresh pages: this header, then records handed out in order.
-struct ProjectedSlab {
+// A mapping of fresh pages: this header, then pieces handed out in order to
+// objects, each of which holds a reference until it is destroyed.
+struct alignas(16) Slab {
     std::atomic<int32_t> references{1};  // the objects using it, and the thread taking from it
     size_t mappedBytes = 0;
-    size_t capacity = 0;  // records
-    size_t used = 0;
+    size_t used = 0;  // bytes after the header
 
-    ProjectedVertex* records() { return reinterpret_cast<ProjectedVertex*>(this + 1); }
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    size_t capacity() const { return mappedBytes - sizeof(Slab); }
 };
-static_assert(sizeof(ProjectedSlab) % alignof(ProjectedVertex) == 0, "records follow the header");
 
-constexpr size_t kSlabBytes = size_t{1} << 20;
+constexpr size_t kGeometrySlabBytes = size_t{4} << 20;
+constexpr size_t kProjectedSlabBytes = size_t{1} << 20;
 
-ProjectedSlab* MapSlab(size_t records) {
-    size_t bytes = sizeof(ProjectedSlab) + (records + 1) * (sizeof(ProjectedVertex) + kRedZone);
-    if (bytes < kSlabBytes) bytes = kSlabBytes;
+Slab* MapSlab(size_t bytes) {
     void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) return nullptr;
-    auto* slab = new (mapping) ProjectedSlab;
+    auto* slab = new (mapping) Slab;
     slab->mappedBytes = bytes;
-    slab->capacity = (bytes - sizeof(ProjectedSlab)) / sizeof(ProjectedVertex);
-    VASP_POISON(slab->records(), slab->capacity * sizeof(ProjectedVertex));
+    VASP_POISON(slab->data(), slab->capacity());
     return slab;
 }
 
-void ReleaseSlab(ProjectedSlab* slab) {
+void ReleaseSlab(Slab* slab) {
     if (!slab || slab->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     const size_t bytes = slab->mappedBytes;
     VASP_UNPOISON(slab, bytes);
     ::munmap(slab, bytes);
 }
 
-// The slab this thread hands records out of; its reference is given back
-// when the thread ends.
-struct ThreadSlab {
-    ProjectedSlab* slab = nullptr;
-    ~ThreadSlab() { ReleaseSlab(slab); }
-};
-thread_local ThreadSlab threadSlab;
-
-// `count` zero records, and a new reference to their slab in `owner`.
-ProjectedVertex* TakeProjected(size_t count, ProjectedSlab*& owner) {
-    ProjectedSlab*& slab = threadSlab.slab;
-    const size_t needed = count + kRedZone / sizeof(ProjectedVertex) + 1;
-    if (!slab || slab->capacity - slab->used < needed) {
-        ProjectedSlab* fresh = MapSlab(needed);
-        if (!fresh) return nullptr;
-        ReleaseSlab(slab);
-        slab = fresh;
+// The slabs this thread hands pieces out of; their references are given
+// back when the thread ends.
+struct ThreadSlabs {
+    Slab* geometry = nullptr;
+    Slab* projected = nullptr;
+    ~ThreadSlabs() {
+        ReleaseSlab(geometry);
+        ReleaseSlab(projected);
     }
-    ProjectedVertex* records = slab->records() + slab->used;
-    slab->used += needed;
-    VASP_UNPOISON(records, count * sizeof(ProjectedVertex));
-    // Fresh pages read as zero, which is what a constructed record holds.
-    slab->references.fetch_add(1, std::memory_order_relaxed);
-    owner = slab;
-    return records;
-}
-
-// ---- object blocks -----------------------------------------------------------
-
-// At the start of every block, before the faces.
-struct alignas(16) BlockHeader {
-    ProjectedSlab* slab = nullptr;
 };
+thread_local ThreadSlabs threadSlabs;
 
 constexpr size_t Round(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
+
+// `bytes` of the thread's current slab (a new one when it lacks the room),
+// and a new reference to that slab in `owner`. Fresh pages read as zero.
+char* Take(Slab*& current, size_t slabBytes, size_t bytes, Slab*& owner) {
+    const size_t needed = Round(bytes) + kRedZone;
+    if (!current || current->capacity() - current->used < needed) {
+        const size_t size = needed + sizeof(Slab) > slabBytes ? Round(needed + sizeof(Slab) + 4095) & ~size_t{4095}
+                                                               : slabBytes;
+        Slab* fresh = MapSlab(size);
+        if (!fresh) return nullptr;
+        ReleaseSlab(current);
+        current = fresh;
+    }
+    char* piece = current->data() + current->used;
+    current->used += needed;
+    VASP_UNPOISON(piece, bytes);
+    current->references.fetch_add(1, std::memory_order_relaxed);
+    owner = current;
+    return piece;
+}
+
+// At the start of every object's piece, before its faces.
+struct alignas(16) BlockHeader {
+    Slab* geometry = nullptr;
+    Slab* projected = nullptr;
+};
 
 BlockHeader* HeaderOf(const MapObject& object) {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(object.faces) - sizeof(BlockHeader));
@@ -112,24 +114,28 @@ bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projec
         if (corners[j] < 0) return false;
         cornerTotal += static_cast<size_t>(corners[j]);
     }
-    const size_t facesBytes = Round(sizeof(Face) * static_cast<size_t>(faceCount)) + kRedZone;
-    const size_t verticesBytes = Round(sizeof(Vertex) * static_cast<size_t>(vertexCount)) + kRedZone;
-    const size_t texCoordBytes = Round(2 * sizeof(float) * cornerTotal) + kRedZone;
-    const size_t indexBytes = Round(sizeof(int32_t) * cornerTotal) + kRedZone;
+    // Faces hold pointers; the arrays after them only floats and integers.
+    const size_t facesBytes = sizeof(Face) * static_cast<size_t>(faceCount) + kRedZone;
+    const size_t verticesBytes = sizeof(Vertex) * static_cast<size_t>(vertexCount) + kRedZone;
+    const size_t texCoordBytes = 2 * sizeof(float) * cornerTotal + kRedZone;
+    const size_t indexBytes = sizeof(int32_t) * cornerTotal;
     const size_t total = sizeof(BlockHeader) + facesBytes + verticesBytes + texCoordBytes + indexBytes;
 
-    char* block = static_cast<char*>(std::malloc(total));
+    Slab* geometry = nullptr;
+    char* block = Take(threadSlabs.geometry, kGeometrySlabBytes, total, geometry);
     if (!block) return false;
-    ProjectedSlab* slab = nullptr;
+    Slab* projectedSlab = nullptr;
     ProjectedVertex* projected = nullptr;
     if (projectedCount > 0) {
-        projected = TakeProjected(static_cast<size_t>(projectedCount), slab);
+        projected = reinterpret_cast<ProjectedVertex*>(
+            Take(threadSlabs.projected, kProjectedSlabBytes, sizeof(ProjectedVertex) * projectedCount, projectedSlab));
         if (!projected) {
-            std::free(block);
+            ReleaseSlab(geometry);
             return false;
         }
+        // The records are constructed as zero pages: what a new record holds.
     }
-    new (block) BlockHeader{slab};
+    new (block) BlockHeader{geometry, projectedSlab};
     char* at = block + sizeof(BlockHeader);
     Face* faces = reinterpret_cast<Face*>(at);
     at += facesBytes;
@@ -142,7 +148,6 @@ bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projec
         VASP_POISON(reinterpret_cast<char*>(faces) + facesBytes - kRedZone, kRedZone);
         VASP_POISON(reinterpret_cast<char*>(vertices) + verticesBytes - kRedZone, kRedZone);
         VASP_POISON(reinterpret_cast<char*>(texCoords) + texCoordBytes - kRedZone, kRedZone);
-        VASP_POISON(reinterpret_cast<char*>(indices) + indexBytes - kRedZone, kRedZone);
     }
 
     for (int32_t i = 0; i < vertexCount; ++i) new (&vertices[i]) Vertex;
@@ -169,12 +174,14 @@ void FreeObjectArrays(MapObject& object) {
     if (!object.pooledArrays) return;
     BlockHeader* header = HeaderOf(object);
     for (int32_t j = 0; j < object.faceCount; ++j) object.faces[j].~Face();
-    ReleaseSlab(header->slab);
-    std::free(header);
+    Slab* geometry = header->geometry;
+    Slab* projected = header->projected;
     object.faces = nullptr;
     object.faceCount = 0;
     object.vertices = nullptr;
     object.vertexCount = 0;
     object.projected = nullptr;
     object.pooledArrays = 0;
+    ReleaseSlab(projected);
+    ReleaseSlab(geometry);
 }
