@@ -19,7 +19,7 @@ namespace {
 
 const char* const kWorldMaps[] = {"e1m1", "e1m2", "e1m3", "e1m4", "e1m5",  "e1m6", "e1m7",
                                   "e1m8", "start", "dm1", "dm2", "dm3"};
-constexpr int32_t kRoundShift = 16;
+constexpr int32_t kRoundShift = 128;
 
 // The brush blocks of a map's first entity (the world), each as its plane
 // lines. The shared maps write every plane point as three integers.

@@ -8,7 +8,7 @@
 namespace benchinputs {
 
 // The world brushes of e1m1-e1m8, start and dm1-dm3, in that order, repeated
-// with a shift of (16, 16, 0) units per round until the file holds at least
+// with a shift of (128, 128, 0) units per round until the file holds at least
 // `targetBytes`; one world entity naming `wadPath`. With `copyOffset` not 0,
 // every brush is written a second time shifted by (copyOffset, copyOffset, 0).
 // False when a map cannot be read from `mapsFolder`.
