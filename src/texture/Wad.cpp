@@ -27,6 +27,7 @@ constexpr size_t kEntryNameSize = 16;
 // recently than that could be rewritten within one tick of the file system's
 // clock, so its directory is read again and compared on every use.
 constexpr time_t kSettledSeconds = 3;
+time_t settleSeconds = kSettledSeconds;
 
 int32_t Int32At(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -205,7 +206,7 @@ bool WadDirectoryCache::Reload() {
             if (entries_[i].type == kWadTextureType)
                 textures_.emplace(TextureNameKey(entries_[i].name, kEntryNameSize), i);  // the first one stays
     }
-    settled_ = identity_.changed.tv_sec < now.tv_sec - kSettledSeconds;
+    settled_ = identity_.changed.tv_sec < now.tv_sec - settleSeconds;
     return usable_;
 }
 
@@ -225,6 +226,8 @@ void WadDirectoryCache::Reset() {
     entries_.clear();
     textures_.clear();
 }
+
+void SetWadSettleSeconds(int seconds) { settleSeconds = seconds; }
 
 WadDirectoryCache& LastWadDirectory() {
     static WadDirectoryCache cache;

@@ -113,6 +113,9 @@ private:
 
 // The cache ReadWadTexture reads through.
 WadDirectoryCache& LastWadDirectory();
+// Tests: how many seconds a file must have been left unchanged to count as
+// settled (3 unless set; a negative value makes every file settled).
+void SetWadSettleSeconds(int seconds);
 // The entry ReadWadTexture reads for `textureName` from the wad at `wadPath`
 // (null when there is none), prepared in LastWadDirectory. `lump` names the
 // entry's data for as long as the file stays the same, so that textures of
