@@ -155,8 +155,10 @@ struct VspWriter {
 float GridX(int32_t i) { return static_cast<float>((i % 256) * 128); }
 float GridY(int32_t i) { return static_cast<float>((i / 256) * 128); }
 
+// Brushes on a grid of 100 x 100 around the origin: every plane's starting
+// square (8192 units each way) holds its face.
 std::string CubeBrush(int32_t i, const char* const names[6]) {
-    const long x = static_cast<long>(GridX(i)), y = static_cast<long>(GridY(i));
+    const long x = (i % 100) * 160 - 8000, y = (i / 100 % 100) * 160 - 8000;
     char text[1024];
     std::snprintf(text, sizeof text,
                   "{\n"

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -252,42 +253,53 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
     return ReadResult::Ok;
 }
 
-// One solid record as read, before its object is built.
-struct SolidRecord {
+// Solid records as read, consecutive in the file, before their objects are
+// built: each solid's vertices and faces are ranges of the flat arrays.
+struct SolidBatch {
     struct FaceTail {
         Texture* texture = nullptr;
         float sscale = 0.0f, tscale = 0.0f, soffs = 0.0f, toffs = 0.0f, rot = 0.0f;
     };
+    struct Solid {
+        Entity* owner = nullptr;
+        MapObject* object = nullptr;  // once built
+        size_t firstVertex = 0;
+        size_t firstFace = 0;
+        size_t firstIndex = 0;
+        int32_t vertexCount = 0;
+        int32_t faceCount = 0;
+    };
+    std::vector<Solid> solids;
     std::vector<Vertex> vertices;
-    std::vector<uint32_t> words;   // the vertices as read
     std::vector<int32_t> corners;  // per face
     std::vector<int32_t> indices;  // every face's corners, face after face
     std::vector<FaceTail> faces;
+    std::vector<uint32_t> words;   // scratch: vertices as read
+    bool outOfMemory = false;      // a solid could not be built
 };
 
-ReadResult ReadFace(SolidRecord& record, Reader& in, TextureNameCache& textures) {
+ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureNameCache& textures) {
     int32_t corners = 0;
     if (!in.Int(corners)) return ReadResult::Damaged;
     if (corners < kMinCorners || !in.Holds(corners, 4) ||
         static_cast<int64_t>(corners) * 4 + kFaceTail > in.remaining)
         return ReadResult::Damaged;
-    const int32_t vertexCount = static_cast<int32_t>(record.vertices.size());
-    record.corners.push_back(corners);
-    const size_t first = record.indices.size();
-    record.indices.resize(first + static_cast<size_t>(corners));
-    int32_t* indices = record.indices.data() + first;
+    batch.corners.push_back(corners);
+    const size_t first = batch.indices.size();
+    batch.indices.resize(first + static_cast<size_t>(corners));
+    int32_t* indices = batch.indices.data() + first;
     if (!in.Words(reinterpret_cast<uint32_t*>(indices), static_cast<size_t>(corners))) return ReadResult::Damaged;
     // Every corner must name one of the solid's vertices.
     for (int32_t i = 0; i < corners; ++i)
         if (indices[i] < 0 || indices[i] >= vertexCount) return ReadResult::Damaged;
     char textureName[kStringField];
     int32_t fromWad = 0;
-    SolidRecord::FaceTail face;
+    SolidBatch::FaceTail face;
     if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
         !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
         return ReadResult::Damaged;
     face.texture = textures.Resolve(textureName);
-    record.faces.push_back(face);
+    batch.faces.push_back(face);
     return ReadResult::Ok;
 }
 
@@ -301,75 +313,73 @@ Entity* FindOwner(const Map& map, const EntityIndex* index, int32_t owner) {
     return owner >= 0 && static_cast<size_t>(owner) < index->size() ? (*index)[static_cast<size_t>(owner)] : nullptr;
 }
 
-// Reads the record into `record`, then builds the object's arrays in one
-// block from it. The derived data is left for Update.
-ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, TextureNameCache& textures,
+// Appends one solid record to the batch (its owner is set as soon as it is
+// read). What a failed record leaves in the batch is not used.
+ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, TextureNameCache& textures,
                            const EntityIndex* entities) {
+    SolidBatch::Solid solid;
+    solid.firstVertex = batch.vertices.size();
+    solid.firstFace = batch.faces.size();
+    solid.firstIndex = batch.indices.size();
+    batch.solids.push_back(solid);
+    SolidBatch::Solid& record = batch.solids.back();
+
     int32_t group = 0;
     int32_t owner = -1;
     if (!in.Int(group) || !in.Int(owner)) return ReadResult::Damaged;
-    if (owner != -1 && object->map) {
-        if (Entity* entity = FindOwner(*object->map, entities, owner)) {
-            object->entity = entity;
-            entity->AddBrush(object);
-        }
-    }
+    if (owner != -1 && map) record.owner = FindOwner(*map, entities, owner);
 
-    record.vertices.clear();
-    record.corners.clear();
-    record.indices.clear();
-    record.faces.clear();
     int32_t vertexCount = 0;
     if (!in.Int(vertexCount)) return ReadResult::Damaged;
     if (!in.Holds(vertexCount, kVertexRecord)) return ReadResult::Damaged;
     try {
-        record.vertices.resize(static_cast<size_t>(vertexCount));
+        batch.vertices.resize(solid.firstVertex + static_cast<size_t>(vertexCount));
+        batch.words.resize(4 * static_cast<size_t>(vertexCount));
     } catch (const std::bad_alloc&) {
         ShowError("Not enough memory for object vertices", "LoadObject");
         return ReadResult::OutOfMemory;
     }
     static_assert(sizeof(Vertex) == 4 * sizeof(uint32_t), "a vertex is four words: x, y, z, selected");
-    record.words.resize(4 * record.vertices.size());
-    if (!in.Words(record.words.data(), record.words.size())) return ReadResult::Damaged;
-    for (size_t i = 0; i < record.vertices.size(); ++i) {
-        Vertex& v = record.vertices[i];
-        const uint32_t* word = &record.words[4 * i];
+    if (!in.Words(batch.words.data(), batch.words.size())) return ReadResult::Damaged;
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        Vertex& v = batch.vertices[solid.firstVertex + static_cast<size_t>(i)];
+        const uint32_t* word = &batch.words[4 * static_cast<size_t>(i)];
         std::memcpy(&v.x, &word[0], 4);
         std::memcpy(&v.y, &word[1], 4);
         std::memcpy(&v.z, &word[2], 4);
         v.selected = static_cast<int32_t>(word[3]);
     }
+    record.vertexCount = vertexCount;
 
     int32_t faceCount = 0;
     if (!in.Int(faceCount)) return ReadResult::Damaged;
     if (!in.Holds(faceCount, kMinFaceRecord)) return ReadResult::Damaged;
     try {
-        record.corners.reserve(static_cast<size_t>(faceCount));
-        record.faces.reserve(static_cast<size_t>(faceCount));
-    } catch (const std::bad_alloc&) {
-        ShowError("Not enough memory for object faces", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
-    try {
         for (int32_t i = 0; i < faceCount; ++i) {
-            const ReadResult result = ReadFace(record, in, textures);
+            const ReadResult result = ReadFace(batch, vertexCount, in, textures);
             if (result != ReadResult::Ok) return result;
         }
     } catch (const std::bad_alloc&) {
         ShowError("Not enough memory for object face vertices", "LoadObject");
         return ReadResult::OutOfMemory;
     }
+    record.faceCount = faceCount;
+    return ReadResult::Ok;
+}
 
+// Gives the object the arrays of a solid record, in one block (the derived
+// data is left for Update). False when the memory cannot be had.
+bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::Solid& solid) {
     // The projection records are one more than the vertices.
-    if (!AllocateObjectArrays(*object, vertexCount, vertexCount + 1, faceCount, record.corners.data())) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
-    std::copy(record.vertices.begin(), record.vertices.end(), object->vertices);
-    const int32_t* indices = record.indices.data();
-    for (int32_t j = 0; j < faceCount; ++j) {
-        Face& face = object->faces[j];
-        const SolidRecord::FaceTail& tail = record.faces[static_cast<size_t>(j)];
+    if (!AllocateObjectArrays(object, solid.vertexCount, solid.vertexCount + 1, solid.faceCount,
+                              batch.corners.data() + solid.firstFace))
+        return false;
+    std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(solid.firstVertex), solid.vertexCount,
+                object.vertices);
+    const int32_t* indices = batch.indices.data() + solid.firstIndex;
+    for (int32_t j = 0; j < solid.faceCount; ++j) {
+        Face& face = object.faces[j];
+        const SolidBatch::FaceTail& tail = batch.faces[solid.firstFace + static_cast<size_t>(j)];
         std::copy(indices, indices + face.vertexCount, face.indices);
         indices += face.vertexCount;
         face.texture = tail.texture;
@@ -379,16 +389,105 @@ ReadResult ReadSolidRecord(MapObject* object, Reader& in, SolidRecord& record, T
         face.toffs = tail.toffs;
         face.rot = tail.rot;
     }
-    return ReadResult::Ok;
+    return true;
+}
+
+// The worker's part: every solid's object, built and updated; the records
+// are let go. A solid that cannot be built stops the batch.
+void BuildSolids(SolidBatch& batch) {
+    for (SolidBatch::Solid& solid : batch.solids) {
+        auto* object = new (std::nothrow) MapObject;
+        if (!object || !FillObject(*object, batch, solid)) {
+            delete object;
+            batch.outOfMemory = true;
+            break;
+        }
+        object->Update();
+        solid.object = object;
+    }
+    std::vector<Vertex>().swap(batch.vertices);
+    std::vector<int32_t>().swap(batch.corners);
+    std::vector<int32_t>().swap(batch.indices);
+    std::vector<SolidBatch::FaceTail>().swap(batch.faces);
+    std::vector<uint32_t>().swap(batch.words);
 }
 
 ReadResult ReadSolid(MapObject* object, Reader& in) {
-    SolidRecord record;
+    SolidBatch batch;
     TextureNameCache textures(object->map ? object->map->wadName : "");
-    const ReadResult result = ReadSolidRecord(object, in, record, textures, nullptr);
-    if (result == ReadResult::Ok) object->Update();
-    return result;
+    const ReadResult result = ReadSolidRecord(object->map, in, batch, textures, nullptr);
+    // The owner lists the solid as soon as the owner reference is read.
+    const SolidBatch::Solid& solid = batch.solids.back();
+    if (solid.owner) {
+        object->entity = solid.owner;
+        solid.owner->AddBrush(object);
+    }
+    if (result != ReadResult::Ok) return result;
+    if (!FillObject(*object, batch, solid)) {
+        ShowError("Not enough memory for object vertices", "LoadObject");
+        return ReadResult::OutOfMemory;
+    }
+    object->Update();
+    return ReadResult::Ok;
 }
+
+// The solids of a map file: records read here, objects built by the worker
+// threads a batch at a time, and put into the map in file order at the end.
+class SolidBatches {
+public:
+    static constexpr size_t kSolidsPerBatch = 1024;
+
+    SolidBatch& Current() {
+        if (!current_) current_ = std::make_unique<SolidBatch>();
+        return *current_;
+    }
+    // Hands the current batch to a worker once it is full.
+    void Next() {
+        if (current_->solids.size() >= kSolidsPerBatch) Hand();
+    }
+    // Waits for every batch; false when a solid could not be built.
+    bool Finish() {
+        if (current_) {
+            // A record that failed is not built. The last batch is built
+            // here, as this thread would only wait: a small map starts no thread.
+            if (!current_->solids.empty() && !complete_) current_->solids.pop_back();
+            BuildSolids(*current_);
+            batches_.push_back(std::move(current_));
+        }
+        workers_.Wait();
+        for (const auto& batch : batches_)
+            if (batch->outOfMemory) return false;
+        return true;
+    }
+    // After a record that failed.
+    void Failed() { complete_ = false; }
+    // The built objects in file order, taken over by the caller.
+    template <typename Take>
+    void TakeObjects(Take take) {
+        for (auto& batch : batches_)
+            for (SolidBatch::Solid& solid : batch->solids) {
+                if (solid.object) take(solid.object, solid.owner);
+                solid.object = nullptr;
+            }
+    }
+    ~SolidBatches() {
+        workers_.Wait();
+        for (auto& batch : batches_)
+            for (SolidBatch::Solid& solid : batch->solids) delete solid.object;
+    }
+
+private:
+    void Hand() {
+        SolidBatch* batch = current_.get();
+        batches_.push_back(std::move(current_));
+        workers_.Run([batch] { BuildSolids(*batch); });
+    }
+
+    std::unique_ptr<SolidBatch> current_;
+    std::vector<std::unique_ptr<SolidBatch>> batches_;
+    bool complete_ = true;
+    TaskGroup workers_;
+};
 
 // The world pairs block, when bytes follow the last solid: its tag, a count
 // that accounts for every byte left, and the pairs.
@@ -485,28 +584,35 @@ int LoadMap(Map* map) {
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
-    SolidRecord record;
     TextureNameCache textures(map->wadName);
-    std::vector<MapObject*> read;
-    for (int32_t i = 0; result == ReadResult::Ok && i < solidCount; ++i) {
-        auto* object = new MapObject;
-        object->map = map;
-        result = ReadSolidRecord(object, in, record, textures, indexed ? &index : nullptr);
+    SolidBatches solids;
+    int32_t solidsRead = 0;
+    for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
+        result = ReadSolidRecord(map, in, solids.Current(), textures, indexed ? &index : nullptr);
         if (result != ReadResult::Ok) {
-            // The owner already lists the solid; it must not keep a dangling node.
-            if (object->entity) object->entity->RemoveBrush(object);
-            delete object;
+            solids.Failed();
             break;
         }
-        map->AddObject(object);
-        read.push_back(object);
+        solids.Next();
     }
-    // Planes, centres and texture coordinates: each object on its own, so
-    // the objects are shared out among the worker threads.
-    if (result == ReadResult::Ok)
-        ParallelFor(read.size(), 256, [&read](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) read[i]->Update();
+    // A solid that could not be built ends the load there, whatever the
+    // records after it held.
+    if (!solids.Finish()) {
+        ShowError("Not enough memory for object vertices", "LoadObject");
+        result = ReadResult::OutOfMemory;
+    }
+    if (result == ReadResult::Ok) {
+        // In file order, as if each had been added when it was read: each
+        // object at the head of the map's list and of its owner's.
+        solids.TakeObjects([map](MapObject* object, Entity* owner) {
+            object->map = map;
+            if (owner) {
+                object->entity = owner;
+                owner->AddBrush(object);
+            }
+            map->AddObject(object);
         });
+    }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the world pairs block may follow the last solid: other bytes left
     // over mean a count that is too small, and loading only part of the file

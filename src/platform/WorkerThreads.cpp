@@ -59,9 +59,7 @@ void ParallelFor(size_t count, size_t grain, const std::function<void(size_t beg
 
 TaskGroup::TaskGroup() {
     const int32_t count = WorkerThreadCount();
-    if (count <= 1) return;
-    threads_.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    limit_ = count <= 1 ? 0 : static_cast<size_t>(count);
 }
 
 TaskGroup::~TaskGroup() {
@@ -75,26 +73,31 @@ TaskGroup::~TaskGroup() {
 }
 
 void TaskGroup::Run(std::function<void()> task) {
-    if (threads_.empty()) {
+    if (limit_ == 0) {
         task();
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(task));
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(task));
+    if (idle_ == 0 && threads_.size() < limit_) {
+        threads_.emplace_back([this] { Work(); });
+    } else {
+        lock.unlock();
+        wake_.notify_one();
     }
-    wake_.notify_one();
 }
 
 void TaskGroup::Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
 void TaskGroup::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        ++idle_;
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
         if (queue_.empty()) return;  // stopping, nothing left
         std::function<void()> task = std::move(queue_.front());
         queue_.pop_front();
@@ -103,6 +106,6 @@ void TaskGroup::Work() {
         task();
         lock.lock();
         --running_;
-        if (queue_.empty() && running_ == 0) idle_.notify_all();
+        if (queue_.empty() && running_ == 0) done_.notify_all();
     }
 }

@@ -25,8 +25,9 @@ void SetWorkerThreadCount(int32_t count);
 void ParallelFor(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& body);
 
 // Tasks run by worker threads while the thread that adds them goes on; Wait
-// returns when all have run. With one worker thread a task runs at once,
-// inside Run. Tasks must not throw.
+// returns when all have run. A worker thread is started only when a task
+// finds none idle, up to WorkerThreadCount(); with a count of one a task runs
+// at once, inside Run. Tasks must not throw.
 class TaskGroup {
 public:
     TaskGroup();
@@ -40,11 +41,13 @@ public:
 private:
     void Work();
 
+    size_t limit_ = 0;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable idle_;
+    std::condition_variable done_;
     std::deque<std::function<void()>> queue_;
     size_t running_ = 0;
+    size_t idle_ = 0;
     bool stopping_ = false;
 };

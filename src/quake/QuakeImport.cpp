@@ -109,9 +109,13 @@ public:
         if (current_->brushes.size() >= kBatchBrushes) Hand();
     }
 
-    // Waits until every run is built.
+    // Waits until every run is built. The last run is built here, as this
+    // thread would only wait: a small map starts no thread.
     void Finish() {
-        if (current_) Hand();
+        if (current_) {
+            BuildBatch(*current_);
+            batches_.push_back(std::move(current_));
+        }
         workers_.Wait();
     }
 
