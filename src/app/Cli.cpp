@@ -237,8 +237,9 @@ namespace {
 // stay reachable, so leak checkers do not count them.
 bool endsWithProcess = false;
 std::vector<Map*>& MapsLeftToTheSystem() {
-    static std::vector<Map*> maps;
-    return maps;
+    // Never destroyed, so that the maps stay reachable to the very end.
+    static auto* maps = new std::vector<Map*>;
+    return *maps;
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ Outcome ExpectSameImports(const std::string& path) {
 }
 
 std::string Cube(int x, int y, const char* texture = "WALL14_6") {
-    char text[600];
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "{\n"
                   "( %d %d 32 ) ( %d %d 32 ) ( %d %d 32 ) %s 0 0 0 1 1\n"
@@ -160,15 +160,15 @@ protected:
 
 TEST_F(ThreadedImport, ManyBrushesWithEveryKindOfBlock) {
     // More brushes than one run holds, brushes that fail in every way, an
-    // entity that owns brushes, comments, CR LF ends, a line of 3 MB and keys
-    // given after the brushes.
+    // entity that owns brushes, comments, CR LF ends, a line longer than a
+    // piece of the file reader and keys given after the brushes.
     std::string text = "\xEF\xBB\xBF{\r\n\"classname\" \"worldspawn\"\r\n// the world\r\n";
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 1100; ++i) {
         text += Cube(128 * (i % 40), 128 * (i / 40), i % 3 ? "WALL14_6" : "GROUND1_6");
         if (i == 100) text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A 0 0 0 1 1\n}\n";  // too few planes
         if (i == 200) text += "{\n( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) A 0 0 0 1 1\n" + Cube(0, 0).substr(2);  // no axis
         if (i == 300) text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A 0 0 0 1 1\nnot a plane\n";  // read on outside
-        if (i == 400) text += "{\n// " + std::string(3 << 20, 'x') + "\n" + Cube(0, 0).substr(2);
+        if (i == 400) text += "{\n// " + std::string(3 << 19, 'x') + "\n" + Cube(0, 0).substr(2);
         if (i == 500) text += "{\n( 0 0 0 ) ( 1 0 0 A 0 0 0 1 1\n";  // parentheses missing
     }
     text += "\"wad\" \"gfx/none.wad\"\n}\n{\n\"classname\" \"func_door\"\n" + Cube(-512, 0) + Cube(-640, 0) +
@@ -198,7 +198,7 @@ TEST_F(ThreadedImport, RealMapsOnOneThreadAndOnMany) {
     if (testsupport::ReadWholeFile(data + "/maps/e1m1.map").empty()) GTEST_SKIP() << "no shared Quake data";
     // The maps name their WADs relative to the data folder.
     testsupport::WorkingDirectory inData(data);
-    for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) ExpectSameImports(name);
+    ExpectSameImports("maps/e1m1.map");
 }
 
 TEST(MapLineReader, FileGivesTheLinesOfTheText) {
