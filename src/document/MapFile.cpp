@@ -436,6 +436,7 @@ ReadResult ReadSolid(MapObject* object, Reader& in) {
 class SolidBatches {
 public:
     static constexpr size_t kSolidsPerBatch = 1024;
+    static constexpr size_t kWaitingBatches = 4;
 
     SolidBatch& Current() {
         if (!current_) current_ = std::make_unique<SolidBatch>();
@@ -480,7 +481,9 @@ private:
     void Hand() {
         SolidBatch* batch = current_.get();
         batches_.push_back(std::move(current_));
-        workers_.Run([batch] { BuildSolids(*batch); });
+        // A few batches may wait for a thread; beyond that the reader builds
+        // one itself, so that the records waiting stay few.
+        workers_.Run([batch] { BuildSolids(*batch); }, kWaitingBatches);
     }
 
     std::unique_ptr<SolidBatch> current_;

@@ -87,6 +87,22 @@ void TaskGroup::Run(std::function<void()> task) {
     }
 }
 
+void TaskGroup::Run(std::function<void()> task, size_t waiting) {
+    Run(std::move(task));
+    for (;;) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (queue_.size() <= waiting) return;
+        std::function<void()> oldest = std::move(queue_.front());
+        queue_.pop_front();
+        ++running_;
+        lock.unlock();
+        oldest();
+        lock.lock();
+        --running_;
+        if (queue_.empty() && running_ == 0) done_.notify_all();
+    }
+}
+
 void TaskGroup::Wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return queue_.empty() && running_ == 0; });

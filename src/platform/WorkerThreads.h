@@ -36,6 +36,9 @@ public:
     TaskGroup& operator=(const TaskGroup&) = delete;
 
     void Run(std::function<void()> task);
+    // The same, but while more than `waiting` tasks wait for a thread, the
+    // calling thread runs the oldest of them itself: what waits stays bounded.
+    void Run(std::function<void()> task, size_t waiting);
     void Wait();
 
 private:

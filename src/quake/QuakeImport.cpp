@@ -27,8 +27,10 @@
 
 namespace {
 
-// Runs of this many brush blocks are built together.
-constexpr size_t kBatchBrushes = 512;
+// Runs of this many brush blocks are built together; at most this many wait
+// for a thread.
+constexpr size_t kBatchBrushes = 256;
+constexpr size_t kWaitingBatches = 4;
 
 using TextureName = std::array<char, kBrushTextureNameSize>;
 
@@ -126,7 +128,9 @@ private:
     void Hand() {
         BrushBatch* batch = current_.get();
         batches_.push_back(std::move(current_));
-        workers_.Run([batch] { BuildBatch(*batch); });
+        // A few runs may wait for a thread; beyond that the reader builds
+        // one itself, so that the text waiting to be built stays small.
+        workers_.Run([batch] { BuildBatch(*batch); }, kWaitingBatches);
     }
 
     std::unique_ptr<BrushBatch> current_;
