@@ -5,6 +5,8 @@
 #include "app/App.h"
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
+#include "platform/RuntimeFiles.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -50,10 +52,11 @@ void DestroyCurrentMap() {
     delete map;  // closes the map's windows on the way
 }
 
-// The texture window shows the current map's WAD, or UseWad without a map.
-const char* WadToShow() {
+// The texture window shows the current map's WAD (as found from the map's
+// folder), or UseWad without a map.
+std::string WadToShow() {
     const Map* map = App().currentMap;
-    return map ? map->wadName : GlobalConfig().UseWad.c_str();
+    return map ? FindMapWad(map->wadName, map->name) : GlobalConfig().UseWad;
 }
 
 void OpenViewOfKind(ViewKind kind) {
@@ -115,9 +118,11 @@ void RunMainCommand(int32_t id) {
             if (auto path = ChooseMapFile(FileChooser::Open)) OpenMap(*path);
             break;
         case CmdOptions:
-            // Blocks until the editor program ends; the settings are read
-            // again only at the next start.
-            platform::EditTextFile(PathInStartDirectory(kConfigFileName));
+            // The file the settings came from (an installed, read-only one
+            // is first copied to the user's configuration folder). Blocks
+            // until the editor program ends; the settings are read again
+            // only at the next start.
+            platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));
             break;
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import)) ImportMap(*path);
@@ -156,7 +161,7 @@ void RunMainCommand(int32_t id) {
             if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow());
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
             break;
         case CmdAbout:
             ShowAboutBox();
