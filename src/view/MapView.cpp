@@ -222,6 +222,11 @@ void MapView::setKind(ViewKind k) {
 }
 
 void MapView::setRenderMode(RenderMode mode) {
+    applyRenderMode(mode);
+    render();
+}
+
+void MapView::applyRenderMode(RenderMode mode) {
     if (FillsFaces(renderMode) && !FillsFaces(mode)) {
         delete[] depthBuffer;
         depthBuffer = nullptr;
@@ -234,15 +239,18 @@ void MapView::setRenderMode(RenderMode mode) {
         loadTexturePalette();
         renderMode = mode;
     }
-    render();
 }
 
 void MapView::setScope(Scope s) {
+    applyScope(s);
+    render();
+}
+
+void MapView::applyScope(Scope s) {
     scope = s;
     const int32_t index = static_cast<int32_t>(s);
     if (index >= 0 && index <= 2) CopyTitle(scopeTitle, kScopeTitles[index], sizeof scopeTitle);
     showTitle(false);
-    render();
 }
 
 void MapView::moveCamera(float right, float in, float up) {
@@ -281,14 +289,18 @@ void MapView::onResize() {
 }
 
 void MapView::render() {
+    if (renderFrame()) present();
+}
+
+bool MapView::renderFrame() {
     if (FillsFaces(renderMode)) {
-        if (!depthBuffer) return;
+        if (!depthBuffer) return false;
         std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
     }
-    if (!frameBuffer) return;
+    if (!frameBuffer) return false;
     std::memset(frameBuffer, 0, static_cast<size_t>(client.right) * client.bottom);
     drawFrame(this);
-    present();
+    return true;
 }
 
 void MapView::present() {
