@@ -396,11 +396,12 @@ struct Picture {
 
 Picture ReadPicture(const std::string& path) {
     const std::string bytes = testsupport::ReadWholeFile(path);
-    const std::vector<uint8_t> png(bytes.begin(), bytes.end());
+    const pngtest::DecodedPicture decoded = pngtest::DecodePalettePng(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     Picture picture;
-    picture.indices = pngtest::DecodeIndices(png, picture.width, picture.height);
-    for (const pngtest::Chunk& chunk : pngtest::ReadChunks(png))
-        if (chunk.type == "PLTE") picture.palette = chunk.data;
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.indices = decoded.indices;
+    picture.palette = decoded.palette;
     return picture;
 }
 

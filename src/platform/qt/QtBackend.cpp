@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/QtEditorIcon.h"
 #include "platform/qt/QtInternal.h"
 
 namespace platform {
@@ -66,29 +67,10 @@ bool DisplayAvailable() {
     return false;
 }
 
-// The editor's icon, drawn here so that no image file is needed: a white
-// wireframe box on black with an orange "V" in front of it.
+// The editor's icon at the sizes title bars and task lists ask for.
 QIcon EditorIcon() {
     QIcon icon;
-    for (int side : {16, 32, 48}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::black);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const qreal unit = side / 32.0;
-        painter.setPen(QPen(QColor(200, 200, 200), 1.5 * unit));
-        painter.drawRect(QRectF(4 * unit, 9 * unit, 18 * unit, 18 * unit));
-        painter.drawRect(QRectF(10 * unit, 4 * unit, 18 * unit, 18 * unit));
-        painter.drawLine(QPointF(4 * unit, 9 * unit), QPointF(10 * unit, 4 * unit));
-        painter.drawLine(QPointF(22 * unit, 9 * unit), QPointF(28 * unit, 4 * unit));
-        painter.drawLine(QPointF(4 * unit, 27 * unit), QPointF(10 * unit, 22 * unit));
-        painter.drawLine(QPointF(22 * unit, 27 * unit), QPointF(28 * unit, 22 * unit));
-        painter.setPen(QPen(QColor(255, 140, 0), 4 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF v[] = {{8 * unit, 8 * unit}, {16 * unit, 26 * unit}, {24 * unit, 8 * unit}};
-        painter.drawPolyline(v, 3);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int side : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(DrawEditorIcon(side)));
     return icon;
 }
 
