@@ -7,16 +7,26 @@ install(TARGETS vasp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VASP_ASSETS} DESTINATION ${VASP_DATA_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# Manual pages are installed compressed, without a name or time stamp in
-# the gzip header so that the file is the same on every build.
+set(CPACK_PACKAGE_CONTACT "VASP developers <vasp@example.org>")
+
+# The package's change log, dated when the build is configured (or at
+# SOURCE_DATE_EPOCH).
+string(REGEX REPLACE "^0\\." "" VASP_ALPHA "${PROJECT_VERSION}")
+string(TIMESTAMP VASP_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/dist/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
+
+# Manual pages and change logs are installed compressed, without a name or
+# time stamp in the gzip header so that the file is the same on every build.
 set(VASP_MAN_PAGE ${CMAKE_BINARY_DIR}/dist/vasp.1)
-add_custom_command(OUTPUT ${VASP_MAN_PAGE}.gz
+add_custom_command(OUTPUT ${VASP_MAN_PAGE}.gz ${CMAKE_BINARY_DIR}/dist/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/vasp.1 ${VASP_MAN_PAGE}
   COMMAND gzip -9nf ${VASP_MAN_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/dist/vasp.1
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/dist/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/dist/vasp.1 ${CMAKE_BINARY_DIR}/dist/changelog
   VERBATIM)
-add_custom_target(vasp_manual ALL DEPENDS ${VASP_MAN_PAGE}.gz)
+add_custom_target(vasp_manual ALL DEPENDS ${VASP_MAN_PAGE}.gz ${CMAKE_BINARY_DIR}/dist/changelog.gz)
 install(FILES ${VASP_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/dist/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(VASP_WITH_QT)
   install(TARGETS vasp-editor RUNTIME DESTINATION ${VASP_EDITOR_INSTALL_DIR})
@@ -48,17 +58,16 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vasp)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VASP developers <vasp@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "world editor for Quake .MAP levels")
+# The summary is the description's first line; CPack indents the rest.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "world editor for Quake .MAP levels\n"
-  " VASP opens or creates a map, shows it through top, front, side and 3D\n"
-  " views drawn by its own software renderer, edits its brushes, entities\n"
-  " and texture alignment, saves it in its own .vsp format and imports and\n"
-  " exports Quake .MAP text. The vasp command also lists WAD textures,\n"
-  " prints map information, converts maps, builds BSP trees and renders\n"
-  " views to PNG files without a display.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  "VASP opens or creates a map, shows it through top, front, side and 3D\n"
+  "views drawn by its own software renderer, edits its brushes, entities\n"
+  "and texture alignment, saves it in its own .vsp format and imports and\n"
+  "exports Quake .MAP text. The vasp command also lists WAD textures,\n"
+  "prints map information, converts maps, builds BSP trees and renders\n"
+  "views to PNG files without a display.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -101,6 +102,10 @@ namespace {
 
 QtBackend* g_active = nullptr;
 
+// How long a shown window waits for the window manager to frame it before
+// it is placed without a frame.
+constexpr qint64 kFrameWaitMs = 500;
+
 struct Applying {
     explicit Applying(QtBackend& owner) : backend(owner) { ++backend.applying; }
     ~Applying() { --backend.applying; }
@@ -187,6 +192,7 @@ bool QtBackend::LearnFrame(QWidget* top, Insets* frame) {
     const bool normal = !top->isMaximized() && !top->isMinimized() && !top->isFullScreen();
     if (normal || !learnedFromNormal) learnedFrame = *frame;
     if (normal) learnedFromNormal = true;
+    framesSeen = true;
     return true;
 }
 
@@ -308,8 +314,9 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     if (!(window.style & StyleCaption)) frame = {};
     // On X11 the window manager frames a new window some time after it is
     // shown; until then the frame is a guess (see DeliverPending).
-    native->frameGuessed = !measured && (window.style & StyleCaption) && !window.dialog &&
+    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) && !window.dialog &&
                            QGuiApplication::platformName() == QLatin1String("xcb");
+    if (measured) native->frameWait.invalidate();
     if (native->frameGuessed) framePending.insert(window.handle);
     // A maximised window is also given the maximised rectangle itself, for
     // window systems without a manager to do it.
@@ -319,7 +326,23 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
-    if (!top->isMaximized() || window.show != ShowState::Maximized) {
+    // Qt places a shown window by its client area, offset by the frame it
+    // knows. Until the window manager has framed a new window that offset is
+    // 0, so a move then would put the frame one frame height too high, and
+    // the manager's report of that placement, arriving after the corrected
+    // move, would read as the user moving the window there (the texture
+    // window keeps a top the user chose). A shown window that is not framed
+    // yet is therefore placed once its frame is known (DeliverPending),
+    // wherever a window manager frames windows at all.
+    const bool awaitFrame = native->frameGuessed && top->isVisible() && framesSeen;
+    if (awaitFrame && !native->frameWait.isValid()) {
+        native->frameWait.start();
+        // A manager that frames this window without a border never shows a
+        // frame to wait for: the wait ends after a while (a timer wakes the
+        // event loop so that DeliverPending sees it).
+        QTimer::singleShot(kFrameWaitMs + 10, top, [] {});
+    }
+    if (!awaitFrame && (!top->isMaximized() || window.show != ShowState::Maximized)) {
         if (fixed && window.show == ShowState::Normal) top->setFixedSize(width, height);
         else top->resize(width, height);
         top->move(outer.left, outer.top);
@@ -446,6 +469,8 @@ bool QtBackend::DeliverPending() {
         }
         if (native->top && native->top->isVisible() && native->top->frameGeometry() != native->top->geometry())
             dirty.insert(*it);
+        else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs)
+            dirty.insert(*it);
         ++it;
     }
     for (WindowHandle handle : dirty) {
@@ -459,8 +484,12 @@ bool QtBackend::DeliverPending() {
             // describe a size the program did not ask for: the program's
             // rectangle stands until the frame is known, and is then
             // applied again so that the outer size is the one it asked for.
-            if (!LearnFrame(top, &frame)) continue;
+            const bool framed = LearnFrame(top, &frame);
+            const bool waitOver = native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs;
+            if (!framed && !waitOver) continue;
             native->frameGuessed = false;
+            native->frameless = !framed;
+            native->frameWait.invalidate();
             if (window->show == ShowState::Normal && !top->isMaximized() && !top->isMinimized()) {
                 const Rect requested = window->outer;
                 ApplyGeometry(*window, requested, true);
