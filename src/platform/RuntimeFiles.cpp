@@ -138,9 +138,12 @@ std::string EditableSettingsFile(const std::string& readFrom, const std::string&
                                  const RuntimeFolders& folders) {
     // Only a file found after the configuration folder can be shadowed by a
     // copy there; the start directory's own file is read before any copy.
+    // The installed data folder's files belong to the installation and are
+    // never edited in place; a build tree's are, when the user may.
     auto isIn = [&](const std::string& folder) { return !folder.empty() && readFrom == JoinPath(folder, name); };
-    if (!isIn(folders.program) && !isIn(folders.data)) return readFrom;
-    if (::access(readFrom.c_str(), W_OK) == 0 || folders.configuration.empty()) return readFrom;
+    const bool installed = isIn(folders.data);
+    if (!installed && !(isIn(folders.program) && ::access(readFrom.c_str(), W_OK) != 0)) return readFrom;
+    if (folders.configuration.empty()) return readFrom;
     const std::string copy = JoinPath(folders.configuration, name);
     if (IsReadableFile(copy)) return copy;
     if (MakeFolders(folders.configuration) && CopyFile(readFrom, copy)) return copy;

@@ -44,8 +44,8 @@ std::string FindRuntimeFile(const std::string& home, const std::string& name,
                             const RuntimeFolders& folders = ProcessRuntimeFolders());
 
 // The settings file the Options command opens, given the one the settings
-// were read from: that file, unless it was found in the program's or the
-// data folder and the user may not change it (an installed editor); then a
+// were read from: that file, unless it was found in the installed data
+// folder, or beside the program where the user may not change it; then a
 // copy of it made in the user's configuration folder, which is read before
 // those folders at the next start (the file itself when no copy can be made).
 std::string EditableSettingsFile(const std::string& readFrom, const std::string& name,

@@ -51,6 +51,15 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The folder above `folder`, named without "..", where it can be.
+std::string ParentOf(const std::string& folder) {
+    if (folder == "/") return folder;
+    const size_t slash = folder.find_last_of('/');
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (last == "." || last == ".." || last.empty()) return JoinPath(folder, "..");
+    return FolderOf(folder);
+}
+
 }  // namespace
 
 std::string FindMapWad(const std::string& wadName, const std::string& mapPath) {
@@ -58,7 +67,7 @@ std::string FindMapWad(const std::string& wadName, const std::string& mapPath) {
     const std::string name = NameBelowMapFolders(wadName);
     if (name.empty()) return wadName;
     const std::string mapFolder = FolderOf(mapPath);
-    for (const std::string& folder : {mapFolder, JoinPath(mapFolder, "..")}) {
+    for (const std::string& folder : {mapFolder, ParentOf(mapFolder)}) {
         const std::string candidate = JoinPath(folder, name);
         if (IsReadableFile(candidate)) return candidate;
     }
