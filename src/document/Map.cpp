@@ -4,6 +4,7 @@
 #include "document/Map.h"
 
 #include "document/Entity.h"
+#include "document/MapHistory.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
@@ -11,6 +12,7 @@
 Map::Map(const char* mapName) { CopyString(name, mapName, kMapNameSize); }
 
 Map::~Map() {
+    DeleteHistory(*this);
     ClearEntitySelection();
     ClearObjectSelection();
     ClearVertexSelection();
