@@ -59,8 +59,9 @@ std::vector<int32_t> Match(const std::vector<Entry>& shadow, Item* Entry::*membe
     return match;
 }
 
-ShadowObject ShadowOf(MapObject* object, SharedGeometry geometry) {
-    return {object, object->entity, CaptureFlags(*object), geometry ? std::move(geometry) : CaptureGeometry(*object)};
+ShadowObject ShadowOf(MapObject* object, SharedPositions positions, SharedFaces faces) {
+    return {object, object->entity, CaptureFlags(*object), positions ? std::move(positions) : CapturePositions(*object),
+            faces ? std::move(faces) : CaptureFaces(*object)};
 }
 
 ShadowEntity ShadowOf(Entity* entity, SharedPairs pairs) {
@@ -69,16 +70,20 @@ ShadowEntity ShadowOf(Entity* entity, SharedPairs pairs) {
     return shadow;
 }
 
+// What making the step added to memory: its records and the content it
+// captured after the change, with what the allocator spends on each piece.
+// The content before was the shadow's and only changes hands; it is freed
+// when the step goes.
 size_t BytesOf(const Step& step) {
-    size_t bytes = sizeof(Step) + step.selection[0].Bytes() + step.selection[1].Bytes();
-    for (const ObjectChange& change : step.objects) {
-        bytes += sizeof(ObjectChange);
-        for (const ObjectSide& side : change.side) bytes += side.geometry ? side.geometry->Bytes() : 0;
-    }
+    constexpr size_t kPieceOverhead = 48;  // shared block and allocation headers
+    auto piece = [](const auto& shared) { return shared ? shared->Bytes() + kPieceOverhead : 0; };
+    size_t bytes = sizeof(Step) + step.selection[0].Bytes() + step.selection[1].Bytes() +
+                   step.objects.capacity() * sizeof(ObjectChange) + step.entities.capacity() * sizeof(EntityChange);
+    for (const ObjectChange& change : step.objects)
+        bytes += piece(change.side[kAfter].positions) + piece(change.side[kAfter].faces);
     for (const EntityChange& change : step.entities) {
-        bytes += sizeof(EntityChange);
-        for (const EntitySide& side : change.side)
-            bytes += (side.pairs ? side.pairs->Bytes() : 0) + side.brushes.size() * sizeof(int32_t);
+        bytes += piece(change.side[kAfter].pairs);
+        for (const EntitySide& side : change.side) bytes += side.brushes.capacity() * sizeof(int32_t);
     }
     return bytes;
 }
@@ -133,12 +138,15 @@ void RebuildShadow(Shadow& shadow, const std::vector<MapObject*>& objects, const
             nextObjects[j] = std::move(shadow.objects[static_cast<size_t>(old)]);
             continue;
         }
-        SharedGeometry geometry;
-        if (touched != touchedObjects.end() && touched->second->geometry)
-            geometry = touched->second->geometry;
-        else if (old >= 0)
-            geometry = shadow.objects[static_cast<size_t>(old)].geometry;
-        nextObjects[j] = ShadowOf(objects[j], geometry);
+        SharedPositions positions;
+        SharedFaces faces;
+        if (old >= 0) {
+            positions = shadow.objects[static_cast<size_t>(old)].positions;
+            faces = shadow.objects[static_cast<size_t>(old)].faces;
+        }
+        if (touched != touchedObjects.end() && touched->second->positions) positions = touched->second->positions;
+        if (touched != touchedObjects.end() && touched->second->faces) faces = touched->second->faces;
+        nextObjects[j] = ShadowOf(objects[j], positions, faces);
     }
 
     std::unordered_map<int32_t, const EntitySide*> touchedEntities;
@@ -214,16 +222,21 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
         const ShadowObject& before = shadow.objects[i];
         ObjectChange change;
         change.side[kBefore] = {static_cast<int32_t>(i), Find(shadowEntityAt, before.entity), before.flags,
-                                before.geometry};
+                                before.positions, before.faces};
         const int32_t j = objectMatch[i];
         if (j >= 0) {
             const MapObject& live = *liveObjects[static_cast<size_t>(j)];
             const ObjectFlags flags = CaptureFlags(live);
-            const bool sameGeometry = SameGeometry(live, *before.geometry);
-            if (sameGeometry && flags == before.flags && sameEntity(before.entity, live.entity)) continue;
-            if (sameGeometry) change.side[kBefore].geometry = nullptr;
+            const bool samePositions = SamePositions(live, *before.positions);
+            const bool sameFaces = SameFaces(live, *before.faces);
+            if (samePositions && sameFaces && flags == before.flags && sameEntity(before.entity, live.entity))
+                continue;
+            ObjectSide& old = change.side[kBefore];
+            if (samePositions) old.positions = nullptr;
+            if (sameFaces) old.faces = nullptr;
             change.side[kAfter] = {j, Find(liveEntityAt, static_cast<const Entity*>(live.entity)), flags,
-                                   sameGeometry ? nullptr : CaptureGeometry(live)};
+                                   samePositions ? nullptr : CapturePositions(live),
+                                   sameFaces ? nullptr : CaptureFaces(live)};
         }
         step.objects.push_back(std::move(change));
     }
@@ -232,7 +245,7 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
         const MapObject& live = *liveObjects[j];
         ObjectChange change;
         change.side[kAfter] = {static_cast<int32_t>(j), Find(liveEntityAt, static_cast<const Entity*>(live.entity)),
-                               CaptureFlags(live), CaptureGeometry(live)};
+                               CaptureFlags(live), CapturePositions(live), CaptureFaces(live)};
         step.objects.push_back(std::move(change));
     }
 
@@ -279,6 +292,8 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
     step.entityCount[kAfter] = static_cast<int32_t>(liveEntities.size());
     step.selection[kAfter] = CaptureSelection(map);
     step.selection[kBefore] = selectionBefore;
+    step.objects.shrink_to_fit();
+    step.entities.shrink_to_fit();
     step.bytes = BytesOf(step);
     RebuildShadow(shadow, liveObjects, liveEntities, step, kAfter);
     return true;
@@ -297,7 +312,7 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
         const ObjectSide& t = change.side[to];
         if ((f.index >= 0 && !InRange(f.index, liveObjects.size())) || (t.index >= 0 && !InRange(t.index, objectTarget)))
             return false;
-        if (f.index < 0 && t.index >= 0 && !t.geometry) return false;
+        if (f.index < 0 && t.index >= 0 && (!t.positions || !t.faces)) return false;
     }
     for (const EntityChange& change : step.entities) {
         const EntitySide& f = change.side[from];
@@ -363,7 +378,7 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
         object.entity = InRange(t.entity, entities.size()) ? entities[static_cast<size_t>(t.entity)] : nullptr;
         object.colour = 1;
         object.lastView = nullptr;  // its projections are stale until a view draws it
-        if (t.geometry) RestoreGeometry(object, *t.geometry);
+        if (t.positions || t.faces) RestoreGeometry(object, t.positions.get(), t.faces.get());
     }
     for (const EntityChange& change : step.entities) {
         const EntitySide& t = change.side[to];
@@ -386,7 +401,7 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
 
 Shadow CaptureShadow(const Map& map) {
     Shadow shadow;
-    for (MapObject* object = map.objects; object; object = object->next) shadow.objects.push_back(ShadowOf(object, nullptr));
+    for (MapObject* object = map.objects; object; object = object->next) shadow.objects.push_back(ShadowOf(object, nullptr, nullptr));
     for (Entity* entity = map.entities; entity; entity = entity->next) shadow.entities.push_back(ShadowOf(entity, nullptr));
     return shadow;
 }
@@ -422,14 +437,22 @@ bool RecordSave(Map& map, Shadow& shadow, SaveChanges& changes) {
     bool changed = false;
     for (size_t k = 0; k < objects.size(); ++k) {
         ShadowObject& entry = shadow.objects[k];
-        if (SameGeometry(*objects[k], *entry.geometry)) continue;
-        SharedGeometry saved = CaptureGeometry(*objects[k]);
+        const bool samePositions = SamePositions(*objects[k], *entry.positions);
+        const bool sameFaces = SameFaces(*objects[k], *entry.faces);
+        if (samePositions && sameFaces) continue;
+        SaveChanges::ObjectPiece piece{static_cast<int32_t>(k), entry.positions, entry.positions, entry.faces,
+                                       entry.faces};
         auto found = objectPiece.find(static_cast<int32_t>(k));
+        if (found != objectPiece.end()) {
+            piece.unsavedPositions = changes.objects[found->second].unsavedPositions;
+            piece.unsavedFaces = changes.objects[found->second].unsavedFaces;
+        }
+        if (!samePositions) piece.savedPositions = entry.positions = CapturePositions(*objects[k]);
+        if (!sameFaces) piece.savedFaces = entry.faces = CaptureFaces(*objects[k]);
         if (found != objectPiece.end())
-            changes.objects[found->second].saved = saved;
+            changes.objects[found->second] = std::move(piece);
         else
-            changes.objects.push_back({static_cast<int32_t>(k), entry.geometry, saved});
-        entry.geometry = std::move(saved);
+            changes.objects.push_back(std::move(piece));
         changed = true;
     }
     for (size_t k = 0; k < entities.size(); ++k) {
@@ -446,9 +469,8 @@ bool RecordSave(Map& map, Shadow& shadow, SaveChanges& changes) {
     }
     changes.bytes = sizeof(SaveChanges);
     for (const SaveChanges::ObjectPiece& piece : changes.objects)
-        changes.bytes += sizeof(piece) + piece.unsaved->Bytes() + piece.saved->Bytes();
-    for (const SaveChanges::EntityPiece& piece : changes.entities)
-        changes.bytes += sizeof(piece) + piece.unsaved->Bytes() + piece.saved->Bytes();
+        changes.bytes += sizeof(piece) + piece.savedPositions->Bytes() + piece.savedFaces->Bytes();
+    for (const SaveChanges::EntityPiece& piece : changes.entities) changes.bytes += sizeof(piece) + piece.saved->Bytes();
     return changed;
 }
 
@@ -458,9 +480,14 @@ void ApplySave(Map& map, Shadow& shadow, const SaveChanges& changes, bool saved)
     if (!Aligned(shadow, objects, entities)) return;
     for (const SaveChanges::ObjectPiece& piece : changes.objects) {
         if (!InRange(piece.index, objects.size())) continue;
-        const SharedGeometry& geometry = saved ? piece.saved : piece.unsaved;
-        RestoreGeometry(*objects[static_cast<size_t>(piece.index)], *geometry);
-        shadow.objects[static_cast<size_t>(piece.index)].geometry = geometry;
+        const SharedPositions& positions = saved ? piece.savedPositions : piece.unsavedPositions;
+        const SharedFaces& faces = saved ? piece.savedFaces : piece.unsavedFaces;
+        ShadowObject& entry = shadow.objects[static_cast<size_t>(piece.index)];
+        RestoreGeometry(*objects[static_cast<size_t>(piece.index)],
+                        positions != entry.positions ? positions.get() : nullptr,
+                        faces != entry.faces ? faces.get() : nullptr);
+        entry.positions = positions;
+        entry.faces = faces;
     }
     for (const SaveChanges::EntityPiece& piece : changes.entities) {
         if (!InRange(piece.index, entities.size())) continue;

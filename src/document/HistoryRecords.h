@@ -22,7 +22,8 @@ struct ShadowObject {
     MapObject* object = nullptr;
     const Entity* entity = nullptr;
     ObjectFlags flags;
-    SharedGeometry geometry;
+    SharedPositions positions;
+    SharedFaces faces;
 };
 
 struct ShadowEntity {
@@ -46,13 +47,16 @@ struct ObjectSide {
     int32_t index = -1;
     int32_t entity = -1;  // the owner's position in the entity list; -1 for a world solid
     ObjectFlags flags;
-    SharedGeometry geometry;  // null when both sides have the same geometry
+    // Each null when both sides have the same; both given for an item that
+    // is only on this side.
+    SharedPositions positions;
+    SharedFaces faces;
 };
 
 struct EntitySide {
     int32_t index = -1;
     EntityPlacement placement;
-    SharedPairs pairs;  // null when both sides have the same pairs
+    SharedPairs pairs;  // null when both sides have the same pairs (given when only on this side)
     bool brushesChanged = false;
     std::vector<int32_t> brushes;  // positions of the owned solids, brush list order
 };
@@ -90,8 +94,10 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to);
 struct SaveChanges {
     struct ObjectPiece {
         int32_t index = 0;
-        SharedGeometry unsaved;
-        SharedGeometry saved;
+        SharedPositions unsavedPositions;
+        SharedPositions savedPositions;
+        SharedFaces unsavedFaces;
+        SharedFaces savedFaces;
     };
     struct EntityPiece {
         int32_t index = 0;

@@ -19,101 +19,113 @@ bool SameAlignment(const Face& face, const FaceRecord& record) {
            SameBits(face.rot, record.rot);
 }
 
-// Makes the object's arrays fit the geometry's counts; fresh arrays start zeroed.
-void Reshape(MapObject& object, const Geometry& geometry) {
-    const int32_t vertexCount = static_cast<int32_t>(geometry.positions.size() / 3);
-    const int32_t faceCount = static_cast<int32_t>(geometry.faces.size());
-    bool fits = object.vertexCount == vertexCount && object.faceCount == faceCount;
-    for (int32_t j = 0; fits && j < faceCount; ++j) fits = object.faces[j].vertexCount == geometry.faces[j].cornerCount;
-    if (fits) return;
-
-    delete[] object.vertices;
-    delete[] object.projected;
-    delete[] object.faces;
-    object.vertices = vertexCount > 0 ? new Vertex[vertexCount] : nullptr;
-    // One record more than vertices, as the primitive constructor and the reader allocate.
-    object.projected = new ProjectedVertex[vertexCount + 1];
-    object.faces = faceCount > 0 ? new Face[faceCount] : nullptr;
-    object.vertexCount = vertexCount;
-    object.faceCount = faceCount;
-    for (int32_t j = 0; j < faceCount; ++j) {
-        Face& face = object.faces[j];
-        const int32_t corners = geometry.faces[j].cornerCount;
-        face.vertexCount = corners;
-        face.indices = corners > 0 ? new int32_t[corners]() : nullptr;
-        face.texCoords = corners > 0 ? new float[2 * corners]() : nullptr;
-        face.vertices = object.vertices;
-    }
-}
-
 }  // namespace
 
 // ---- solids ----------------------------------------------------------------
 
-size_t Geometry::Bytes() const {
-    return sizeof(Geometry) + positions.size() * sizeof(float) + faces.size() * sizeof(FaceRecord) +
-           corners.size() * sizeof(int32_t);
+size_t Positions::Bytes() const { return sizeof(Positions) + xyz.size() * sizeof(float); }
+
+size_t FaceSet::Bytes() const {
+    return sizeof(FaceSet) + faces.size() * sizeof(FaceRecord) + corners.size() * sizeof(int32_t);
 }
 
-SharedGeometry CaptureGeometry(const MapObject& object) {
-    auto geometry = std::make_shared<Geometry>();
-    geometry->positions.reserve(static_cast<size_t>(object.vertexCount) * 3);
+SharedPositions CapturePositions(const MapObject& object) {
+    auto positions = std::make_shared<Positions>();
+    positions->xyz.reserve(static_cast<size_t>(object.vertexCount) * 3);
     for (int32_t i = 0; i < object.vertexCount; ++i) {
         const Vertex& v = object.vertices[i];
-        geometry->positions.insert(geometry->positions.end(), {v.x, v.y, v.z});
+        positions->xyz.insert(positions->xyz.end(), {v.x, v.y, v.z});
     }
-    geometry->faces.reserve(static_cast<size_t>(object.faceCount));
-    for (int32_t j = 0; j < object.faceCount; ++j) {
-        const Face& face = object.faces[j];
-        geometry->faces.push_back(
-            {face.texture, face.soffs, face.toffs, face.sscale, face.tscale, face.rot, face.vertexCount});
-        geometry->corners.insert(geometry->corners.end(), face.indices, face.indices + face.vertexCount);
-    }
-    return geometry;
+    return positions;
 }
 
-bool SameGeometry(const MapObject& object, const Geometry& geometry) {
-    if (static_cast<size_t>(object.vertexCount) * 3 != geometry.positions.size()) return false;
-    if (static_cast<size_t>(object.faceCount) != geometry.faces.size()) return false;
-    const float* position = geometry.positions.data();
-    for (int32_t i = 0; i < object.vertexCount; ++i, position += 3) {
-        const Vertex& v = object.vertices[i];
-        if (!SameBits(v.x, position[0]) || !SameBits(v.y, position[1]) || !SameBits(v.z, position[2])) return false;
+SharedFaces CaptureFaces(const MapObject& object) {
+    auto faces = std::make_shared<FaceSet>();
+    faces->faces.reserve(static_cast<size_t>(object.faceCount));
+    for (int32_t j = 0; j < object.faceCount; ++j) {
+        const Face& face = object.faces[j];
+        faces->faces.push_back(
+            {face.texture, face.soffs, face.toffs, face.sscale, face.tscale, face.rot, face.vertexCount});
+        faces->corners.insert(faces->corners.end(), face.indices, face.indices + face.vertexCount);
     }
+    return faces;
+}
+
+bool SamePositions(const MapObject& object, const Positions& positions) {
+    if (static_cast<size_t>(object.vertexCount) * 3 != positions.xyz.size()) return false;
+    const float* xyz = positions.xyz.data();
+    for (int32_t i = 0; i < object.vertexCount; ++i, xyz += 3) {
+        const Vertex& v = object.vertices[i];
+        if (!SameBits(v.x, xyz[0]) || !SameBits(v.y, xyz[1]) || !SameBits(v.z, xyz[2])) return false;
+    }
+    return true;
+}
+
+bool SameFaces(const MapObject& object, const FaceSet& faces) {
+    if (static_cast<size_t>(object.faceCount) != faces.faces.size()) return false;
     size_t corner = 0;
     for (int32_t j = 0; j < object.faceCount; ++j) {
         const Face& face = object.faces[j];
-        const FaceRecord& record = geometry.faces[static_cast<size_t>(j)];
+        const FaceRecord& record = faces.faces[static_cast<size_t>(j)];
         if (face.vertexCount != record.cornerCount || !SameAlignment(face, record)) return false;
-        if (corner + static_cast<size_t>(face.vertexCount) > geometry.corners.size()) return false;
+        if (corner + static_cast<size_t>(face.vertexCount) > faces.corners.size()) return false;
         if (face.vertexCount > 0 &&
-            std::memcmp(face.indices, &geometry.corners[corner], sizeof(int32_t) * face.vertexCount) != 0)
+            std::memcmp(face.indices, &faces.corners[corner], sizeof(int32_t) * face.vertexCount) != 0)
             return false;
         corner += static_cast<size_t>(face.vertexCount);
     }
     return true;
 }
 
-void RestoreGeometry(MapObject& object, const Geometry& geometry) {
-    Reshape(object, geometry);
-    const float* position = geometry.positions.data();
-    // Selected flags stay: they belong to the selection, not to the geometry.
-    for (int32_t i = 0; i < object.vertexCount; ++i, position += 3) {
-        object.vertices[i].x = position[0];
-        object.vertices[i].y = position[1];
-        object.vertices[i].z = position[2];
+void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSet* faces) {
+    if (positions) {
+        const int32_t count = static_cast<int32_t>(positions->xyz.size() / 3);
+        if (count != object.vertexCount) {
+            delete[] object.vertices;
+            delete[] object.projected;
+            object.vertices = count > 0 ? new Vertex[count] : nullptr;
+            // One record more than vertices, as the primitive constructor and the reader allocate.
+            object.projected = new ProjectedVertex[count + 1];
+            object.vertexCount = count;
+            for (int32_t j = 0; j < object.faceCount; ++j) object.faces[j].vertices = object.vertices;
+        }
+        // Selected flags stay: they belong to the selection, not to the geometry.
+        const float* xyz = positions->xyz.data();
+        for (int32_t i = 0; i < count; ++i, xyz += 3) {
+            object.vertices[i].x = xyz[0];
+            object.vertices[i].y = xyz[1];
+            object.vertices[i].z = xyz[2];
+        }
     }
-    size_t corner = 0;
-    for (int32_t j = 0; j < object.faceCount; ++j) {
-        Face& face = object.faces[j];
-        const FaceRecord& record = geometry.faces[static_cast<size_t>(j)];
-        face.texture = record.texture;
-        face.soffs = record.soffs;
-        face.toffs = record.toffs;
-        face.sscale = record.sscale;
-        face.tscale = record.tscale;
-        face.rot = record.rot;
-        for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = geometry.corners[corner++];
+    if (faces) {
+        const int32_t count = static_cast<int32_t>(faces->faces.size());
+        bool fits = object.faceCount == count;
+        for (int32_t j = 0; fits && j < count; ++j) fits = object.faces[j].vertexCount == faces->faces[j].cornerCount;
+        if (!fits) {
+            delete[] object.faces;
+            object.faces = count > 0 ? new Face[count] : nullptr;
+            object.faceCount = count;
+            for (int32_t j = 0; j < count; ++j) {
+                Face& face = object.faces[j];
+                const int32_t corners = faces->faces[static_cast<size_t>(j)].cornerCount;
+                face.vertexCount = corners;
+                face.indices = corners > 0 ? new int32_t[corners]() : nullptr;
+                face.texCoords = corners > 0 ? new float[2 * corners]() : nullptr;
+                face.vertices = object.vertices;
+            }
+        }
+        size_t corner = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            Face& face = object.faces[j];
+            const FaceRecord& record = faces->faces[static_cast<size_t>(j)];
+            face.texture = record.texture;
+            face.soffs = record.soffs;
+            face.toffs = record.toffs;
+            face.sscale = record.sscale;
+            face.tscale = record.tscale;
+            face.rot = record.rot;
+            for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = faces->corners[corner++];
+        }
     }
     object.Update();
 }

@@ -30,23 +30,31 @@ struct FaceRecord {
     int32_t cornerCount = 0;
 };
 
-// A solid's vertices and faces: what its transforms, Apply Texture and the
-// preview's alignment editing change.
-struct Geometry {
-    std::vector<float> positions;  // x, y, z of every vertex
+// A solid's geometry in two parts that change apart: where its vertices
+// are (moves, rotations, scaling, vertex drags) and its faces (corner
+// indices, texture and alignment: Apply Texture, the preview's alignment).
+struct Positions {
+    std::vector<float> xyz;  // x, y, z of every vertex
+    size_t Bytes() const;
+};
+struct FaceSet {
     std::vector<FaceRecord> faces;
     std::vector<int32_t> corners;  // every face's vertex indices, face after face
     size_t Bytes() const;
 };
-using SharedGeometry = std::shared_ptr<const Geometry>;
+using SharedPositions = std::shared_ptr<const Positions>;
+using SharedFaces = std::shared_ptr<const FaceSet>;
 
-SharedGeometry CaptureGeometry(const MapObject& object);
+SharedPositions CapturePositions(const MapObject& object);
+SharedFaces CaptureFaces(const MapObject& object);
 // Compared bit for bit, so that a restored solid is the very same solid.
-bool SameGeometry(const MapObject& object, const Geometry& geometry);
-// Puts the geometry back and recomputes the derived data. When the counts
-// match, the arrays are rewritten in place (selected flags kept, so pointers
-// into them stay good); otherwise they are made anew, nothing selected.
-void RestoreGeometry(MapObject& object, const Geometry& geometry);
+bool SamePositions(const MapObject& object, const Positions& positions);
+bool SameFaces(const MapObject& object, const FaceSet& faces);
+// Puts back the parts given (a null part stays as it is) and recomputes the
+// derived data. Arrays whose counts match are rewritten in place (selected
+// flags kept, so pointers into them stay good); others are made anew,
+// nothing selected.
+void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSet* faces);
 
 struct ObjectFlags {
     int32_t hidden = 0;

@@ -4,6 +4,7 @@
 // nesting, and changes made outside any step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -349,20 +350,24 @@ TEST_F(MapHistoryTest, APreviewSessionIsOneStep) {
 }
 
 TEST_F(MapHistoryTest, AStepHoldsOnlyWhatChanged) {
-    {
-        EditScope edit(*map);
-        a->Move(16, 0, 0);
-    }
-    const size_t moveBytes = GetHistoryStatistics(*map).lastStepBytes;
-    {
-        EditScope edit(*map);
-        for (MapObject* object = map->objects; object; object = object->next) object->hidden = 1;
-    }
-    const size_t hideBytes = GetHistoryStatistics(*map).lastStepBytes;
-    // One cube's geometry both ways, a few hundred bytes; hiding keeps no geometry.
-    EXPECT_LT(moveBytes, 2000u);
-    EXPECT_LT(hideBytes, moveBytes);
-    EXPECT_EQ(GetHistoryStatistics(*map).stepBytes, moveBytes + hideBytes);
+    for (int i = 0; i < 47; ++i) AddCube(static_cast<float>(i) * 128, 512, 0);
+    auto stepBytes = [this](const std::function<void()>& edit) {
+        BeginEdit(*map);
+        edit();
+        EndEdit(*map);
+        return GetHistoryStatistics(*map).lastStepBytes;
+    };
+    auto everyObject = [this](const std::function<void(MapObject&)>& edit) {
+        for (MapObject* object = map->objects; object; object = object->next) edit(*object);
+    };
+    const size_t moveOne = stepBytes([this] { a->Move(16, 0, 0); });
+    const size_t moveAll = stepBytes([&] { everyObject([](MapObject& o) { o.Move(0, 16, 0); }); });
+    const size_t hideAll = stepBytes([&] { everyObject([](MapObject& o) { o.hidden = 1; }); });
+    const size_t alignAll = stepBytes([&] { everyObject([](MapObject& o) { o.faces[0].soffs = 4; }); });
+    EXPECT_LT(moveOne * 10, moveAll);  // one cube of fifty, and a step's fixed part
+    EXPECT_LT(hideAll, moveAll);       // flags only, no vertices
+    EXPECT_LT(moveAll, alignAll);      // faces weigh more than vertices
+    EXPECT_EQ(GetHistoryStatistics(*map).stepBytes, moveOne + moveAll + hideAll + alignAll);
 }
 
 }  // namespace
