@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "board/Fog.h"
+#include "board/PixelMath.h"
 
 namespace board {
 
@@ -49,7 +50,7 @@ uint32_t ParseBoardFailures(const char* text) {
 }
 
 Board::Board()
-    : fogBlend_(kFogPositions, 0), fogLanes_(257, 0), clock_(SteadyNanoseconds), sleeper_(SleepUntilNanoseconds) {}
+    : fogBlend_(kFogPositions, 0), clock_(SteadyNanoseconds), sleeper_(SleepUntilNanoseconds) {}
 
 Board::~Board() = default;
 
@@ -127,7 +128,7 @@ void Board::ResetState() {
     fogColour_ = 0;
     std::memset(fogTable_, 0, sizeof fogTable_);
     ExpandFogTable(fogTable_, fogBlend_.data());
-    for (uint64_t& lanes : fogLanes_) lanes = 0;
+    fogShades_.Invalidate();
 }
 
 void Board::SetColorCombine(int32_t function) { colorCombine_ = function; }
@@ -150,8 +151,7 @@ void Board::SetFogMode(int32_t mode) { fog_ = mode == kFogWithTable; }
 void Board::SetFogColor(uint32_t abgr) {
     Flush();
     fogColour_ = ColourFromAbgr(abgr);
-    const uint64_t lanes = PaletteLanes(fogColour_);
-    for (uint64_t factor = 0; factor < fogLanes_.size(); ++factor) fogLanes_[factor] = lanes * factor;
+    fogShades_.Invalidate();
 }
 
 void Board::GenerateFogTableExp(uint8_t* table, float density) { board::GenerateFogTableExp(table, density); }
@@ -161,6 +161,7 @@ void Board::SetFogTable(const uint8_t* table) {
     Flush();
     std::memcpy(fogTable_, table, sizeof fogTable_);
     ExpandFogTable(fogTable_, fogBlend_.data());
+    fogShades_.Invalidate();
 }
 
 void Board::SetTextureFilter(int32_t tmu, int32_t minFilter, int32_t magFilter) {
@@ -206,7 +207,6 @@ RenderState Board::CurrentState() const {
     state.depthTest = depthBuffer_ ? depthFunction_ : DepthTest::Off;
     state.depthWrite = depthMask_;
     state.fogBlend = fogBlend_.data();
-    state.fogLanes = fogLanes_.data();
     state.fogColour = fogColour_;
     return state;
 }
@@ -214,11 +214,15 @@ RenderState Board::CurrentState() const {
 void Board::DrawPlanarPolygonVertexList(int32_t count, const Vertex* vertices) {
     if (!open_) return;
     records_.emplace_back();
-    if (!PreparePolygon(count, vertices, CurrentState(), records_.back(), edges_)) {
+    PolygonRecord& record = records_.back();
+    if (!PreparePolygon(count, vertices, CurrentState(), record, edges_)) {
         records_.pop_back();
         ++undrawnPolygons_;
         return;
     }
+    if (record.fog && IsGrey(record))
+        record.fogShades = fogShades_.For(ColourFactor(ClampChannel(record.constantColour[0])), fogBlend_.data(),
+                                          PaletteLanes(fogColour_));
     if (records_.size() >= kMaxQueuedRecords || edges_.size() >= kMaxQueuedEdges) Flush();
 }
 

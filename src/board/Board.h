@@ -168,7 +168,7 @@ private:
     uint32_t fogColour_ = 0;
     uint8_t fogTable_[kFogTableSize] = {};
     std::vector<uint16_t> fogBlend_;
-    std::vector<uint64_t> fogLanes_;
+    FogShadeCache fogShades_;
 
     // The queue of clears and polygons not yet drawn.
     std::vector<PolygonRecord> records_;

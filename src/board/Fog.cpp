@@ -32,4 +32,24 @@ void ExpandFogTable(const uint8_t* table, uint16_t* blend) {
     }
 }
 
+FogShadeCache::FogShadeCache() : tables_(257), valid_(257, false) {}
+
+void FogShadeCache::Invalidate() { valid_.assign(valid_.size(), false); }
+
+const FogShade* FogShadeCache::For(int32_t factor, const uint16_t* blend, uint64_t fogColourLanes) {
+    if (factor < 0) factor = 0;
+    if (factor > 256) factor = 256;
+    std::vector<FogShade>& table = tables_[static_cast<size_t>(factor)];
+    if (!valid_[static_cast<size_t>(factor)]) {
+        table.resize(kFogPositions);
+        for (int32_t position = 0; position < kFogPositions; ++position) {
+            const int32_t fog = blend[position];
+            table[static_cast<size_t>(position)].modulate = static_cast<uint64_t>((factor * (256 - fog)) >> 8);
+            table[static_cast<size_t>(position)].fogTerm = fogColourLanes * static_cast<uint64_t>(fog);
+        }
+        valid_[static_cast<size_t>(factor)] = true;
+    }
+    return table.data();
+}
+
 }  // namespace board

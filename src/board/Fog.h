@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "board/BoardTypes.h"
 
@@ -40,5 +41,27 @@ inline int32_t FogPosition(float oow) {
     if (position > kFogPositions - 1) position = kFogPositions - 1;
     return position;
 }
+
+// What fog does to a pixel of a grey polygon at one fog position, with the
+// polygon's colour factor A already applied: the texel lanes are multiplied
+// by modulate = (A * (256 - F)) >> 8 and fogTerm (the fog colour's lanes
+// times F) is added, F being the blend factor there.
+struct FogShade {
+    uint64_t fogTerm = 0;
+    uint64_t modulate = 0;
+};
+
+// One table of kFogPositions shades per colour factor (0..256), built when
+// first asked for and dropped when the fog table or colour changes.
+class FogShadeCache {
+public:
+    FogShadeCache();
+    void Invalidate();
+    const FogShade* For(int32_t factor, const uint16_t* blend, uint64_t fogColourLanes);
+
+private:
+    std::vector<std::vector<FogShade>> tables_;
+    std::vector<bool> valid_;
+};
 
 }  // namespace board

@@ -31,14 +31,17 @@ inline int32_t ColourFixed(float value) {
     return static_cast<int32_t>(value * 256.0f);
 }
 
-// The per-pixel step between two segment end points `steps` pixels apart:
-// a full segment divides by 16 with a shift (rounding down), the last one
-// by its length with a division (rounding toward zero). A value at pixel k
-// of the segment is start + k * step, modulo 2^32.
+// The per-pixel step between two segment end points `steps` (1 to 16)
+// pixels apart: the difference divided by steps, rounded to nearest, as a
+// multiply by 2^32 / steps (rounded to nearest) and a shift, which gives
+// the exact quotient whenever it is a whole number and needs no division.
+// A value at pixel k of the segment is start + k * step, modulo 2^32.
 inline int32_t SegmentStep(uint32_t start, uint32_t end, int32_t steps) {
-    const int32_t difference = static_cast<int32_t>(end - start);
-    if (steps == kSegmentPixels) return difference >> 4;
-    return steps > 0 ? difference / steps : 0;
+    static constexpr int64_t kReciprocal[kSegmentPixels + 1] = {
+        0,           4294967296, 2147483648, 1431655765, 1073741824, 858993459, 715827883, 613566757, 536870912,
+        477218588,   429496730,  390451572,  357913941,  330382100,  306783378, 286331153, 268435456};
+    const int64_t difference = static_cast<int32_t>(end - start);
+    return static_cast<int32_t>((difference * kReciprocal[steps] + (int64_t{1} << 31)) >> 32);
 }
 
 // Colour channel 0..255 to a factor 0..256 (255 -> 256), so that x * A >> 8

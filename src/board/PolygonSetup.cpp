@@ -176,7 +176,6 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
     record.depthTest = state.depthTest;
     record.depthWrite = state.depthTest != DepthTest::Off && state.depthWrite;
     record.fogBlend = state.fogBlend;
-    record.fogLanes = state.fogLanes;
     record.fogColour = state.fogColour;
     record.span = SelectFastSpan(record);
     return true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/BoardTypes.h"
+#include "board/Fog.h"
 #include "board/TextureMemory.h"
 
 namespace board {
@@ -77,8 +78,8 @@ struct PolygonRecord {
     bool fog = false;
     DepthTest depthTest = DepthTest::Off;
     bool depthWrite = false;
-    const uint16_t* fogBlend = nullptr;  // kFogPositions factors
-    const uint64_t* fogLanes = nullptr;  // 257 entries: fog colour lanes times factor
+    const uint16_t* fogBlend = nullptr;   // kFogPositions blend factors
+    const FogShade* fogShades = nullptr;  // for fogged grey polygons: kFogPositions shades
     uint32_t fogColour = 0;
     SpanFunction span = nullptr;
 };
@@ -91,7 +92,6 @@ struct RenderState {
     DepthTest depthTest = DepthTest::Off;
     bool depthWrite = true;
     const uint16_t* fogBlend = nullptr;
-    const uint64_t* fogLanes = nullptr;
     uint32_t fogColour = 0;
 };
 
@@ -101,8 +101,10 @@ struct RenderState {
 bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& state, PolygonRecord& record,
                     std::vector<EdgeRecord>& edges);
 
-// The optimised span routine for the record's state.
+// The optimised span routine for the record's state, and whether it is a
+// grey one (one colour factor for all three channels: fogShades needed).
 SpanFunction SelectFastSpan(const PolygonRecord& record);
+bool IsGrey(const PolygonRecord& record);
 // The plain per-pixel routine every fast routine must match.
 void ReferenceSpan(const PolygonRecord& polygon, const Targets& targets, int32_t row, int32_t xBegin, int32_t xEnd);
 
@@ -115,8 +117,9 @@ struct EdgeStepper {
     bool left = false;
 };
 
-// Scratch space of one drawing thread, reused from frame to frame.
-struct RowScratch {
+// Scratch space of one drawing thread, reused from frame to frame; a cache
+// line of its own, so that threads never write to a line another reads.
+struct alignas(64) RowScratch {
     std::vector<EdgeStepper> steppers;
     int64_t fragments = 0;
 };
