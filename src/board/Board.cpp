@@ -14,12 +14,6 @@ namespace board {
 
 namespace {
 
-// Queued work is drawn once this much has piled up, which bounds the queue.
-constexpr size_t kMaxQueuedRecords = 1 << 15;
-constexpr size_t kMaxQueuedEdges = 1 << 18;
-// Rows per band when more than one thread draws.
-constexpr int32_t kBandRows = 16;
-
 int64_t SteadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -93,16 +87,16 @@ bool Board::Open(int32_t resolution, int32_t refresh, int32_t colorFormat, int32
     front_ = 0;
     refusedTextures_ = undrawnPolygons_ = fragments_ = swaps_ = 0;
     ResetState();
-    workers_.SetThreadCount(threadCount_);
+    queue_.SetTargets(Targets{back(), depth_.get()});
+    queue_.SetThreadCount(threadCount_);
     passthru_ = true;
     open_ = true;
     return true;
 }
 
 void Board::Shutdown() {
-    records_.clear();
-    edges_.clear();
-    workers_.SetThreadCount(1);
+    queue_.Release();
+    queue_.TakeFragments();
     colour_[0].reset();
     colour_[1].reset();
     depth_.reset();
@@ -213,52 +207,27 @@ RenderState Board::CurrentState() const {
 
 void Board::DrawPlanarPolygonVertexList(int32_t count, const Vertex* vertices) {
     if (!open_) return;
-    records_.emplace_back();
-    PolygonRecord& record = records_.back();
-    if (!PreparePolygon(count, vertices, CurrentState(), record, edges_)) {
-        records_.pop_back();
+    PolygonRecord& record = queue_.NextRecord();
+    if (!PreparePolygon(count, vertices, CurrentState(), record, queue_.NextEdges())) {
         ++undrawnPolygons_;
         return;
     }
     if (record.fog && IsGrey(record))
         record.fogShades = fogShades_.For(ColourFactor(ClampChannel(record.constantColour[0])), fogBlend_.data(),
                                           PaletteLanes(fogColour_));
-    if (records_.size() >= kMaxQueuedRecords || edges_.size() >= kMaxQueuedEdges) Flush();
+    queue_.Commit();
 }
 
 void Board::Flush() {
-    if (records_.empty() || !open_) {
-        records_.clear();
-        edges_.clear();
-        return;
-    }
-    const Targets targets{back(), depth_.get()};
-    const EdgeRecord* edges = edges_.data();
-    if (workers_.threadCount() == 1) {
-        for (const PolygonRecord& record : records_)
-            DrawRecordRows(record, edges, 0, kScreenHeight, targets, reference_, scratch_[0]);
-    } else {
-        const int32_t bands = (kScreenHeight + kBandRows - 1) / kBandRows;
-        workers_.Run(bands, [&](int32_t band, int32_t thread) {
-            const int32_t rowBegin = band * kBandRows;
-            const int32_t rowEnd = rowBegin + kBandRows < kScreenHeight ? rowBegin + kBandRows : kScreenHeight;
-            for (const PolygonRecord& record : records_)
-                DrawRecordRows(record, edges, rowBegin, rowEnd, targets, reference_, scratch_[thread]);
-        });
-    }
-    for (RowScratch& scratch : scratch_) {
-        fragments_ += scratch.fragments;
-        scratch.fragments = 0;
-    }
-    records_.clear();
-    edges_.clear();
+    queue_.Drain();
+    fragments_ += queue_.TakeFragments();
 }
 
 void Board::SetThreadCount(int32_t count) {
     threadCount_ = count < 1 ? 1 : (count > kMaxThreads ? kMaxThreads : count);
     if (open_) {
         Flush();
-        workers_.SetThreadCount(threadCount_);
+        queue_.SetThreadCount(threadCount_);
     }
 }
 

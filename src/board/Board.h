@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "board/BandWorkers.h"
 #include "board/BoardTypes.h"
+#include "board/FrameQueue.h"
 #include "board/Raster.h"
 #include "board/TextureMemory.h"
 
@@ -128,7 +128,7 @@ public:
     int32_t threadCount() const { return threadCount_; }
     void SetClock(Clock clock, Sleeper sleeper);
     void SetInjectedFailures(uint32_t failures) { failures_ = failures; }
-    void SetReferenceRasterizer(bool on) { reference_ = on; }
+    void SetReferenceRasterizer(bool on) { queue_.SetReference(on); }
     bool isOpen() const { return open_; }
     int64_t refusedTextureCount() const { return refusedTextures_; }
     int64_t undrawnPolygonCount() const { return undrawnPolygons_; }  // refused or wholly off screen
@@ -147,7 +147,6 @@ private:
     bool open_ = false;
     int32_t selectedBoard_ = 0;
     bool passthru_ = false;
-    bool reference_ = false;
 
     std::unique_ptr<uint32_t[]> colour_[2];
     int32_t front_ = 0;
@@ -170,12 +169,8 @@ private:
     std::vector<uint16_t> fogBlend_;
     FogShadeCache fogShades_;
 
-    // The queue of clears and polygons not yet drawn.
-    std::vector<PolygonRecord> records_;
-    std::vector<EdgeRecord> edges_;
-    BandWorkers workers_;
+    FrameQueue queue_;
     int32_t threadCount_ = 1;
-    RowScratch scratch_[kMaxThreads];
 
     Clock clock_;
     Sleeper sleeper_;

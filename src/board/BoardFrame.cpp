@@ -27,13 +27,13 @@ inline uint32_t From555(uint16_t pixel) {
 
 void Board::BufferClear(uint32_t abgr, uint8_t, uint16_t depth) {
     if (!open_) return;
-    records_.emplace_back();
-    PolygonRecord& clear = records_.back();
+    PolygonRecord& clear = queue_.NextRecord();
     clear.isClear = true;
     clear.rowBegin = 0;
     clear.rowEnd = kScreenHeight;
     clear.clearColour = ColourFromAbgr(abgr);
     clear.clearDepth = DepthFromW16(depth);
+    queue_.Commit();
 }
 
 int32_t Board::BufferNumPending() const { return 0; }
@@ -50,6 +50,7 @@ void Board::BufferSwap(int32_t interval) {
         sleeper_(retrace * kRetraceNanoseconds);
     }
     front_ = 1 - front_;
+    queue_.SetTargets(Targets{back(), depth_.get()});
     ++swaps_;
 }
 

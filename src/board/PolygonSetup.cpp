@@ -21,11 +21,20 @@ int32_t FirstRowAtOrBelow(int64_t y) { return static_cast<int32_t>(CeilDiv(y - 8
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// x - x is 0 for a finite x and NaN for an infinite or NaN one, so one sum
+// tells whether all eight values are finite.
 bool VertexUsable(const Vertex& v) {
-    const float values[8] = {v.x, v.y, v.oow, v.r, v.g, v.b, v.sow, v.tow};
-    for (float value : values)
-        if (!std::isfinite(value)) return false;
-    return v.oow > 0.0f && std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate;
+    const float finite = (v.x - v.x) + (v.y - v.y) + (v.oow - v.oow) + (v.r - v.r) + (v.g - v.g) + (v.b - v.b) +
+                         (v.sow - v.sow) + (v.tow - v.tow);
+    return finite == 0.0f && v.oow > 0.0f && std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate;
+}
+
+// To the nearest 1/16 pixel, halves to even: adding and taking away 1.5 * 2^23
+// leaves a whole number for anything within +-2^22, which the range check
+// before guarantees (kMaxCoordinate * 16).
+int64_t ToSixteenths(float v) {
+    const float rounded = (v * 16.0f + 12582912.0f) - 12582912.0f;
+    return static_cast<int64_t>(rounded);
 }
 
 struct FixedPoint {
@@ -75,15 +84,15 @@ bool PlaneBounded(const AttributePlane& plane, float width, float height) {
 }  // namespace
 
 bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& state, PolygonRecord& record,
-                    std::vector<EdgeRecord>& edges) {
+                    EdgeRecord* edges) {
     if (count < 3 || count > kMaxPolygonVertices || !vertices) return false;
     FixedPoint points[kMaxPolygonVertices];
     int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (int32_t i = 0; i < count; ++i) {
         if (!VertexUsable(vertices[i])) return false;
         // The caller snaps to 1/16 pixel; anything finer is rounded to it here.
-        points[i].x = static_cast<int64_t>(std::nearbyint(vertices[i].x * 16.0f));
-        points[i].y = static_cast<int64_t>(std::nearbyint(vertices[i].y * 16.0f));
+        points[i].x = ToSixteenths(vertices[i].x);
+        points[i].y = ToSixteenths(vertices[i].y);
         if (points[i].x < minX) minX = points[i].x;
         if (points[i].x > maxX) maxX = points[i].x;
         if (points[i].y < minY) minY = points[i].y;
@@ -119,7 +128,6 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
     const Vertex& vb = vertices[b];
     const Vertex& vc = vertices[c];
     const float scale = state.texture.unitsToFixed;
-    record = PolygonRecord();
     record.originX = xa;
     record.originY = ya;
     record.oow = MakePlane(tri, va.oow, vb.oow, vc.oow);
@@ -148,7 +156,7 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
 
     // Edges: a downward edge is a right edge of a clockwise polygon (positive
     // area with y down) and a left edge of a counter-clockwise one.
-    record.firstEdge = static_cast<int32_t>(edges.size());
+    int32_t edgeCount = 0;
     for (int32_t i = 0; i < count; ++i) {
         const FixedPoint& a = points[i];
         const FixedPoint& z = points[i + 1 < count ? i + 1 : 0];
@@ -156,7 +164,7 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
         const bool down = z.y > a.y;
         const FixedPoint& top = down ? a : z;
         const FixedPoint& bottom = down ? z : a;
-        EdgeRecord edge;
+        EdgeRecord& edge = edges[edgeCount];
         edge.x0 = static_cast<int32_t>(top.x);
         edge.y0 = static_cast<int32_t>(top.y);
         edge.x1 = static_cast<int32_t>(bottom.x);
@@ -164,9 +172,10 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
         edge.rowBegin = Clamp(FirstRowAtOrBelow(top.y), 0, kScreenHeight);
         edge.rowEnd = Clamp(FirstRowAtOrBelow(bottom.y), 0, kScreenHeight);
         edge.left = twiceArea > 0 ? !down : down;
-        if (edge.rowBegin < edge.rowEnd) edges.push_back(edge);
+        if (edge.rowBegin < edge.rowEnd) ++edgeCount;
     }
-    record.edgeCount = static_cast<int32_t>(edges.size()) - record.firstEdge;
+    record.firstEdge = 0;
+    record.edgeCount = edgeCount;
     record.rowBegin = rowBegin;
     record.rowEnd = rowEnd;
 

@@ -38,7 +38,7 @@ struct Targets {
 };
 
 // One edge, top end first, in 1/16 pixel. Active in rows rowBegin..rowEnd-1.
-struct EdgeRecord {
+struct alignas(16) EdgeRecord {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int32_t rowBegin = 0, rowEnd = 0;
     bool left = false;
@@ -59,7 +59,7 @@ using SpanFunction = void (*)(const PolygonRecord& polygon, const Targets& targe
 // Depth handling of a polygon: no test and no write, or a test on 1/w.
 enum class DepthTest : uint8_t { Off, Less, LessOrEqual };
 
-struct PolygonRecord {
+struct alignas(16) PolygonRecord {
     bool isClear = false;  // a buffer clear instead of a polygon
     uint32_t clearColour = 0;
     float clearDepth = 0.0f;
@@ -95,11 +95,12 @@ struct RenderState {
     uint32_t fogColour = 0;
 };
 
-// Validates and prepares one polygon; false when it draws nothing (too few
-// or too many vertices, NaN or infinite or out-of-range values, a 1/w not
-// above 0, no area, nothing on screen). Edges are appended to `edges`.
+// Validates and prepares one polygon into a freshly reset record; false
+// when it draws nothing (too few or too many vertices, NaN or infinite or
+// out-of-range values, a 1/w not above 0, no area, nothing on screen). Its edges go to `edges`, which has
+// room for kMaxPolygonVertices; record.edgeCount says how many.
 bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& state, PolygonRecord& record,
-                    std::vector<EdgeRecord>& edges);
+                    EdgeRecord* edges);
 
 // The optimised span routine for the record's state, and whether it is a
 // grey one (one colour factor for all three channels: fogShades needed).

@@ -48,7 +48,8 @@ uint32_t MemoryRequired(int32_t smallLod, int32_t largeLod, int32_t aspect, int3
 TextureMemory::TextureMemory() { BindUnusable(); }
 
 void TextureMemory::Allocate() {
-    bytes_.reset(new uint8_t[kTextureMemoryBytes]());
+    // calloc: the zero pages come from the system untouched until used.
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes, 1)));
     for (uint32_t i = 0; i < 256; ++i) palette_[i] = i * 0x010101u;
     SetPalette(palette_);
     BindUnusable();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "board/BoardTypes.h"
@@ -61,7 +62,6 @@ public:
     // Allocates the zeroed memory and a grey ramp palette; Release frees it.
     void Allocate();
     void Release();
-    bool allocated() const { return bytes_ != nullptr; }
 
     // False (and nothing touched) when the texture would reach past the end
     // of memory, names no valid texture, or has no texels.
@@ -72,14 +72,16 @@ public:
 
     const BoundTexture& bound() const { return bound_; }
     const uint32_t* palette() const { return palette_; }
-    const uint8_t* bytes() const { return bytes_.get(); }
 
 private:
     // Checks a texture against the memory: its byte size, or 0 when refused.
     uint32_t CheckedSize(uint32_t address, const TextureInfo& info) const;
     void BindUnusable();
 
-    std::unique_ptr<uint8_t[]> bytes_;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t, Free> bytes_;
     uint32_t palette_[256] = {};
     uint64_t paletteLanes_[256] = {};
     BoundTexture bound_;

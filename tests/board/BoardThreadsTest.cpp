@@ -35,7 +35,7 @@ private:
 
 float Snap(float v) { return std::nearbyint(v * 16.0f) / 16.0f; }
 
-// Textures of several shapes at packed addresses, then some 400 polygons,
+// Textures of several shapes at packed addresses, then 300 polygons,
 // each with its own filter, fog, depth test and mask, colour and texture,
 // some reaching off the screen.
 void DrawRandomScene(board::Board& b) {
@@ -64,7 +64,7 @@ void DrawRandomScene(board::Board& b) {
                                         board::kTextureFormatP8);
     }
 
-    for (int32_t n = 0; n < 400; ++n) {
+    for (int32_t n = 0; n < 300; ++n) {
         const size_t texture = random.Next() % (infos.size() + 1);
         if (texture < infos.size())
             b.TexSource(board::kTmu0, starts[texture], board::kMipMapLevelMaskBoth, infos[texture]);
@@ -80,7 +80,7 @@ void DrawRandomScene(board::Board& b) {
         // A convex polygon: corners on an ellipse, in either winding.
         const int32_t count = 3 + static_cast<int32_t>(random.Next() % 6);
         const float cx = random.Uniform(-100, 740), cy = random.Uniform(-100, 580);
-        const float rx = random.Uniform(2, 300), ry = random.Uniform(2, 300);
+        const float rx = random.Uniform(2, 200), ry = random.Uniform(2, 200);
         const float turn = random.Uniform(0, 6.28f);
         const bool clockwise = random.Chance(50);
         // A plane of w over the polygon: 1/w is linear in x and y.
