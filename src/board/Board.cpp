@@ -148,7 +148,9 @@ void Board::SetFogColor(uint32_t abgr) {
     fogShades_.Invalidate();
 }
 
-void Board::GenerateFogTableExp(uint8_t* table, float density) { board::GenerateFogTableExp(table, density); }
+void Board::GenerateFogTableExp(uint8_t* table, float density) {
+    if (table) board::GenerateFogTableExp(table, density);
+}
 
 void Board::SetFogTable(const uint8_t* table) {
     if (!table) return;
@@ -234,6 +236,12 @@ void Board::SetThreadCount(int32_t count) {
 void Board::SetClock(Clock clock, Sleeper sleeper) {
     clock_ = clock ? std::move(clock) : Clock(SteadyNanoseconds);
     sleeper_ = sleeper ? std::move(sleeper) : Sleeper(SleepUntilNanoseconds);
+}
+
+int32_t EditorThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores == 0) return 1;
+    return cores < static_cast<unsigned>(kMaxThreads) ? static_cast<int32_t>(cores) : kMaxThreads;
 }
 
 Board& SharedBoard() {

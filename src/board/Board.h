@@ -3,11 +3,17 @@
 //
 // One object holds everything, so tests can make several; SharedBoard() is
 // the process-wide one the preview uses. Calls that need an open board do
-// nothing before Open (texture calls then count as refused). Polygons are
-// queued and drawn in submission order when something needs the picture: a
-// swap, a linear frame buffer bracket, a texture, palette or fog table
-// change, or BackBuffer(). With more than one thread the frame is drawn in
-// bands of rows in parallel; the picture is the same for every thread count.
+// nothing before Open (texture calls then count as refused).
+//
+// Inside: two 640 x 480 colour buffers of 0x00RRGGBB pixels and a depth
+// buffer holding, per pixel, the float 1/w of the nearest pixel drawn (the
+// test passes a larger 1/w, that is a smaller w). Polygons are queued and
+// drawn in submission order (FrameQueue); everything queued is drawn before
+// a swap, a linear frame buffer bracket, a texture, palette or fog table
+// change, or BackBuffer() returns. The picture is the same for every thread
+// count. The linear frame buffer is a separate 16-bit view whose written
+// pixels replace back-buffer pixels at LfbEnd (see kLfbUntouched), so the
+// scene keeps its 24-bit colour.
 #pragma once
 
 #include <cstdint>
@@ -182,5 +188,7 @@ private:
 
 // The board the preview draws on; its failures come from VASP_BOARD_FAIL.
 Board& SharedBoard();
+// The thread count for the editor: the machine's cores, at most kMaxThreads.
+int32_t EditorThreadCount();
 
 }  // namespace board

@@ -10,7 +10,10 @@
 // Along a span, 1/w and the depth test are exact per pixel; texture
 // coordinates and iterated colour are divided by 1/w at the span's start, at
 // every 16th pixel from it and at its last pixel, and interpolated in fixed
-// point between those points (SegmentStep).
+// point between those points (SegmentStep). Texture coordinates are 16.16
+// texels; point sampling takes the texel a coordinate falls in, bilinear the
+// four around it (texel centres at +1/2) weighted in 1/64 texel steps. The
+// colour of a pixel is texel x iterated colour, then fog (PixelMath.h).
 #pragma once
 
 #include <cstdint>

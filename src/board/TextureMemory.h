@@ -1,6 +1,11 @@
 // The board's texture memory: a fixed block of bytes that 8-bit textures are
 // downloaded into at caller-chosen addresses, the one 256-entry palette, and
 // the bound texture that polygons sample.
+//
+// Layout: a texture takes exactly MemoryRequired bytes from its start
+// address, its levels from the largest down, each level's rows top first
+// and each row's texels left to right, one byte per texel, with no padding
+// or alignment. The lowest address is kTextureMinAddress.
 #pragma once
 
 #include <cstdint>

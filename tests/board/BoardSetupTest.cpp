@@ -97,7 +97,11 @@ TEST(BoardSetup, ShutdownReleasesEverythingAndTheBoardOpensAgain) {
     EXPECT_EQ(b.threadCount(), 4);
 }
 
-TEST(BoardSetup, TheSharedBoardIsOneBoard) { EXPECT_EQ(&board::SharedBoard(), &board::SharedBoard()); }
+TEST(BoardSetup, TheSharedBoardIsOneBoardAndTheEditorUsesUpToEightThreads) {
+    EXPECT_EQ(&board::SharedBoard(), &board::SharedBoard());
+    EXPECT_GE(board::EditorThreadCount(), 1);
+    EXPECT_LE(board::EditorThreadCount(), board::kMaxThreads);
+}
 
 TEST(BoardFog, EntriesStandForTheirDocumentedDistances) {
     EXPECT_EQ(board::FogTableW(0), 1.0f);
