@@ -25,7 +25,7 @@ platform::DialogDesc AboutBoxDesc() {
     desc.width = 160;
     desc.height = 76;
     desc.centred = true;
-    desc.owner = App().mainWindow;
+    desc.owner = MainWindow();
     desc.controls = {
         {ControlKind::GroupBox, "Vasp alpha 17", -1, {7, 5, 153, 48}},
         {ControlKind::Icon, "", -1, {16, 18, 36, 38}},

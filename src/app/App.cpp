@@ -2,35 +2,27 @@
 // order, and the main loop with its idle hook.
 #include "app/App.h"
 
-#include "app/Config.h"
 #include "document/Map.h"
-#include "document/MapWindow.h"
 #include "preview/Font.h"
+#include "preview/Preview.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
+#include "view/MapWindow.h"
 
 AppState& App() {
     static AppState state;
     return state;
 }
 
-std::string PathInStartDirectory(const std::string& name) {
-    return GlobalConfig().startDirectory + '/' + name;
-}
-
-std::string FileExtension(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return {};
-    return path.substr(dot + 1);
-}
-
-void DiscardPendingKeys() { platform::DiscardPendingKeyMessages(); }
-
-void ShowError(const std::string& text, const std::string& caption) {
-    platform::ShowMessageBox(App().mainWindow, text, caption);
-}
-
 namespace {
+
+Map* ShellCurrentMap() { return App().currentMap; }
+
+// The map windows and their commands act on the shell's current map, and
+// their Full Preview command starts the preview; both are in place before
+// the entry point runs.
+[[maybe_unused]] const bool kMapWindowHooksInstalled =
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
@@ -51,7 +43,7 @@ bool RunLoopTurn(int& exitCode) {
     AppState& app = App();
     // Destroying a window that is already gone does nothing, so this repeats
     // harmlessly until the quit message posted by the destruction is taken.
-    if (app.quit) platform::DestroyAppWindow(app.mainWindow);
+    if (app.quit) platform::DestroyAppWindow(MainWindow());
 
     platform::Message message;
     if (platform::PeekAppMessage(message)) {
@@ -77,10 +69,10 @@ int RunEditor() {
     GlobalConfig();
 
     AppState& app = App();
-    app.textureWindow = 0;
-    app.mainWindow = 0;
-    app.mainWindow = CreateMainWindow();
-    if (app.mainWindow == 0) return 1;
+    TextureWindowHandle() = 0;
+    SetMainWindow(0);
+    SetMainWindow(CreateMainWindow());
+    if (MainWindow() == 0) return 1;
 
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.

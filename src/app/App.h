@@ -1,5 +1,6 @@
-// Process-wide values every subsystem reads: the current map, the quit flag,
-// the main window and the helpers that go with them.
+// The shell's own process-wide values, the current map and the quit flag,
+// and the entry points of the editor. The services the layers below share
+// (main window, error box, start directory, settings) are in Services.h.
 #pragma once
 
 #include <cstdint>
@@ -7,25 +8,18 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/Services.h"
 
 class Map;
 
+// The layers below the shell never see this: the map windows read the
+// current map through the source App.cpp installs (view/MapWindow.h), and
+// everything else is handed the map it works on.
 struct AppState {
     Map* currentMap = nullptr;
     int32_t quit = 0;
-    platform::WindowHandle mainWindow = 0;
-    platform::WindowHandle textureWindow = 0;
 };
 AppState& App();
-
-// The start directory, the directory separator and the name.
-std::string PathInStartDirectory(const std::string& name);
-// The characters after the last "."; empty when there is none or nothing follows it.
-std::string FileExtension(const std::string& path);
-// Drops every queued keyboard message so that key repeats do not pile up.
-void DiscardPendingKeys();
-// Shows an error the editor's way: an OK box owned by the main window.
-void ShowError(const std::string& text, const std::string& caption);
 
 // The editor: start-up, main loop; returns the process exit code.
 int RunEditor();
@@ -84,8 +78,3 @@ void SaveCurrentMapAs(const std::string& path);
 // ---- About box (AboutBox.cpp) ---------------------------------------------
 platform::DialogDesc AboutBoxDesc();
 void ShowAboutBox();
-
-// ---- hardware preview hooks run by the idle hook --------------------------
-// One preview frame of the map; 0 when the user ended the preview.
-int PreviewFrame(Map& map);
-void StopPreview(Map& map);

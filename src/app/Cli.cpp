@@ -11,12 +11,10 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/Config.h"
+#include "app/MapFileKinds.h"
 #include "document/Map.h"
-#include "document/MapFile.h"
 #include "geometry/BSP.h"
-#include "quake/MapExport.h"
-#include "quake/QuakeMap.h"
+#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "texture/WadDirectory.h"
@@ -25,26 +23,12 @@ namespace {
 
 constexpr const char* kVersionText = "vasp 0.17 (Vasp alpha 17)";
 
-constexpr const char* kUsageText =
-    "usage: vasp                          start the editor\n"
-    "       vasp --help                   show this text\n"
-    "       vasp --version                show the version\n"
-    "       vasp textures WAD             list the textures of a WAD: name width height\n"
-    "       vasp info FILE                print the map information of a .vsp or .map file\n"
-    "       vasp import IN.map OUT.vsp    import a Quake map and save it as a .vsp file\n"
-    "       vasp export IN OUT.map        export a .vsp or .map file as a Quake map\n"
-    "       vasp bsp FILE                 build the BSP tree: node count, leaf count, depth\n"
-    "       vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
-    "                   [--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
-    "                   [--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
-    "                                     render one frame of a view as an 8-bit PNG\n"
-    "\n"
-    "Settings and entity classes are read from the current directory, as the editor does.\n";
-
 using Args = std::vector<std::string>;
 
+std::string UsageText();
+
 int PrintHelp(const Args&) {
-    std::fputs(kUsageText, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
 }
 
@@ -68,29 +52,22 @@ int ListTextures(const Args& args) {
 int PrintInfo(const Args& args) {
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    // The four lines exactly as the Map Information dialog formats them.
-    std::printf("NumObjects : %d\n", map->objectCount);
-    std::printf("NumVertices: %d\n", map->CountVertices());
-    std::printf("NumFaces   : %d\n", map->CountFaces());
-    std::printf("Map Name   : %s\n", map->name);
+    // The four lines of the Map Information dialog, and the entity count.
+    for (const std::string& line : MapInfoLines(*map)) std::printf("%s\n", line.c_str());
     std::printf("NumEntities: %d\n", map->entityCount);
     ReleaseCommandLineMap();
     return 0;
 }
 
-bool HasExtension(const std::string& path, const char* extension) {
-    return strcasecmp(FileExtension(path).c_str(), extension) == 0;
-}
-
 int ImportToVsp(const Args& args) {
-    if (!HasExtension(args[0], "map")) {
+    if (!IsOfKind(args[0], QuakeMapFiles())) {
         std::fprintf(stderr, "vasp import: %s is not a .map file\n", args[0].c_str());
         return 2;
     }
     if (const int refused = CheckOutputPath("import", args[0], args[1])) return refused;
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const int saved = SaveMap(map, args[1].c_str());
+    const bool saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
     if (!saved) std::fprintf(stderr, "vasp import: %s: the map could not be saved\n", args[1].c_str());
     return saved ? 0 : 1;
@@ -100,7 +77,7 @@ int ExportToMap(const Args& args) {
     if (const int refused = CheckOutputPath("export", args[0], args[1])) return refused;
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const int exported = ExportMap(map, args[1].c_str());
+    const bool exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
     if (!exported) std::fprintf(stderr, "vasp export: %s: the map could not be exported\n", args[1].c_str());
     return exported ? 0 : 1;
@@ -126,20 +103,64 @@ struct Subcommand {
     int maxArgs;  // -1: any number
     bool needsEditorState;
     int (*run)(const Args&);
-    const char* usage;
+    const char* usage;     // in a usage error
+    // In the help text: the command line (lines after the first are
+    // continued options) and what it does; an alias has no summary.
+    const char* synopsis;
+    const char* summary;
 };
 
 const Subcommand kSubcommands[] = {
-    {"--help", 0, -1, false, PrintHelp, "vasp --help"},
-    {"-h", 0, -1, false, PrintHelp, "vasp --help"},
-    {"--version", 0, 0, false, PrintVersion, "vasp --version"},
-    {"textures", 1, 1, false, ListTextures, "vasp textures WAD"},
-    {"info", 1, 1, true, PrintInfo, "vasp info FILE"},
-    {"import", 2, 2, true, ImportToVsp, "vasp import IN.map OUT.vsp"},
-    {"export", 2, 2, true, ExportToMap, "vasp export IN OUT.map"},
-    {"bsp", 1, 1, true, BuildBspTree, "vasp bsp FILE"},
-    {"render", 1, -1, true, Render, "vasp render FILE -o OUT.png [options] (see vasp --help)"},
+    {"--help", 0, -1, false, PrintHelp, "vasp --help", "vasp --help", "show this text"},
+    {"-h", 0, -1, false, PrintHelp, "vasp --help", nullptr, nullptr},
+    {"--version", 0, 0, false, PrintVersion, "vasp --version", "vasp --version", "show the version"},
+    {"textures", 1, 1, false, ListTextures, "vasp textures WAD", "vasp textures WAD",
+     "list the textures of a WAD: name width height"},
+    {"info", 1, 1, true, PrintInfo, "vasp info FILE", "vasp info FILE",
+     "print the map information of a .vsp or .map file"},
+    {"import", 2, 2, true, ImportToVsp, "vasp import IN.map OUT.vsp", "vasp import IN.map OUT.vsp",
+     "import a Quake map and save it as a .vsp file"},
+    {"export", 2, 2, true, ExportToMap, "vasp export IN OUT.map", "vasp export IN OUT.map",
+     "export a .vsp or .map file as a Quake map"},
+    {"bsp", 1, 1, true, BuildBspTree, "vasp bsp FILE", "vasp bsp FILE",
+     "build the BSP tree: node count, leaf count, depth"},
+    {"render", 1, -1, true, Render, "vasp render FILE -o OUT.png [options] (see vasp --help)",
+     "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
+     "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
+     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
+     "render one frame of a view as an 8-bit PNG"},
 };
+
+// The help text, from the table: one line per command with its summary in a
+// column of its own; a command that takes more than a line has its options
+// continued under its arguments and the summary on a line of its own.
+std::string UsageText() {
+    constexpr size_t kSummaryColumn = 37;
+    const std::string margin = "       ";  // as wide as "usage: "
+    // The summary stands at its column on the synopsis's last line, or on a
+    // line of its own when that line reaches the column.
+    auto entry = [](const std::string& lead, const std::string& synopsis, const char* summary) {
+        std::string text = lead + synopsis;
+        size_t width = text.size() - (text.rfind('\n') + 1);  // no newline: npos + 1 is 0
+        if (width >= kSummaryColumn) {
+            text += '\n';
+            width = 0;
+        }
+        return text + std::string(kSummaryColumn - width, ' ') + summary + '\n';
+    };
+    std::string text = entry("usage: ", "vasp", "start the editor");
+    for (const Subcommand& subcommand : kSubcommands) {
+        if (!subcommand.summary) continue;
+        std::string synopsis = subcommand.synopsis;
+        // Continued lines line up under the command's first argument.
+        const std::string command = std::string("vasp ") + subcommand.name + " ";
+        const std::string indent = "\n" + margin + std::string(command.size(), ' ');
+        for (size_t at = synopsis.find('\n'); at != std::string::npos; at = synopsis.find('\n', at + indent.size()))
+            synopsis.replace(at, 1, indent);
+        text += entry(margin, synopsis, subcommand.summary);
+    }
+    return text + "\nSettings and entity classes are read from the current directory, as the editor does.\n";
+}
 
 const Subcommand* FindSubcommand(const char* name) {
     for (const Subcommand& subcommand : kSubcommands)
@@ -190,21 +211,19 @@ Map* LoadMapForCommandLine(const std::string& path) {
         std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
         return nullptr;
     }
+    // Anything that is not a Quake map is read as a .vsp file. Brush
+    // diagnostics go to stderr, one per line; they do not make the import fail.
+    const bool quake = IsOfKind(path, QuakeMapFiles());
+    std::vector<std::string> diagnostics;
     Map* map = nullptr;
-    if (HasExtension(path, "map")) {
-        // Brush diagnostics go to stderr, one per line; they do not make the
-        // import fail.
-        std::vector<std::string> diagnostics;
-        map = ImportQuakeMap(path.c_str(), &diagnostics);
-        for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
-        if (map == nullptr) std::fprintf(stderr, "vasp: %s: the Quake map could not be imported\n", path.c_str());
-    } else {
-        map = new Map(path.c_str());
-        if (!LoadMap(map)) {
-            std::fprintf(stderr, "vasp: %s: the map could not be loaded\n", path.c_str());
-            delete map;
-            map = nullptr;
-        }
+    const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
+    for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
+    if (!loaded) {
+        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported\n"
+                                   : "vasp: %s: the map could not be loaded\n",
+                     path.c_str());
+        delete map;
+        map = nullptr;
     }
     App().currentMap = map;
     return map;
@@ -226,7 +245,7 @@ int RunCommandLine(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     const Subcommand* subcommand = FindSubcommand(argv[1]);
     if (subcommand == nullptr) {
-        std::fprintf(stderr, "vasp: unknown command \"%s\"\n\n%s", argv[1], kUsageText);
+        std::fprintf(stderr, "vasp: unknown command \"%s\"\n\n%s", argv[1], UsageText().c_str());
         return 2;
     }
     const Args args(argv + 2, argv + argc);

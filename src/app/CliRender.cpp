@@ -10,14 +10,14 @@
 #include "app/Cli.h"
 #include "app/PngWriter.h"
 #include "document/Map.h"
-#include "document/MapWindow.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
+#include "view/RenderModes.h"
 
 namespace {
 
 constexpr int32_t kMaxRenderSide = 8192;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 struct RenderOptions {
     std::string input;
@@ -43,10 +43,6 @@ struct NamedValue {
 };
 const NamedValue<ViewKind> kKinds[] = {
     {"top", ViewKind::Top}, {"front", ViewKind::Front}, {"side", ViewKind::Side}, {"3d", ViewKind::ThreeD}};
-const NamedValue<RenderMode> kModes[] = {{"wireframe", RenderMode::Wireframe},
-                                         {"solid", RenderMode::Solid},
-                                         {"2d", RenderMode::TwoD},
-                                         {"textured", RenderMode::Textured}};
 const NamedValue<Scope> kScopes[] = {
     {"brushes", Scope::Brushes}, {"entities", Scope::Entities}, {"faces", Scope::Faces}};
 
@@ -55,6 +51,16 @@ bool ParseName(const std::string& text, const NamedValue<T> (&table)[N], T& valu
     for (const NamedValue<T>& entry : table)
         if (strcasecmp(entry.name, text.c_str()) == 0) {
             value = entry.value;
+            return true;
+        }
+    return false;
+}
+
+// Render modes by the names of the render mode table.
+bool ParseMode(const std::string& text, RenderMode& mode) {
+    for (const RenderModeInfo& info : kRenderModes)
+        if (strcasecmp(info.name, text.c_str()) == 0) {
+            mode = info.mode;
             return true;
         }
     return false;
@@ -114,7 +120,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         } else if (arg == "--view") {
             if (!ParseName(value, kKinds, options.kind)) return fail("unknown view \"" + value + "\"");
         } else if (arg == "--mode") {
-            if (!ParseName(value, kModes, options.mode)) return fail("unknown mode \"" + value + "\"");
+            if (!ParseMode(value, options.mode)) return fail("unknown mode \"" + value + "\"");
             options.modeGiven = true;
         } else if (arg == "--scope") {
             if (!ParseName(value, kScopes, options.scope)) return fail("unknown scope \"" + value + "\"");
@@ -142,37 +148,22 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     return true;
 }
 
-// Sets the camera angles of any kind (turnCamera moves only 3D views) with
-// the cached cosines and sines; moveCamera by nothing recomputes the target.
-void SetCameraAngles(MapView& view, const float angles[3]) {
-    view.pitch = angles[0];
-    view.yaw = angles[1];
-    view.roll = angles[2];
-    view.cosPitch = std::cos(view.pitch * kDegreesToRadians);
-    view.sinPitch = std::sin(view.pitch * kDegreesToRadians);
-    view.cosYaw = std::cos(view.yaw * kDegreesToRadians);
-    view.sinYaw = std::sin(view.yaw * kDegreesToRadians);
-    view.cosRoll = std::cos(view.roll * kDegreesToRadians);
-    view.sinRoll = std::sin(view.roll * kDegreesToRadians);
-    view.moveCamera(0.0f, 0.0f, 0.0f);
+// The outer rectangle of a map window whose client area is width x height
+// on the headless backend.
+platform::Rect RenderWindowRect(int32_t width, int32_t height) {
+    using namespace platform::headless;
+    return {0, 0, width + 2 * kBorderWidth, height + 2 * kBorderWidth + kCaptionHeight + kMenuHeight};
 }
 
-// A map window whose client area is width x height on the headless backend.
-platform::WindowHandle CreateRenderWindow(int32_t width, int32_t height) {
-    using namespace platform::headless;
-    const platform::Rect outer = {0, 0, width + 2 * kBorderWidth,
-                                  height + 2 * kBorderWidth + kCaptionHeight + kMenuHeight};
-    const platform::WindowHandle window = CreateMapWindow(outer);
-    if (window == 0) return 0;
-    // Follow whatever frame the backend gives map windows.
+// Follows whatever frame the backend gives map windows, so that the client
+// area is width x height after all.
+void FitClientArea(platform::WindowHandle window, int32_t width, int32_t height) {
     const platform::Rect client = platform::GetClientRect(window);
-    if (client.width() != width || client.height() != height) {
-        platform::Rect adjusted = platform::GetWindowRect(window);
-        adjusted.right += width - client.width();
-        adjusted.bottom += height - client.height();
-        platform::MoveAppWindow(window, adjusted);
-    }
-    return window;
+    if (client.width() == width && client.height() == height) return;
+    platform::Rect adjusted = platform::GetWindowRect(window);
+    adjusted.right += width - client.width();
+    adjusted.bottom += height - client.height();
+    platform::MoveAppWindow(window, adjusted);
 }
 
 }  // namespace
@@ -185,28 +176,20 @@ int RunRenderCommand(const std::vector<std::string>& args) {
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;
 
-    const platform::WindowHandle window = CreateRenderWindow(options.width, options.height);
-    if (window == 0) {
+    // The view as Window > New Map Window makes it: the map's start position
+    // and the kind's presets, in a window of the asked size.
+    MapView* view = OpenView(*map, options.kind, RenderWindowRect(options.width, options.height));
+    if (view == nullptr) {
         std::fprintf(stderr, "vasp render: cannot create a %dx%d map window\n", options.width, options.height);
         return 1;
     }
-
-    // The view as the map makes it for a new map window: the map's start
-    // position and the kind's presets, linked at the head of the view list.
-    MapView* view = new MapView(window);
-    view->map = map;
-    view->position = map->startPosition;
-    view->setKind(options.kind);
-    view->next = map->views;
-    if (map->views != nullptr) map->views->prev = view;
-    map->views = view;
-    ++map->viewCount;
+    FitClientArea(view->window, options.width, options.height);
 
     if (options.positionGiven) {
         view->position = options.position;
-        view->moveCamera(0.0f, 0.0f, 0.0f);
+        view->updateTarget();
     }
-    if (options.anglesGiven) SetCameraAngles(*view, options.angles);
+    if (options.anglesGiven) view->setAngles(options.angles[0], options.angles[1], options.angles[2]);
     if (options.zoomGiven) view->zoom = options.zoom;
     if (options.modeGiven) view->setRenderMode(options.mode);
     view->setScope(options.scope);  // sets the title and renders the frame
@@ -237,7 +220,7 @@ int RunRenderCommand(const std::vector<std::string>& args) {
             code = 1;
         }
     }
-    map->CloseAllViews();
+    CloseAllViews(*map);
     ReleaseCommandLineMap();
     return code;
 }

@@ -1,40 +1,35 @@
 // The main menu commands: the five file choosers and what the File, Map,
 // Window and Help menus do to the current map.
-#include <strings.h>
 #include <unistd.h>
 
 #include "app/App.h"
-#include "app/Config.h"
+#include "app/MapFileKinds.h"
 #include "document/Map.h"
-#include "document/MapFile.h"
-#include "quake/MapExport.h"
-#include "quake/QuakeMap.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     struct ChooserText {
         platform::ChooserStyle style;
         const char* title;
-        const char* filterLabel;
-        const char* pattern;
-        const char* defaultExtension;
+        const MapFileKind& kind;
     };
     static const ChooserText kChoosers[] = {
-        {platform::ChooserStyle::Open, "Load Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
-        {platform::ChooserStyle::Open, "Please name this new map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
-        {platform::ChooserStyle::Open, "Import Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
-        {platform::ChooserStyle::Save, "Export Quake Map", "Quake MAP Files (*.MAP)", "*.map", "map"},
-        {platform::ChooserStyle::Save, "Save Map", "VSP Files (*.VSP)", "*.vsp", "vsp"},
+        {platform::ChooserStyle::Open, "Load Map", VspFiles()},
+        {platform::ChooserStyle::Open, "Please name this new map", VspFiles()},
+        {platform::ChooserStyle::Open, "Import Quake Map", QuakeMapFiles()},
+        {platform::ChooserStyle::Save, "Export Quake Map", QuakeMapFiles()},
+        {platform::ChooserStyle::Save, "Save Map", VspFiles()},
     };
     const ChooserText& text = kChoosers[static_cast<int>(chooser)];
     platform::FileChooserRequest request;
     request.style = text.style;
-    request.owner = App().mainWindow;
+    request.owner = MainWindow();
     request.title = text.title;
-    request.filterLabel = text.filterLabel;
-    request.pattern = text.pattern;
-    request.defaultExtension = text.defaultExtension;
+    request.filterLabel = text.kind.filterLabel;
+    request.pattern = text.kind.pattern;
+    request.defaultExtension = text.kind.extension;
     return request;
 }
 
@@ -55,8 +50,14 @@ void DestroyCurrentMap() {
     delete map;  // closes the map's windows on the way
 }
 
+// The texture window shows the current map's WAD, or UseWad without a map.
+const char* WadToShow() {
+    const Map* map = App().currentMap;
+    return map ? map->wadName : GlobalConfig().UseWad.c_str();
+}
+
 void OpenViewOfKind(ViewKind kind) {
-    if (Map* map = App().currentMap) map->OpenView(kind);
+    if (Map* map = App().currentMap) OpenView(*map, kind);
 }
 
 }  // namespace
@@ -68,35 +69,38 @@ void NewMap(const std::string& name) {
 
 void OpenMap(const std::string& path) {
     DestroyCurrentMap();
-    Map* map = new Map(path.c_str());
+    Map* map = nullptr;
+    const bool loaded = VspFiles().load(path, map, nullptr);
     App().currentMap = map;
     // A map that fails to load stays current, empty, under the chosen name;
     // the loader has already said why. A file that exists but is damaged is
     // never overwritten by a plain Save of that empty map.
-    if (!LoadMap(map) && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
 }
 
 void ImportMap(const std::string& path) {
     DestroyCurrentMap();
-    App().currentMap = ImportQuakeMap(path.c_str());
+    Map* map = nullptr;
+    QuakeMapFiles().load(path, map, nullptr);
+    App().currentMap = map;
 }
 
 void CloseMap() { DestroyCurrentMap(); }
 
 void ExportCurrentMap(const std::string& path) {
-    if (Map* map = App().currentMap) ExportMap(map, path.c_str());
+    if (Map* map = App().currentMap) QuakeMapFiles().save(map, path.c_str());
 }
 
 void SaveCurrentMapAs(const std::string& path) {
     // The map keeps its own name: a later Save writes to that name again.
-    if (Map* map = App().currentMap) SaveMap(map, path.c_str());
+    if (Map* map = App().currentMap) VspFiles().save(map, path.c_str());
 }
 
 void SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return;
-    if (strcasecmp(FileExtension(map->name).c_str(), "vsp") == 0 && !map->keepsUnreadFile) {
-        SaveMap(map, map->name);
+    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) {
+        VspFiles().save(map, map->name);
         return;
     }
     if (std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
@@ -149,10 +153,10 @@ void RunMainCommand(int32_t id) {
             OpenViewOfKind(ViewKind::ThreeD);
             break;
         case CmdStandardViews:
-            if (Map* map = App().currentMap) map->OpenStandardViews();
+            if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (App().textureWindow == 0) OpenTextureWindow();
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow());
             break;
         case CmdAbout:
             ShowAboutBox();

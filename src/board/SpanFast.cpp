@@ -161,8 +161,8 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
                 if (kGrey) {
                     uint64_t mixed;
                     if (kFog) {
-                        const FogShade& shade = fogShades[FogPosition(oows[k])];
-                        mixed = texel * shade.modulate + shade.fogTerm;
+                        const FogShade& fogShade = fogShades[FogPosition(oows[k])];
+                        mixed = texel * fogShade.modulate + fogShade.fogTerm;
                     } else {
                         mixed = texel * static_cast<uint64_t>(greyFactor);
                     }

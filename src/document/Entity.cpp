@@ -13,7 +13,8 @@
 
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "view/MapView.h"
+#include "geometry/ViewAxes.h"
+#include "platform/IntrusiveList.h"
 
 namespace {
 
@@ -116,20 +117,14 @@ void Entity::InterpretPair(const char* key, const char* value) {
 }
 
 void Entity::AddBrush(MapObject* object) {
-    auto* node = new BrushNode;
-    node->object = object;
-    node->next = brushes;
-    if (brushes) brushes->prev = node;
-    brushes = node;
+    LinkAtHead(brushes, new BrushNode{object});
     ++brushCount;
 }
 
 void Entity::RemoveBrush(MapObject* object) {
     for (BrushNode* node = brushes; node; node = node->next) {
         if (node->object != object) continue;
-        if (node->prev) node->prev->next = node->next;
-        else brushes = node->next;
-        if (node->next) node->next->prev = node->prev;
+        Unlink(brushes, node);
         delete node;
         --brushCount;
         return;
@@ -137,14 +132,10 @@ void Entity::RemoveBrush(MapObject* object) {
 }
 
 void Entity::ClearBrushes() {
-    BrushNode* node = brushes;
-    while (node) {
-        BrushNode* next = node->next;
+    // The solids go back to the colour of world solids.
+    DeleteList(brushes, [](BrushNode* node) {
         if (node->object) node->object->colour = 1;
-        delete node;
-        node = next;
-    }
-    brushes = nullptr;
+    });
     brushCount = 0;
 }
 
@@ -167,28 +158,12 @@ void Entity::Translate(float dx, float dy, float dz) {
     origin.z = origin.z + dz;
 }
 
-void Entity::MoveInView(const MapView* view, float right, float in, float up) {
-    if (brushEntity != 0 || noOrigin != 0 || !view) return;
-    switch (view->kind) {
-        case ViewKind::Top:
-            origin.x = origin.x + right;
-            origin.y = origin.y + up;
-            origin.z = origin.z - in;
-            break;
-        case ViewKind::Front:
-        case ViewKind::ThreeD:
-            origin.x = origin.x + right;
-            origin.y = origin.y + in;
-            origin.z = origin.z + up;
-            break;
-        case ViewKind::Side:
-            origin.x = origin.x - in;
-            origin.y = origin.y + right;
-            origin.z = origin.z + up;
-            break;
-        default:
-            break;
-    }
+void Entity::MoveInView(ViewKind kind, float right, float in, float up) {
+    if (brushEntity != 0 || noOrigin != 0) return;
+    const Vec3 d = WorldOffset(kind, right, in, up);
+    origin.x = origin.x + d.x;
+    origin.y = origin.y + d.y;
+    origin.z = origin.z + d.z;
 }
 
 const EntityClass* EntityClasses(int32_t& count) {

@@ -9,6 +9,7 @@
 class MapObject;
 class Map;
 class MapView;
+enum class ViewKind : int32_t;
 
 // Keys, values and class names are stored in 64-byte fields.
 constexpr int kEntityFieldSize = 64;
@@ -39,7 +40,7 @@ public:
     void ClearBrushes();
     void UpdateOriginValue();
     void Translate(float dx, float dy, float dz);
-    void MoveInView(const MapView* view, float right, float in, float up);
+    void MoveInView(ViewKind kind, float right, float in, float up);
     // Shown, pickable and movable as a point.
     bool IsPoint() const { return hidden == 0 && noOrigin == 0 && brushEntity == 0; }
 

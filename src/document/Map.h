@@ -15,8 +15,6 @@ struct Vertex;
 struct Face;
 struct BSPNode;
 
-enum class ViewKind : int32_t;
-
 // Per-map state of the full-screen preview; the idle hook tests previewActive.
 struct PreviewState {
     int32_t previewActive = 0;
@@ -86,14 +84,6 @@ public:
     int32_t CountVisibleFaces() const;
     void ShowInfo();
 
-    // Views and their map windows (MapWindow.cpp)
-    void OpenView(ViewKind kind);
-    void OpenStandardViews();
-    MapView* FindView(platform::WindowHandle window) const;
-    void CloseView(platform::WindowHandle window);
-    void CloseAllViews();
-    void RedrawViews();
-
     PreviewState preview;
     Vec3 startPosition;
     float startYaw = 0.0f;
@@ -109,14 +99,21 @@ public:
     VertexSelectionNode* vertexSelection = nullptr;
     EntitySelectionNode* entitySelection = nullptr;
     FaceSelectionNode* faceSelection = nullptr;
+    // The views onto the map live in the view layer (view/MapWindow.h); the
+    // map only holds their list and, once a view is linked, the function
+    // that closes them all, which its destructor calls.
     MapView* views = nullptr;
     int32_t viewCount = 0;
+    void (*closeViews)(Map& map) = nullptr;
     BSPNode* bspTree = nullptr;
     // Set when the map was opened from a file that exists but could not be
     // read: File > Save then asks for a name instead of writing the empty
     // map over the file it failed to load.
     int32_t keepsUnreadFile = 0;
 };
+
+// Builds the BSP tree of the map's faces into map.bspTree, replacing an earlier one.
+void BuildBSP(Map& map);
 
 // The four Map Information lines, formatted as the dialog shows them.
 std::array<std::string, 4> MapInfoLines(const Map& map);

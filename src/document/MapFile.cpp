@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "texture/TextureLibrary.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/App.h"
 #include "document/Map.h"
+#include "platform/Services.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void Map::ShowInfo() {
     desc.caption = "Map Information";
     desc.width = 187;
     desc.height = 96;
-    desc.owner = App().mainWindow;
+    desc.owner = MainWindow();
     platform::DialogControl ok;
     ok.kind = platform::ControlKind::DefaultButton;
     ok.text = "OK";

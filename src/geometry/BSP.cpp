@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/IntrusiveList.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ BSPLeaf* MakeLeaf(int32_t kind, const BSPFacelist& stack, BSPNode* root) {
     leaf->kind = kind;
     leaf->newest = stack.top;
     leaf->entryCount = stack.count;
-    auto* link = new BSPLeafLink;
-    link->leaf = leaf;
-    link->next = root->leaves;
-    if (root->leaves) root->leaves->prev = link;
-    root->leaves = link;
+    LinkAtHead(root->leaves, new BSPLeafLink{leaf});
     ++root->leafCount;
     return leaf;
 }
@@ -137,19 +133,15 @@ void DeleteBSPTree(BSPNode* tree) {
     }
 }
 
-void BuildBSP(Map& map) {
-    if (map.bspTree) {
-        DeleteBSPTree(map.bspTree);
-        map.bspTree = nullptr;
-    }
+BSPNode* BuildBSPTree(MapObject* objects) {
     BSPNode* root = new BSPNode;
-    map.bspTree = root;
-    for (MapObject* object = map.objects; object; object = object->next)
+    for (MapObject* object = objects; object; object = object->next)
         for (int32_t j = 0; j < object->faceCount; ++j) Insert(root, &object->faces[j], object);
 
     BSPFacelist stack;
     CollectLeaves(root, stack, root);
     root->entries = stack.ReleaseEntries();
+    return root;
 }
 
 BSPStatistics MeasureBSPTree(const BSPNode* tree) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-class Map;
 class MapObject;
 struct Face;
 
@@ -80,8 +79,9 @@ struct BSPNode {
     BSPFaceEntry* entries = nullptr;
 };
 
-// Builds the tree of the map's faces into map.bspTree, replacing an earlier one.
-void BuildBSP(Map& map);
+// Builds the tree of the faces of every object of the list (newest first, as
+// a map holds them); the caller owns the result (DeleteBSPTree).
+BSPNode* BuildBSPTree(MapObject* objects);
 // Frees a tree built by BuildBSP (or any tree of nodes): nodes, leaves, entries.
 void DeleteBSPTree(BSPNode* tree);
 // Sorts one face into the subtree of node.

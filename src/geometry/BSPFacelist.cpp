@@ -1,7 +1,7 @@
 // The splitter stack of the BSP builder and the leaves' view of it.
 #include "geometry/BSP.h"
 
-#include "app/App.h"
+#include "platform/Services.h"
 
 BSPFacelist::~BSPFacelist() { FreeBSPFaceEntries(allocated); }
 

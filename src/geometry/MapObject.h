@@ -10,6 +10,7 @@ struct Texture;
 class Entity;
 class Map;
 class MapView;
+enum class ViewKind : int32_t;
 
 struct Vertex {
     float x = 0.0f;
@@ -74,10 +75,11 @@ public:
 
     void Update();
     void Move(float dx, float dy, float dz);
-    void MoveInView(const MapView* view, float right, float in, float up);
+    // Transforms along the screen axes of a view of the given kind.
+    void MoveInView(ViewKind kind, float right, float in, float up);
     void Orient(float cosP, float sinP, float cosY, float sinY, float cosR, float sinR);
-    void RotateInView(const MapView* view, float angle, const Vec3* pivot = nullptr);
-    void ScaleInView(const MapView* view, float factor, const Vec3* pivot = nullptr);
+    void RotateInView(ViewKind kind, float angle, const Vec3* pivot = nullptr);
+    void ScaleInView(ViewKind kind, float factor, const Vec3* pivot = nullptr);
     void Snap();
     // Appends preview copies of this object's vertices and faces; false for a hidden object.
     bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal, int32_t& faceTotal);

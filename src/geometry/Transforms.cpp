@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "view/MapView.h"
+#include "geometry/ViewAxes.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ void TurnAbout(MapObject& object, const Vertex& pivot, float cosP, float sinP, f
     }
 }
 
-ViewKind KindOf(const MapView* view) { return view ? view->kind : ViewKind::ThreeD; }
-
 Vertex PivotOr(const Vec3* pivot, const Vertex& centre) {
     if (!pivot) return centre;
     Vertex p;
@@ -49,24 +47,9 @@ void MapObject::Move(float dx, float dy, float dz) {
     Update();
 }
 
-void MapObject::MoveInView(const MapView* view, float right, float in, float up) {
-    float dx = right, dy = in, dz = up;
-    switch (KindOf(view)) {
-        case ViewKind::Top:
-            dx = right;
-            dy = up;
-            dz = -in;
-            break;
-        case ViewKind::Side:
-            dx = -in;
-            dy = right;
-            dz = up;
-            break;
-        case ViewKind::Front:
-        case ViewKind::ThreeD:
-            break;
-    }
-    Move(dx, dy, dz);
+void MapObject::MoveInView(ViewKind kind, float right, float in, float up) {
+    const Vec3 d = WorldOffset(kind, right, in, up);
+    Move(d.x, d.y, d.z);
 }
 
 void MapObject::Orient(float cosP, float sinP, float cosY, float sinY, float cosR, float sinR) {
@@ -75,13 +58,13 @@ void MapObject::Orient(float cosP, float sinP, float cosY, float sinY, float cos
     Update();
 }
 
-void MapObject::RotateInView(const MapView* view, float angle, const Vec3* pivot) {
+void MapObject::RotateInView(ViewKind kind, float angle, const Vec3* pivot) {
     const Vertex about = PivotOr(pivot, centre);
     const float theta = DegToRad(angle);
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     float cosP = 1.0f, sinP = 0.0f, cosY = 1.0f, sinY = 0.0f, cosR = 1.0f, sinR = 0.0f;
-    switch (KindOf(view)) {
+    switch (kind) {
         case ViewKind::Side:
             cosP = c;
             sinP = s;
@@ -100,27 +83,14 @@ void MapObject::RotateInView(const MapView* view, float angle, const Vec3* pivot
     Update();
 }
 
-void MapObject::ScaleInView(const MapView* view, float factor, const Vec3* pivot) {
+void MapObject::ScaleInView(ViewKind kind, float factor, const Vec3* pivot) {
     const Vertex about = PivotOr(pivot, centre);
-    float fx = factor, fy = factor, fz = factor;
-    switch (KindOf(view)) {
-        case ViewKind::Top:
-            fz = 1.0f;
-            break;
-        case ViewKind::Front:
-            fy = 1.0f;
-            break;
-        case ViewKind::Side:
-            fx = 1.0f;
-            break;
-        case ViewKind::ThreeD:
-            break;
-    }
+    const Vec3 f = ScaleFactors(kind, factor);
     for (int32_t i = 0; i < vertexCount; ++i) {
         Vertex& v = vertices[i];
-        v.x = about.x + (v.x - about.x) * fx;
-        v.y = about.y + (v.y - about.y) * fy;
-        v.z = about.z + (v.z - about.z) * fz;
+        v.x = about.x + (v.x - about.x) * f.x;
+        v.y = about.y + (v.y - about.y) * f.y;
+        v.z = about.z + (v.z - about.z) * f.z;
     }
     Update();
 }

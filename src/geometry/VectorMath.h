@@ -47,3 +47,22 @@ int MajorAxis(const Vec3& normal);    // 0..2 or kNoAxis
 float RoundToInteger(float v);
 float RoundToSixteenth(float v);
 float DegToRad(float degrees);
+
+// Mean of the points of a list (items linked by `next`), summed in single
+// precision in list order; 0 for an empty list. `pointOf(item)` gives an
+// item's point, anything with x, y and z.
+template <typename Item, typename PointOf>
+Vec3 MeanPoint(const Item* head, PointOf pointOf) {
+    Vec3 sum;
+    int32_t count = 0;
+    for (const Item* item = head; item; item = item->next) {
+        const auto& p = pointOf(*item);
+        sum.x = sum.x + p.x;
+        sum.y = sum.y + p.y;
+        sum.z = sum.z + p.z;
+        ++count;
+    }
+    if (count == 0) return {};
+    const float n = static_cast<float>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/App.h"
+#include "platform/Services.h"
 #include "texture/RegularFile.h"
 
 namespace {

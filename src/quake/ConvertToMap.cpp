@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/App.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "quake/BrushPolygons.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/App.h"
 #include "document/Entity.h"
+#include "platform/Services.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/RegularFile.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/App.h"
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "quake/MapLineReader.h"
 #include "texture/TextureLibrary.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/App.h"
+#include "platform/Services.h"
 #include "quake/BrushReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/RegularFile.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/IntrusiveList.h"
 #include "texture/RegularFile.h"
 #include "texture/TextureName.h"
 
@@ -116,10 +117,7 @@ Texture* TextureLibrary::FindTexture(const char* name) const {
 
 void TextureLibrary::AddTexture(Texture* texture) {
     const bool inStep = head == indexedHead_ && count == indexedCount_;
-    texture->prev = nullptr;
-    texture->next = head;
-    if (head) head->prev = texture;
-    head = texture;
+    LinkAtHead(head, texture);
     ++count;
     if (!inStep) return;  // the next lookup indexes the whole list
     index_[TextureNameKey(texture->name, sizeof texture->name)] = texture;
@@ -148,11 +146,7 @@ Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* texture
 }
 
 void TextureLibrary::ClearTextures() {
-    while (head) {
-        Texture* next = head->next;
-        delete head;
-        head = next;
-    }
+    DeleteList(head);
     count = 0;
     index_.clear();
     indexedHead_ = nullptr;

@@ -6,9 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/App.h"
-#include "app/Config.h"
-#include "document/Map.h"
+#include "platform/Services.h"
 #include "texture/WadFile.h"
 
 namespace {
@@ -30,9 +28,14 @@ TextureWindow::~TextureWindow() { delete bitmapHeader; }
 
 TextureWindow& GlobalTextureWindow() { return *Storage(); }
 
+platform::WindowHandle& TextureWindowHandle() {
+    static platform::WindowHandle handle = 0;
+    return handle;
+}
+
 void ResetGlobalTextureWindow() {
     if (Storage()->window) platform::DestroyAppWindow(Storage()->window);
-    App().textureWindow = 0;
+    TextureWindowHandle() = 0;
     Storage() = std::make_unique<TextureWindow>();
 }
 
@@ -82,10 +85,9 @@ void LoadWadIntoWindow(const char* wadPath) {
     }
 }
 
-void OpenTextureWindow() {
+void OpenTextureWindow(const char* wadPath) {
     TextureWindow& browser = GlobalTextureWindow();
-    AppState& app = App();
-    LoadWadIntoWindow(app.currentMap ? app.currentMap->wadName : GlobalConfig().UseWad.c_str());
+    LoadWadIntoWindow(wadPath);
 
     platform::WindowDesc desc;
     desc.className = kTextureWindowTitle;
@@ -93,7 +95,7 @@ void OpenTextureWindow() {
     desc.style = platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
                  platform::StyleHScroll | platform::StyleVisible;
     desc.outer = {0, 0, 256, 256};
-    desc.owner = app.mainWindow;
+    desc.owner = MainWindow();
     desc.menu = &TextureWindowMenu();
     desc.proc = TextureWindowProc;
     desc.show = platform::ShowState::Normal;
@@ -102,7 +104,7 @@ void OpenTextureWindow() {
     browser.window = 0;
     const platform::WindowHandle window = platform::CreateAppWindow(desc);
     if (window == 0) return;
-    app.textureWindow = window;
+    TextureWindowHandle() = window;
     LayoutTextureWindow(window);
     DrawTextureWindow();
 }
@@ -119,7 +121,7 @@ void LayoutTextureWindow(platform::WindowHandle window) {
 
     // Over the top of the main window's client area, as wide as it, with a
     // client area exactly two rows of cells tall.
-    const platform::WindowHandle main = App().mainWindow;
+    const platform::WindowHandle main = MainWindow();
     const platform::Point origin = platform::ClientToScreen(main, {0, 0});
     const int32_t mainWidth = main ? platform::GetClientRect(main).width() : 0;
     const platform::Rect outer = platform::GetWindowRect(window);
@@ -169,7 +171,7 @@ void KeepTextureWindowPlace() {
     if (browser.repositioning || browser.window == 0) return;
     browser.repositioning = 1;
     // Only the vertical place and the height are the user's to change.
-    const platform::Point origin = platform::ClientToScreen(App().mainWindow, {0, 0});
+    const platform::Point origin = platform::ClientToScreen(MainWindow(), {0, 0});
     const platform::Rect current = platform::GetWindowRect(browser.window);
     platform::MoveAppWindow(browser.window,
                             {origin.x, current.top, origin.x + browser.windowRect.width(), current.bottom});
@@ -184,7 +186,7 @@ int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message
             DrawTextureWindow();
             return 0;
         case MessageType::Destroy:
-            App().textureWindow = 0;
+            TextureWindowHandle() = 0;
             if (GlobalTextureWindow().window == window) GlobalTextureWindow().window = 0;
             return platform::DefaultWindowProc(window, message);
         case MessageType::Move:

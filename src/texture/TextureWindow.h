@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "platform/BitmapHeader.h"
 #include "platform/Platform.h"
 #include "texture/TextureLibrary.h"
-#include "view/BitmapHeader.h"
 
 struct TextureWindow {
     TextureLibrary library;
@@ -33,6 +33,9 @@ struct TextureWindow {
     TextureWindow& operator=(const TextureWindow&) = delete;
 };
 TextureWindow& GlobalTextureWindow();
+// The process-wide texture window handle: the window while it is open, 0
+// once it is destroyed. The shell opens the window only while this is 0.
+platform::WindowHandle& TextureWindowHandle();
 // Tests only: closes the window if it is open and builds the object anew
 // (from the current directory's default texture and palette).
 void ResetGlobalTextureWindow();
@@ -46,7 +49,9 @@ enum TextureWindowCommand : int32_t {
 };
 const platform::MenuBar& TextureWindowMenu();
 
-void OpenTextureWindow();
+// Reads the textures of `wadPath` (the current map's WAD, or the UseWad
+// setting when no map is open) and opens the window over the main window.
+void OpenTextureWindow(const char* wadPath);
 void LoadWadIntoWindow(const char* wadPath);
 void LayoutTextureWindow(platform::WindowHandle window);
 void KeepTextureWindowPlace();

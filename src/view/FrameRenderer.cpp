@@ -1,9 +1,9 @@
 // What a frame shows: the map's objects, entities, face centres, object
 // centres and selected vertices for the view's scope and render mode.
-#include "app/App.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
 
@@ -11,8 +11,6 @@ namespace {
 
 // One face polygon at a time is built here; drawing runs on one thread.
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
-
-bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
 
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
@@ -33,12 +31,12 @@ int32_t BuildFacePolygon(const MapObject* object, const Face& face, bool withTex
     return count;
 }
 
-void DrawFaceOutline(const MapObject* object, const Face& face, MapView* view, uint8_t colour) {
+void DrawFaceOutline(const MapObject* object, const Face& face, const RasterTarget& target, uint8_t colour) {
     const int32_t count = BuildFacePolygon(object, face, false);
-    if (count > 0) drawPolygon(view, gScratchPolygon, count, colour, nullptr);
+    if (count > 0) drawPolygon(target, gScratchPolygon, count, colour, nullptr);
 }
 
-void DrawFaceFilled(const MapObject* object, const Face& face, MapView* view) {
+void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* view, const RasterTarget& target) {
     const int32_t count = BuildFacePolygon(object, face, true);
     if (count <= 0) return;
     uint8_t common = 0xFF;
@@ -47,7 +45,7 @@ void DrawFaceFilled(const MapObject* object, const Face& face, MapView* view) {
     // Back faces: the first corner seen from the camera, unrounded.
     const Vertex& first = object->vertices[face.indices[0]];
     const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
-    if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(view, gScratchPolygon, count, 0, face.texture);
+    if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
 }  // namespace
@@ -65,16 +63,17 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     // face and each edge would be rejected by its own outcodes: the whole
     // object is, at once. Its records and markers are still computed.
     const bool visible = common == 0;
-    const bool filled = UsesDepthBuffer(view->renderMode);
+    const RasterTarget target = view->rasterTarget();
+    const bool filled = FillsFaces(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
         if (visible) {
             for (int32_t f = 0; f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
                 if (filled)
-                    DrawFaceFilled(object, face, view);
+                    DrawFaceFilled(object, face, view, target);
                 else if (!facesScope)
-                    DrawFaceOutline(object, face, view, colour);
+                    DrawFaceOutline(object, face, target, colour);
             }
         }
         if (facesScope) {
@@ -83,29 +82,29 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
             const bool outlines = visible && !filled;
             for (int32_t f = 0; f < object->faceCount; ++f) {
                 Face& face = object->faces[f];
-                if (outlines && !face.selected) DrawFaceOutline(object, face, view, colour);
+                if (outlines && !face.selected) DrawFaceOutline(object, face, target, colour);
                 ViewTransform(view, face.centre, face.centreProjected);
-                drawMarker(view, face.centreProjected, 3);
+                drawMarker(target, face.centreProjected, 3);
             }
             // Selected outlines go over the unselected ones they share edges with.
             for (int32_t f = 0; outlines && f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
-                if (face.selected) DrawFaceOutline(object, face, view, 2);
+                if (face.selected) DrawFaceOutline(object, face, target, 2);
             }
         }
     }
     if (view->scope == Scope::Brushes && !filled) {
         ViewTransform(view, object->centre, object->centreProjected);
-        drawMarker(view, object->centreProjected, 6);
+        drawMarker(target, object->centreProjected, 6);
     }
 }
 
 void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
     if (!entity || !view) return;
-    if (UsesDepthBuffer(view->renderMode)) return;
+    if (FillsFaces(view->renderMode)) return;
     if (entity->noOrigin || entity->brushEntity) return;
     ViewTransform(view, entity->origin, entity->projected);
-    drawMarker(view, entity->projected, colour);
+    drawMarker(view->rasterTarget(), entity->projected, colour);
 }
 
 void drawFrame(MapView* view) {
@@ -125,11 +124,11 @@ void drawFrame(MapView* view) {
                     drawObject(object, view, 2);
                     object->lastView = view;
                 }
-                if (!UsesDepthBuffer(view->renderMode)) {
+                if (!FillsFaces(view->renderMode)) {
                     for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
                         if (!node->vertex) continue;
                         ViewTransform(view, *node->vertex, node->projected);
-                        drawMarker(view, node->projected, 3);
+                        drawMarker(view->rasterTarget(), node->projected, 3);
                     }
                 }
                 break;

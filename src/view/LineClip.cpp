@@ -2,6 +2,7 @@
 // 2D edges, and the integer line itself.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "view/RasterizerInternal.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr int kClipRounds = 9;
 
 uint8_t FirstPlane(uint8_t outcode) {
-    static const uint8_t kOrder[5] = {0x01, 0x02, 0x04, 0x08, 0x10};
+    static const uint8_t kOrder[5] = {kOutsideXPlus, kOutsideXMinus, kOutsideYPlus, kOutsideYMinus, kOutsideNear};
     for (uint8_t plane : kOrder)
         if (outcode & plane) return plane;
     return 0;
@@ -32,10 +33,10 @@ uint8_t WindowCode(float x, float y, float width, float height) {
 constexpr int32_t kLineReach = 1 << 16;
 
 template <bool kChecked>
-void PlotLine(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
-    const int32_t width = view->client.right;
-    const int32_t height = view->client.bottom;
-    uint8_t* frame = view->frameBuffer;
+void PlotLine(const RasterTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
+    const int32_t width = target.width;
+    const int32_t height = target.height;
+    uint8_t* frame = target.frame;
     auto plot = [&](int32_t x, int32_t y) {
         if (kChecked && (x < 0 || x >= width || y < 0 || y >= height)) return;
         frame[PixelIndex(width, height, x, y)] = colour;
@@ -94,7 +95,8 @@ void PlotLine(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
 
 }  // namespace
 
-void DrawPerspectiveEdge(MapView* view, const ProjectedVertex& from, const ProjectedVertex& to, uint8_t colour) {
+void DrawPerspectiveEdge(const RasterTarget& target, const ProjectedVertex& from, const ProjectedVertex& to,
+                         uint8_t colour) {
     ProjectedVertex p = from, q = to;
     bool movedP = false, movedQ = false;
     bool accepted = false;
@@ -109,32 +111,33 @@ void DrawPerspectiveEdge(MapView* view, const ProjectedVertex& from, const Proje
         if (p.outcode != 0) {
             const float u = CrossingParameter(FirstPlane(p.outcode), p, dx, dy, dz);
             const ProjectedVertex start = p;
-            Interpolate(start, q, u, p);
+            InterpolateCorner(start, q, u, PerspectiveOutcode, p);
             movedP = true;
         } else {
             const float u = CrossingParameter(FirstPlane(q.outcode), p, dx, dy, dz);
             const ProjectedVertex end = q;
-            Interpolate(p, end, u, q);
+            InterpolateCorner(p, end, u, PerspectiveOutcode, q);
             movedQ = true;
         }
     }
     if (!accepted) return;
-    if (movedP) ProjectPerspective(view, p);
-    if (movedQ) ProjectPerspective(view, q);
-    drawLine(view, TruncToInt(p.screenX), TruncToInt(p.screenY), TruncToInt(q.screenX), TruncToInt(q.screenY),
+    if (movedP) ProjectPerspective(target.width, target.height, p);
+    if (movedQ) ProjectPerspective(target.width, target.height, q);
+    drawLine(target, TruncToInt(p.screenX), TruncToInt(p.screenY), TruncToInt(q.screenX), TruncToInt(q.screenY),
              colour);
 }
 
-void DrawWindowEdge(MapView* view, const ProjectedVertex& from, const ProjectedVertex& to, uint8_t colour) {
-    const float width = static_cast<float>(view->client.right);
-    const float height = static_cast<float>(view->client.bottom);
+void DrawWindowEdge(const RasterTarget& target, const ProjectedVertex& from, const ProjectedVertex& to,
+                    uint8_t colour) {
+    const float width = static_cast<float>(target.width);
+    const float height = static_cast<float>(target.height);
     float px = from.screenX, py = from.screenY, qx = to.screenX, qy = to.screenY;
     for (int round = 0; round < kClipRounds; ++round) {
         const uint8_t cp = WindowCode(px, py, width, height);
         const uint8_t cq = WindowCode(qx, qy, width, height);
         if (cp & cq) return;
         if (cp == 0 && cq == 0) {
-            drawLine(view, TruncToInt(px), TruncToInt(py), TruncToInt(qx), TruncToInt(qy), colour);
+            drawLine(target, TruncToInt(px), TruncToInt(py), TruncToInt(qx), TruncToInt(qy), colour);
             return;
         }
         const bool moveP = cp != 0;
@@ -163,18 +166,18 @@ void DrawWindowEdge(MapView* view, const ProjectedVertex& from, const ProjectedV
 
 }  // namespace raster
 
-void drawLine(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
-    if (!view || !view->frameBuffer) return;
-    const int32_t width = view->client.right;
-    const int32_t height = view->client.bottom;
+void drawLine(const RasterTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
+    if (!target.frame) return;
+    const int32_t width = target.width;
+    const int32_t height = target.height;
     auto inside = [&](int32_t x, int32_t y) { return x >= 0 && x < width && y >= 0 && y < height; };
     // A line's pixels stay inside the box of its ends, so two ends in the
     // frame need no further checks.
     if (inside(x1, y1) && inside(x2, y2)) {
-        raster::PlotLine<false>(view, x1, y1, x2, y2, colour);
+        raster::PlotLine<false>(target, x1, y1, x2, y2, colour);
         return;
     }
     auto near = [](int32_t v) { return v > -raster::kLineReach && v < raster::kLineReach; };
     if (!near(x1) || !near(y1) || !near(x2) || !near(y2)) return;
-    raster::PlotLine<true>(view, x1, y1, x2, y2, colour);
+    raster::PlotLine<true>(target, x1, y1, x2, y2, colour);
 }

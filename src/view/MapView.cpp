@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/Config.h"
 #include "geometry/MapObject.h"
+#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -38,20 +38,6 @@ void CopyTitle(char* destination, const char* source, size_t size) {
     destination[i] = '\0';
 }
 
-bool UsesDepthBuffer(RenderMode mode) { return mode == RenderMode::Solid || mode == RenderMode::Textured; }
-
-int32_t FloatBits(float v) {
-    int32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-// Adding and removing 2^19 leaves four fraction bits in a float.
-float SnapToSixteenth(float v) {
-    volatile float sum = v + 524288.0f;
-    return sum - 524288.0f;
-}
-
 void ProjectCameraPoint(const MapView* view, float px, float py, float pz, ProjectedVertex& record) {
     const float dx = std::nearbyint(px) - view->position.x;
     const float dy = std::nearbyint(py) - view->position.y;
@@ -66,7 +52,7 @@ void ProjectCameraPoint(const MapView* view, float px, float py, float pz, Proje
     record.z = z;
     const float w = static_cast<float>(view->client.right);
     const float h = static_cast<float>(view->client.bottom);
-    if (view->renderMode == RenderMode::TwoD) {
+    if (!ProjectsInPerspective(view->renderMode)) {
         y = y / view->aspect;
         record.y = y;
         const float sx = (w - 2.0f) * view->zoom * x * 0.0025f + w * 0.5f;
@@ -85,34 +71,13 @@ void ProjectCameraPoint(const MapView* view, float px, float py, float pz, Proje
     record.y = y;
     record.outcode = PerspectiveOutcode(x, y, z);
     if (record.outcode == 0) {
-        ProjectPerspective(view, record);
+        ProjectPerspective(view->client.right, view->client.bottom, record);
     } else {
         record.needsProjection = 1;
     }
 }
 
 }  // namespace
-
-uint8_t PerspectiveOutcode(float x, float y, float z) {
-    uint8_t code = 0;
-    if (x > z) code |= 0x01;
-    if (x < -z) code |= 0x02;
-    if (y > z) code |= 0x04;
-    if (y < -z) code |= 0x08;
-    // Compared as integers so that every negative z, even -0, counts as behind.
-    if (FloatBits(z) < FloatBits(1.0f)) code |= 0x10;
-    return code;
-}
-
-void ProjectPerspective(const MapView* view, ProjectedVertex& record) {
-    const float w = static_cast<float>(view->client.right);
-    const float h = static_cast<float>(view->client.bottom);
-    const float inverseDepth = 1.0f / record.z;
-    record.inverseDepth = inverseDepth;
-    record.screenX = SnapToSixteenth((w - 2.0f) * inverseDepth * record.x * 0.5f + w * 0.5f);
-    record.screenY = SnapToSixteenth((h - 2.0f) * record.y * inverseDepth * 0.5f + h * 0.5f);
-    record.needsProjection = 0;
-}
 
 void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record) {
     ProjectCameraPoint(view, point.x, point.y, point.z, record);
@@ -215,7 +180,7 @@ void MapView::setFrameSize(int32_t width, int32_t height) {
     frameBuffer = nullptr;
     const int64_t pixels = static_cast<int64_t>(width) * height;
     if (pixels > 0) frameBuffer = new uint8_t[static_cast<size_t>(pixels)]();
-    if (UsesDepthBuffer(renderMode)) {
+    if (FillsFaces(renderMode)) {
         allocateDepthBuffer();
     } else {
         // A depth buffer is only kept in the modes that use it; one left over
@@ -242,7 +207,7 @@ void MapView::setKind(ViewKind k) {
     kind = k;
     const KindPreset& preset = kKindPresets[index];
     const RenderMode mode = preset.mode;
-    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+    if (FillsFaces(renderMode) && !FillsFaces(mode)) {
         delete[] depthBuffer;
         depthBuffer = nullptr;
         loadEditorPalette();
@@ -257,12 +222,12 @@ void MapView::setKind(ViewKind k) {
 }
 
 void MapView::setRenderMode(RenderMode mode) {
-    if (UsesDepthBuffer(renderMode) && !UsesDepthBuffer(mode)) {
+    if (FillsFaces(renderMode) && !FillsFaces(mode)) {
         delete[] depthBuffer;
         depthBuffer = nullptr;
         loadEditorPalette();
         renderMode = mode;
-    } else if (!UsesDepthBuffer(mode)) {
+    } else if (!FillsFaces(mode)) {
         renderMode = mode;
     } else {
         allocateDepthBuffer();
@@ -281,27 +246,12 @@ void MapView::setScope(Scope s) {
 }
 
 void MapView::moveCamera(float right, float in, float up) {
-    switch (kind) {
-        case ViewKind::Top:
-            position.x += right;
-            position.y += up;
-            position.z += -in;
-            break;
-        case ViewKind::Side:
-            position.x += -in;
-            position.y += right;
-            position.z += up;
-            break;
-        case ViewKind::Front:
-        case ViewKind::ThreeD:
-        default:
-            position.x += right;
-            position.y += in;
-            position.z += up;
-            break;
-    }
+    const Vec3 d = WorldOffset(kind, right, in, up);
+    position.x += d.x;
+    position.y += d.y;
+    position.z += d.z;
     updateTarget();
-    if (renderMode == RenderMode::TwoD) {
+    if (!ProjectsInPerspective(renderMode)) {
         if (in > 0.0f)
             zoom *= 1.1f;
         else if (in < 0.0f)
@@ -317,6 +267,13 @@ void MapView::turnCamera(float dPitch, float dYaw, float dRoll) {
     updateAngles();
 }
 
+void MapView::setAngles(float newPitch, float newYaw, float newRoll) {
+    pitch = newPitch;
+    yaw = newYaw;
+    roll = newRoll;
+    updateAngles();
+}
+
 void MapView::onResize() {
     if (gShrinkingWindow) return;
     applyFrameWidthRule();
@@ -324,7 +281,7 @@ void MapView::onResize() {
 }
 
 void MapView::render() {
-    if (UsesDepthBuffer(renderMode)) {
+    if (FillsFaces(renderMode)) {
         if (!depthBuffer) return;
         std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
     }
@@ -357,3 +314,13 @@ void MapView::setHoverName(const char* name) {
 }
 
 void MapView::setMaximized(int32_t flag) { maximized = flag; }
+
+RasterTarget MapView::rasterTarget() const {
+    RasterTarget raster;
+    raster.width = client.right;
+    raster.height = client.bottom;
+    raster.frame = frameBuffer;
+    raster.depth = depthBuffer;
+    raster.mode = renderMode;
+    return raster;
+}

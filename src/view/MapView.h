@@ -5,18 +5,17 @@
 #include <cstdint>
 
 #include "geometry/VectorMath.h"
+#include "geometry/ViewAxes.h"
+#include "platform/BitmapHeader.h"
 #include "platform/Platform.h"
-#include "view/BitmapHeader.h"
+#include "view/RasterTarget.h"
 
 class Map;
 class MapObject;
 class Entity;
 struct Vertex;
 struct Face;
-struct Texture;
 
-enum class ViewKind : int32_t { Top = 0, Front = 1, Side = 2, ThreeD = 3 };
-enum class RenderMode : int32_t { Wireframe = 0, Solid = 1, TwoD = 2, Textured = 3 };
 enum class Scope : int32_t { Brushes = 0, Entities = 1, Faces = 2 };
 
 struct ClientRect {
@@ -35,6 +34,8 @@ public:
     void setScope(Scope scope);
     void moveCamera(float right, float in, float up);
     void turnCamera(float dPitch, float dYaw, float dRoll);
+    // Sets all three angles (degrees) whatever the kind; does not redraw.
+    void setAngles(float newPitch, float newYaw, float newRoll);
     void onResize();
     void render();
     void present();
@@ -67,6 +68,8 @@ public:
     void setFrameSize(int32_t width, int32_t height);
     // Kind title and scope title, and the hover title when asked.
     void showTitle(bool withHover);
+    // The frame, depth buffer, size and mode the rasterizer draws into.
+    RasterTarget rasterTarget() const;
 
     float cosPitch = 1.0f, sinPitch = 0.0f, cosYaw = 1.0f, sinYaw = 0.0f, cosRoll = 1.0f, sinRoll = 0.0f;
     Vec3 position;
@@ -98,23 +101,11 @@ public:
 // Projects one world point into a record (camera transform, then the mode's projection).
 void ViewTransform(const MapView* view, const Vertex& point, ProjectedVertex& record);
 void ViewTransform(const MapView* view, const Vec3& point, ProjectedVertex& record);
-// The perspective outcode of a camera-space point (0 = inside the frustum).
-uint8_t PerspectiveOutcode(float x, float y, float z);
-// Inverse depth and screen position from the record's camera-space x, y, z,
-// snapped to 1/16 pixel; clears needsProjection.
-void ProjectPerspective(const MapView* view, ProjectedVertex& record);
 
 // Frame drawing (FrameRenderer.cpp)
 void drawFrame(MapView* view);
 void drawObject(MapObject* object, MapView* view, uint8_t colour);
 void drawEntity(Entity* entity, MapView* view, uint8_t colour);
-
-// Rasterizer (Rasterizer.cpp)
-void drawPolygon(MapView* view, ProjectedVertex* polygon, int32_t count, uint8_t colour, const Texture* texture);
-void fillSolid(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture);
-void fillTextured(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture);
-void drawMarker(MapView* view, const ProjectedVertex& record, uint8_t colour);
-void drawLine(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour);
 
 // Picking and rectangle selection (Picking.cpp); points in client pixels.
 struct VertexPick {

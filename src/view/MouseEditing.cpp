@@ -3,13 +3,14 @@
 // that toggle the selection, and hover names in the window title.
 #include <cstdlib>
 
-#include "app/Config.h"
-#include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/EditCommands.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 using platform::Point;
 
@@ -44,7 +45,7 @@ Point CursorInClient(platform::WindowHandle window) {
 }
 
 void Redraw(MapView& view) {
-    if (view.map) view.map->RedrawViews();
+    if (view.map) RedrawViews(*view.map);
 }
 
 // Toggles whatever the Ctrl or Shift click picked; true when something was toggled.

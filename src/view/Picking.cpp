@@ -16,9 +16,7 @@ constexpr float kPickTolerance = 2.0f;
 // A rectangle narrower and lower than this is a click, not a selection.
 constexpr int32_t kRectangleThreshold = 4;
 
-bool LineMode(const MapView* view) {
-    return view->renderMode != RenderMode::Solid && view->renderMode != RenderMode::Textured;
-}
+bool LineMode(const MapView* view) { return !FillsFaces(view->renderMode); }
 
 // The records of the last frame are reused only when that frame was drawn by
 // this view and drew the point in question: object centres and entity origins

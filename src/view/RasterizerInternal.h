@@ -1,11 +1,12 @@
 // Helpers shared by the rasterizer's files: frame addressing, safe float to
-// integer conversions and the frustum plane crossings.
+// integer conversions and the two edge clips.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry/PolygonClip.h"
 #include "geometry/VectorMath.h"
-#include "view/MapView.h"
+#include "view/RasterTarget.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -13,8 +14,9 @@
 
 namespace raster {
 
-// Corners a clip buffer (and the frame drawing's scratch polygon) holds.
-constexpr int32_t kPolygonCapacity = 1024;
+// Corners the frame drawing's scratch polygon holds: as many as a clip
+// buffer, so that every polygon handed over can be clipped.
+constexpr int32_t kPolygonCapacity = kClipCapacity;
 
 // Screen (x, y) in a bottom-up frame of the given width and height.
 inline int32_t PixelIndex(int32_t width, int32_t height, int32_t x, int32_t y) {
@@ -39,44 +41,16 @@ inline int32_t RoundToNearestInt(float v) {
 #endif
 }
 
-// Parameter u along A -> A + delta where the segment crosses the frustum
-// plane named by its outcode bit.
-inline float CrossingParameter(uint8_t plane, const ProjectedVertex& a, float dx, float dy, float dz) {
-    switch (plane) {
-        case 0x01: return (a.z - a.x) / (dx - dz);
-        case 0x02: return (a.z + a.x) / -(dz + dx);
-        case 0x04: return (a.z - a.y) / (dy - dz);
-        case 0x08: return (a.y + a.z) / -(dy + dz);
-        default: return (1.0f - a.z) / dz;
-    }
-}
-
-// The corner A + u (B - A) with camera position, s and t interpolated; its
-// screen position waits for projection.
-inline void Interpolate(const ProjectedVertex& a, const ProjectedVertex& b, float u, ProjectedVertex& out) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const float ds = b.s - a.s, dt = b.t - a.t;
-    out.x = a.x + u * dx;
-    out.y = a.y + u * dy;
-    out.z = a.z + u * dz;
-    out.s = a.s + u * ds;
-    out.t = a.t + u * dt;
-    out.screenX = 0.0f;
-    out.screenY = 0.0f;
-    out.inverseDepth = 0.0f;
-    out.outcode = PerspectiveOutcode(out.x, out.y, out.z);
-    out.needsProjection = 1;
-}
-
-// Draws the edge P-Q of a perspective view clipped against the frustum.
-void DrawPerspectiveEdge(MapView* view, const ProjectedVertex& p, const ProjectedVertex& q, uint8_t colour);
-// Draws the edge P-Q of a 2D view clipped to the window.
-void DrawWindowEdge(MapView* view, const ProjectedVertex& p, const ProjectedVertex& q, uint8_t colour);
 // Clips a polygon against the frustum planes named in its corners' outcodes
-// into one of the shared clip buffers; the result's corners are projected.
-// Returns the corner count (0 when nothing is left) and the result in `out`,
-// or -1 when a pass would overflow a clip buffer.
-int32_t ClipPolygonToFrustum(const MapView* view, const ProjectedVertex* polygon, int32_t count,
+// and projects the corners the clip made for the target's frame. Returns the
+// corner count (0 when nothing is left) and the result in `out` (the polygon
+// itself when it lies inside), or -1 when a pass would overflow a clip buffer.
+int32_t ClipPolygonToFrustum(const RasterTarget& target, ProjectedVertex* polygon, int32_t count,
                              ProjectedVertex*& out);
+// Draws the edge P-Q of a perspective frame clipped against the frustum.
+void DrawPerspectiveEdge(const RasterTarget& target, const ProjectedVertex& p, const ProjectedVertex& q,
+                         uint8_t colour);
+// Draws the edge P-Q of a 2D frame clipped to the window.
+void DrawWindowEdge(const RasterTarget& target, const ProjectedVertex& p, const ProjectedVertex& q, uint8_t colour);
 
 }  // namespace raster

@@ -5,10 +5,24 @@
 
 #include "texture/TextureLibrary.h"
 #include "view/RasterizerInternal.h"
-#include "view/SpanFill.h"
 
 namespace raster {
 namespace {
+
+// One row of a polygon: columns xl up to xr - 1 of a frame row, with the
+// left and right edge values.
+struct SpanTarget {
+    uint8_t* frame = nullptr;  // the row's first pixel
+    float* depth = nullptr;    // the row's first depth value
+    int32_t row = 0;           // index of the row's first pixel
+    int32_t xl = 0, xr = 0;
+    int32_t width = 0;         // frame width, for clamping
+    float inverseDepth = 0.0f, inverseDepthRight = 0.0f;
+    float s = 0.0f, sRight = 0.0f;  // s * inverse depth
+    float t = 0.0f, tRight = 0.0f;  // t * inverse depth
+    const Texture* texture = nullptr;
+    uint8_t colour = 0;
+};
 
 bool AcceptedTextureWidth(int32_t width) {
     return width >= 1 && width <= 256 && (width & (width - 1)) == 0;
@@ -76,64 +90,6 @@ bool NextEdge(Edge& edge, const ProjectedVertex* corners, int32_t count, int32_t
     return true;
 }
 
-template <bool kTextured>
-void FillPolygon(MapView* view, ProjectedVertex* corners, int32_t count, const Texture* texture, SpanKernels kernels) {
-    if (!view || !corners || count <= 0 || !texture || !texture->pixels) return;
-    if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return;
-    if (!view->frameBuffer || !view->depthBuffer) return;
-    const int32_t width = view->client.right;
-    const int32_t height = view->client.bottom;
-
-    int32_t top = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        ProjectedVertex& corner = corners[i];
-        corner.screenY = std::floor(corner.screenY + 0.5f);
-        corner.screenX = std::floor(corner.screenX + 0.5f);
-        if (!(std::fabs(corner.screenX) <= kFillReach && std::fabs(corner.screenY) <= kFillReach)) return;
-        if (corner.screenY < corners[top].screenY) top = i;
-    }
-
-    SpanTarget span;
-    span.texture = texture;
-    span.colour = texture->pixels[0];
-    int32_t y = static_cast<int32_t>(corners[top].screenY);
-    Edge left, right;
-    left.end = right.end = top;
-    left.endY = right.endY = y - 1;
-    int32_t budget = count;
-    while (budget > 0) {
-        if (left.endY <= y && !NextEdge(left, corners, count, y, budget, -1)) return;
-        if (right.endY <= y && !NextEdge(right, corners, count, y, budget, +1)) return;
-        const int32_t stop = left.endY < right.endY ? left.endY : right.endY;
-        for (; y < stop; ++y) {
-            if (y >= height) return;
-            // Rows above the frame are stepped through one by one, so that
-            // the rows inside get the very values of an unclipped walk.
-            int32_t xl = left.column, xr = right.column;
-            if (y >= 0 && xr - xl > 0) {
-                span.row = PixelIndex(width, height, 0, y);
-                span.frame = view->frameBuffer + span.row;
-                span.depth = view->depthBuffer + span.row;
-                span.xl = xl;
-                span.xr = xr;
-                span.width = width;
-                span.inverseDepth = left.inverseDepth;
-                span.inverseDepthRight = right.inverseDepth;
-                span.s = left.s;
-                span.sRight = right.s;
-                span.t = left.t;
-                span.tRight = right.t;
-                if (kTextured)
-                    kernels.textured(span);
-                else
-                    kernels.solid(span);
-            }
-            left.step();
-            right.step();
-        }
-    }
-}
-
 // Pixels of the span that lie outside the frame are dropped; the values of
 // the first pixel kept are stepped there pixel by pixel, as drawing them
 // would have.
@@ -149,9 +105,12 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
     return last > first;
 }
 
-}  // namespace
+// The spans: one row, pixel by pixel from the left edge's values, against
+// the depth buffer; equal depth lets the later polygon win. They stay out of
+// line: inlined into the edge walk they made textured frames slower
+// (bench/RenderBench.cpp).
 
-void SolidSpanReference(const SpanTarget& span) {
+[[gnu::noinline]] void SolidSpan(const SpanTarget& span) {
     float inverseDepth = span.inverseDepth;
     const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
     int32_t first, last;
@@ -168,7 +127,7 @@ void SolidSpanReference(const SpanTarget& span) {
     }
 }
 
-void TexturedSpanReference(const SpanTarget& span) {
+[[gnu::noinline]] void TexturedSpan(const SpanTarget& span) {
     const float pixels = static_cast<float>(span.xr - span.xl);
     float inverseDepth = span.inverseDepth;
     const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / pixels);
@@ -203,29 +162,71 @@ void TexturedSpanReference(const SpanTarget& span) {
     }
 }
 
-SpanKernels ReferenceSpanKernels() { return {SolidSpanReference, TexturedSpanReference}; }
+template <bool kTextured>
+void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t count, const Texture* texture) {
+    if (!corners || count <= 0 || !texture || !texture->pixels) return;
+    if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return;
+    if (!target.frame || !target.depth) return;
+    const int32_t width = target.width;
+    const int32_t height = target.height;
 
-SpanKernels& ActiveSpanKernels() {
-    static SpanKernels kernels = ReferenceSpanKernels();
-    return kernels;
+    int32_t top = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ProjectedVertex& corner = corners[i];
+        corner.screenY = std::floor(corner.screenY + 0.5f);
+        corner.screenX = std::floor(corner.screenX + 0.5f);
+        if (!(std::fabs(corner.screenX) <= kFillReach && std::fabs(corner.screenY) <= kFillReach)) return;
+        if (corner.screenY < corners[top].screenY) top = i;
+    }
+
+    SpanTarget span;
+    span.texture = texture;
+    span.colour = texture->pixels[0];
+    int32_t y = static_cast<int32_t>(corners[top].screenY);
+    Edge left, right;
+    left.end = right.end = top;
+    left.endY = right.endY = y - 1;
+    int32_t budget = count;
+    while (budget > 0) {
+        if (left.endY <= y && !NextEdge(left, corners, count, y, budget, -1)) return;
+        if (right.endY <= y && !NextEdge(right, corners, count, y, budget, +1)) return;
+        const int32_t stop = left.endY < right.endY ? left.endY : right.endY;
+        for (; y < stop; ++y) {
+            if (y >= height) return;
+            // Rows above the frame are stepped through one by one, so that
+            // the rows inside get the very values of an unclipped walk.
+            int32_t xl = left.column, xr = right.column;
+            if (y >= 0 && xr - xl > 0) {
+                span.row = PixelIndex(width, height, 0, y);
+                span.frame = target.frame + span.row;
+                span.depth = target.depth + span.row;
+                span.xl = xl;
+                span.xr = xr;
+                span.width = width;
+                span.inverseDepth = left.inverseDepth;
+                span.inverseDepthRight = right.inverseDepth;
+                span.s = left.s;
+                span.sRight = right.s;
+                span.t = left.t;
+                span.tRight = right.t;
+                if (kTextured)
+                    TexturedSpan(span);
+                else
+                    SolidSpan(span);
+            }
+            left.step();
+            right.step();
+        }
+    }
 }
 
-void FillSolidWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
-                   SpanKernels kernels) {
-    FillPolygon<false>(view, polygon, count, texture, kernels);
-}
-
-void FillTexturedWith(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture,
-                      SpanKernels kernels) {
-    FillPolygon<true>(view, polygon, count, texture, kernels);
-}
-
+}  // namespace
 }  // namespace raster
 
-void fillSolid(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillSolidWith(view, polygon, count, texture, raster::ActiveSpanKernels());
+void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+    raster::FillPolygon<false>(target, polygon, count, texture);
 }
 
-void fillTextured(MapView* view, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillTexturedWith(view, polygon, count, texture, raster::ActiveSpanKernels());
+void fillTextured(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+    raster::FillPolygon<true>(target, polygon, count, texture);
 }

@@ -3,8 +3,8 @@
 #include "app/PngWriter.h"
 
 #include "PngTestSupport.h"
+#include "TestSupport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,29 +27,9 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
-
 class PngFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vasp-pngfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
         // Noise, which the compressor cannot shrink below its own size.
         std::mt19937 random(7);
         pixels.resize(256 * 256);
@@ -57,10 +37,9 @@ protected:
         image.width = image.height = image.stride = 256;
         image.pixels = pixels.data();
     }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const { return scratch.File(name); }
 
-    std::string dir;
+    testsupport::TemporaryFolder scratch{"pngfile"};
     std::vector<uint8_t> pixels;
     PaletteImage image;
 };
@@ -230,8 +209,8 @@ TEST_F(PngFileTest, WritesThatFailPartWayKeepTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadWhole(path), "old picture");
-    EXPECT_EQ(DirectoryEntries(dir).size(), 1u);  // no temporary file left beside it
+    EXPECT_EQ(testsupport::ReadWholeFile(path), "old picture");
+    EXPECT_EQ(testsupport::FolderEntries(scratch.path()).size(), 1u);  // no temporary file left beside it
 
     // Without the limit the new picture takes the old one's place, with its
     // permissions, and a link to it stays a link.
@@ -241,13 +220,13 @@ TEST_F(PngFileTest, WritesThatFailPartWayKeepTheOldFile) {
     std::string error;
     ASSERT_TRUE(WritePalettePng(link, image, error)) << error;
     const std::vector<uint8_t> expected = EncodePalettePng(image);
-    EXPECT_EQ(ReadWhole(path), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), std::string(expected.begin(), expected.end()));
     struct stat info {};
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
+    EXPECT_EQ(testsupport::FolderEntries(scratch.path()).size(), 2u);
 }
 
 // A pipe or a directory where the picture should go is refused at once: it
@@ -275,5 +254,5 @@ TEST_F(PngFileTest, RefusesATargetThatIsNotAPlainFile) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
+    EXPECT_EQ(testsupport::FolderEntries(scratch.path()).size(), 2u);
 }

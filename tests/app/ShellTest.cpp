@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "app/App.h"
-#include "app/Config.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
+#include "platform/Config.h"
 #include "platform/headless/Headless.h"
+#include "texture/TextureWindow.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace headless = platform::headless;
 using platform::MessageType;
@@ -34,40 +37,41 @@ bool FileExists(const std::string& path) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        testsupport::ResetQuietHeadless();
         savedConfig_ = GlobalConfig();
-        SetGlobalConfig(Config(directory_));
-        App() = AppState{};
+        SetGlobalConfig(Config(folder_.path()));
+        ResetShell();
     }
     void TearDown() override {
         delete App().currentMap;
-        App() = AppState{};
+        ResetShell();
         SetGlobalConfig(savedConfig_);
         headless::Reset();
-        std::system(("rm -rf '" + directory_ + "'").c_str());
     }
 
+    // An empty shell state: no map, no quit request, no windows registered.
+    static void ResetShell() {
+        App() = AppState{};
+        SetMainWindow(0);
+        TextureWindowHandle() = 0;
+    }
     platform::WindowHandle OpenMainWindow() {
-        App().mainWindow = CreateMainWindow();
-        return App().mainWindow;
+        SetMainWindow(CreateMainWindow());
+        return MainWindow();
     }
     void Command(int32_t id) {
         platform::Message message;
-        message.window = App().mainWindow;
+        message.window = MainWindow();
         message.type = MessageType::Command;
         message.param = id;
         platform::SendAppMessage(message);
     }
-    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
     void WriteFile(const std::string& name, const std::string& text) const {
-        std::ofstream(Path(name), std::ios::binary) << text;
+        testsupport::WriteWholeFile(Path(name), text);
     }
 
-    std::string directory_;
+    testsupport::TemporaryFolder folder_{"shell"};
     Config savedConfig_;
 };
 
@@ -110,8 +114,8 @@ TEST(ShellHelpers, FileExtensionIsWhatFollowsTheLastDot) {
 }
 
 TEST_F(ShellTest, PathInStartDirectoryJoinsWithSlash) {
-    EXPECT_EQ(PathInStartDirectory("vasp.cfg"), directory_ + "/vasp.cfg");
-    EXPECT_EQ(PathInStartDirectory("qentity.lst"), directory_ + "/qentity.lst");
+    EXPECT_EQ(PathInStartDirectory("vasp.cfg"), folder_.path() + "/vasp.cfg");
+    EXPECT_EQ(PathInStartDirectory("qentity.lst"), folder_.path() + "/qentity.lst");
 }
 
 TEST_F(ShellTest, MainWindowIsMaximisedFrameWithMenu) {
@@ -325,7 +329,7 @@ TEST_F(ShellTest, CancelledChoosersLeaveTheCurrentMapAlone) {
     Command(CmdNew);
     Map* map = App().currentMap;
     ASSERT_NE(map, nullptr);
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     for (int32_t id : {CmdNew, CmdOpen, CmdImport, CmdExport, CmdSaveAs}) {
         headless::QueueChooserAnswer(std::nullopt);
         Command(id);
@@ -363,7 +367,7 @@ TEST_F(ShellTest, OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     EXPECT_EQ(App().currentMap->entityCount, 0);
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].caption, "LoadMap");
-    EXPECT_EQ(headless::MessageBoxes()[0].owner, App().mainWindow);
+    EXPECT_EQ(headless::MessageBoxes()[0].owner, MainWindow());
 }
 
 // A damaged map file stays current as an empty map of its name; a plain Save
@@ -381,9 +385,7 @@ TEST_F(ShellTest, SaveAfterAFailedOpenAsksInsteadOfOverwritingTheFile) {
     Command(CmdSave);  // the chooser is cancelled
     ASSERT_EQ(headless::ChooserRequests().size(), 2u);
     EXPECT_EQ(headless::ChooserRequests()[1].title, "Save Map");
-    std::ifstream in(name, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(testsupport::ReadWholeFile(name), damaged);
 
     // A missing file has nothing to lose: Save writes it directly.
     const std::string missing = Path("missing-then-saved.vsp");
@@ -488,7 +490,7 @@ TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     OpenMainWindow();
     Command(CmdOptions);
     ASSERT_EQ(headless::EditedFiles().size(), 1u);
-    EXPECT_EQ(headless::EditedFiles()[0], directory_ + "/vasp.cfg");
+    EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/vasp.cfg");
 }
 
 TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
@@ -570,7 +572,7 @@ TEST_F(ShellTest, WindowCommandsOpenViewsOfTheirKind) {
         ASSERT_EQ(App().currentMap->viewCount, ++views) << c.command;
         ASSERT_NE(App().currentMap->views, nullptr);
         EXPECT_EQ(App().currentMap->views->kind, c.kind) << c.command;
-        EXPECT_EQ(headless::Info(App().currentMap->views->window).owner, App().mainWindow);
+        EXPECT_EQ(headless::Info(App().currentMap->views->window).owner, MainWindow());
     }
     Command(CmdStandardViews);
     EXPECT_EQ(App().currentMap->viewCount, 8);
@@ -628,21 +630,21 @@ TEST_F(ShellTest, TexturesOpensOneWindowAndNotASecond) {
     const size_t mainOnly = headless::Windows().size();
     Command(CmdTextures);
     const size_t windows = headless::Windows().size();
-    const platform::WindowHandle textureWindow = App().textureWindow;
+    const platform::WindowHandle textureWindow = TextureWindowHandle();
     EXPECT_EQ(windows, mainOnly + 1);
     ASSERT_NE(textureWindow, 0u);
     EXPECT_TRUE(platform::IsWindowAlive(textureWindow));
-    EXPECT_EQ(headless::Info(textureWindow).owner, App().mainWindow);
+    EXPECT_EQ(headless::Info(textureWindow).owner, MainWindow());
     Command(CmdTextures);
     EXPECT_EQ(headless::Windows().size(), windows);
-    EXPECT_EQ(App().textureWindow, textureWindow);
+    EXPECT_EQ(TextureWindowHandle(), textureWindow);
 
     // While the handle is set nothing is opened, whatever it names.
-    App().textureWindow = 12345;
+    TextureWindowHandle() = 12345;
     const size_t before = headless::Windows().size();
     Command(CmdTextures);
     EXPECT_EQ(headless::Windows().size(), before);
-    App().textureWindow = textureWindow;
+    TextureWindowHandle() = textureWindow;
 }
 
 TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
@@ -650,7 +652,7 @@ TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
     EXPECT_NE(code, 0);
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(headless::MessageBoxes()[0].caption, "InitFont");
-    EXPECT_NE(App().mainWindow, 0u);
+    EXPECT_NE(MainWindow(), 0u);
 }
 
 TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
@@ -661,8 +663,8 @@ TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
     // window and the loop ends on the quit message its destruction posts.
     App().quit = 1;
     EXPECT_EQ(RunEditor(), 0);
-    EXPECT_NE(App().mainWindow, 0u);
-    EXPECT_FALSE(platform::IsWindowAlive(App().mainWindow));
+    EXPECT_NE(MainWindow(), 0u);
+    EXPECT_FALSE(platform::IsWindowAlive(MainWindow()));
     EXPECT_TRUE(headless::Windows().empty());
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }

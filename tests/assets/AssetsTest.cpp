@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Config.h"
+#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
 
 namespace {

@@ -216,7 +216,7 @@ TEST_P(PixelCases, CornerPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, PixelCases, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PixelCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PixelCase>& test) { return test.param.name; });
 
 // The same square twice at the same depth, first dim then bright.
 uint32_t CoplanarResult(int32_t compare, bool depthMask) {

@@ -1,19 +1,16 @@
 // The picture does not depend on how it is drawn: the fast span routines
 // give the reference routine's pixels, and any number of band threads gives
 // the one-thread picture, on a random scene covering every drawing state
-// and on a real map seen from its player start.
+// (the same on a real map: board_map/BoardRealMapTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "BoardScene.h"
 #include "BoardTestSupport.h"
 #include "board/Board.h"
-#include "platform/headless/Headless.h"
 
 using namespace boardtest;
 
@@ -122,48 +119,6 @@ TEST(BoardThreads, FastRoutinesAndEveryThreadCountGiveTheReferencePicture) {
     EXPECT_EQ(FirstDifference(RandomFrame(4, false), reference), "") << "4 threads";
     EXPECT_EQ(FirstDifference(RandomFrame(8, false), reference), "") << "8 threads";
     EXPECT_EQ(FirstDifference(RandomFrame(3, true), reference), "") << "3 threads, reference";
-}
-
-class BoardRealMap : public testing::Test {
-protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        scene_ = BoardScene::Load(VASP_SHARED_DATA_DIR, "maps/e1m1.map");
-        if (!scene_) GTEST_SKIP() << "no shared Quake data";
-    }
-
-    std::vector<uint32_t> Frame(int32_t threads, bool reference) {
-        board::Board b;
-        b.SetThreadCount(threads);
-        b.SetReferenceRasterizer(reference);
-        if (!scene_->Open(b)) return {};
-        scene_->Draw(b);
-        b.BufferSwap(0);
-        const uint32_t* front = b.FrontBuffer();
-        return std::vector<uint32_t>(front, front + board::kScreenWidth * board::kScreenHeight);
-    }
-
-    std::unique_ptr<BoardScene> scene_;
-};
-
-TEST_F(BoardRealMap, OneAndFourThreadsAndTheReferenceGiveTheSameFrame) {
-    // From the player start, and from a point looking down the long room.
-    struct View {
-        float x, y, z, pitch, yaw;
-    };
-    const Vec3 start = scene_->position;
-    const float startYaw = scene_->yaw;
-    for (const View& view : {View{start.x, start.y, start.z, 0.0f, startYaw}, View{start.x, start.y, start.z, -10.0f, startYaw - 90.0f}}) {
-        scene_->position = Vec3{view.x, view.y, view.z};
-        scene_->pitch = view.pitch;
-        scene_->yaw = view.yaw;
-        const std::vector<uint32_t> one = Frame(1, false);
-        ASSERT_FALSE(one.empty());
-        EXPECT_GT(CountNot(one, 0), 100000) << "most of the frame shows the map";
-        EXPECT_EQ(FirstDifference(Frame(4, false), one), "") << "yaw " << view.yaw;
-        EXPECT_EQ(FirstDifference(Frame(1, true), one), "") << "yaw " << view.yaw;
-    }
 }
 
 }  // namespace

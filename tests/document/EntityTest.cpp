@@ -8,7 +8,7 @@
 
 #include "document/Entity.h"
 #include "geometry/MapObject.h"
-#include "view/MapView.h"
+#include "geometry/ViewAxes.h"
 
 namespace {
 
@@ -230,16 +230,14 @@ TEST(Entity, MoveInViewFollowsTheKindTable) {
         {static_cast<ViewKind>(7), {1, 2, 3}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        MapView view(0);
-        view.kind = c.kind;
         Entity entity = MakeEntity({{"origin", "0 0 0"}});
-        entity.MoveInView(&view, c.step.x, c.step.y, c.step.z);
+        entity.MoveInView(c.kind, c.step.x, c.step.y, c.step.z);
         EXPECT_EQ(entity.origin.x, c.expected.x) << static_cast<int>(c.kind);
         EXPECT_EQ(entity.origin.y, c.expected.y) << static_cast<int>(c.kind);
         EXPECT_EQ(entity.origin.z, c.expected.z) << static_cast<int>(c.kind);
 
         Entity fixed = MakeEntity({{"classname", "info_null"}});
-        fixed.MoveInView(&view, c.step.x, c.step.y, c.step.z);
+        fixed.MoveInView(c.kind, c.step.x, c.step.y, c.step.z);
         EXPECT_EQ(fixed.origin.x, 0.0f);
         EXPECT_EQ(fixed.origin.z, 0.0f);
     }

@@ -1,7 +1,6 @@
 // The .vsp map file: exact bytes of a save, a hand-built file loaded, saved
 // and reloaded, damaged files refused cleanly, and saves that cannot finish
 // leaving the old file alone.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "MapFileFixture.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "MapFileFixture.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
@@ -33,18 +33,6 @@ using fixture::SolidRecord;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 // "same" or where two files first differ, so that a failure points at the field.
 std::string Difference(const std::string& actual, const std::string& expected) {
     if (actual == expected) return "same";
@@ -54,36 +42,16 @@ std::string Difference(const std::string& actual, const std::string& expected) {
            std::to_string(expected.size()) + ")";
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 class MapFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp_mapfile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        wadPath = dir + "/textures.wad";
-        WriteFile(wadPath, fixture::EncodeWad({{"vsp_brick", 16}, {"vsp_metal1", 32}}));
+        testsupport::ResetQuietHeadless();
+        wadPath = Path("textures.wad");
+        testsupport::WriteWholeFile(wadPath, fixture::EncodeWad({{"vsp_brick", 16}, {"vsp_metal1", 32}}));
     }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        platform::headless::Reset();
-    }
+    void TearDown() override { platform::headless::Reset(); }
 
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    std::string Path(const std::string& name) const { return folder.File(name); }
 
     // Loads a file into a new map named by its path; the caller deletes it.
     Map* Load(const std::string& path, int* result) {
@@ -174,7 +142,7 @@ protected:
         return map;
     }
 
-    std::string dir;
+    testsupport::TemporaryFolder folder{"mapfile"};
     std::string wadPath;
 };
 
@@ -214,7 +182,7 @@ MapObject* FindObjectAt(Map& map, float x, float y, float z) {
 TEST_F(MapFileTest, NewEmptyMapSavesAs140Bytes) {
     Map map(Path("empty.vsp").c_str());
     ASSERT_EQ(SaveMap(&map, map.name), 1);
-    const std::string bytes = ReadFile(map.name);
+    const std::string bytes = testsupport::ReadWholeFile(map.name);
     EXPECT_EQ(bytes, std::string(140, '\0'));
     EXPECT_TRUE(Messages().empty());
 }
@@ -227,12 +195,12 @@ TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
     MapRecord expected;
     expected.wad = "gfx/base.wad";
     expected.groups = 3;
-    EXPECT_EQ(Difference(ReadFile(map.name), fixture::Encode(expected).data), "same");
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(map.name), fixture::Encode(expected).data), "same");
 }
 
 TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     const std::string path = Path("fixture.vsp");
-    WriteFile(path, fixture::Encode(Fixture()).data);
+    testsupport::WriteWholeFile(path, fixture::Encode(Fixture()).data);
     int result = 0;
     Map* map = Load(path, &result);
     ASSERT_EQ(result, 1);
@@ -298,13 +266,13 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
 
 TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     const std::string path = Path("fixture.vsp");
-    WriteFile(path, fixture::Encode(Fixture()).data);
+    testsupport::WriteWholeFile(path, fixture::Encode(Fixture()).data);
     int result = 0;
     Map* map = Load(path, &result);
     ASSERT_EQ(result, 1);
     const std::string saved = Path("saved.vsp");
     ASSERT_EQ(SaveMap(map, saved.c_str()), 1);
-    EXPECT_EQ(Difference(ReadFile(saved), fixture::Encode(FixtureAsSaved()).data), "same");
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(saved), fixture::Encode(FixtureAsSaved()).data), "same");
 
     // The map in memory holds the snapped values too.
     MapObject* rough = FindObjectAt(*map, 2.0f, 2.0f, -0.0f);
@@ -341,7 +309,7 @@ TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     ASSERT_EQ(result, 1);
     const std::string thrice = Path("thrice.vsp");
     ASSERT_EQ(SaveMap(third, thrice.c_str()), 1);
-    EXPECT_EQ(Difference(ReadFile(thrice), ReadFile(saved)), "same");
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(thrice), testsupport::ReadWholeFile(saved)), "same");
     delete third;
     delete again;
 }
@@ -379,7 +347,7 @@ TEST_F(MapFileTest, EveryTruncationFailsCleanly) {
     const std::string bytes = fixture::Encode(Fixture()).data;
     const std::string path = Path("cut.vsp");
     for (size_t length = 0; length < bytes.size(); ++length) {
-        WriteFile(path, bytes.substr(0, length));
+        testsupport::WriteWholeFile(path, bytes.substr(0, length));
         platform::headless::ClearMessageBoxes();
         int result = 1;
         Map* map = Load(path, &result);
@@ -416,7 +384,7 @@ TEST_F(MapFileTest, ImpossibleCountsAndCornersFailCleanly) {
         ASSERT_TRUE(encoded.offsets.count(c.field)) << c.field;
         const size_t at = encoded.offsets.at(c.field);
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xff);
-        WriteFile(path, bytes);
+        testsupport::WriteWholeFile(path, bytes);
         platform::headless::ClearMessageBoxes();
         int result = 1;
         Map* map = Load(path, &result);
@@ -440,7 +408,7 @@ TEST_F(MapFileTest, FieldsWithoutTerminatorAreCut) {
     entity.pairs = {{std::string(64, 'k'), std::string(64, 'v')}, {"classname", std::string(64, 'c')}};
     record.entities = {entity};
     const std::string path = Path("long.vsp");
-    WriteFile(path, fixture::Encode(record).data);
+    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
     int result = 0;
     Map* map = Load(path, &result);
     ASSERT_EQ(result, 1);
@@ -452,7 +420,7 @@ TEST_F(MapFileTest, FieldsWithoutTerminatorAreCut) {
 }
 
 TEST_F(MapFileTest, UnopenableFilesFailWithTheOpenMessage) {
-    for (const std::string& path : {Path("missing.vsp"), dir}) {
+    for (const std::string& path : {Path("missing.vsp"), folder.path()}) {
         platform::headless::ClearMessageBoxes();
         int result = 1;
         Map* map = Load(path, &result);
@@ -467,16 +435,16 @@ TEST_F(MapFileTest, UnopenableFilesFailWithTheOpenMessage) {
 
 TEST_F(MapFileTest, SaveReplacesTheOldFileAndKeepsItsPermissions) {
     const std::string path = Path("keep.vsp");
-    WriteFile(path, "old contents");
+    testsupport::WriteWholeFile(path, "old contents");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     Map map(path.c_str());
     ASSERT_EQ(SaveMap(&map, path.c_str()), 1);
-    EXPECT_EQ(ReadFile(path).size(), 140u);
+    EXPECT_EQ(testsupport::ReadWholeFile(path).size(), 140u);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     // Nothing but the WAD and the map is left in the directory.
-    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 2u);
 }
 
 TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
@@ -484,7 +452,7 @@ TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     MapRecord record;
     record.solids = {fixture::Tetrahedron(0, 0, 0, 8)};
     record.solids[0].vertices[0] = {1.5f, 0, 0, 0};
-    WriteFile(rough, fixture::Encode(record).data);
+    testsupport::WriteWholeFile(rough, fixture::Encode(record).data);
     int result = 0;
     Map* map = Load(rough, &result);
     ASSERT_EQ(result, 1);
@@ -500,7 +468,7 @@ TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     struct stat info {};
     ASSERT_EQ(stat(Path("taken").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(DirectoryEntries(dir).size(), 3u);  // the WAD, rough.vsp and taken: no temporary files
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 3u);  // the WAD, rough.vsp and taken: no temporary files
     EXPECT_EQ(map->objects->vertices[0].x, 1.5f);
     delete map;
 }
@@ -510,7 +478,7 @@ TEST_F(MapFileTest, WritesThatFailPartWayKeepTheOldFile) {
     MapRecord record;
     for (int i = 0; i < 200; ++i) record.solids.push_back(fixture::Tetrahedron(8.0f * i, 0, 0, 8));
     const std::string oldBytes = fixture::Encode(record).data;
-    WriteFile(path, oldBytes);
+    testsupport::WriteWholeFile(path, oldBytes);
     ASSERT_GT(oldBytes.size(), 16384u);
 
     // The child saves under a file-size limit well below the map's size.
@@ -533,21 +501,21 @@ TEST_F(MapFileTest, WritesThatFailPartWayKeepTheOldFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Difference(ReadFile(path), oldBytes), "same");
-    EXPECT_EQ(DirectoryEntries(dir).size(), 2u);
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(path), oldBytes), "same");
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 2u);
 }
 
 TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
     const std::string real = Path("real.vsp");
     const std::string link = Path("link.vsp");
-    WriteFile(real, "old contents");
+    testsupport::WriteWholeFile(real, "old contents");
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
     Map map(link.c_str());
     ASSERT_EQ(SaveMap(&map, link.c_str()), 1);
     struct stat info {};
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(ReadFile(real).size(), 140u);
+    EXPECT_EQ(testsupport::ReadWholeFile(real).size(), 140u);
 }
 
 // Counts that leave records unread are as damaged as counts that promise too
@@ -571,7 +539,7 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
     };
     const std::string path = Path("long.vsp");
     for (const auto& c : cases) {
-        WriteFile(path, c.bytes);
+        testsupport::WriteWholeFile(path, c.bytes);
         platform::headless::ClearMessageBoxes();
         int result = 1;
         Map* map = Load(path, &result);
@@ -584,7 +552,7 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         EXPECT_EQ(Messages()[0].caption, "LoadMap") << c.name;
         delete map;
         // The file itself is left as it was.
-        EXPECT_EQ(Difference(ReadFile(path), c.bytes), "same") << c.name;
+        EXPECT_EQ(Difference(testsupport::ReadWholeFile(path), c.bytes), "same") << c.name;
     }
 }
 
@@ -609,5 +577,5 @@ TEST_F(MapFileTest, SaveRefusesATargetThatIsNotAPlainFile) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(DirectoryEntries(dir).size(), 3u);  // the WAD, the pipe and the link: no temporary files
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 3u);  // the WAD, the pipe and the link: no temporary files
 }

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "geometry/BSP.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
-#include "view/MapView.h"
 
 namespace {
 
@@ -245,21 +246,27 @@ TEST(Map, DestroyingASelectedMapFreesEverything) {
     delete map;
 }
 
+TEST(Map, BuildingTheTreeAgainReplacesIt) {
+    Map map("bsp.vsp");
+    map.AddObject(new MapObject(kPrimitiveCube));
+    BuildBSP(map);
+    ASSERT_NE(map.bspTree, nullptr);
+    EXPECT_EQ(MeasureBSPTree(map.bspTree).nodes, 6);
+    auto* second = new MapObject(kPrimitiveCube);
+    second->Move(256, 0, 0);
+    map.AddObject(second);
+    BuildBSP(map);
+    EXPECT_EQ(MeasureBSPTree(map.bspTree).nodes, 8);
+}
+
 class MapInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        platform::WindowDesc desc;
-        desc.title = "main";
-        desc.outer = {0, 0, 800, 600};
-        desc.proc = [](platform::WindowHandle w, const platform::Message& m) {
-            return platform::DefaultWindowProc(w, m);
-        };
-        App().mainWindow = platform::CreateAppWindow(desc);
+        testsupport::ResetQuietHeadless();
+        testsupport::OpenTestMainWindow();
     }
     void TearDown() override {
-        App().mainWindow = 0;
+        SetMainWindow(0);
         platform::headless::Reset();
     }
 };
@@ -285,7 +292,7 @@ TEST_F(MapInfoTest, DialogIsModelessOwnedByTheMainWindowWithOneOkButton) {
     EXPECT_EQ(desc.caption, "Map Information");
     EXPECT_EQ(desc.width, 187);
     EXPECT_EQ(desc.height, 96);
-    EXPECT_EQ(desc.owner, App().mainWindow);
+    EXPECT_EQ(desc.owner, MainWindow());
     ASSERT_EQ(desc.controls.size(), 1u);
     EXPECT_EQ(desc.controls[0].id, 1);
     EXPECT_EQ(desc.controls[0].text, "OK");
@@ -353,24 +360,4 @@ TEST_F(MapInfoTest, OkAndCloseBoxEndTheDialog) {
         platform::SendAppMessage({dialog, platform::MessageType::Command, command});
         EXPECT_FALSE(platform::IsWindowAlive(dialog)) << command;
     }
-}
-
-// The same main window, for a map that opens map windows.
-using MapLifetimeTest = MapInfoTest;
-
-TEST_F(MapLifetimeTest, DestroyingTheMapClosesItsMapWindows) {
-    auto* map = new Map("two.vsp");
-    App().currentMap = map;
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::ThreeD);
-    ASSERT_EQ(map->viewCount, 2);
-    const platform::WindowHandle first = map->views->window;
-    const platform::WindowHandle second = map->views->next->window;
-    ASSERT_TRUE(platform::IsWindowAlive(first));
-    ASSERT_TRUE(platform::IsWindowAlive(second));
-    delete map;
-    App().currentMap = nullptr;
-    EXPECT_FALSE(platform::IsWindowAlive(first));
-    EXPECT_FALSE(platform::IsWindowAlive(second));
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());  // no "Tried to delete a window" complaint
 }

@@ -6,35 +6,37 @@
 #include <memory>
 #include <vector>
 
-#include "document/Map.h"
+#include "TestSupport.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
+#include "geometry/ViewAxes.h"
 #include "platform/headless/Headless.h"
 
 namespace {
 
-// A map whose object list is exactly the objects added, in the order added.
+// An object list that is exactly the objects added, in the order added, and
+// the tree built from it.
 class BSPBuild : public ::testing::Test {
 protected:
-    ~BSPBuild() override {
-        DeleteBSPTree(map.bspTree);
-        map.bspTree = nullptr;
-        map.objects = nullptr;
-        map.objectCount = 0;
-    }
+    ~BSPBuild() override { DeleteBSPTree(tree); }
 
     MapObject* Add(int32_t type, float dx = 0, float dy = 0, float dz = 0) {
         owned.push_back(std::make_unique<MapObject>(type));
         MapObject* object = owned.back().get();
         object->Move(dx, dy, dz);
         if (owned.size() > 1) owned[owned.size() - 2]->next = object;
-        else map.objects = object;
-        ++map.objectCount;
+        else objects = object;
         return object;
     }
 
+    void Build() {
+        DeleteBSPTree(tree);
+        tree = BuildBSPTree(objects);
+    }
+
     std::vector<std::unique_ptr<MapObject>> owned;
-    Map map{"bsp"};
+    MapObject* objects = nullptr;
+    BSPNode* tree = nullptr;
 };
 
 struct EntryCheck {
@@ -55,10 +57,10 @@ void ExpectEntries(const BSPLeaf* leaf, const std::vector<EntryCheck>& expected)
 
 TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     MapObject* cube = Add(kPrimitiveCube);
-    BuildBSP(map);
-    ASSERT_NE(map.bspTree, nullptr);
+    Build();
+    ASSERT_NE(tree, nullptr);
 
-    const BSPNode* node = map.bspTree;
+    const BSPNode* node = tree;
     const BSPNode* chain[6] = {};
     for (int j = 0; j < 6; ++j) {
         ASSERT_NE(node, nullptr) << j;
@@ -74,11 +76,11 @@ TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(chain[5]->backLeaf->kind, kBSPBackLeaf);
 
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 6);
     EXPECT_EQ(statistics.leaves, 7);
     EXPECT_EQ(statistics.depth, 6);
-    EXPECT_EQ(map.bspTree->leafCount, 7);
+    EXPECT_EQ(tree->leafCount, 7);
 
     const Face* f = cube->faces;
     // The back leaf lists every splitter on its back side.
@@ -90,10 +92,10 @@ TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     ExpectEntries(chain[0]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[0], 1}});
 
     // The leaf list runs newest first: the root's front leaf was made last.
-    ASSERT_NE(map.bspTree->leaves, nullptr);
-    EXPECT_EQ(map.bspTree->leaves->leaf, chain[0]->frontLeaf);
-    EXPECT_EQ(map.bspTree->leaves->prev, nullptr);
-    const BSPLeafLink* last = map.bspTree->leaves;
+    ASSERT_NE(tree->leaves, nullptr);
+    EXPECT_EQ(tree->leaves->leaf, chain[0]->frontLeaf);
+    EXPECT_EQ(tree->leaves->prev, nullptr);
+    const BSPLeafLink* last = tree->leaves;
     while (last->next) last = last->next;
     EXPECT_EQ(last->leaf, chain[5]->backLeaf);
 }
@@ -102,15 +104,15 @@ TEST_F(BSPBuild, BuildShowsNoMessage) {
     platform::headless::Reset();
     Add(kPrimitiveCube);
     Add(kPrimitiveStraightRun, 0, 0, 300);
-    BuildBSP(map);
+    Build();
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     platform::headless::Reset();
 }
 
 TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
     MapObject* run = Add(kPrimitiveStraightRun);
-    BuildBSP(map);
-    const BSPNode* root = map.bspTree;
+    Build();
+    const BSPNode* root = tree;
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->splitter, &run->faces[0]);
     EXPECT_EQ(root->front, nullptr);
@@ -126,11 +128,11 @@ TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
 TEST_F(BSPBuild, CoplanarFacesOfASecondCubeAreLeftOut) {
     MapObject* first = Add(kPrimitiveCube);
     MapObject* second = Add(kPrimitiveCube, 256, 0, 0);
-    BuildBSP(map);
+    Build();
 
     // The second cube's top, bottom and y faces lie in planes of the first
     // cube; its two x faces open a front branch at the first cube's +x face.
-    const BSPNode* lastOfFirst = map.bspTree;
+    const BSPNode* lastOfFirst = tree;
     for (int j = 0; j < 5; ++j) lastOfFirst = lastOfFirst->back;
     ASSERT_EQ(lastOfFirst->splitter, &first->faces[5]);
     const BSPNode* branch = lastOfFirst->front;
@@ -140,7 +142,7 @@ TEST_F(BSPBuild, CoplanarFacesOfASecondCubeAreLeftOut) {
     EXPECT_EQ(branch->back->splitter, &second->faces[5]);
     EXPECT_EQ(branch->back->splitterObject, second);
 
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 8);
     EXPECT_EQ(statistics.leaves, 9);
 }
@@ -148,9 +150,9 @@ TEST_F(BSPBuild, CoplanarFacesOfASecondCubeAreLeftOut) {
 TEST_F(BSPBuild, ObjectInsideAnEarlierCubeIsLeftOut) {
     Add(kPrimitiveCube);
     MapObject* inner = Add(kPrimitiveCube);
-    inner->ScaleInView(nullptr, 0.25f);
-    BuildBSP(map);
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    inner->ScaleInView(ViewKind::ThreeD, 0.25f);
+    Build();
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 6);
     EXPECT_EQ(statistics.leaves, 7);
 }
@@ -162,9 +164,9 @@ TEST_F(BSPBuild, StraddlingFaceGoesDownBothSides) {
     // it so that it crosses the cube's top plane z = 64.
     run->Orient(1, 0, 0, 1, 1, 0);
     run->Move(0, 0, 64);
-    BuildBSP(map);
+    Build();
 
-    const BSPNode* root = map.bspTree;
+    const BSPNode* root = tree;
     ASSERT_EQ(root->splitter, &cube->faces[0]);
     ASSERT_NE(root->front, nullptr);
     EXPECT_EQ(root->front->splitter, &run->faces[0]);
@@ -177,30 +179,20 @@ TEST_F(BSPBuild, StraddlingFaceGoesDownBothSides) {
 }
 
 TEST_F(BSPBuild, EmptyMapGivesAnEmptyRoot) {
-    BuildBSP(map);
-    ASSERT_NE(map.bspTree, nullptr);
-    EXPECT_EQ(map.bspTree->splitter, nullptr);
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    Build();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->splitter, nullptr);
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 1);
     EXPECT_EQ(statistics.leaves, 2);
-}
-
-TEST_F(BSPBuild, BuildingAgainReplacesTheTree) {
-    Add(kPrimitiveCube);
-    BuildBSP(map);
-    const BSPNode* first = map.bspTree;
-    ASSERT_NE(first, nullptr);
-    Add(kPrimitiveCube, 256, 0, 0);
-    BuildBSP(map);
-    EXPECT_EQ(MeasureBSPTree(map.bspTree).nodes, 8);
 }
 
 TEST_F(BSPBuild, CubesAlongADiagonalChainThroughFrontChildren) {
     // Each cube lies wholly in front of the previous cube's top face.
     const int count = 300;
     for (int i = 0; i < count; ++i) Add(kPrimitiveCube, 200.0f * i, 200.0f * i, 200.0f * i);
-    BuildBSP(map);
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    Build();
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 6 * count);
     EXPECT_EQ(statistics.leaves, 6 * count + 1);
     EXPECT_EQ(statistics.depth, count + 5);
@@ -244,24 +236,22 @@ MapObject* MakePrism(int sides, float radius, float halfHeight) {
 TEST_F(BSPBuild, ManySidedPrismIsOneLongBackChain) {
     const int sides = 1000;
     owned.emplace_back(MakePrism(sides, 4096.0f, 64.0f));
-    map.objects = owned.back().get();
-    map.objectCount = 1;
-    ASSERT_NEAR(map.objects->faces[2].normal.x, 1.0f, 1e-3);
+    objects = owned.back().get();
+    ASSERT_NEAR(objects->faces[2].normal.x, 1.0f, 1e-3);
 
-    BuildBSP(map);
-    const BSPStatistics statistics = MeasureBSPTree(map.bspTree);
+    Build();
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, sides + 2);
     EXPECT_EQ(statistics.leaves, sides + 3);
     EXPECT_EQ(statistics.depth, sides + 2);
-    const BSPNode* last = map.bspTree;
+    const BSPNode* last = tree;
     while (last->back) last = last->back;
-    EXPECT_EQ(last->splitter, &map.objects->faces[sides + 1]);
+    EXPECT_EQ(last->splitter, &objects->faces[sides + 1]);
     EXPECT_EQ(last->backLeaf->entryCount, sides + 2);
 }
 
 TEST(BSPFacelist, PushPopAndEmptyPop) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
+    testsupport::ResetQuietHeadless();
     Face a, b;
     BSPFacelist stack;
     stack.Push(&a, kBSPBack);

@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
-#include "view/MapView.h"
+#include "geometry/ViewAxes.h"
 
 namespace {
 
@@ -33,11 +32,9 @@ TEST(Transforms, MoveInViewUsesTheViewAxes) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        MapView view(0);
-        view.kind = c.kind;
         MapObject cube(kPrimitiveCube);
         cube.vertices[0].selected = 1;
-        cube.MoveInView(&view, 1, 2, 3);
+        cube.MoveInView(c.kind, 1, 2, 3);
         EXPECT_EQ(cube.vertices[0].x, -64.0f + c.delta.x);
         EXPECT_EQ(cube.vertices[0].y, 64.0f + c.delta.y);
         EXPECT_EQ(cube.vertices[0].z, 64.0f + c.delta.z);
@@ -69,11 +66,9 @@ TEST(Transforms, RotateInViewTurnsAboutTheLineOfSight) {
     const Vec3 pivot{100, 200, 300};
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        MapView view(0);
-        view.kind = c.kind;
         MapObject object;
         SetSingleVertex(object, pivot.x + c.start.x, pivot.y + c.start.y, pivot.z + c.start.z);
-        object.RotateInView(&view, 90.0f, &pivot);
+        object.RotateInView(c.kind, 90.0f, &pivot);
         // cos 90 in single precision is a few 1e-8, not 0.
         EXPECT_NEAR(object.vertices[0].x, pivot.x + c.end.x, 1e-4);
         EXPECT_NEAR(object.vertices[0].y, pivot.y + c.end.y, 1e-4);
@@ -82,11 +77,9 @@ TEST(Transforms, RotateInViewTurnsAboutTheLineOfSight) {
 }
 
 TEST(Transforms, RotateInViewWithoutPivotTurnsAboutTheCentre) {
-    MapView view(0);
-    view.kind = ViewKind::Top;
     MapObject cube(kPrimitiveCube);
     cube.Move(50, 20, 0);
-    cube.RotateInView(&view, 90.0f);
+    cube.RotateInView(ViewKind::Top, 90.0f);
     EXPECT_NEAR(cube.centre.x, 50.0f, 1e-4);
     EXPECT_NEAR(cube.centre.y, 20.0f, 1e-4);
     // Vertex 0 at (-64, 64) from the centre goes to (64, 64).
@@ -122,40 +115,6 @@ TEST(Transforms, OrientAsTopViewStandsTheStraightRunUp) {
     }
 }
 
-struct PresetCase {
-    ViewKind kind;
-    Vec3 normal;  // of the straight run's face after the turn
-    int constantAxis;  // the coordinate that is 0 at every corner
-};
-
-TEST(Transforms, OrientByViewPresetsTurnsTheStraightRun) {
-    // Front keeps the run flat; Top stands it in a plane of constant y facing
-    // -y; Side in a plane of constant x facing +x.
-    const PresetCase cases[] = {
-        {ViewKind::Front, {0, 0, 1}, 2},
-        {ViewKind::ThreeD, {0, 0, 1}, 2},
-        {ViewKind::Top, {0, -1, 0}, 1},
-        {ViewKind::Side, {1, 0, 0}, 0},
-    };
-    platform::headless::Reset();
-    for (const PresetCase& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        MapView view(0);
-        view.setKind(c.kind);
-        MapObject run(kPrimitiveStraightRun);
-        run.Orient(view.cosPitch, view.sinPitch, view.cosYaw, view.sinYaw, view.cosRoll, view.sinRoll);
-        const Face& face = run.faces[0];
-        EXPECT_NEAR(face.normal.x, c.normal.x, 1e-5);
-        EXPECT_NEAR(face.normal.y, c.normal.y, 1e-5);
-        EXPECT_NEAR(face.normal.z, c.normal.z, 1e-5);
-        for (int i = 0; i < run.vertexCount; ++i) {
-            const float coordinates[3] = {run.vertices[i].x, run.vertices[i].y, run.vertices[i].z};
-            EXPECT_NEAR(coordinates[c.constantAxis], 0.0f, 1e-4) << i;
-        }
-    }
-    platform::headless::Reset();
-}
-
 struct ScaleCase {
     ViewKind kind;
     Vec3 factors;
@@ -171,22 +130,18 @@ TEST(Transforms, ScaleInViewScalesTheScreenPlane) {
     const Vec3 pivot{10, 20, 30};
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        MapView view(0);
-        view.kind = c.kind;
         MapObject object;
         SetSingleVertex(object, 13, 25, 37);
-        object.ScaleInView(&view, 2.0f, &pivot);
+        object.ScaleInView(c.kind, 2.0f, &pivot);
         EXPECT_EQ(object.vertices[0].x, 10.0f + 3.0f * c.factors.x);
         EXPECT_EQ(object.vertices[0].y, 20.0f + 5.0f * c.factors.y);
         EXPECT_EQ(object.vertices[0].z, 30.0f + 7.0f * c.factors.z);
     }
 
     // Without a pivot the centre stays where it was.
-    MapView side(0);
-    side.kind = ViewKind::Side;
     MapObject cube(kPrimitiveCube);
     cube.Move(8, 8, 8);
-    cube.ScaleInView(&side, 0.5f);
+    cube.ScaleInView(ViewKind::Side, 0.5f);
     EXPECT_EQ(cube.centre.x, 8.0f);
     EXPECT_EQ(cube.centre.y, 8.0f);
     EXPECT_EQ(cube.vertices[0].x, -56.0f);

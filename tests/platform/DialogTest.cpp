@@ -197,8 +197,8 @@ TEST_F(DialogTest, ModelessDialogPaintsItsLinesAndEndsOnOk) {
 
 // Restores an environment variable when the test ends.
 struct EnvGuard {
-    explicit EnvGuard(const char* name) : name(name) {
-        const char* value = std::getenv(name);
+    explicit EnvGuard(const char* variable) : name(variable) {
+        const char* value = std::getenv(variable);
         if (value) saved = value;
     }
     ~EnvGuard() {

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorTest,
                                            AcceleratorCase{"Insert", vk::Insert, 0, 0},
                                            AcceleratorCase{"Delete", vk::Delete, 0, 40035},
                                            AcceleratorCase{"ShiftDelete", vk::Delete, ModShift, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessageQueueTest, OnlyKeyDownsAreTranslatedAndDeadWindowsAreNot) {
     WindowHandle window = MakeWindow();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 
@@ -22,8 +23,7 @@ struct Logged {
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
     }
     void TearDown() override { headless::Reset(); }
 

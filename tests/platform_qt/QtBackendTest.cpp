@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/qt/QtInternal.h"
@@ -479,20 +480,8 @@ namespace {
 
 // A private folder for the chooser and editor tests, removed at the end.
 std::string ScratchDirectory() {
-    static std::string dir = [] {
-        char pattern[] = "/tmp/vasp_qt_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "");
-    }();
-    // Registered after `dir` exists, so it runs before `dir` goes away.
-    static const bool cleanup = [] {
-        std::atexit([] {
-            if (!dir.empty()) std::filesystem::remove_all(dir);
-        });
-        return true;
-    }();
-    (void)cleanup;
-    return dir;
+    static testsupport::TemporaryFolder folder("qt");
+    return folder.path();
 }
 
 // Runs `step` on the modal widget once the event loop shows it.

@@ -2,6 +2,7 @@
 // and the message when the file cannot be opened.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/headless/Headless.h"
 #include "preview/Font.h"
 
@@ -16,21 +18,15 @@ namespace {
 
 class FontFile {
 public:
-    FontFile() {
-        char pattern[] = "/tmp/vasp_font_XXXXXX";
-        directory_ = ::mkdtemp(pattern);
-        path_ = directory_ + "/newfont.dat";
-    }
-    ~FontFile() { std::filesystem::remove_all(directory_); }
     const char* Write(const std::string& text) {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+        testsupport::WriteWholeFile(path_, text);
         return path_.c_str();
     }
-    const std::string& directory() const { return directory_; }
+    const std::string& directory() const { return folder_.path(); }
 
 private:
-    std::string directory_;
-    std::string path_;
+    testsupport::TemporaryFolder folder_{"font"};
+    std::string path_ = folder_.File("newfont.dat");
 };
 
 uint8_t Pixel(int glyph, int row, int column) {
@@ -119,8 +115,7 @@ TEST(Font, LongLinesDoNotShiftTheFollowingGlyphs) {
 }
 
 TEST(Font, UnopenableFileShowsTheMessage) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
+    testsupport::ResetQuietHeadless();
     FontFile file;
     const std::string missing = file.directory() + "/none.dat";
     EXPECT_EQ(InitFontFromFile(missing.c_str()), 0);
@@ -131,6 +126,19 @@ TEST(Font, UnopenableFileShowsTheMessage) {
         EXPECT_EQ(box.text, "Couldn't open font file");
         EXPECT_EQ(box.caption, "InitFont");
     }
+    platform::headless::Reset();
+}
+
+// Opening a pipe would wait for a writer and freeze the start-up.
+TEST(Font, APipeNamedAsTheFontCannotBeOpened) {
+    testsupport::ResetQuietHeadless();
+    FontFile file;
+    const std::string pipe = file.directory() + "/newfont.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(InitFontFromFile(pipe.c_str()), 0);
+    const auto& boxes = platform::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Couldn't open font file");
     platform::headless::Reset();
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
@@ -18,35 +19,18 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class MapExport : public testing::Test {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp_export_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + directory_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        platform::headless::Reset();
-    }
-    std::string Path(const char* name) const { return directory_ + "/" + name; }
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
+    void TearDown() override { platform::headless::Reset(); }
+    std::string Path(const char* name) const { return folder_.File(name); }
     std::string Export(Map& map) {
         const std::string path = Path("out.map");
         EXPECT_EQ(ExportMap(&map, path.c_str()), 1);
-        return ReadText(path);
+        return testsupport::ReadWholeFile(path);
     }
 
-    std::string directory_;
+    testsupport::TemporaryFolder folder_{"export"};
 };
 
 const char* const kCubeText =
@@ -154,7 +138,7 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
     EXPECT_NE(access(Path("taken.map").c_str(), F_OK), -1);
     EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
-    EXPECT_EQ(std::system(("test $(ls -A '" + directory_ + "' | wc -l) -eq 1").c_str()), 0);
+    EXPECT_EQ(testsupport::FolderEntries(folder_.path()).size(), 1u);
 
     // An existing file is replaced whole.
     {
@@ -163,8 +147,8 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     }
     ASSERT_EQ(chmod(Path("old.map").c_str(), 0640), 0);
     EXPECT_EQ(ExportMap(&map, Path("old.map").c_str()), 1);
-    EXPECT_EQ(ReadText(Path("old.map")).substr(0, 2), "{\n");
-    EXPECT_LT(ReadText(Path("old.map")).size(), 1000u);
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("old.map")).substr(0, 2), "{\n");
+    EXPECT_LT(testsupport::ReadWholeFile(Path("old.map")).size(), 1000u);
     struct stat info {};
     ASSERT_EQ(stat(Path("old.map").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -174,5 +158,5 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     EXPECT_EQ(ExportMap(&map, Path("link.map").c_str()), 1);
     ASSERT_EQ(lstat(Path("link.map").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(ReadText(Path("link.map")), ReadText(Path("old.map")));
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("link.map")), testsupport::ReadWholeFile(Path("old.map")));
 }

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
-#include "quake/MapExport.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
+#include "quake/MapExport.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 
@@ -65,8 +66,7 @@ std::vector<QuakeBrush*> Brushes(const QuakeMap& map) {
 class MapReader : public testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
     }
     void TearDown() override { platform::headless::Reset(); }
 };

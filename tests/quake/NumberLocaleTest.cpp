@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
@@ -45,8 +46,7 @@ bool UseCommaLocale() {
 class CommaLocale : public testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         if (!UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma";
         char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 0.5);

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
-#include "QuakeTestSupport.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -38,21 +39,11 @@ std::vector<Entity*> Entities(const Map& map) {
 
 class QuakeImport : public testing::Test {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp_import_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + directory_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        platform::headless::Reset();
-    }
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
+    void TearDown() override { platform::headless::Reset(); }
     std::string Write(const char* name, const std::string& text) {
-        const std::string path = directory_ + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
+        const std::string path = folder_.File(name);
+        testsupport::WriteWholeFile(path, text);
         return path;
     }
     int CountBoxes(const std::string& caption) {
@@ -61,7 +52,7 @@ protected:
         return count;
     }
 
-    std::string directory_;
+    testsupport::TemporaryFolder folder_{"import"};
 };
 
 }  // namespace
@@ -130,12 +121,12 @@ TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
 }
 
 TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
-    EXPECT_EQ(ImportQuakeMap((directory_ + "/none.map").c_str()), nullptr);
+    EXPECT_EQ(ImportQuakeMap((folder_.path() + "/none.map").c_str()), nullptr);
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
     EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
     // A folder cannot be read as a file.
-    EXPECT_EQ(ImportQuakeMap(directory_.c_str()), nullptr);
+    EXPECT_EQ(ImportQuakeMap(folder_.path().c_str()), nullptr);
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 2u);
     EXPECT_EQ(platform::headless::MessageBoxes()[1].text, "Unable to open Quake Map file");
 
@@ -205,7 +196,7 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
 
 TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
     // A start directory without "qentity.lst".
-    quaketest::StartDirectory start(directory_);
+    quaketest::StartDirectory start(folder_.path());
     Map* map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 1);
@@ -222,7 +213,7 @@ TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
 }
 
 TEST_F(QuakeImport, ClassListColoursTheEntities) {
-    quaketest::StartDirectory start(directory_);
+    quaketest::StartDirectory start(folder_.path());
     const std::string level = "{\n\"classname\" \"worldspawn\"\n}\n"
                               "{\n\"classname\" \"Light\"\n}\n"
                               "{\n\"classname\" \"monster_army\"\n}\n"
@@ -262,7 +253,7 @@ TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
     std::vector<std::string> diagnostics;
     Map* first = ImportQuakeMap(Fixture("small.map").c_str(), &diagnostics);
     ASSERT_NE(first, nullptr);
-    const std::string exported = directory_ + "/again.map";
+    const std::string exported = folder_.path() + "/again.map";
     ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
     Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
     ASSERT_NE(second, nullptr);
@@ -288,7 +279,7 @@ TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
 
 TEST_F(QuakeImport, PathLongerThanTheNameFieldIsNotCutToAnotherFile) {
     // The first 127 characters of the long path name a readable map of their own.
-    std::string longPath = directory_ + "/";
+    std::string longPath = folder_.path() + "/";
     longPath += std::string(127 - longPath.size(), 'm');
     ASSERT_EQ(longPath.size(), 127u);
     std::ofstream(longPath, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";

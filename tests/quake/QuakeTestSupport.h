@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/Config.h"
+#include "platform/Config.h"
 
 namespace quaketest {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
@@ -50,21 +51,7 @@ bool RoundingMovesAPlane(const MapObject& object) {
     return false;
 }
 
-class RealMaps : public testing::Test {
-protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous_ = cwd;
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
-        platform::headless::Reset();
-    }
-    std::string previous_;
-};
+using RealMaps = testsupport::HeadlessTest;
 
 }  // namespace
 
@@ -73,10 +60,9 @@ TEST_F(RealMaps, ImportExportImport) {
     const auto names = MapFiles(data + "/maps");
     if (names.empty()) GTEST_SKIP() << "no maps in " << data;
     // The maps name their WADs relative to the data folder.
-    ASSERT_EQ(chdir(data.c_str()), 0);
-    char pattern[] = "/tmp/vasp_realmaps_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string exported = std::string(pattern) + "/again.map";
+    testsupport::WorkingDirectory inData(data);
+    testsupport::TemporaryFolder folder("realmaps");
+    const std::string exported = folder.File("again.map");
 
     int tilted = 0;
     for (const std::string& name : names) {
@@ -115,6 +101,4 @@ TEST_F(RealMaps, ImportExportImport) {
         delete second;
     }
     std::printf("objects whose face or vertex count changed through rounding: %d\n", tilted);
-    std::remove(exported.c_str());
-    rmdir(pattern);
 }

@@ -1,5 +1,5 @@
-// A pipe where the import or start-up expects a file is refused at once:
-// opening it would wait for a writer and freeze the editor.
+// A pipe where the import expects a file is refused at once: opening it
+// would wait for a writer and freeze the editor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,38 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
-#include "preview/Font.h"
 #include "quake/QuakeMap.h"
-#include "QuakeTestSupport.h"
 
 namespace {
 
-class SpecialFilesTest : public ::testing::Test {
+class SpecialFilesTest : public testsupport::HeadlessTest {
 protected:
-    void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char pattern[] = "/tmp/vasp-special-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& name : made) ::unlink((directory + "/" + name).c_str());
-        ::rmdir(directory.c_str());
-        platform::headless::Reset();
-    }
     std::string Fifo(const std::string& name) {
-        const std::string path = directory + "/" + name;
+        const std::string path = folder.File(name);
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        made.push_back(name);
         return path;
     }
     std::string File(const std::string& name, const std::string& text) {
-        const std::string path = directory + "/" + name;
-        std::ofstream(path) << text;
-        made.push_back(name);
+        const std::string path = folder.File(name);
+        testsupport::WriteWholeFile(path, text);
         return path;
     }
     bool Shown(const std::string& text) const {
@@ -49,8 +35,7 @@ protected:
             if (box.text.find(text) != std::string::npos) return true;
         return false;
     }
-    std::string directory;
-    std::vector<std::string> made;
+    testsupport::TemporaryFolder folder{"special"};
 };
 
 TEST_F(SpecialFilesTest, APipeNamedAsTheQuakeMapFailsToOpen) {
@@ -62,17 +47,11 @@ TEST_F(SpecialFilesTest, APipeNamedAsTheQuakeMapFailsToOpen) {
 TEST_F(SpecialFilesTest, APipeNamedAsTheEntityClassListCountsAsMissing) {
     const std::string map = File("tiny.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n");
     Fifo("qentity.lst");
-    quaketest::StartDirectory start(directory);
+    quaketest::StartDirectory start(folder.path());
     Map* imported = ImportQuakeMap(map.c_str());
     EXPECT_NE(imported, nullptr);
     EXPECT_TRUE(Shown("Couldn't find qentity.lst"));
     delete imported;
-}
-
-TEST_F(SpecialFilesTest, APipeNamedAsTheFontCannotBeOpened) {
-    const std::string path = Fifo("newfont.dat");
-    EXPECT_EQ(InitFontFromFile(path.c_str()), 0);
-    EXPECT_TRUE(Shown("Couldn't open font file"));
 }
 
 }  // namespace

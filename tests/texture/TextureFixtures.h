@@ -2,13 +2,12 @@
 // purpose, and a temporary working directory to read them from.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 
 namespace texture_fixtures {
 
@@ -129,24 +128,12 @@ inline size_t LumpAt(const Bytes& wad, int index) { return static_cast<size_t>(G
 // A fresh directory that is the working directory while the object lives.
 class ScopedWorkingDirectory {
 public:
-    ScopedWorkingDirectory() {
-        char pattern[] = "/tmp/vasp_texture_XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        char previous[4096];
-        if (::getcwd(previous, sizeof previous)) previous_ = previous;
-        if (::chdir(path_.c_str()) != 0) path_.clear();
-    }
-    ~ScopedWorkingDirectory() {
-        if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) previous_.clear();
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return folder_.path(); }
+    std::string File(const std::string& name) const { return folder_.File(name); }
 
 private:
-    std::string path_;
-    std::string previous_;
+    testsupport::TemporaryFolder folder_{"texture"};
+    testsupport::WorkingDirectory inFolder_{folder_.path()};
 };
 
 }  // namespace texture_fixtures

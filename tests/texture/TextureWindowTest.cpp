@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "TextureFixtures.h"
-#include "app/App.h"
-#include "app/Config.h"
+#include "platform/Config.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
 #include "texture/TextureWindow.h"
 
@@ -41,18 +42,16 @@ std::vector<WadLump> NumberedLumps(int count, uint32_t side = 1) {
 class TextureWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         savedConfig_ = GlobalConfig();
         Config config("/nonexistent-vasp-directory");
         config.Gamma = 0;  // colours on screen are the palette's own
         SetGlobalConfig(config);
-        App().currentMap = nullptr;
     }
     void TearDown() override {
         ResetGlobalTextureWindow();
-        if (App().mainWindow) platform::DestroyAppWindow(App().mainWindow);
-        App().mainWindow = 0;
+        if (MainWindow()) platform::DestroyAppWindow(MainWindow());
+        SetMainWindow(0);
         SetGlobalConfig(savedConfig_);
         headless::Reset();
     }
@@ -67,8 +66,8 @@ protected:
         desc.style = platform::StyleOverlapped | platform::StyleVisible;
         desc.outer = {0, 0, clientWidth + 8, 600};
         desc.proc = platform::DefaultWindowProc;
-        App().mainWindow = platform::CreateAppWindow(desc);
-        ASSERT_EQ(platform::GetClientRect(App().mainWindow).width(), clientWidth);
+        SetMainWindow(platform::CreateAppWindow(desc));
+        ASSERT_EQ(platform::GetClientRect(MainWindow()).width(), clientWidth);
         WriteBytes("test.wad", BuildWad(lumps));
         Config config = GlobalConfig();
         config.UseWad = "test.wad";
@@ -76,9 +75,10 @@ protected:
         ResetGlobalTextureWindow();
     }
 
+    // Opened as the shell opens it without a map: with the UseWad setting.
     static platform::WindowHandle Open() {
-        OpenTextureWindow();
-        return App().textureWindow;
+        OpenTextureWindow(GlobalConfig().UseWad.c_str());
+        return TextureWindowHandle();
     }
 
     static std::vector<std::string> Names() {
@@ -124,13 +124,13 @@ TEST_F(TextureWindowTest, OpensOverTheMainClientAreaWithTwoRowsOfCells) {
     const headless::WindowInfo info = headless::Info(window);
     EXPECT_EQ(info.className, "Texture Window");
     EXPECT_EQ(info.title, "Texture Window");
-    EXPECT_EQ(info.owner, App().mainWindow);
+    EXPECT_EQ(info.owner, MainWindow());
     EXPECT_TRUE(info.style & platform::StyleHScroll);
     EXPECT_TRUE(info.style & platform::StyleMinimizeBox);
     EXPECT_FALSE(info.style & platform::StyleSizingBorder);
     EXPECT_EQ(GlobalTextureWindow().window, window);
 
-    const platform::Point mainOrigin = platform::ClientToScreen(App().mainWindow, {0, 0});
+    const platform::Point mainOrigin = platform::ClientToScreen(MainWindow(), {0, 0});
     EXPECT_EQ(info.outer.left, mainOrigin.x);
     EXPECT_EQ(info.outer.top, mainOrigin.y);
     EXPECT_EQ(info.outer.width(), 640);
@@ -365,7 +365,7 @@ TEST_F(TextureWindowTest, ThumbnailsShowUprightAndClippedAtTheLeft) {
 
     // Closing and opening again: same thumbnail, same orientation.
     platform::DestroyAppWindow(window);
-    EXPECT_EQ(App().textureWindow, 0u);
+    EXPECT_EQ(TextureWindowHandle(), 0u);
     const platform::WindowHandle again = Open();
     ASSERT_NE(again, window);
     headless::PumpPending();
@@ -407,7 +407,7 @@ TEST_F(TextureWindowTest, ReopeningReadsNothingTwiceAndSelectsTheDefault) {
     EXPECT_EQ(GlobalTextureWindow().selected, GlobalTextureWindow().library.FindTexture("second"));
     Texture* second = GlobalTextureWindow().library.FindTexture("second");
     platform::DestroyAppWindow(window);
-    EXPECT_EQ(App().textureWindow, 0u);
+    EXPECT_EQ(TextureWindowHandle(), 0u);
     EXPECT_EQ(GlobalTextureWindow().window, 0u);
 
     // The same wad again, then a second wad naming one texture already there.

@@ -245,7 +245,7 @@ TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GoldenFrame, ::testing::ValuesIn(kGoldenCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& test) { return std::string(test.param.name); });
 
 // Facts the golden frames rest on, stated directly so that a wrong golden
 // cannot hide them.

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "../document/MapWindowFixture.h"
+#include "MapWindowFixture.h"
 #include "texture/TextureLibrary.h"
 
 using maptest::MapWindowFixture;
@@ -21,7 +21,7 @@ namespace {
 class MouseEditingTest : public MapWindowFixture {
 protected:
     MapView* Open(ViewKind kind) {
-        map->OpenView(kind);
+        OpenView(*map, kind);
         return map->views;
     }
     // The client position where the view shows a world point.
@@ -200,7 +200,7 @@ TEST_F(MouseEditingTest, LeftAndRightDragsExcludeEachOther) {
 TEST_F(MouseEditingTest, CtrlClickTogglesTheObjectAndConsumesThePress) {
     MapView* view = Open(ViewKind::Top);
     MapObject* cube = AddCube(0, 0, 0);
-    map->RedrawViews();
+    RedrawViews(*map);
     const Point centre = Shown(view, {0, 0, 0});
     for (int32_t expected : {1, 0}) {
         CursorTo(view, centre);
@@ -333,7 +333,7 @@ TEST_F(MouseEditingTest, HoverNamesTheEntityOrFaceUnderTheCursor) {
     MapView* view = Open(ViewKind::Top);
     AddEntity("info_player_start", "0 0 200");
     MapObject* cube = AddCube(100, 0, 0);
-    map->RedrawViews();
+    RedrawViews(*map);
     const Point entity = Shown(view, {0, 0, 200});
     const Point face = Shown(view, {100, 0, 64});
 

@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
-#include "view/SpanFill.h"
-#include "ViewTestSupport.h"
 
 using viewtest::Pixel;
 using viewtest::ScreenCorner;
@@ -38,7 +37,7 @@ TEST_F(RasterizerTest, TriangleFillsRowsFromTopCornerDownToButNotIncludingBottom
     frame(32, 32, RenderMode::Solid);
     TestTexture texture(8, 8, 7);
     ProjectedVertex corners[3] = {ScreenCorner(10, 10), ScreenCorner(20, 10), ScreenCorner(10, 20)};
-    fillSolid(&view, corners, 3, &texture.texture);
+    fillSolid(view.rasterTarget(), corners, 3, &texture.texture);
     PixelSet expected;
     for (int32_t y = 10; y < 20; ++y)
         for (int32_t x = 10; x < 30 - y; ++x) expected.insert({x, y});
@@ -58,9 +57,9 @@ TEST_F(RasterizerTest, CornersRunningTheOtherWayDrawNothing) {
         TestTexture texture(8, 8, 7);
         ProjectedVertex corners[3] = {ScreenCorner(10, 10), ScreenCorner(10, 20), ScreenCorner(20, 10)};
         if (mode == RenderMode::Solid) {
-            fillSolid(&view, corners, 3, &texture.texture);
+            fillSolid(view.rasterTarget(), corners, 3, &texture.texture);
         } else {
-            fillTextured(&view, corners, 3, &texture.texture);
+            fillTextured(view.rasterTarget(), corners, 3, &texture.texture);
         }
         EXPECT_TRUE(SetPixels(view).empty());
     }
@@ -72,7 +71,7 @@ TEST_F(RasterizerTest, ScreenCornersAreRoundedHalfUpBeforeFilling) {
     // 9.5 rounds up to 10, 19.49 down to 19; the corners are rounded in place.
     ProjectedVertex corners[4] = {ScreenCorner(9.5f, 9.5f), ScreenCorner(19.49f, 9.5f), ScreenCorner(19.49f, 12.5f),
                                   ScreenCorner(9.5f, 12.5f)};
-    fillSolid(&view, corners, 4, &texture.texture);
+    fillSolid(view.rasterTarget(), corners, 4, &texture.texture);
     PixelSet expected;
     for (int32_t y = 10; y < 13; ++y)
         for (int32_t x = 10; x < 19; ++x) expected.insert({x, y});
@@ -92,13 +91,13 @@ TEST_F(RasterizerTest, DepthTestLetsTheLaterOfEqualDepthsWinAndKeepsNearerPixels
     };
     ProjectedVertex corners[4];
     square(0.25f, corners);
-    fillSolid(&view, corners, 4, &first.texture);
+    fillSolid(view.rasterTarget(), corners, 4, &first.texture);
     square(0.25f, corners);
-    fillSolid(&view, corners, 4, &second.texture);
+    fillSolid(view.rasterTarget(), corners, 4, &second.texture);
     EXPECT_EQ(Pixel(view, 4, 4), 20);
     EXPECT_EQ(Pixel(view, 11, 11), 20);
     square(0.125f, corners);
-    fillSolid(&view, corners, 4, &farther.texture);
+    fillSolid(view.rasterTarget(), corners, 4, &farther.texture);
     EXPECT_EQ(Pixel(view, 8, 8), 20);
 }
 
@@ -108,12 +107,12 @@ TEST_F(RasterizerTest, RejectedTexturesFillNothing) {
         TestTexture texture(width == 0 ? 1 : width, 4, 5);
         texture.texture.width = width;
         ProjectedVertex corners[3] = {ScreenCorner(1, 1), ScreenCorner(9, 1), ScreenCorner(1, 9)};
-        fillSolid(&view, corners, 3, &texture.texture);
-        fillTextured(&view, corners, 3, &texture.texture);
+        fillSolid(view.rasterTarget(), corners, 3, &texture.texture);
+        fillTextured(view.rasterTarget(), corners, 3, &texture.texture);
         EXPECT_TRUE(SetPixels(view).empty()) << width;
     }
     ProjectedVertex corners[3] = {ScreenCorner(1, 1), ScreenCorner(9, 1), ScreenCorner(1, 9)};
-    fillSolid(&view, corners, 3, nullptr);
+    fillSolid(view.rasterTarget(), corners, 3, nullptr);
     EXPECT_TRUE(SetPixels(view).empty());
 }
 
@@ -129,7 +128,7 @@ TEST_F(RasterizerTest, TexelAddressingWrapsBothCoordinates) {
         texture.texture.pixels[c.row * 64 + c.column] = 200;
         ProjectedVertex corners[4] = {ScreenCorner(2, 2, 0.5f, c.s, c.t), ScreenCorner(10, 2, 0.5f, c.s, c.t),
                                       ScreenCorner(10, 10, 0.5f, c.s, c.t), ScreenCorner(2, 10, 0.5f, c.s, c.t)};
-        fillTextured(&view, corners, 4, &texture.texture);
+        fillTextured(view.rasterTarget(), corners, 4, &texture.texture);
         const auto pixels = SetPixels(view);
         ASSERT_EQ(pixels.size(), 64u);
         for (const auto& p : pixels) EXPECT_EQ(p.colour, 200) << c.s << "," << c.t;
@@ -145,7 +144,7 @@ TEST_F(RasterizerTest, TexturedFillIsPerspectiveCorrect) {
     for (int32_t i = 0; i < 16; ++i) texture.texture.pixels[i] = static_cast<uint8_t>(100 + i);
     ProjectedVertex corners[4] = {ScreenCorner(0, 1, 1.0f, 0, 0), ScreenCorner(16, 1, 1.0f / 3.0f, 8, 0),
                                   ScreenCorner(16, 2, 1.0f / 3.0f, 8, 0), ScreenCorner(0, 2, 1.0f, 0, 0)};
-    fillTextured(&view, corners, 4, &texture.texture);
+    fillTextured(view.rasterTarget(), corners, 4, &texture.texture);
     for (int32_t x = 0; x < 16; ++x) {
         const float u = static_cast<float>(x) / 16.0f;
         const float inverseDepth = 1.0f + u * (1.0f / 3.0f - 1.0f);
@@ -169,12 +168,12 @@ TEST_F(RasterizerTest, QuadCrossingTheNearPlaneIsCutAtZOneWithInterpolatedTexCoo
         quad[i].s = static_cast<float>(i) * 10.0f;
         quad[i].t = ts[i];
         quad[i].outcode = PerspectiveOutcode(quad[i].x, quad[i].y, quad[i].z);
-        if (quad[i].outcode == 0) ProjectPerspective(&view, quad[i]);
+        if (quad[i].outcode == 0) ProjectPerspective(view.width(), view.height(), quad[i]);
     }
     ASSERT_EQ(quad[0].outcode, 0x10);
     ASSERT_EQ(quad[2].outcode, 0);
     ProjectedVertex* clipped = nullptr;
-    const int32_t count = raster::ClipPolygonToFrustum(&view, quad, 4, clipped);
+    const int32_t count = raster::ClipPolygonToFrustum(view.rasterTarget(), quad, 4, clipped);
     ASSERT_EQ(count, 4);
     // Corner 0 and 1 are dropped; the cut corners sit on z = 1, 1/5 of the
     // way from the near corners: t = 10, s interpolated along each edge.
@@ -199,7 +198,7 @@ TEST_F(RasterizerTest, QuadCrossingTheNearPlaneIsCutAtZOneWithInterpolatedTexCoo
     const int32_t cutRow = static_cast<int32_t>(std::floor(clipped[0].screenY + 0.5f));
     const int32_t farRow = static_cast<int32_t>(std::floor(clipped[1].screenY + 0.5f));
     TestTexture texture(64, 64, 4);
-    drawPolygon(&view, quad, 4, 0, &texture.texture);
+    drawPolygon(view.rasterTarget(), quad, 4, 0, &texture.texture);
     int32_t highest = 1000, lowest = -1;
     for (const auto& p : SetPixels(view)) {
         highest = std::min(highest, p.y);
@@ -220,9 +219,9 @@ TEST_F(RasterizerTest, PolygonsOutsideOneFrustumSideClipToNothing) {
         tri[i].outcode = PerspectiveOutcode(tri[i].x, tri[i].y, tri[i].z);
     }
     ProjectedVertex* clipped = nullptr;
-    EXPECT_EQ(raster::ClipPolygonToFrustum(&view, tri, 3, clipped), 0);
+    EXPECT_EQ(raster::ClipPolygonToFrustum(view.rasterTarget(), tri, 3, clipped), 0);
     TestTexture texture(4, 4, 3);
-    drawPolygon(&view, tri, 3, 0, &texture.texture);
+    drawPolygon(view.rasterTarget(), tri, 3, 0, &texture.texture);
     EXPECT_TRUE(SetPixels(view).empty());
 }
 
@@ -237,9 +236,9 @@ TEST_F(RasterizerTest, ClipThatWouldOverflowTheBufferIsRejected) {
         zigzag[i].outcode = PerspectiveOutcode(zigzag[i].x, zigzag[i].y, zigzag[i].z);
     }
     ProjectedVertex* clipped = nullptr;
-    EXPECT_EQ(raster::ClipPolygonToFrustum(&view, zigzag, 1000, clipped), -1);
+    EXPECT_EQ(raster::ClipPolygonToFrustum(view.rasterTarget(), zigzag, 1000, clipped), -1);
     TestTexture texture(4, 4, 3);
-    drawPolygon(&view, zigzag, 1000, 0, &texture.texture);
+    drawPolygon(view.rasterTarget(), zigzag, 1000, 0, &texture.texture);
     EXPECT_TRUE(SetPixels(view).empty());
 }
 
@@ -248,10 +247,10 @@ TEST_F(RasterizerTest, FillsNeverWriteOutsideTheFrame) {
     TestTexture texture(4, 4, 8);
     ProjectedVertex corners[4] = {ScreenCorner(-50, -40, 0.5f), ScreenCorner(70, -40, 0.5f),
                                   ScreenCorner(70, 90, 0.5f), ScreenCorner(-50, 90, 0.5f)};
-    fillTextured(&view, corners, 4, &texture.texture);
+    fillTextured(view.rasterTarget(), corners, 4, &texture.texture);
     EXPECT_EQ(SetPixels(view).size(), 256u);
     ProjectedVertex huge[3] = {ScreenCorner(-3e9f, -3e9f), ScreenCorner(NAN, 0), ScreenCorner(0, 3e9f)};
-    fillSolid(&view, huge, 3, &texture.texture);  // must simply not crash
+    fillSolid(view.rasterTarget(), huge, 3, &texture.texture);  // must simply not crash
 }
 
 // The part of a polygon inside the frame is filled exactly as if the frame
@@ -297,11 +296,11 @@ TEST_F(RasterizerTest, PolygonsOverTheTopOrLeftEdgeFillAsInALargerFrame) {
             }
             const int32_t n = static_cast<int32_t>(inFrame.size());
             if (mode == RenderMode::Solid) {
-                fillSolid(&view, inFrame.data(), n, &texture.texture);
-                fillSolid(&larger, moved.data(), n, &texture.texture);
+                fillSolid(view.rasterTarget(), inFrame.data(), n, &texture.texture);
+                fillSolid(larger.rasterTarget(), moved.data(), n, &texture.texture);
             } else {
-                fillTextured(&view, inFrame.data(), n, &texture.texture);
-                fillTextured(&larger, moved.data(), n, &texture.texture);
+                fillTextured(view.rasterTarget(), inFrame.data(), n, &texture.texture);
+                fillTextured(larger.rasterTarget(), moved.data(), n, &texture.texture);
             }
             int32_t filled = 0, pixelsDiffering = 0, depthsDiffering = 0;
             for (int32_t y = 0; y < height; ++y) {
@@ -338,7 +337,7 @@ TEST_F(RasterizerTest, DrawLineSetsPixelsUpToButNotIncludingTheEnd) {
     };
     for (const LineCase& c : cases) {
         frame(16, 16, RenderMode::Wireframe);
-        drawLine(&view, c.x1, c.y1, c.x2, c.y2, 5);
+        drawLine(view.rasterTarget(), c.x1, c.y1, c.x2, c.y2, 5);
         const PixelSet expected(c.pixels.begin(), c.pixels.end());
         EXPECT_EQ(SetPositions(view), expected) << c.name;
     }
@@ -346,10 +345,10 @@ TEST_F(RasterizerTest, DrawLineSetsPixelsUpToButNotIncludingTheEnd) {
 
 TEST_F(RasterizerTest, DrawLineOutsideTheFrameWritesOnlyInside) {
     frame(8, 8, RenderMode::Wireframe);
-    drawLine(&view, -5, 3, 20, 3, 1);
-    drawLine(&view, 2, -100, 2, 100, 1);
-    drawLine(&view, -1000000, -1000000, 1000000, 1000000, 1);
-    drawLine(&view, INT32_MIN, 0, 4, 4, 1);
+    drawLine(view.rasterTarget(), -5, 3, 20, 3, 1);
+    drawLine(view.rasterTarget(), 2, -100, 2, 100, 1);
+    drawLine(view.rasterTarget(), -1000000, -1000000, 1000000, 1000000, 1);
+    drawLine(view.rasterTarget(), INT32_MIN, 0, 4, 4, 1);
     const PixelSet pixels = SetPositions(view);
     EXPECT_EQ(pixels.count({0, 3}), 1u);
     EXPECT_EQ(pixels.count({7, 3}), 1u);
@@ -385,7 +384,7 @@ TEST_F(RasterizerTest, TwoDEdgesAreClippedToTheWindow) {
     for (const Case& c : cases) {
         frame(16, 16, RenderMode::TwoD);
         ProjectedVertex polygon[2] = {TwoDPoint(c.x1, c.y1), TwoDPoint(c.x2, c.y2)};
-        raster::DrawWindowEdge(&view, polygon[0], polygon[1], 4);
+        raster::DrawWindowEdge(view.rasterTarget(), polygon[0], polygon[1], 4);
         EXPECT_EQ(SetPositions(view), c.expected) << c.name;
     }
 }
@@ -393,7 +392,7 @@ TEST_F(RasterizerTest, TwoDEdgesAreClippedToTheWindow) {
 TEST_F(RasterizerTest, TwoDPolygonDrawsEveryEdgeIncludingTheClosingOne) {
     frame(16, 16, RenderMode::TwoD);
     ProjectedVertex square[4] = {TwoDPoint(2, 2), TwoDPoint(6, 2), TwoDPoint(6, 6), TwoDPoint(2, 6)};
-    drawPolygon(&view, square, 4, 9, nullptr);
+    drawPolygon(view.rasterTarget(), square, 4, 9, nullptr);
     PixelSet expected;
     for (int32_t i = 2; i < 6; ++i) {
         expected.insert({i, 2});
@@ -412,7 +411,7 @@ ProjectedVertex CameraPoint(const MapView& view, float x, float y, float z) {
     v.z = z;
     v.outcode = PerspectiveOutcode(x, y, z);
     if (v.outcode == 0) {
-        ProjectPerspective(&view, v);
+        ProjectPerspective(view.width(), view.height(), v);
     } else {
         v.needsProjection = 1;
     }
@@ -439,10 +438,10 @@ TEST_F(RasterizerTest, PerspectiveEdgesAreClippedToTheFrustum) {
         frame(34, 34, RenderMode::Wireframe);
         const ProjectedVertex p = CameraPoint(view, c.p.x, c.p.y, c.p.z);
         const ProjectedVertex q = CameraPoint(view, c.q.x, c.q.y, c.q.z);
-        raster::DrawPerspectiveEdge(&view, p, q, 2);
+        raster::DrawPerspectiveEdge(view.rasterTarget(), p, q, 2);
         MapView expectedView(0);
         SizeFrame(expectedView, 34, 34, RenderMode::Wireframe);
-        if (c.drawn) drawLine(&expectedView, c.x1, c.y1, c.x2, c.y2, 2);
+        if (c.drawn) drawLine(expectedView.rasterTarget(), c.x1, c.y1, c.x2, c.y2, 2);
         EXPECT_EQ(SetPositions(view), SetPositions(expectedView)) << c.name;
         if (c.drawn) {
             EXPECT_FALSE(SetPixels(view).empty()) << c.name;
@@ -463,7 +462,7 @@ TEST_F(RasterizerTest, MarkerIsAPlusOfFiveAwayFromTheFrameEdges) {
         frame(16, 16, RenderMode::TwoD);
         ProjectedVertex record = TwoDPoint(c.x, c.y);
         record.outcode = c.outcode;
-        drawMarker(&view, record, 6);
+        drawMarker(view.rasterTarget(), record, 6);
         PixelSet expected;
         if (c.drawn) {
             const int32_t x = static_cast<int32_t>(c.x), y = static_cast<int32_t>(c.y);

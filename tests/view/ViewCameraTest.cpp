@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Config.h"
+#include "ViewTestSupport.h"
 #include "geometry/MapObject.h"
+#include "platform/Config.h"
+#include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
-#include "ViewTestSupport.h"
 
 using viewtest::SizeFrame;
 
@@ -363,6 +364,40 @@ TEST(ViewCamera, ScopeAndHoverTitles) {
     const std::string longName(200, 'x');
     view.setHoverName(longName.c_str());
     EXPECT_EQ(std::strlen(view.hoverTitle), 79u);
+}
+
+struct PresetCase {
+    ViewKind kind;
+    Vec3 normal;  // of the straight run's face after the turn
+    int constantAxis;  // the coordinate that is 0 at every corner
+};
+
+TEST(ViewCamera, PresetAnglesOrientANewStraightRun) {
+    // Front keeps the run flat; Top stands it in a plane of constant y facing
+    // -y; Side in a plane of constant x facing +x.
+    const PresetCase cases[] = {
+        {ViewKind::Front, {0, 0, 1}, 2},
+        {ViewKind::ThreeD, {0, 0, 1}, 2},
+        {ViewKind::Top, {0, -1, 0}, 1},
+        {ViewKind::Side, {1, 0, 0}, 0},
+    };
+    platform::headless::Reset();
+    for (const PresetCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        MapView view(0);
+        view.setKind(c.kind);
+        MapObject run(kPrimitiveStraightRun);
+        run.Orient(view.cosPitch, view.sinPitch, view.cosYaw, view.sinYaw, view.cosRoll, view.sinRoll);
+        const Face& face = run.faces[0];
+        EXPECT_NEAR(face.normal.x, c.normal.x, 1e-5);
+        EXPECT_NEAR(face.normal.y, c.normal.y, 1e-5);
+        EXPECT_NEAR(face.normal.z, c.normal.z, 1e-5);
+        for (int i = 0; i < run.vertexCount; ++i) {
+            const float coordinates[3] = {run.vertices[i].x, run.vertices[i].y, run.vertices[i].z};
+            EXPECT_NEAR(coordinates[c.constantAxis], 0.0f, 1e-4) << i;
+        }
+    }
+    platform::headless::Reset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Views for tests: a MapView without a window whose frame (and depth buffer)
-// the test sizes, and a look at its pixels in screen coordinates.
+// the test sizes, a look at its pixels in screen coordinates, and the map
+// the map windows route to.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +9,39 @@
 
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace viewtest {
 
-// Sizes the frame of a window-less view as the frame width rule would.
+// Stands in for the shell's current map while it lives: the map windows and
+// their commands route to the map given to Set (none at first); the source
+// that was installed before comes back at the end.
+class CurrentMapScope {
+public:
+    CurrentMapScope() : previous_(SetCurrentMapSource(&CurrentMapScope::Held)) {}
+    ~CurrentMapScope() {
+        SetCurrentMapSource(previous_);
+        Slot() = nullptr;
+    }
+    CurrentMapScope(const CurrentMapScope&) = delete;
+    CurrentMapScope& operator=(const CurrentMapScope&) = delete;
+
+    void Set(Map* map) { Slot() = map; }
+
+private:
+    static Map*& Slot() {
+        static Map* map = nullptr;
+        return map;
+    }
+    static Map* Held() { return Slot(); }
+    CurrentMapSource previous_;
+};
+
+// Puts a window-less view in the mode and sizes its frame (and the mode's
+// depth buffer) as the frame width rule does.
 inline void SizeFrame(MapView& view, int32_t width, int32_t height, RenderMode mode) {
-    view.client = {0, 0, width, height};
-    if (height != 0) view.aspect = static_cast<float>(width) / static_cast<float>(height);
     view.renderMode = mode;
-    delete[] view.frameBuffer;
-    delete[] view.depthBuffer;
-    view.frameBuffer = new uint8_t[static_cast<size_t>(width) * height]();
-    view.depthBuffer = nullptr;
-    if (mode == RenderMode::Solid || mode == RenderMode::Textured)
-        view.depthBuffer = new float[static_cast<size_t>(width) * height]();
-    view.bitmapHeader->width = width;
-    view.bitmapHeader->height = height;
+    view.setFrameSize(width, height);
 }
 
 inline uint8_t Pixel(const MapView& view, int32_t x, int32_t y) {

@@ -120,7 +120,7 @@ namespace {
 QtBackend* g_active = nullptr;
 
 struct Applying {
-    explicit Applying(QtBackend& backend) : backend(backend) { ++backend.applying; }
+    explicit Applying(QtBackend& owner) : backend(owner) { ++backend.applying; }
     ~Applying() { --backend.applying; }
     QtBackend& backend;
 };

@@ -59,7 +59,7 @@ int32_t ButtonFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 
 }  // namespace
 
-ClientWidget::ClientWidget(WindowHandle handle, QWidget* parent) : QWidget(parent), handle(handle) {
+ClientWidget::ClientWidget(WindowHandle window, QWidget* parent) : QWidget(parent), handle(window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -215,9 +215,9 @@ void TopLevelHooks::Activated(WindowHandle handle, bool active) {
     }
 }
 
-FrameWidget::FrameWidget(WindowHandle handle, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), handle(handle) {
-    client = new ClientWidget(handle, this);
+FrameWidget::FrameWidget(WindowHandle window, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), handle(window) {
+    client = new ClientWidget(window, this);
     setFocusProxy(client);
 }
 
@@ -269,9 +269,9 @@ void FrameWidget::showEvent(QShowEvent* event) {
     TopLevelHooks::Resized(handle);
 }
 
-DialogWidget::DialogWidget(WindowHandle handle, QWidget* parent, bool modal)
-    : QDialog(parent), handle(handle), modalDialog(modal) {
-    client = new ClientWidget(handle, this);
+DialogWidget::DialogWidget(WindowHandle window, QWidget* parent, bool modal)
+    : QDialog(parent), handle(window), modalDialog(modal) {
+    client = new ClientWidget(window, this);
     client->setFocusPolicy(Qt::NoFocus);
     client->background = palette().color(QPalette::Window);
 }

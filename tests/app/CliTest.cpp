@@ -1,6 +1,5 @@
 // The vasp command line, run as a separate process: options, argument
 // checking, and the subcommands on small files made by the tests.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "../app/PngTestSupport.h"
+#include "PngTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -27,11 +27,6 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // Runs VASP_BINARY with the arguments in `directory`, with extra environment
 // settings ("NAME=value", or "NAME" alone to remove it).
@@ -70,51 +65,40 @@ RunResult RunVasp(const std::vector<std::string>& args, const std::string& direc
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child)
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadWhole(outPath);
-    result.err = ReadWhole(errPath);
+    result.out = testsupport::ReadWholeFile(outPath);
+    result.err = testsupport::ReadWholeFile(errPath);
     return result;
 }
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vasp-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
 
     RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                   rlim_t fileSizeLimit = 0) {
-        return RunVasp(args, directory_, environment, fileSizeLimit);
+        return RunVasp(args, folder_.path(), environment, fileSizeLimit);
     }
     // Names in the directory other than the captured output streams.
     std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(directory_.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != ".." && name != ".stdout" && name != ".stderr") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
+        std::vector<std::string> names = testsupport::FolderEntries(folder_.path());
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const std::string& name) { return name == ".stdout" || name == ".stderr"; }),
+                    names.end());
         return names;
     }
     bool IsFifo(const std::string& name) const {
         struct stat status;
         return ::lstat(Path(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
     }
-    std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
     void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        testsupport::WriteWholeFile(Path(name), bytes);
     }
     bool Exists(const std::string& name) const {
         struct stat status;
         return ::stat(Path(name).c_str(), &status) == 0;
     }
 
-    std::string directory_;
+    testsupport::TemporaryFolder folder_{"cli"};
 };
 
 void Put32(std::string& bytes, uint32_t value) {
@@ -354,7 +338,7 @@ TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {
 
     const RunResult exported = Run({"export", "cube.vsp", "again.map"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    const std::string text = ReadWhole(Path("again.map"));
+    const std::string text = testsupport::ReadWholeFile(Path("again.map"));
     EXPECT_NE(text.find("worldspawn"), std::string::npos);
     EXPECT_NE(text.find("info_player_start"), std::string::npos);
     const RunResult again = Run({"info", "again.map"});
@@ -397,7 +381,7 @@ struct Picture {
 };
 
 Picture ReadPicture(const std::string& path) {
-    const std::string bytes = ReadWhole(path);
+    const std::string bytes = testsupport::ReadWholeFile(path);
     const std::vector<uint8_t> png(bytes.begin(), bytes.end());
     Picture picture;
     picture.indices = pngtest::DecodeIndices(png, picture.width, picture.height);
@@ -491,8 +475,8 @@ TEST_F(CliTest, AnOutputNamingTheInputIsRefused) {
     Write("cube.map", kCubeMap);
     ASSERT_EQ(Run({"import", "cube.map", "cube.vsp"}).exitCode, 0);
     ASSERT_EQ(::symlink("cube.map", Path("link.map").c_str()), 0);
-    const std::string map = ReadWhole(Path("cube.map"));
-    const std::string vsp = ReadWhole(Path("cube.vsp"));
+    const std::string map = testsupport::ReadWholeFile(Path("cube.map"));
+    const std::string vsp = testsupport::ReadWholeFile(Path("cube.vsp"));
     const std::vector<std::vector<std::string>> cases = {
         {"import", "cube.map", "cube.map"},
         {"import", "cube.map", "./cube.map"},
@@ -507,8 +491,8 @@ TEST_F(CliTest, AnOutputNamingTheInputIsRefused) {
         const RunResult result = Run(args);
         EXPECT_EQ(result.exitCode, 2) << args[0] << " " << args[1] << " " << args.back() << "\n" << result.err;
         EXPECT_NE(result.err.find("input"), std::string::npos) << result.err;
-        EXPECT_TRUE(ReadWhole(Path("cube.map")) == map) << args[0] << " " << args.back();
-        EXPECT_TRUE(ReadWhole(Path("cube.vsp")) == vsp) << args[0] << " " << args.back();
+        EXPECT_TRUE(testsupport::ReadWholeFile(Path("cube.map")) == map) << args[0] << " " << args.back();
+        EXPECT_TRUE(testsupport::ReadWholeFile(Path("cube.vsp")) == vsp) << args[0] << " " << args.back();
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"cube.map", "cube.vsp", "link.map"}));
 }
@@ -559,7 +543,7 @@ TEST_F(CliTest, WritesCutShortByAFileSizeLimitKeepTheOldOutput) {
     map += "}\n{\n\"classname\" \"info_player_start\"\n\"origin\" \"960 -200 16\"\n\"angle\" \"0\"\n}\n";
     Write("row.map", map);
     ASSERT_EQ(Run({"import", "row.map", "row.vsp"}).exitCode, 0);
-    ASSERT_GT(ReadWhole(Path("row.vsp")).size(), 20000u);
+    ASSERT_GT(testsupport::ReadWholeFile(Path("row.vsp")).size(), 20000u);
     for (const char* old : {"old.vsp", "old.map", "old.png"}) Write(old, "old contents");
     const std::vector<std::vector<std::string>> cases = {
         {"import", "row.map", "old.vsp"},
@@ -571,7 +555,7 @@ TEST_F(CliTest, WritesCutShortByAFileSizeLimitKeepTheOldOutput) {
         EXPECT_EQ(result.exitCode, 1) << args[0] << "\n" << result.err;
         EXPECT_NE(result.err.find("old."), std::string::npos) << result.err;
     }
-    for (const char* old : {"old.vsp", "old.map", "old.png"}) EXPECT_TRUE(ReadWhole(Path(old)) == "old contents") << old;
+    for (const char* old : {"old.vsp", "old.map", "old.png"}) EXPECT_TRUE(testsupport::ReadWholeFile(Path(old)) == "old contents") << old;
     EXPECT_EQ(Entries(), (std::vector<std::string>{"old.map", "old.png", "old.vsp", "row.map", "row.vsp"}));
 }
 

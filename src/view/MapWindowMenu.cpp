@@ -1,5 +1,5 @@
 // The map window's menu bar and the editor's accelerator table, as data.
-#include "document/MapWindow.h"
+#include "view/MapWindow.h"
 
 using platform::Accelerator;
 using platform::AcceleratorTable;

@@ -1,52 +1,25 @@
 // Copy, paste and delete through the process-wide clipboard. The clipboard
 // owns deep copies of solids and entities that belong to no map, so it
 // outlives every map and its contents can be pasted any number of times.
-#include "document/EditCommands.h"
+#include "view/EditCommands.h"
+
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/IntrusiveList.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
-// Frees a clipboard list and empties it.
-template <typename Item>
-void DestroyList(Item*& head, int32_t& count) {
-    while (head) {
-        Item* next = head->next;
-        delete head;
-        head = next;
-    }
-    count = 0;
+void DestroyClipboardObjects(Clipboard& clipboard) {
+    DeleteList(clipboard.objects);
+    clipboard.objectCount = 0;
 }
 
-void DestroyClipboardObjects(Clipboard& clipboard) { DestroyList(clipboard.objects, clipboard.objectCount); }
-
-void DestroyClipboardEntities(Clipboard& clipboard) { DestroyList(clipboard.entities, clipboard.entityCount); }
-
-template <typename Item>
-void LinkAtHead(Item*& head, Item* item) {
-    item->prev = nullptr;
-    item->next = head;
-    if (head) head->prev = item;
-    head = item;
-}
-
-// Mean of the points of a clipboard list, summed in single precision in list order.
-template <typename Item, typename PointOf>
-Vec3 MeanPoint(const Item* head, PointOf pointOf) {
-    Vec3 sum;
-    int32_t count = 0;
-    for (const Item* item = head; item; item = item->next) {
-        const auto& p = pointOf(*item);
-        sum.x = sum.x + p.x;
-        sum.y = sum.y + p.y;
-        sum.z = sum.z + p.z;
-        ++count;
-    }
-    if (count == 0) return {};
-    const float n = static_cast<float>(count);
-    return {sum.x / n, sum.y / n, sum.z / n};
+void DestroyClipboardEntities(Clipboard& clipboard) {
+    DeleteList(clipboard.entities);
+    clipboard.entityCount = 0;
 }
 
 Vec3 ClipboardObjectCentre(const Clipboard& clipboard) {
@@ -91,7 +64,7 @@ void Paste(WindowHandle window, bool relative) {
             map->SelectEntity(copy);
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 }  // namespace
@@ -126,7 +99,7 @@ void CopySelection(WindowHandle window) {
             ++clipboard.entityCount;
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void PasteAbsolute(WindowHandle window) { Paste(window, false); }
@@ -156,5 +129,5 @@ void DeleteSelection(WindowHandle window) {
         }
         map->ClearEntitySelection();
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }

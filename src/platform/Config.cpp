@@ -1,5 +1,5 @@
 // Reading "vasp.cfg" and "keymap.cfg": settings, key bindings and the key-name table.
-#include "app/Config.h"
+#include "platform/Config.h"
 
 #include <strings.h>
 #include <sys/stat.h>

@@ -8,15 +8,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/App.h"
-#include "app/Config.h"
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
-#include "document/MapWindow.h"
 #include "geometry/MapObject.h"
 #include "platform/Platform.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace maptest {
 
@@ -25,8 +26,7 @@ namespace headless = platform::headless;
 class MapWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         ResetMouseEditingState();
         savedConfig = GlobalConfig();
         Config config = savedConfig;
@@ -37,30 +37,24 @@ protected:
         config.keys = KeyMap{};
         SetGlobalConfig(config);
 
-        platform::WindowDesc desc;
-        desc.className = "Test Main Window";
-        desc.title = "main";
-        desc.outer = {40, 30, 40 + 1001, 30 + 601};
-        desc.proc = platform::DefaultWindowProc;
-        main = platform::CreateAppWindow(desc);
+        main = testsupport::OpenTestMainWindow({40, 30, 40 + 1001, 30 + 601});
         // Grow the frame until the client area is exactly 1001 x 601.
         const platform::Rect client = platform::GetClientRect(main);
         platform::Rect outer = platform::GetWindowRect(main);
         outer.right += 1001 - client.width();
         outer.bottom += 601 - client.height();
         platform::MoveAppWindow(main, outer);
-        App().mainWindow = main;
 
         map = new Map("test");
-        App().currentMap = map;
+        current.Set(map);
     }
 
     void TearDown() override {
         // The map closes its windows while it is still current, as the shell does.
         delete map;
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         platform::DestroyAppWindow(main);
-        App().mainWindow = 0;
+        SetMainWindow(0);
         ResetMouseEditingState();
         SetGlobalConfig(savedConfig);
         headless::Reset();
@@ -121,6 +115,7 @@ protected:
     }
     static bool Rendered(const MapView* view) { return view->frameBuffer[0] != 77; }
 
+    viewtest::CurrentMapScope current;
     Config savedConfig;
     platform::WindowHandle main = 0;
     Map* map = nullptr;

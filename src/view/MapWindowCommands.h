@@ -1,9 +1,8 @@
-// Map windows: creation, the menu and accelerator tables, message routing.
+// The command ids of the map window's menu and accelerators.
 #pragma once
 
-#include "platform/Platform.h"
+#include <cstdint>
 
-// Map window menu command ids.
 enum MapWindowCommand : int32_t {
     CmdCube = 40019,
     CmdStraightRun = 40020,
@@ -28,10 +27,3 @@ enum MapWindowCommand : int32_t {
     CmdScopeFaces = 40045,
     CmdBuildBSP = 40023,
 };
-
-const platform::MenuBar& MapWindowMenu();
-// The accelerator table the main loop applies to every message.
-const platform::AcceleratorTable& EditorAccelerators();
-int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
-// Creates a map window with the given outer rectangle.
-platform::WindowHandle CreateMapWindow(const platform::Rect& outer);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MapWindowFixture.h"
-#include "document/EditCommands.h"
+#include "view/EditCommands.h"
 
 using maptest::MapWindowFixture;
 using platform::MessageType;
@@ -23,7 +23,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
     ASSERT_EQ(platform::GetClientRect(main).width(), 1001);
     ASSERT_EQ(platform::GetClientRect(main).height(), 601);
     const platform::Point origin = platform::ClientToScreen(main, {0, 0});
-    map->OpenStandardViews();
+    OpenStandardViews(*map);
     ASSERT_EQ(map->viewCount, 4);
 
     struct Expected {
@@ -56,7 +56,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
     }
 
     // A second layout opens four more windows in front of the first four.
-    map->OpenStandardViews();
+    OpenStandardViews(*map);
     EXPECT_EQ(map->viewCount, 8);
     EXPECT_EQ(Views()[4], views[0]);
 }
@@ -64,7 +64,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
 TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
     map->startYaw = 90.0f;
     map->startPosition = {100, 200, 300};
-    map->OpenStandardViews();
+    OpenStandardViews(*map);
     struct Expected {
         ViewKind kind;
         float pitch, yaw;
@@ -81,7 +81,7 @@ TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
     }
 
     // A single 3D window does not take it.
-    map->OpenView(ViewKind::ThreeD);
+    OpenView(*map, ViewKind::ThreeD);
     MapView* single = map->views;
     EXPECT_EQ(single->yaw, 0.0f);
     EXPECT_EQ(single->position.y, 200.0f);
@@ -95,18 +95,18 @@ TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
 }
 
 TEST_F(MapWindowTest, FindViewNamesTheViewOfAWindowOnly) {
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::Side);
+    OpenView(*map, ViewKind::Top);
+    OpenView(*map, ViewKind::Side);
     const std::vector<MapView*> views = Views();
-    EXPECT_EQ(map->FindView(views[0]->window), views[0]);
-    EXPECT_EQ(map->FindView(views[1]->window), views[1]);
-    EXPECT_EQ(map->FindView(main), nullptr);
-    EXPECT_EQ(map->FindView(0), nullptr);
+    EXPECT_EQ(FindView(*map, views[0]->window), views[0]);
+    EXPECT_EQ(FindView(*map, views[1]->window), views[1]);
+    EXPECT_EQ(FindView(*map, main), nullptr);
+    EXPECT_EQ(FindView(*map, 0), nullptr);
 }
 
 TEST_F(MapWindowTest, CloseBoxRemovesTheViewAndReturnsFocusToTheMainWindow) {
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Top);
+    OpenView(*map, ViewKind::Front);
     MapView* front = map->views;
     MapView* top = front->next;
     const platform::WindowHandle window = front->window;
@@ -131,7 +131,7 @@ TEST_F(MapWindowTest, ClosingAWindowWhenTheMapHasNoViewsIsReported) {
     EXPECT_EQ(headless::MessageBoxes()[0].owner, main);
 
     // With views present, a window that is not one of them closes silently.
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     headless::ClearMessageBoxes();
     const platform::WindowHandle other = CreateMapWindow({0, 0, 256, 256});
     platform::DestroyAppWindow(other);
@@ -140,28 +140,28 @@ TEST_F(MapWindowTest, ClosingAWindowWhenTheMapHasNoViewsIsReported) {
 }
 
 TEST_F(MapWindowTest, CloseAllViewsAndTheMapsDestructionCloseEveryWindow) {
-    map->OpenStandardViews();
+    OpenStandardViews(*map);
     std::vector<platform::WindowHandle> windows;
     for (MapView* view : Views()) windows.push_back(view->window);
-    map->CloseAllViews();
+    CloseAllViews(*map);
     EXPECT_EQ(map->viewCount, 0);
     EXPECT_EQ(map->views, nullptr);
     for (platform::WindowHandle window : windows) EXPECT_FALSE(platform::IsWindowAlive(window));
 
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Top);
+    OpenView(*map, ViewKind::Front);
     windows.clear();
     for (MapView* view : Views()) windows.push_back(view->window);
     delete map;
     map = nullptr;
-    App().currentMap = nullptr;
+    current.Set(nullptr);
     for (platform::WindowHandle window : windows) EXPECT_FALSE(platform::IsWindowAlive(window));
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
 TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Top);
+    OpenView(*map, ViewKind::Front);
     MapView* front = map->views;  // head of the list
     MapView* top = front->next;
 
@@ -170,7 +170,7 @@ TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
     EXPECT_EQ(platform::GetShowState(front->window), platform::ShowState::Maximized);
     Scribble(front);
     Scribble(top);
-    map->RedrawViews();
+    RedrawViews(*map);
     EXPECT_TRUE(Rendered(front));
     EXPECT_FALSE(Rendered(top));
 
@@ -181,7 +181,7 @@ TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
     EXPECT_TRUE(Rendered(top));
     Scribble(front);
     Scribble(top);
-    map->RedrawViews();
+    RedrawViews(*map);
     EXPECT_TRUE(Rendered(front));
     EXPECT_TRUE(Rendered(top));
 
@@ -195,7 +195,7 @@ TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
 }
 
 TEST_F(MapWindowTest, PaintShowsTheLastFrameWithoutRendering) {
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     Scribble(view);
     Send(view->window, MessageType::Paint);
@@ -216,7 +216,7 @@ TEST_F(MapWindowTest, CameraKeysMoveTheCameraSixteenUnits) {
     };
     const Case cases[] = {{vk::Left, {-16, 0, 0}}, {vk::Right, {16, 0, 0}}, {vk::Up, {0, 0, 16}},
                           {vk::Down, {0, 0, -16}}, {'A', {0, 16, 0}},       {'Z', {0, -16, 0}}};
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Front);
     MapView* view = map->views;
     for (const Case& c : cases) {
         const Vec3 before = view->position;
@@ -241,7 +241,7 @@ TEST_F(MapWindowTest, RemappedCameraKeysAreHonouredInTheirOrder) {
     config.keys.camera_out = 'W';  // the first binding wins
     config.keys.camera_left = 0;   // unbound
     SetGlobalConfig(config);
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Front);
     MapView* view = map->views;
     Key(view->window, 'W');
     EXPECT_EQ(view->position.y, 16.0f);
@@ -258,7 +258,7 @@ TEST_F(MapWindowTest, CtrlKeysMoveTheSelectionByBMoveStep) {
     };
     const Case cases[] = {{vk::Left, {-16, 0, 0}}, {vk::Right, {16, 0, 0}}, {vk::Up, {0, 16, 0}},
                           {vk::Down, {0, -16, 0}}, {'A', {0, 0, -16}},      {'Z', {0, 0, 16}}};
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     MapObject* cube = AddCube(0, 0, 0);
     map->SelectObject(cube);
@@ -284,7 +284,7 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
     Config config = GlobalConfig();
     config.AngleStep = 30.0f;
     SetGlobalConfig(config);
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     MapObject* cube = AddCube(0, 0, 0);
     map->SelectObject(cube);
@@ -335,7 +335,7 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
 }
 
 TEST_F(MapWindowTest, DeleteKeyDeletesTheSelectionThroughTheAcceleratorTable) {
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     MapObject* kept = AddCube(0, 0, 0);
     map->SelectObject(AddCube(200, 0, 0));
@@ -355,7 +355,7 @@ TEST_F(MapWindowTest, PrimitiveCommandsAddObjectsAndCurveAndRampDoNothing) {
         int32_t added;
     };
     const Case cases[] = {{CmdCube, 1}, {CmdStraightRun, 1}, {CmdCurve, 0}, {CmdRamp, 0}};
-    map->OpenView(ViewKind::Front);
+    OpenView(*map, ViewKind::Front);
     MapView* view = map->views;
     const size_t windows = headless::Windows().size();
     for (const Case& c : cases) {
@@ -385,8 +385,8 @@ TEST_F(MapWindowTest, AcceleratorsChangeModeAndScopeOfTheFocusedWindowsView) {
         {platform::ModControl, 'F', RenderMode::TwoD, Scope::Faces},
         {platform::ModControl, 'B', RenderMode::TwoD, Scope::Brushes},
     };
-    map->OpenView(ViewKind::Top);
-    map->OpenView(ViewKind::Side);
+    OpenView(*map, ViewKind::Top);
+    OpenView(*map, ViewKind::Side);
     MapView* side = map->views;
     MapView* top = side->next;
     for (const Case& c : cases) {
@@ -416,13 +416,36 @@ TEST_F(MapWindowTest, MenuCommandsReachTheViewOfTheirWindow) {
                           {CmdScopeBrushes, RenderMode::TwoD, Scope::Brushes},
                           {CmdFullPreview, RenderMode::TwoD, Scope::Brushes},
                           {12345, RenderMode::TwoD, Scope::Brushes}};
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     for (const Case& c : cases) {
         EXPECT_EQ(Send(view->window, MessageType::Command, c.id), 0);
         EXPECT_EQ(view->renderMode, c.mode) << c.id;
         EXPECT_EQ(view->scope, c.scope) << c.id;
     }
+}
+
+Map* gPreviewedMap = nullptr;
+platform::WindowHandle gPreviewWindow = 0;
+void RecordPreview(Map& previewed, platform::WindowHandle window) {
+    gPreviewedMap = &previewed;
+    gPreviewWindow = window;
+}
+
+TEST_F(MapWindowTest, FullPreviewGoesToTheInstalledHandlerWithTheMapAndWindow) {
+    OpenView(*map, ViewKind::ThreeD);
+    const platform::WindowHandle window = map->views->window;
+    const FullPreviewHandler previous = SetFullPreviewHandler(RecordPreview);
+    gPreviewedMap = nullptr;
+    gPreviewWindow = 0;
+    Key(window, 'F', platform::ModAlt);  // the accelerator
+    EXPECT_EQ(gPreviewedMap, map);
+    EXPECT_EQ(gPreviewWindow, window);
+    SetFullPreviewHandler(nullptr);
+    gPreviewedMap = nullptr;
+    Send(window, MessageType::Command, CmdFullPreview);  // no handler: nothing happens
+    EXPECT_EQ(gPreviewedMap, nullptr);
+    SetFullPreviewHandler(previous);
 }
 
 TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
@@ -480,7 +503,7 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         EXPECT_EQ(found[i].grayed, expected[i].grayed) << expected[i].path;
     }
 
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     const platform::MenuBar* menu = headless::WindowMenu(map->views->window);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->size(), MapWindowMenu().size());
@@ -513,24 +536,41 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
 
 TEST_F(MapWindowTest, BuildBspIdRunsTheBuildThoughTheItemIsGrayed) {
     AddCube(0, 0, 0);
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     EXPECT_EQ(map->bspTree, nullptr);
     Send(map->views->window, MessageType::Command, CmdBuildBSP);
     EXPECT_NE(map->bspTree, nullptr);
 }
 
 TEST_F(MapWindowTest, WithoutACurrentMapAWindowsInputDoesNothing) {
-    map->OpenView(ViewKind::Top);
+    OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
     const platform::WindowHandle window = view->window;
-    App().currentMap = nullptr;
+    current.Set(nullptr);
     Key(window, vk::Left);
     Send(window, MessageType::Command, CmdScopeFaces);
     Send(window, MessageType::SysCommand, platform::SysMaximize);
     EXPECT_EQ(view->position.x, 0.0f);
     EXPECT_EQ(view->scope, Scope::Brushes);
     EXPECT_EQ(view->maximized, 0);
-    App().currentMap = map;
+    current.Set(map);
+}
+
+TEST_F(MapWindowTest, DestroyingACurrentMapOfItsOwnClosesItsMapWindows) {
+    auto* other = new Map("two.vsp");
+    current.Set(other);
+    OpenView(*other, ViewKind::Top);
+    OpenView(*other, ViewKind::ThreeD);
+    ASSERT_EQ(other->viewCount, 2);
+    const platform::WindowHandle first = other->views->window;
+    const platform::WindowHandle second = other->views->next->window;
+    ASSERT_TRUE(platform::IsWindowAlive(first));
+    ASSERT_TRUE(platform::IsWindowAlive(second));
+    delete other;
+    current.Set(map);
+    EXPECT_FALSE(platform::IsWindowAlive(first));
+    EXPECT_FALSE(platform::IsWindowAlive(second));
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());  // no "Tried to delete a window" complaint
 }
 
 }  // namespace

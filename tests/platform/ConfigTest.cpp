@@ -11,28 +11,24 @@
 #include <fstream>
 #include <string>
 
-#include "app/Config.h"
+#include "TestSupport.h"
+#include "platform/Config.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory with the two settings files, removed afterwards.
+// A fresh directory for the two settings files, removed afterwards.
 class ConfigDir {
 public:
-    ConfigDir() {
-        char pattern[] = "/tmp/vasp_config_XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~ConfigDir() { fs::remove_all(path_); }
     void Write(const char* name, const std::string& text) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << text;
+        testsupport::WriteWholeFile(folder_.File(name), text);
     }
-    Config Read() const { return Config(path_); }
-    const std::string& path() const { return path_; }
+    Config Read() const { return Config(folder_.path()); }
+    const std::string& path() const { return folder_.path(); }
 
 private:
-    std::string path_;
+    testsupport::TemporaryFolder folder_{"config"};
 };
 
 Config ReadConfigText(const std::string& text) {

@@ -11,50 +11,42 @@
 #include <limits>
 #include <string>
 
-#include "app/App.h"
+#include "MapFileFixture.h"
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "MapFileFixture.h"
 #include "geometry/MapObject.h"
+#include "platform/Services.h"
 #include "platform/headless/Headless.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
 class MapFileExtremesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        platform::WindowDesc desc;
-        desc.title = "main";
-        desc.outer = {0, 0, 800, 600};
-        desc.proc = [](platform::WindowHandle w, const platform::Message& m) {
-            return platform::DefaultWindowProc(w, m);
-        };
-        App().mainWindow = platform::CreateAppWindow(desc);
-        char pattern[] = "/tmp/vasp_extremes_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        testsupport::ResetQuietHeadless();
+        testsupport::OpenTestMainWindow();
     }
     void TearDown() override {
-        App().currentMap = nullptr;
-        App().mainWindow = 0;
-        const std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        current.Set(nullptr);
+        SetMainWindow(0);
         platform::headless::Reset();
     }
 
-    std::string dir;
+    viewtest::CurrentMapScope current;
+    testsupport::TemporaryFolder folder{"extremes"};
 };
 
 // Every kind of view in every scope and render mode draws the map once.
 void DrawEverything(Map& map) {
-    map.OpenView(ViewKind::Top);
-    map.OpenView(ViewKind::Front);
-    map.OpenView(ViewKind::Side);
-    map.OpenView(ViewKind::ThreeD);
+    OpenView(map, ViewKind::Top);
+    OpenView(map, ViewKind::Front);
+    OpenView(map, ViewKind::Side);
+    OpenView(map, ViewKind::ThreeD);
     for (MapView* view = map.views; view; view = view->next) {
         for (RenderMode mode : {RenderMode::Wireframe, RenderMode::TwoD, RenderMode::Solid, RenderMode::Textured}) {
             view->setRenderMode(mode);
@@ -97,31 +89,31 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         for (int k = 0; k < 3000; ++k) crowded.faces[1].corners.push_back(k % 2 ? 0 : 3);
         record.solids = {wild, crowded, fixture::Tetrahedron(-64, 0, 0, 16)};
 
-        const std::string path = dir + "/odd.vsp";
+        const std::string path = folder.File("odd.vsp");
         std::ofstream(path, std::ios::binary) << fixture::Encode(record).data;
         auto* map = new Map(path.c_str());
-        App().currentMap = map;
+        current.Set(map);
         ASSERT_EQ(LoadMap(map), 1);
         DrawEverything(*map);
 
-        const std::string saved = dir + "/saved.vsp";
+        const std::string saved = folder.File("saved.vsp");
         ASSERT_EQ(SaveMap(map, saved.c_str()), 1);
         // Origins beyond the integers are written as the nearest integers, NaN as 0.
         ASSERT_EQ(map->entityCount, 2);
         EXPECT_STREQ(map->entities->values[1], "2147483647 -2147483648 2147483647");
         EXPECT_STREQ(map->entities->next->values[1], "0 2147483647 -2147483648");
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         delete map;
 
         auto* again = new Map(saved.c_str());
-        App().currentMap = again;
+        current.Set(again);
         ASSERT_EQ(LoadMap(again), 1);
         EXPECT_EQ(again->entityCount, 2);
         EXPECT_EQ(again->objectCount, 3);
         EXPECT_EQ(again->CountFaces(), 12);
         EXPECT_EQ(again->CountVertices(), 12);
         DrawEverything(*again);
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         delete again;
         EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     }

@@ -2,47 +2,26 @@
 // and scaling the selection, applying the browser's texture and creating a
 // primitive. Each acts on the view of the window it was given, in that
 // view's scope (solids and their vertices, entities, or faces).
-#include "document/EditCommands.h"
+#include "view/EditCommands.h"
 
 #include <cmath>
 
-#include "app/App.h"
-#include "app/Config.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "geometry/ViewAxes.h"
+#include "platform/Config.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 bool FindTarget(WindowHandle window, Map*& map, MapView*& view) {
-    map = App().currentMap;
-    view = map ? map->FindView(window) : nullptr;
+    map = CurrentMap();
+    view = map ? FindView(*map, window) : nullptr;
     return view != nullptr;
 }
 
 namespace {
-
-// World offset of a step given along the view's screen axes.
-Vec3 WorldOffset(ViewKind kind, float right, float in, float up) {
-    switch (kind) {
-        case ViewKind::Top: return {right, up, -in};
-        case ViewKind::Front:
-        case ViewKind::ThreeD: return {right, in, up};
-        case ViewKind::Side: return {-in, right, up};
-    }
-    return {};
-}
-
-// Per-axis scale factors within the view's screen plane.
-Vec3 ScaleFactors(ViewKind kind, float f) {
-    switch (kind) {
-        case ViewKind::Top: return {f, f, 1.0f};
-        case ViewKind::Front: return {f, 1.0f, f};
-        case ViewKind::Side: return {1.0f, f, f};
-        case ViewKind::ThreeD: return {f, f, f};
-    }
-    return {1.0f, 1.0f, 1.0f};
-}
 
 // Turns one point about the view's line of sight through `c`; the coordinate
 // along the line of sight is left as it is.
@@ -89,7 +68,7 @@ void HideSelected(WindowHandle window) {
         for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) node->entity->hidden = 1;
         map->ClearEntitySelection();
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void HideUnselected(WindowHandle window) {
@@ -105,7 +84,7 @@ void HideUnselected(WindowHandle window) {
             if (entity->selected == 0) entity->hidden = 1;
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void ShowAll(WindowHandle window) {
@@ -117,7 +96,7 @@ void ShowAll(WindowHandle window) {
     } else if (view->scope == Scope::Entities) {
         for (Entity* entity = map->entities; entity; entity = entity->next) entity->hidden = 0;
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void MoveSelection(WindowHandle window, float right, float in, float up) {
@@ -144,17 +123,17 @@ void MoveSelection(WindowHandle window, float right, float in, float up) {
             walked = true;
         } else {
             for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                node->object->MoveInView(view, dRight, dIn, dUp);
+                node->object->MoveInView(view->kind, dRight, dIn, dUp);
             }
             walked = map->objectSelection != nullptr;
         }
     } else if (view->scope == Scope::Entities) {
         for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
-            node->entity->MoveInView(view, dRight, dIn, dUp);
+            node->entity->MoveInView(view->kind, dRight, dIn, dUp);
         }
         walked = map->entitySelection != nullptr;
     }
-    if (walked) map->RedrawViews();
+    if (walked) RedrawViews(*map);
 }
 
 void RotateSelection(WindowHandle window, float angle) {
@@ -174,11 +153,11 @@ void RotateSelection(WindowHandle window, float angle) {
         } else {
             const Vec3 c = map->ObjectSelectionCentre();
             for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                node->object->RotateInView(view, angle, &c);
+                node->object->RotateInView(view->kind, angle, &c);
             }
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void ScaleSelection(WindowHandle window, float factor) {
@@ -199,11 +178,11 @@ void ScaleSelection(WindowHandle window, float factor) {
         } else {
             const Vec3 c = map->ObjectSelectionCentre();
             for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                node->object->ScaleInView(view, factor, &c);
+                node->object->ScaleInView(view->kind, factor, &c);
             }
         }
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void ApplyTexture(WindowHandle window) {
@@ -222,7 +201,7 @@ void ApplyTexture(WindowHandle window) {
         if (!map->faceSelection) return;
         for (FaceSelectionNode* node = map->faceSelection; node; node = node->next) node->face->texture = texture;
     }
-    map->RedrawViews();
+    RedrawViews(*map);
 }
 
 void NewPrimitive(WindowHandle window, int32_t primitiveType) {
@@ -235,5 +214,5 @@ void NewPrimitive(WindowHandle window, int32_t primitiveType) {
     // Placed in front of the camera, turned like the view.
     object->Orient(view->cosPitch, view->sinPitch, view->cosYaw, view->sinYaw, view->cosRoll, view->sinRoll);
     object->Move(view->target.x, view->target.y, view->target.z);
-    map->RedrawViews();
+    RedrawViews(*map);
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -21,13 +21,6 @@
 #include "texture/TextureLibrary.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Entity classnames with the number of solids each owns, in list order.
 std::vector<std::pair<std::string, int32_t>> Owners(const Map& map) {
@@ -53,27 +46,16 @@ protected:
     void SetUp() override {
         struct stat info {};
         if (::stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        oldDirectory = previous;
-        ASSERT_EQ(chdir(VASP_SHARED_DATA_DIR), 0);
-        char pattern[] = "/tmp/vasp_quake_vsp_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        testsupport::ResetQuietHeadless();
+        // The maps name their WADs relative to the data folder.
+        inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
     }
     void TearDown() override {
-        if (!oldDirectory.empty()) {
-            EXPECT_EQ(chdir(oldDirectory.c_str()), 0);
-        }
-        if (!dir.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-        }
+        inData.reset();
         platform::headless::Reset();
     }
-    std::string oldDirectory;
-    std::string dir;
+    std::unique_ptr<testsupport::WorkingDirectory> inData;
+    testsupport::TemporaryFolder folder{"quake-vsp"};
 };
 
 }  // namespace
@@ -87,7 +69,7 @@ TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
     for (const MapObject* object = imported->objects; object; object = object->next) ownedSolids += object->entity != nullptr;
     ASSERT_GT(ownedSolids, 0);
 
-    const std::string first = dir + "/first.vsp";
+    const std::string first = folder.File("first.vsp");
     ASSERT_EQ(SaveMap(imported, first.c_str()), 1);
     Map loaded(first.c_str());
     ASSERT_EQ(LoadMap(&loaded), 1);
@@ -112,13 +94,13 @@ TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
     EXPECT_EQ(loadedNames, names);
 
     // Saving the loaded map and loading that again gives the first file back.
-    const std::string second = dir + "/second.vsp";
+    const std::string second = folder.File("second.vsp");
     ASSERT_EQ(SaveMap(&loaded, second.c_str()), 1);
     Map again(second.c_str());
     ASSERT_EQ(LoadMap(&again), 1);
-    const std::string third = dir + "/third.vsp";
+    const std::string third = folder.File("third.vsp");
     ASSERT_EQ(SaveMap(&again, third.c_str()), 1);
-    EXPECT_TRUE(ReadFile(third) == ReadFile(first));
+    EXPECT_TRUE(testsupport::ReadWholeFile(third) == testsupport::ReadWholeFile(first));
     for (const auto& box : platform::headless::MessageBoxes()) {
         EXPECT_NE(box.caption, "SaveMap") << box.text;
         EXPECT_NE(box.caption, "LoadMap") << box.text;

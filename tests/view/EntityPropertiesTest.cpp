@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "MapWindowFixture.h"
-#include "document/EntityProperties.h"
+#include "view/EntityProperties.h"
 
 using maptest::MapWindowFixture;
 using platform::MessageType;
@@ -18,7 +18,7 @@ class EntityPropertiesTest : public MapWindowFixture {
 protected:
     void SetUp() override {
         MapWindowFixture::SetUp();
-        map->OpenView(ViewKind::Top);
+        OpenView(*map, ViewKind::Top);
         view = map->views;
         view->setScope(Scope::Entities);
     }
@@ -50,9 +50,9 @@ TEST_F(EntityPropertiesTest, NothingHappensOutsideEntitiesScopeOrWithoutASelecti
     map->SelectEntity(entity);
     view->setScope(Scope::Entities);
     EditProperties(main);
-    App().currentMap = nullptr;
+    current.Set(nullptr);
     EditProperties(view->window);
-    App().currentMap = map;
+    current.Set(map);
     EXPECT_TRUE(PropertiesWindows().empty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
     // The main window's destruction takes the rest with it.
     delete map;
     map = nullptr;
-    App().currentMap = nullptr;
+    current.Set(nullptr);
     platform::DestroyAppWindow(main);
     EXPECT_TRUE(PropertiesWindows().empty());
 }

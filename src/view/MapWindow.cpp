@@ -1,22 +1,25 @@
 // Map windows: the map's view bookkeeping (opening, finding, closing and
 // redrawing views) and the map window procedure that routes a window's input
 // to its view and to the editing commands.
-#include "document/MapWindow.h"
+#include "view/MapWindow.h"
 
-#include "app/App.h"
-#include "app/Config.h"
-#include "document/EditCommands.h"
-#include "document/EntityProperties.h"
 #include "document/Map.h"
-#include "geometry/BSP.h"
 #include "geometry/MapObject.h"
+#include "platform/IntrusiveList.h"
+#include "platform/Services.h"
+#include "view/EditCommands.h"
+#include "view/EntityProperties.h"
 #include "view/MapView.h"
+#include "view/RenderModes.h"
 
 using platform::Message;
 using platform::MessageType;
 using platform::WindowHandle;
 
 namespace {
+
+CurrentMapSource gCurrentMapSource = nullptr;
+FullPreviewHandler gFullPreviewHandler = nullptr;
 
 constexpr const char* kMapWindowClass = "Map Window";
 constexpr int32_t kSingleViewSize = 256;
@@ -27,36 +30,23 @@ constexpr float kScaleDownFactor = 0.8f;
 
 // Builds a view on a new map window and links it into the map, the way every
 // map window is opened. The yaw turn only affects a 3D view.
-void OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
+MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
     WindowHandle window = CreateMapWindow(outer);
-    if (window == 0) return;
+    if (window == 0) return nullptr;
     MapView* view = new MapView(window);
     view->map = &map;
     view->position = map.startPosition;
     view->setKind(kind);
     if (applyStartYaw) view->turnCamera(0.0f, map.startYaw, 0.0f);
-    view->next = map.views;
-    view->prev = nullptr;
-    if (map.views) map.views->prev = view;
-    map.views = view;
+    LinkAtHead(map.views, view);
+    // The map cannot reach into its views itself; it is told how to close them.
+    map.closeViews = CloseAllViews;
     view->setScope(view->scope);
     ++map.viewCount;
-}
-
-void UnlinkView(Map& map, MapView* view) {
-    if (view->prev)
-        view->prev->next = view->next;
-    else
-        map.views = view->next;
-    if (view->next) view->next->prev = view->prev;
-    view->next = nullptr;
-    view->prev = nullptr;
+    return view;
 }
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
-
-// The full-screen preview is not built yet; its command is accepted and does nothing.
-void StartPreview(Map&, WindowHandle) {}
 
 void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
     namespace vk = platform::vk;
@@ -102,7 +92,18 @@ void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
     }
 }
 
+// The View menu's render modes, by the table.
+bool SelectRenderMode(MapView& view, int32_t id) {
+    for (const RenderModeInfo& mode : kRenderModes) {
+        if (mode.command != id) continue;
+        view.setRenderMode(mode.mode);
+        return true;
+    }
+    return false;
+}
+
 void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
+    if (SelectRenderMode(view, id)) return;
     switch (id) {
         case CmdCube: NewPrimitive(window, kPrimitiveCube); break;
         case CmdStraightRun: NewPrimitive(window, kPrimitiveStraightRun); break;
@@ -117,11 +118,9 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdDelete: DeleteSelection(window); break;
         case CmdProperties: EditProperties(window); break;
         case CmdApplyTexture: ApplyTexture(window); break;
-        case CmdWireframe: view.setRenderMode(RenderMode::Wireframe); break;
-        case CmdSolid: view.setRenderMode(RenderMode::Solid); break;
-        case CmdTextured: view.setRenderMode(RenderMode::Textured); break;
-        case Cmd2D: view.setRenderMode(RenderMode::TwoD); break;
-        case CmdFullPreview: StartPreview(map, window); break;
+        case CmdFullPreview:
+            if (gFullPreviewHandler) gFullPreviewHandler(map, window);
+            break;
         case CmdScopeBrushes: view.setScope(Scope::Brushes); break;
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
@@ -134,12 +133,28 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
 
 // ---- the map's view bookkeeping -------------------------------------------
 
-void Map::OpenView(ViewKind kind) {
-    OpenViewAt(*this, {0, 0, kSingleViewSize, kSingleViewSize}, kind, false);
+CurrentMapSource SetCurrentMapSource(CurrentMapSource source) {
+    const CurrentMapSource previous = gCurrentMapSource;
+    gCurrentMapSource = source;
+    return previous;
 }
 
-void Map::OpenStandardViews() {
-    WindowHandle main = App().mainWindow;
+Map* CurrentMap() { return gCurrentMapSource ? gCurrentMapSource() : nullptr; }
+
+FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler) {
+    const FullPreviewHandler previous = gFullPreviewHandler;
+    gFullPreviewHandler = handler;
+    return previous;
+}
+
+void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewSize, kSingleViewSize}); }
+
+MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) {
+    return OpenViewAt(map, outer, kind, false);
+}
+
+void OpenStandardViews(Map& map) {
+    WindowHandle main = MainWindow();
     platform::Rect client = platform::GetClientRect(main);
     platform::Point origin = platform::ClientToScreen(main, {0, 0});
     const int32_t w = client.width() / 2;
@@ -154,49 +169,49 @@ void Map::OpenStandardViews() {
         {ViewKind::Front, origin.x, origin.y + h},
         {ViewKind::ThreeD, origin.x + w, origin.y + h},
     };
-    for (const Tile& tile : tiles) OpenViewAt(*this, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
+    for (const Tile& tile : tiles) OpenViewAt(map, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
 }
 
-MapView* Map::FindView(WindowHandle window) const {
+MapView* FindView(const Map& map, WindowHandle window) {
     if (window == 0) return nullptr;
-    for (MapView* view = views; view; view = view->next)
+    for (MapView* view = map.views; view; view = view->next)
         if (view->window == window) return view;
     return nullptr;
 }
 
-void Map::CloseView(WindowHandle window) {
-    if (viewCount == 0) {
+void CloseView(Map& map, WindowHandle window) {
+    if (map.viewCount == 0) {
         ShowError("Tried to delete a window when none exist", "Error");
         return;
     }
-    MapView* view = FindView(window);
+    MapView* view = FindView(map, window);
     if (!view) return;
-    UnlinkView(*this, view);
+    Unlink(map.views, view);
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;
     delete view;
-    --viewCount;
+    --map.viewCount;
 }
 
-void Map::CloseAllViews() {
+void CloseAllViews(Map& map) {
     // Each destroyed window reports its destruction to CloseView, which must
     // neither find the view (it is unlinked first) nor see a count of 0.
-    while (views) {
-        MapView* view = views;
-        UnlinkView(*this, view);
+    while (map.views) {
+        MapView* view = map.views;
+        Unlink(map.views, view);
         delete view;
     }
-    viewCount = 0;
+    map.viewCount = 0;
 }
 
-void Map::RedrawViews() {
-    for (MapView* view = views; view; view = view->next) {
+void RedrawViews(Map& map) {
+    for (MapView* view = map.views; view; view = view->next) {
         if (view->maximized) {
             view->render();
             return;
         }
     }
-    for (MapView* view = views; view; view = view->next) view->render();
+    for (MapView* view = map.views; view; view = view->next) view->render();
 }
 
 // ---- map windows ---------------------------------------------------------
@@ -207,7 +222,7 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     desc.title = "Map Window";
     desc.style = platform::StyleOverlapped | platform::StyleVisible;
     desc.outer = outer;
-    desc.owner = App().mainWindow;
+    desc.owner = MainWindow();
     desc.menu = &MapWindowMenu();
     desc.proc = MapWindowProc;
     desc.show = platform::ShowState::Normal;
@@ -215,8 +230,8 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
 }
 
 int32_t MapWindowProc(WindowHandle window, const Message& message) {
-    Map* map = App().currentMap;
-    MapView* view = map ? map->FindView(window) : nullptr;
+    Map* map = CurrentMap();
+    MapView* view = map ? FindView(*map, window) : nullptr;
     switch (message.type) {
         case MessageType::Size:
             if (view) view->onResize();
@@ -229,8 +244,8 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             return 0;
         case MessageType::Destroy:
             if (map) {
-                map->CloseView(window);
-                platform::SetFocusWindow(App().mainWindow);
+                CloseView(*map, window);
+                platform::SetFocusWindow(MainWindow());
             }
             return 0;
         case MessageType::KeyDown:
@@ -243,7 +258,7 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             if (view) {
                 if (message.param == platform::SysMinimize || message.param == platform::SysRestore) {
                     view->setMaximized(0);
-                    map->RedrawViews();
+                    RedrawViews(*map);
                 } else if (message.param == platform::SysMaximize) {
                     // The resize that follows renders the view.
                     view->setMaximized(1);

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "app/App.h"
-#include "app/Config.h"
-#include "document/EditCommands.h"
+#include "TestSupport.h"
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/Config.h"
 #include "platform/headless/Headless.h"
 #include "texture/TextureWindow.h"
+#include "view/EditCommands.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
@@ -23,8 +25,7 @@ constexpr uint8_t kSentinel = 0xAB;
 class EditCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
+        testsupport::ResetQuietHeadless();
         savedConfig = GlobalConfig();
         Config config = GlobalConfig();
         config.BMoveStep = 16.0f;
@@ -32,10 +33,10 @@ protected:
         SetGlobalConfig(config);
         ClearClipboard();
         map = new Map("edit.vsp");
-        App().currentMap = map;
+        current.Set(map);
     }
     void TearDown() override {
-        App().currentMap = nullptr;
+        current.Set(nullptr);
         delete map;
         ClearClipboard();
         GlobalTextureWindow().selected = nullptr;
@@ -51,7 +52,7 @@ protected:
 
     // Opens a map window of the kind and returns its view, in the scope.
     MapView* OpenView(ViewKind kind, Scope scope = Scope::Brushes) {
-        map->OpenView(kind);
+        ::OpenView(*map, kind);
         MapView* view = map->views;
         EXPECT_NE(view, nullptr);
         if (view && scope != view->scope) view->setScope(scope);
@@ -87,6 +88,7 @@ protected:
         return false;
     }
 
+    viewtest::CurrentMapScope current;
     Config savedConfig;
     Map* map = nullptr;
 };
@@ -158,7 +160,7 @@ TEST_F(EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
 
         delete map;
         map = new Map("edit.vsp");
-        App().currentMap = map;
+        current.Set(map);
     }
 }
 
@@ -221,7 +223,7 @@ TEST_F(EditCommandsTest, MoveRedrawsWhenTheSetItWalkedHeldSomething) {
 
         delete map;
         map = new Map("edit.vsp");
-        App().currentMap = map;
+        current.Set(map);
     }
 }
 
@@ -620,7 +622,7 @@ TEST_F(EditCommandsTest, ClipboardSurvivesTheMapItCameFrom) {
     CopySelection(view->window);
     delete map;
     map = new Map("other.vsp");
-    App().currentMap = map;
+    current.Set(map);
     view = OpenView(ViewKind::Top);
     PasteAbsolute(view->window);
     ASSERT_EQ(map->objectCount, 1);
@@ -692,10 +694,10 @@ TEST_F(EditCommandsTest, WindowsWithoutAViewChangeNothing) {
         DeleteSelection(window);
         CopySelection(window);
     }
-    App().currentMap = nullptr;
+    current.Set(nullptr);
     MoveSelection(view->window, 1, 0, 0);
     DeleteSelection(view->window);
-    App().currentMap = map;
+    current.Set(map);
     EXPECT_EQ(map->objectCount, 1);
     EXPECT_EQ(cube->hidden, 0);
     EXPECT_EQ(cube->selected, 1);

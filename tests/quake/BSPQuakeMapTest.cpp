@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
@@ -21,20 +23,15 @@ protected:
     void SetUp() override {
         struct stat info {};
         if (stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(VASP_SHARED_DATA_DIR), 0);
-        platform::headless::Reset();
-        platform::headless::SetEchoMessageBoxes(false);
+        // The maps name their WADs relative to the data folder.
+        inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
+        testsupport::ResetQuietHeadless();
     }
     void TearDown() override {
-        if (!previousDirectory.empty()) {
-            EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        }
+        inData.reset();
         platform::headless::Reset();
     }
-    std::string previousDirectory;
+    std::unique_ptr<testsupport::WorkingDirectory> inData;
 };
 
 TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {

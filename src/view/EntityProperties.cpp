@@ -1,10 +1,11 @@
 // Edit > Properties: checks the entity selection and opens the entity
 // properties window, a bare frame for the one selected entity.
-#include "document/EntityProperties.h"
+#include "view/EntityProperties.h"
 
-#include "app/App.h"
 #include "document/Map.h"
+#include "platform/Services.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void OpenPropertiesWindow() {
     desc.style = platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
                  platform::StyleVisible;
     desc.outer = {0, 0, kPropertiesWindowSize, kPropertiesWindowSize};
-    desc.owner = App().mainWindow;
+    desc.owner = MainWindow();
     desc.menu = nullptr;
     // The window has no controls and draws nothing: everything gets default handling.
     desc.proc = platform::DefaultWindowProc;
@@ -34,9 +35,9 @@ void OpenPropertiesWindow() {
 }  // namespace
 
 void EditProperties(platform::WindowHandle window) {
-    Map* map = App().currentMap;
+    Map* map = CurrentMap();
     if (!map) return;
-    MapView* view = map->FindView(window);
+    MapView* view = FindView(*map, window);
     if (!view || view->scope != Scope::Entities) return;
     const int32_t selected = CountSelectedEntities(*map);
     if (selected == 0) return;

@@ -1,0 +1,40 @@
+// The map file kinds: the editor's own format (document/MapFile) and Quake
+// .MAP text (quake/).
+#include "app/MapFileKinds.h"
+
+#include <strings.h>
+
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "platform/Services.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+bool LoadVsp(const std::string& path, Map*& map, std::vector<std::string>*) {
+    map = new Map(path.c_str());
+    return LoadMap(map) != 0;
+}
+
+bool SaveVsp(Map* map, const char* path) { return SaveMap(map, path) != 0; }
+
+bool ImportQuake(const std::string& path, Map*& map, std::vector<std::string>* diagnostics) {
+    map = ImportQuakeMap(path.c_str(), diagnostics);
+    return map != nullptr;
+}
+
+bool ExportQuake(Map* map, const char* path) { return ExportMap(map, path) != 0; }
+
+const MapFileKind kVsp = {"vsp", "VSP Files (*.VSP)", "*.vsp", LoadVsp, SaveVsp};
+const MapFileKind kQuake = {"map", "Quake MAP Files (*.MAP)", "*.map", ImportQuake, ExportQuake};
+
+}  // namespace
+
+const MapFileKind& VspFiles() { return kVsp; }
+
+const MapFileKind& QuakeMapFiles() { return kQuake; }
+
+bool IsOfKind(const std::string& path, const MapFileKind& kind) {
+    return strcasecmp(FileExtension(path).c_str(), kind.extension) == 0;
+}

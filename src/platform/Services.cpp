@@ -1,0 +1,29 @@
+// The process-wide services: the registered main window, the error box it
+// owns, and the helpers over the start directory and file names.
+#include "platform/Services.h"
+
+namespace {
+
+platform::WindowHandle gMainWindow = 0;
+
+}  // namespace
+
+platform::WindowHandle MainWindow() { return gMainWindow; }
+
+void SetMainWindow(platform::WindowHandle window) { gMainWindow = window; }
+
+void ShowError(const std::string& text, const std::string& caption) {
+    platform::ShowMessageBox(gMainWindow, text, caption);
+}
+
+std::string PathInStartDirectory(const std::string& name) {
+    return GlobalConfig().startDirectory + '/' + name;
+}
+
+std::string FileExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return {};
+    return path.substr(dot + 1);
+}
+
+void DiscardPendingKeys() { platform::DiscardPendingKeyMessages(); }

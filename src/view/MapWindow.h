@@ -1,0 +1,47 @@
+// Map windows: the map's views and their windows (opening, finding, closing,
+// redrawing), the menu and accelerator tables, and message routing.
+#pragma once
+
+#include "geometry/ViewAxes.h"
+#include "platform/Platform.h"
+#include "view/MapWindowCommands.h"
+
+class Map;
+class MapView;
+
+// The map every map window routes to: the shell's current map, read through
+// the source the shell installs (none until then, so windows find no map).
+using CurrentMapSource = Map* (*)();
+// Installs `source` and returns the one it replaces.
+CurrentMapSource SetCurrentMapSource(CurrentMapSource source);
+Map* CurrentMap();
+
+// The View menu's Full Preview command goes to the full-screen preview,
+// which lies above the views: the shell installs its handler (without one
+// the command does nothing). Returns the handler it replaces.
+using FullPreviewHandler = void (*)(Map& map, platform::WindowHandle mapWindow);
+FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler);
+
+// The map's views, each in its own map window. A view is linked at the head
+// of the map's list; the map closes its views when it is destroyed.
+// A 256 x 256 map window with one view of the kind.
+void OpenView(Map& map, ViewKind kind);
+// The same with the given outer rectangle; the view, or null when no window
+// could be made. Its first frame is drawn.
+MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer);
+// Top, Side, Front and 3D views tiling the main window's client area.
+void OpenStandardViews(Map& map);
+MapView* FindView(const Map& map, platform::WindowHandle window);
+// Unlinks and destroys the view of a window that is being destroyed.
+void CloseView(Map& map, platform::WindowHandle window);
+// Destroys every view of the map and its window.
+void CloseAllViews(Map& map);
+// Renders every view, or only the first maximized one when there is one.
+void RedrawViews(Map& map);
+
+const platform::MenuBar& MapWindowMenu();
+// The accelerator table the main loop applies to every message.
+const platform::AcceleratorTable& EditorAccelerators();
+int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
+// Creates a map window with the given outer rectangle.
+platform::WindowHandle CreateMapWindow(const platform::Rect& outer);
