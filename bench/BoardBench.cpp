@@ -60,7 +60,8 @@ void BM_BoardE1M1(benchmark::State& state) {
     }
     const double pixels = static_cast<double>(board::kScreenWidth) * board::kScreenHeight;
     const double fragments = static_cast<double>(b.fragmentCount());
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["fragments/s"] = benchmark::Counter(fragments, benchmark::Counter::kIsRate);
     state.counters["overdraw"] = fragments / pixels / static_cast<double>(state.iterations());
     state.counters["faces"] = faces;

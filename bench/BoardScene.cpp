@@ -4,10 +4,10 @@
 
 #include <unistd.h>
 
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "document/Map.h"
 #include "quake/QuakeMap.h"
@@ -20,14 +20,10 @@ constexpr float kAspect = 4.0f / 3.0f;
 
 uint8_t Outcode(const ProjectedVertex& v) {
     uint8_t code = 0;
-    if (v.x > v.z)
-        code |= 1;
-    else if (v.x < -v.z)
-        code |= 2;
-    if (v.y > v.z)
-        code |= 4;
-    else if (v.y < -v.z)
-        code |= 8;
+    if (v.x > v.z) code |= 1;
+    else if (v.x < -v.z) code |= 2;
+    if (v.y > v.z) code |= 4;
+    else if (v.y < -v.z) code |= 8;
     if (v.z < 1.0f) code |= 16;
     return code;
 }
@@ -43,16 +39,11 @@ void Project(ProjectedVertex& v) {
 float Crossing(uint8_t bit, const ProjectedVertex& a, const ProjectedVertex& b) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     switch (bit) {
-        case 1:
-            return (a.z - a.x) / (dx - dz);
-        case 2:
-            return (a.z + a.x) / -(dz + dx);
-        case 4:
-            return (a.z - a.y) / (dy - dz);
-        case 8:
-            return (a.y + a.z) / -(dz + dy);
-        default:
-            return (1.0f - a.z) / dz;
+        case 1: return (a.z - a.x) / (dx - dz);
+        case 2: return (a.z + a.x) / -(dz + dx);
+        case 4: return (a.z - a.y) / (dy - dz);
+        case 8: return (a.y + a.z) / -(dz + dy);
+        default: return (1.0f - a.z) / dz;
     }
 }
 
@@ -80,10 +71,8 @@ bool LodAndAspect(int32_t width, int32_t height, int32_t& lod, int32_t& aspect) 
 
 std::unique_ptr<BoardScene> BoardScene::Load(const std::string& dataDir, const std::string& mapFile) {
     const std::string path = dataDir + "/" + mapFile;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
-        std::fclose(file);
-    else
-        return nullptr;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
+    else return nullptr;
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(dataDir.c_str()) != 0) return nullptr;
     std::vector<std::string> diagnostics;
@@ -149,8 +138,8 @@ bool BoardScene::Open(board::Board& board) {
     board.LfbWriteMode(kLfbWriteMode555);
 
     board.DownloadPalette(kTmu0, kTextureTablePalette, palette_);
-    board.SetTextureCombine(kTmu0, kCombineFunctionLocal, kCombineFactorZero, kCombineFunctionLocal,
-                            kCombineFactorZero, false, false);
+    board.SetTextureCombine(kTmu0, kCombineFunctionLocal, kCombineFactorZero, kCombineFunctionLocal, kCombineFactorZero,
+                            false, false);
     board.SetTextureClamp(kTmu0, kTextureClampWrap, kTextureClampWrap);
     slots_.clear();
     boundSlot_ = -1;
@@ -207,10 +196,8 @@ int32_t BoardScene::Draw(board::Board& board) {
         out.y = (b * cosPitch_ - c * sinPitch_) * kAspect;
         out.z = b * sinPitch_ + c * cosPitch_;
         out.outcode = Outcode(out);
-        if (out.outcode == 0)
-            Project(out);
-        else
-            out.needsProjection = 1;
+        if (out.outcode == 0) Project(out);
+        else out.needsProjection = 1;
     }
 
     int32_t drawn = 0;

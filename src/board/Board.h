@@ -138,7 +138,7 @@ public:
     bool isOpen() const { return open_; }
     int64_t refusedTextureCount() const { return refusedTextures_; }
     int64_t undrawnPolygonCount() const { return undrawnPolygons_; }  // refused or wholly off screen
-    int64_t fragmentCount() const { return fragments_; }             // pixels rasterized, before depth
+    int64_t fragmentCount() const { return fragments_; }              // pixels rasterized, before depth
     int64_t swapCount() const { return swaps_; }
 
 private:

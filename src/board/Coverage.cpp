@@ -74,10 +74,8 @@ void FillSpan(const PolygonRecord& record, const Targets& targets, int32_t row, 
     if (left >= right) return;
     scratch.fragments += right - left;
     const int32_t xBegin = static_cast<int32_t>(left), xEnd = static_cast<int32_t>(right);
-    if (reference)
-        ReferenceSpan(record, targets, row, xBegin, xEnd);
-    else
-        record.span(record, targets, row, xBegin, xEnd);
+    if (reference) ReferenceSpan(record, targets, row, xBegin, xEnd);
+    else record.span(record, targets, row, xBegin, xEnd);
 }
 
 void DrawRowsByDivision(const PolygonRecord& record, const EdgeRecord* edges, int32_t rowBegin, int32_t rowEnd,

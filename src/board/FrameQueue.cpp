@@ -215,10 +215,8 @@ void FrameQueue::Drain() {
             if (band.done.load(std::memory_order_acquire) != published || band.busy.load(std::memory_order_acquire))
                 finished = false;
         if (finished) break;
-        if (spins < kSpinsBeforeYield)
-            Pause();
-        else
-            std::this_thread::yield();
+        if (spins < kSpinsBeforeYield) Pause();
+        else std::this_thread::yield();
     }
     Restart();
 }

@@ -38,8 +38,8 @@ inline int32_t ColourFixed(float value) {
 // A value at pixel k of the segment is start + k * step, modulo 2^32.
 inline int32_t SegmentStep(uint32_t start, uint32_t end, int32_t steps) {
     static constexpr int64_t kReciprocal[kSegmentPixels + 1] = {
-        0,           4294967296, 2147483648, 1431655765, 1073741824, 858993459, 715827883, 613566757, 536870912,
-        477218588,   429496730,  390451572,  357913941,  330382100,  306783378, 286331153, 268435456};
+        0,         4294967296, 2147483648, 1431655765, 1073741824, 858993459, 715827883, 613566757, 536870912,
+        477218588, 429496730,  390451572,  357913941,  330382100,  306783378, 286331153, 268435456};
     const int64_t difference = static_cast<int32_t>(end - start);
     return static_cast<int32_t>((difference * kReciprocal[steps] + (int64_t{1} << 31)) >> 32);
 }

@@ -70,7 +70,7 @@ struct alignas(16) PolygonRecord {
     int32_t rowBegin = 0, rowEnd = 0;
     int32_t firstEdge = 0, edgeCount = 0;
     float originX = 0.0f, originY = 0.0f;
-    AttributePlane oow, s, t;      // s and t in 16.16 texels over w
+    AttributePlane oow, s, t;         // s and t in 16.16 texels over w
     AttributePlane red, green, blue;  // iterated colour over w
     bool colourIterated = false;
     // A constant colour in 8.8 fixed point per channel (r, g, b).

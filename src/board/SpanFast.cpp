@@ -60,10 +60,11 @@ inline uint32_t DepthStage(float oowRow, float oowDx, float dx, float* depth, in
             continue;
         }
         const __m128 stored = _mm_loadu_ps(depth + k);
-        const __m128 pass = (kDepth == kDepthLessWrite || kDepth == kDepthLess) ? _mm_cmpgt_ps(oow, stored)
-                                                                                : _mm_cmpge_ps(oow, stored);
+        const __m128 pass =
+            (kDepth == kDepthLessWrite || kDepth == kDepthLess) ? _mm_cmpgt_ps(oow, stored) : _mm_cmpge_ps(oow, stored);
         const uint32_t bits = static_cast<uint32_t>(_mm_movemask_ps(pass));
-        if (Writes(kDepth) && bits) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, oow), _mm_andnot_ps(pass, stored)));
+        if (Writes(kDepth) && bits)
+            _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(pass, oow), _mm_andnot_ps(pass, stored)));
         mask |= bits << k;
     }
     dx += static_cast<float>(k);
@@ -138,7 +139,8 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
             int32_t colourStep[3] = {0, 0, 0};
             if (!kGrey)
                 for (int c = 0; c < 3; ++c)
-                    colourStep[c] = SegmentStep(static_cast<uint32_t>(a.colour[c]), static_cast<uint32_t>(b.colour[c]), steps);
+                    colourStep[c] =
+                        SegmentStep(static_cast<uint32_t>(a.colour[c]), static_cast<uint32_t>(b.colour[c]), steps);
             uint32_t* const out = colourRow + x;
             auto shade = [&](uint32_t k, uint32_t u, uint32_t v) __attribute__((always_inline)) {
                 uint64_t texel;
@@ -152,8 +154,8 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
                     const uint32_t w10 = (fx << 6) - w11;
                     const uint32_t w01 = (fy << 6) - w11;
                     const uint32_t w00 = 4096 - (fx << 6) - (fy << 6) + w11;
-                    const uint64_t sum = lanes[row0[x0]] * w00 + lanes[row0[x1]] * w10 + lanes[row1[x0]] * w01 +
-                                         lanes[row1[x1]] * w11;
+                    const uint64_t sum =
+                        lanes[row0[x0]] * w00 + lanes[row0[x1]] * w10 + lanes[row1[x0]] * w01 + lanes[row1[x1]] * w11;
                     texel = (sum >> 12) & kLaneByteMask;
                 } else {
                     texel = lanes[texels[(((v >> 16) & heightMask) << widthLog2) + ((u >> 16) & widthMask)]];
@@ -171,11 +173,11 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
                     const int32_t fog = kFog ? fogBlend[FogPosition(oows[k])] : 0;
                     const int32_t ki = static_cast<int32_t>(k);
                     const uint32_t r = CombineChannel(static_cast<uint32_t>(texel >> 42),
-                                                      ColourFactor(ClampChannel(a.colour[0] + ki * colourStep[0])),
-                                                      fog, fogChannel[0]);
+                                                      ColourFactor(ClampChannel(a.colour[0] + ki * colourStep[0])), fog,
+                                                      fogChannel[0]);
                     const uint32_t g = CombineChannel(static_cast<uint32_t>((texel >> 21) & 0xFF),
-                                                      ColourFactor(ClampChannel(a.colour[1] + ki * colourStep[1])),
-                                                      fog, fogChannel[1]);
+                                                      ColourFactor(ClampChannel(a.colour[1] + ki * colourStep[1])), fog,
+                                                      fogChannel[1]);
                     const uint32_t bl = CombineChannel(static_cast<uint32_t>(texel & 0xFF),
                                                        ColourFactor(ClampChannel(a.colour[2] + ki * colourStep[2])),
                                                        fog, fogChannel[2]);
@@ -227,11 +229,14 @@ bool IsGrey(const PolygonRecord& record) {
 }
 
 SpanFunction SelectFastSpan(const PolygonRecord& record) {
-    static constexpr std::array<SpanFunction, kSpanKinds> kTable = MakeTable(std::make_integer_sequence<int, kSpanKinds>());
+    static constexpr std::array<SpanFunction, kSpanKinds> kTable =
+        MakeTable(std::make_integer_sequence<int, kSpanKinds>());
     int depth = kDepthOff;
     if (record.depthTest == DepthTest::Less) depth = record.depthWrite ? kDepthLessWrite : kDepthLess;
-    if (record.depthTest == DepthTest::LessOrEqual) depth = record.depthWrite ? kDepthLessOrEqualWrite : kDepthLessOrEqual;
-    const int index = ((record.bilinear ? 2 : 0) + (record.fog ? 1 : 0)) * kDepthKinds * 2 + depth * 2 + (IsGrey(record) ? 1 : 0);
+    if (record.depthTest == DepthTest::LessOrEqual)
+        depth = record.depthWrite ? kDepthLessOrEqualWrite : kDepthLessOrEqual;
+    const int index =
+        ((record.bilinear ? 2 : 0) + (record.fog ? 1 : 0)) * kDepthKinds * 2 + depth * 2 + (IsGrey(record) ? 1 : 0);
     return kTable[index];
 }
 

@@ -70,13 +70,10 @@ EndPoint EvaluateEndPoint(const PolygonRecord& p, float dy, int32_t x) {
 
 bool DepthPasses(DepthTest test, float oow, float stored) {
     switch (test) {
-        case DepthTest::Less:
-            return oow > stored;  // smaller w, larger 1/w
-        case DepthTest::LessOrEqual:
-            return oow >= stored;
+        case DepthTest::Less: return oow > stored;  // smaller w, larger 1/w
+        case DepthTest::LessOrEqual: return oow >= stored;
         case DepthTest::Off:
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -104,7 +101,8 @@ void ReferenceSpan(const PolygonRecord& p, const Targets& targets, int32_t row, 
         const uint32_t v = a.v + k * static_cast<uint32_t>(SegmentStep(a.v, z.v, steps));
         int32_t factor[3];
         for (int c = 0; c < 3; ++c) {
-            const int32_t step = SegmentStep(static_cast<uint32_t>(a.colour[c]), static_cast<uint32_t>(z.colour[c]), steps);
+            const int32_t step =
+                SegmentStep(static_cast<uint32_t>(a.colour[c]), static_cast<uint32_t>(z.colour[c]), steps);
             factor[c] = ColourFactor(ClampChannel(a.colour[c] + static_cast<int32_t>(k) * step));
         }
 

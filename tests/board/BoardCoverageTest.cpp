@@ -39,7 +39,7 @@ std::vector<board::Vertex> RegularPolygon(int32_t count, float cx, float cy, flo
 TEST(BoardCoverage, CentresOnLeftAndTopEdgesAreInsideAndOnRightAndBottomEdgesOutside) {
     board::Board b;
     OpenBoard(b, kClear);
-    DrawRect(b, 0.5f, 0.5f, 4.5f, 4.5f, 0, 0, 0, 0);  // edges through pixel centres
+    DrawRect(b, 0.5f, 0.5f, 4.5f, 4.5f, 0, 0, 0, 0);      // edges through pixel centres
     DrawRect(b, 10.0f, 10.0f, 14.0f, 14.0f, 0, 0, 0, 0);  // edges between pixels
     const std::vector<uint32_t> frame = BackFrame(b);
     for (int32_t y = 0; y < 16; ++y) {
@@ -71,10 +71,8 @@ TEST(BoardCoverage, TwoTrianglesSharingADiagonalCoverEveryPixelOnce) {
         for (int32_t y = 0; y < 12; ++y) {
             for (int32_t x = 0; x < 12; ++x) {
                 const uint32_t pixel = frame[y * board::kScreenWidth + x];
-                if (x < 2 || y < 2 || x >= 10 || y >= 10)
-                    EXPECT_EQ(pixel, kClear) << x << "," << y;
-                else
-                    EXPECT_EQ(pixel, x >= y ? kBright : kDim) << x << "," << y << (reversed ? " reversed" : "");
+                if (x < 2 || y < 2 || x >= 10 || y >= 10) EXPECT_EQ(pixel, kClear) << x << "," << y;
+                else EXPECT_EQ(pixel, x >= y ? kBright : kDim) << x << "," << y << (reversed ? " reversed" : "");
             }
         }
         EXPECT_EQ(b.fragmentCount(), 64);

@@ -71,14 +71,14 @@ TEST(BoardFrame, LinearFrameBufferPairsLandOnTheirPixelsAndShowAfterTheSwap) {
     b.LfbBypassMode(board::kLfbBypassEnable);
     uint16_t* lfb = b.LfbGetWritePtr(board::kBufferBackBuffer);
     ASSERT_NE(lfb, nullptr);
-    WritePair(lfb, 10, 5, 0x0000FFFF);   // left white, right black
-    WritePair(lfb, 20, 5, 0xFFFF0000);   // left black, right white
+    WritePair(lfb, 10, 5, 0x0000FFFF);     // left white, right black
+    WritePair(lfb, 20, 5, 0xFFFF0000);     // left black, right white
     WritePair(lfb, 636, 479, 0xFFFFFFFF);  // the last visible pair
-    WritePair(lfb, 640, 7, 0xFFFFFFFF);  // beyond the visible width: not shown
-    lfb[3 * 1024 + 0] = 0x7C00;          // 5-5-5 red
-    lfb[3 * 1024 + 1] = 0x03E0;          // green
-    lfb[3 * 1024 + 2] = 0x001F;          // blue
-    lfb[3 * 1024 + 3] = 0x4210;          // 16 of 31 per channel: 132
+    WritePair(lfb, 640, 7, 0xFFFFFFFF);    // beyond the visible width: not shown
+    lfb[3 * 1024 + 0] = 0x7C00;            // 5-5-5 red
+    lfb[3 * 1024 + 1] = 0x03E0;            // green
+    lfb[3 * 1024 + 2] = 0x001F;            // blue
+    lfb[3 * 1024 + 3] = 0x4210;            // 16 of 31 per channel: 132
     b.LfbEnd();
     b.LfbBypassMode(board::kLfbBypassDisable);
     b.BufferSwap(0);

@@ -48,34 +48,34 @@ const PixelCase kCases[] = {
          LoadTexture(b, 2, 2, kFourColours);
          Square(b);
      },
-     {W, W, 0xFF0000, 0xFF0000, C, C,  //
-      W, W, 0xFF0000, 0xFF0000, C, C,  //
+     {W,        W,        0xFF0000, 0xFF0000, C, C,  //
+      W,        W,        0xFF0000, 0xFF0000, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     {"PointSamplingWrapsAFullTextureOnward",
      [](board::Board& b) {
          LoadTexture(b, 2, 2, kFourColours);
          Square(b, 256.0f);
      },
-     {W, W, 0xFF0000, 0xFF0000, C, C,  //
-      W, W, 0xFF0000, 0xFF0000, C, C,  //
+     {W,        W,        0xFF0000, 0xFF0000, C, C,  //
+      W,        W,        0xFF0000, 0xFF0000, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     {"PointSamplingWrapsBelowZero",
      [](board::Board& b) {
          LoadTexture(b, 2, 2, kFourColours);
          Square(b, -256.0f);
      },
-     {W, W, 0xFF0000, 0xFF0000, C, C,  //
-      W, W, 0xFF0000, 0xFF0000, C, C,  //
+     {W,        W,        0xFF0000, 0xFF0000, C, C,  //
+      W,        W,        0xFF0000, 0xFF0000, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
       0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     // Centres at 1/4 of a texel: the white texel and its wrapped neighbour,
     // weights 48 and 16 of 64 per axis. White gets 48 * 48 / 4096 of 255 at
     // the top-left pixels (143), 16 * 48 at the top right and bottom left (47,
@@ -90,8 +90,8 @@ const PixelCase kCases[] = {
       0x8F8F8F, 0x8F8F8F, 0x2F2F2F, 0x2F2F2F, C, C,  //
       0x2F2F2F, 0x2F2F2F, 0x0F0F0F, 0x0F0F0F, C, C,  //
       0x2F2F2F, 0x2F2F2F, 0x0F0F0F, 0x0F0F0F, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     // Palette colours, not indices, are filtered: indices 2 (red) and 4 (blue)
     // average to purple, where averaging the indices would give 3 (green).
     {"BilinearBlendsColoursNotIndices",
@@ -102,11 +102,11 @@ const PixelCase kCases[] = {
          DrawRect(b, 0, 0, 2, 1, 128, 0, 128, 0);
      },
      {0x7F007F, 0x7F007F, C, C, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C, C, C, C,  //
+      C,        C,        C, C, C, C,  //
+      C,        C,        C, C, C, C,  //
+      C,        C,        C, C, C, C,  //
+      C,        C,        C, C, C, C}},
     // Colour 200 becomes the factor 201: 255 * 201 >> 8 = 200.
     {"TexelTimesVertexColour",
      [](board::Board& b) {
@@ -117,8 +117,8 @@ const PixelCase kCases[] = {
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     {"BrightnessZeroIsBlackEvenWithFog",
      [](board::Board& b) {
          LoadTexture(b, 2, 2, {1, 1, 1, 1});
@@ -146,8 +146,8 @@ const PixelCase kCases[] = {
       0xDF001E, 0x9F005E, 0x5E009F, 0x1E00DF, C, C,  //
       0xDF001E, 0x9F005E, 0x5E009F, 0x1E00DF, C, C,  //
       0xDF001E, 0x9F005E, 0x5E009F, 0x1E00DF, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     {"FogOffLeavesADistantPolygonUnchanged",
      [](board::Board& b) {
          LoadTexture(b, 2, 2, {1, 1, 1, 1});
@@ -174,8 +174,8 @@ const PixelCase kCases[] = {
       0x5E5E5E, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E, C, C,  //
       0x5E5E5E, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E, C, C,  //
       0x5E5E5E, 0x5E5E5E, 0x5E5E5E, 0x5E5E5E, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     // Red fog (0xAABBGGRR): red gets 94 + 255 * 161 >> 8 = 255.
     {"FogBlendsTowardTheFogColour",
      [](board::Board& b) {
@@ -187,8 +187,8 @@ const PixelCase kCases[] = {
       0xFF5E5E, 0xFF5E5E, 0xFF5E5E, 0xFF5E5E, C, C,  //
       0xFF5E5E, 0xFF5E5E, 0xFF5E5E, 0xFF5E5E, C, C,  //
       0xFF5E5E, 0xFF5E5E, 0xFF5E5E, 0xFF5E5E, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
     // With no usable texture bound, texels are white: the vertex colour shows.
     {"NoTextureBoundSamplesWhite",
      [](board::Board& b) { Square(b, 0.0f, 1.0f, 200.0f); },
@@ -196,8 +196,8 @@ const PixelCase kCases[] = {
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
       0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, C, C,  //
-      C, C, C, C, C, C,  //
-      C, C, C, C, C, C}},
+      C,        C,        C,        C,        C, C,  //
+      C,        C,        C,        C,        C, C}},
 };
 
 class PixelCases : public testing::TestWithParam<PixelCase> {};

@@ -34,9 +34,9 @@ TEST(BoardSetup, InjectedFailuresFailTheirStepOnly) {
         uint32_t failure;
         bool boards, hardware, open;
     };
-    for (const Step& step : {Step{board::kFailQueryBoards, false, true, true},
-                             Step{board::kFailQueryHardware, true, false, true},
-                             Step{board::kFailOpen, true, true, false}}) {
+    for (const Step& step :
+         {Step{board::kFailQueryBoards, false, true, true}, Step{board::kFailQueryHardware, true, false, true},
+          Step{board::kFailOpen, true, true, false}}) {
         board::Board b;
         b.SetInjectedFailures(step.failure);
         board::HardwareConfig config;
@@ -143,8 +143,8 @@ TEST(BoardFog, BlendFactorsInterpolateBetweenEntries) {
     std::vector<uint16_t> blend(board::kFogPositions);
     board::ExpandFogTable(table, blend.data());
     EXPECT_EQ(blend[0], 0);
-    EXPECT_EQ(blend[8], 80);     // half-way to 160
-    EXPECT_EQ(blend[16], 161);   // 160 + (160 >> 7)
+    EXPECT_EQ(blend[8], 80);    // half-way to 160
+    EXPECT_EQ(blend[16], 161);  // 160 + (160 >> 7)
     EXPECT_EQ(blend[24], 80);
     EXPECT_EQ(blend[board::kFogPositions - 1], 256);
 }

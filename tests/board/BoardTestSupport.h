@@ -71,8 +71,7 @@ inline void LoadTexture(board::Board& b, int32_t width, int32_t height, const st
 }
 
 // A corner at w = 1/oow with texture coordinates s, t (texture units) and grey colour.
-inline board::Vertex Corner(float x, float y, float s = 0.0f, float t = 0.0f, float oow = 1.0f,
-                            float colour = 255.0f) {
+inline board::Vertex Corner(float x, float y, float s = 0.0f, float t = 0.0f, float oow = 1.0f, float colour = 255.0f) {
     board::Vertex v;
     v.x = x;
     v.y = y;
@@ -95,9 +94,7 @@ inline void DrawRect(board::Board& b, float x0, float y0, float x1, float y1, fl
              Corner(x1, y1, s1, t1, oow, colour), Corner(x0, y1, s0, t1, oow, colour)});
 }
 
-inline uint32_t BackPixel(board::Board& b, int32_t x, int32_t y) {
-    return b.BackBuffer()[y * board::kScreenWidth + x];
-}
+inline uint32_t BackPixel(board::Board& b, int32_t x, int32_t y) { return b.BackBuffer()[y * board::kScreenWidth + x]; }
 
 inline std::vector<uint32_t> BackFrame(board::Board& b) {
     const uint32_t* pixels = b.BackBuffer();

@@ -65,8 +65,11 @@ TEST(BoardTextures, TexturesPackedOneAfterAnotherKeepTheirOwnTexels) {
         uint32_t start;
         std::vector<uint8_t> texels;
     };
-    std::vector<Packed> textures = {{64, 64, 2, {}, 0, {}}, {8, 1, 3, {}, 0, {}}, {1, 1, 4, {}, 0, {}},
-                                    {16, 128, 1, {}, 0, {}}, {4, 4, 2, {}, 0, {}}};
+    std::vector<Packed> textures = {{64, 64, 2, {}, 0, {}},
+                                    {8, 1, 3, {}, 0, {}},
+                                    {1, 1, 4, {}, 0, {}},
+                                    {16, 128, 1, {}, 0, {}},
+                                    {4, 4, 2, {}, 0, {}}};
     uint32_t address = b.TexMinAddress(board::kTmu0);
     for (Packed& t : textures) {
         t.texels.assign(static_cast<size_t>(t.w * t.h), t.fill);

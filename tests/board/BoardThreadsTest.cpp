@@ -65,8 +65,7 @@ void DrawRandomScene(board::Board& b) {
         const size_t texture = random.Next() % (infos.size() + 1);
         if (texture < infos.size())
             b.TexSource(board::kTmu0, starts[texture], board::kMipMapLevelMaskBoth, infos[texture]);
-        else
-            b.TexSource(board::kTmu0, board::kTextureMemoryBytes, board::kMipMapLevelMaskBoth, infos[0]);  // refused
+        else b.TexSource(board::kTmu0, board::kTextureMemoryBytes, board::kMipMapLevelMaskBoth, infos[0]);  // refused
         const int32_t filter = random.Chance(50) ? board::kTextureFilterBilinear : board::kTextureFilterPointSampled;
         b.SetTextureFilter(board::kTmu0, filter, filter);
         b.SetFogMode(random.Chance(50) ? board::kFogWithTable : board::kFogDisable);
