@@ -1,8 +1,8 @@
 // Speed of the 3D board on the e1m1 preview scene at 640 x 480 (bilinear,
 // fog, depth, textures downloaded, swap interval 0), with 1 to 8 band
 // threads: frames/s, fragments/s and the overdraw (fragments per pixel).
-// Besides the player start, two views with more depth in them. Skipped
-// without the shared Quake data.
+// Besides the player start, two views with more depth and overdraw.
+// Skipped without the shared Quake data.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,21 +22,17 @@ BoardScene* E1M1() {
     return scene.get();
 }
 
-// Views: 0 the player start as the preview opens it; 1 turned a quarter to
-// the right (the way the player faces in the game); 2 the start room seen
-// from behind the start, across its length.
+// Views: 0 the player start as the preview opens it (the editor's yaw 0
+// looks along +y, the map's start angle turns it to -x, toward a wall);
+// 1 turned a quarter back, along the corridor the player faces in the game;
+// 2 the same direction 400 units on, down the long hall.
 void SetView(BoardScene& scene, int64_t view) {
     static const Vec3 start = scene.position;
     static const float startYaw = scene.yaw;
     scene.position = start;
     scene.pitch = 0.0f;
-    scene.yaw = startYaw;
-    if (view == 1) scene.yaw = startYaw - 90.0f;
-    if (view == 2) {
-        scene.position = Vec3{start.x + 200.0f, start.y - 300.0f, start.z + 40.0f};
-        scene.yaw = startYaw - 45.0f;
-        scene.pitch = -10.0f;
-    }
+    scene.yaw = view == 0 ? startYaw : startYaw - 90.0f;
+    if (view == 2) scene.position.y += 400.0f;
 }
 
 void BM_BoardE1M1(benchmark::State& state) {

@@ -135,17 +135,19 @@ void FrameQueue::Publish() {
     }
 }
 
-void FrameQueue::DrawBand(int32_t band, int32_t thread) {
+bool FrameQueue::DrawBand(int32_t band, int32_t thread) {
     const uint64_t published = published_.load(std::memory_order_acquire);
     const uint64_t done = bands_[band].done.load(std::memory_order_relaxed);
     const uint32_t first = EpochOf(done) == EpochOf(published) ? CountOf(done) : 0;
     const uint32_t end = CountOf(published);
-    if (first >= end) return;
     const int32_t rowBegin = band * kBandRows;
     const int32_t rowEnd = rowBegin + kBandRows < kScreenHeight ? rowBegin + kBandRows : kScreenHeight;
     for (uint32_t i = first; i < end; ++i)
         DrawRecordRows(records_[i], edges_.get(), rowBegin, rowEnd, targets_, reference_, scratch_[thread]);
+    // Stored even when there was nothing to draw, so that a band of an
+    // older epoch counts as caught up with the new, empty one.
     bands_[band].done.store(published, std::memory_order_release);
+    return first < end;
 }
 
 bool FrameQueue::DrawAvailable(int32_t thread, int32_t firstBand) {
@@ -155,9 +157,8 @@ bool FrameQueue::DrawAvailable(int32_t thread, int32_t firstBand) {
         const uint64_t published = published_.load(std::memory_order_acquire);
         if (bands_[band].done.load(std::memory_order_acquire) == published) continue;
         if (bands_[band].busy.exchange(true, std::memory_order_acquire)) continue;
-        DrawBand(band, thread);
+        drew |= DrawBand(band, thread);
         bands_[band].busy.store(false, std::memory_order_release);
-        drew = true;
     }
     return drew;
 }

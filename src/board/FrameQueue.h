@@ -50,6 +50,8 @@ public:
     void Release();
     // Pixels rasterized since the last call.
     int64_t TakeFragments();
+    // Helpers asleep for want of work (they all are, soon after a drain).
+    int32_t sleepingHelpers() const { return sleepers_.load(); }
 
 private:
     struct alignas(64) Band {
@@ -61,7 +63,8 @@ private:
     void HelperLoop(int32_t thread);
     // Claims and draws bands with records left; true when any was drawn.
     bool DrawAvailable(int32_t thread, int32_t firstBand);
-    void DrawBand(int32_t band, int32_t thread);
+    // Draws what the band has left; true when that was anything.
+    bool DrawBand(int32_t band, int32_t thread);
     void Publish();
     void Restart();
 
