@@ -3,6 +3,8 @@
 // flags, the selection centres and the statistics.
 #include "document/Map.h"
 
+#include <strings.h>
+
 #include "document/Entity.h"
 #include "document/MapHistory.h"
 #include "geometry/BSP.h"
@@ -181,6 +183,8 @@ int32_t Map::CountVisibleFaces() const {
     }
     return total;
 }
+
+bool IsWorldHeaderKey(const char* key) { return strcasecmp(key, "classname") == 0 || strcasecmp(key, "wad") == 0; }
 
 void BuildBSP(Map& map) {
     if (map.bspTree) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
@@ -89,6 +91,10 @@ public:
     Vec3 startPosition;
     float startYaw = 0.0f;
     char wadName[kMapNameSize] = {};
+    // The world entity's pairs other than "classname" and "wad", in the order
+    // of the Quake map they came from; keys and values of at most 63
+    // characters, as an entity's.
+    std::vector<std::pair<std::string, std::string>> worldPairs;
     char name[kMapNameSize] = {};
     MapObject* objects = nullptr;
     int32_t objectCount = 0;
@@ -125,6 +131,10 @@ void BuildBSP(Map& map);
 std::array<std::string, 4> MapInfoLines(const Map& map);
 // The most recently opened Map Information dialog (0 before the first).
 platform::WindowHandle MapInfoDialog();
+
+// "classname" and "wad" in any case: the world entity's own keys, which the
+// world pairs never hold.
+bool IsWorldHeaderKey(const char* key);
 
 // Copies at most size - 1 characters and always terminates.
 void CopyString(char* destination, const char* source, int size);

@@ -1,5 +1,6 @@
 // The editor's own binary map file (.vsp): little-endian 32-bit fields in a
-// fixed order with no header, written through a temporary file that replaces
+// fixed order with no header (and, for a map with world pairs, a block after
+// the last solid), written through a temporary file that replaces
 // the old map only once everything is on disk, and read without trusting any
 // count in it.
 #include "document/MapFile.h"
@@ -36,6 +37,10 @@ constexpr int64_t kVertexRecord = 16;
 constexpr int64_t kFaceTail = kStringField + 4 + 5 * 4;  // name, from-WAD word, alignment
 constexpr int64_t kMinFaceRecord = 4 + 3 * 4 + kFaceTail;
 constexpr int32_t kMinCorners = 3;
+// The block after the last solid that holds the world entity's pairs: this
+// tag, a pair count and the pairs, each a key and a value field. A reader
+// that stops after the last solid never sees it.
+constexpr unsigned char kWorldPairsTag[4] = {'W', 'K', 'V', '1'};
 
 // ---- writing ---------------------------------------------------------------
 
@@ -113,6 +118,21 @@ void WriteSolidRecord(Writer& out, MapObject* object) {
     }
     out.Int(object->faceCount);
     for (int32_t i = 0; i < object->faceCount; ++i) WriteFaceRecord(out, object->faces[i]);
+}
+
+// Only a map with world pairs gets the block, so that every other map is
+// written exactly as before.
+void WriteWorldPairs(Writer& out, const Map& map) {
+    int32_t count = 0;
+    for (const auto& pair : map.worldPairs) count += IsWorldHeaderKey(pair.first.c_str()) ? 0 : 1;
+    if (count == 0) return;
+    out.Bytes(kWorldPairsTag, sizeof kWorldPairsTag);
+    out.Int(count);
+    for (const auto& pair : map.worldPairs) {
+        if (IsWorldHeaderKey(pair.first.c_str())) continue;
+        out.StringField(pair.first.c_str(), kStringField);
+        out.StringField(pair.second.c_str(), kStringField);
+    }
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -286,6 +306,24 @@ ReadResult ReadSolid(MapObject* object, Reader& in) {
     return ReadResult::Ok;
 }
 
+// The world pairs block, when bytes follow the last solid: its tag, a count
+// that accounts for every byte left, and the pairs.
+ReadResult ReadWorldPairs(Map* map, Reader& in) {
+    if (in.remaining == 0) return ReadResult::Ok;
+    unsigned char tag[sizeof kWorldPairsTag];
+    int32_t count = 0;
+    if (!in.Bytes(tag, sizeof tag) || std::memcmp(tag, kWorldPairsTag, sizeof tag) != 0 || !in.Int(count) ||
+        !in.Holds(count, kPairRecord) || static_cast<int64_t>(count) * kPairRecord != in.remaining)
+        return ReadResult::Damaged;
+    for (int32_t i = 0; i < count; ++i) {
+        char key[kStringField];
+        char value[kStringField];
+        if (!in.StringField(key, kStringField) || !in.StringField(value, kStringField)) return ReadResult::Damaged;
+        if (!IsWorldHeaderKey(key)) map->worldPairs.emplace_back(key, value);
+    }
+    return ReadResult::Ok;
+}
+
 void ShowDamaged() { ShowError(kMapFileDamagedMessage, "LoadMap"); }
 
 }  // namespace
@@ -316,6 +354,7 @@ int SaveMap(Map* map, const char* mapPath) {
 
     out.Int(map->objectCount);
     for (MapObject* object = map->objects; object; object = object->next) WriteSolidRecord(out, object);
+    WriteWorldPairs(out, *map);
 
     out.Flush();
     // The map was snapped on the way, written or not.
@@ -375,16 +414,18 @@ int LoadMap(Map* map) {
         }
         map->AddObject(object);
     }
-    std::fclose(file);
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
-    // Nothing follows the last solid: bytes left over mean a count that is
-    // too small, and loading only part of the file would lose the rest.
-    if (result == ReadResult::Ok && in.remaining != 0) result = ReadResult::Damaged;
+    // Only the world pairs block may follow the last solid: other bytes left
+    // over mean a count that is too small, and loading only part of the file
+    // would lose the rest.
+    if (result == ReadResult::Ok) result = ReadWorldPairs(map, in);
+    std::fclose(file);
 
     if (result != ReadResult::Ok) {
         if (result == ReadResult::Damaged) ShowDamaged();
         map->DeleteAllEntities();
         map->DeleteAllObjects();
+        map->worldPairs.clear();
         return 0;
     }
     return 1;

@@ -53,10 +53,10 @@ bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string
     // reallocated brush after brush.
     thread_local std::vector<BrushPlane> planes;
     planes.clear();
-    char line[kMapLineBufferSize];
     try {
         for (;;) {
-            if (!reader.ReadLine(line)) return false;
+            const char* line = reader.ReadLine();
+            if (!line) return false;
             if (std::strchr(line, '}')) break;
             const char* p = SkipBlanks(line);
             if ((p[0] == '/' && p[1] == '/') || p[0] == '\n') continue;

@@ -74,7 +74,15 @@ void ConvertEntities(QuakeMap& quakeMap, Map* map) {
                 hasAngle = true;
             }
         }
-        if (world) continue;
+        if (world) {
+            // The world nearest the start of the file, like its "wad", gives
+            // the map its other world pairs.
+            map->worldPairs.clear();
+            for (int32_t i = 0; i < parsed->pairCount(); ++i)
+                if (!IsWorldHeaderKey(parsed->keys[i].c_str()))
+                    map->worldPairs.emplace_back(parsed->keys[i], parsed->values[i]);
+            continue;
+        }
 
         std::vector<const char*> keys(parsed->keys.size());
         std::vector<const char*> values(parsed->values.size());

@@ -1,4 +1,4 @@
-// .MAP text lines in 127-character pieces, and field scanning that matches
+// .MAP text lines, whole however long, and field scanning that matches
 // the "%f", "%d" and "%s" conversions without their undefined corners.
 #include "quake/MapLineReader.h"
 
@@ -10,43 +10,31 @@
 #include <algorithm>
 #include <utility>
 
-MapLineReader::MapLineReader(std::string text) : text_(std::move(text)) {}
+MapLineReader::MapLineReader(std::string text) : text_(std::move(text)) {
+    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+}
 
-bool MapLineReader::ReadLine(char* buffer, int bufferSize) {
-    if (bufferSize < 2) return false;
+const char* MapLineReader::ReadLine() {
     const size_t size = text_.size();
     const char* data = text_.data();
-    size_t p = position_;
-    int length = 0;
-    bool newline = false;
-    const int room = bufferSize - 1;
-    while (p < size && length < room) {
-        // Copy up to the next CR or LF in one go, then look at that character.
-        size_t run = std::min(size - p, static_cast<size_t>(room - length));
-        const void* lf = std::memchr(data + p, '\n', run);
-        if (lf) run = static_cast<size_t>(static_cast<const char*>(lf) - (data + p));
-        const void* cr = std::memchr(data + p, '\r', run);
-        if (cr) run = static_cast<size_t>(static_cast<const char*>(cr) - (data + p));
-        std::memcpy(buffer + length, data + p, run);
-        length += static_cast<int>(run);
-        p += run;
-        if (p >= size || length >= room) break;
-        char c = data[p++];
-        if (c == '\r' && p < size && data[p] == '\n') c = data[p++];
-        buffer[length++] = c;
-        if (c == '\n') {
-            newline = true;
-            break;
-        }
+    const size_t start = position_;
+    const void* lf = start < size ? std::memchr(data + start, '\n', size - start) : nullptr;
+    if (!lf) {
+        // The unterminated last line is not processed.
+        position_ = size;
+        return nullptr;
     }
-    buffer[length] = '\0';
-    position_ = p;
-    // A piece that stops at the end of the text without its newline is the
-    // unterminated last line.
-    if (length == 0 || (!newline && p >= size)) return false;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - data);
+    position_ = end + 1;
+    // A CR right before the LF belongs to the line end; any other CR is an
+    // ordinary character.
+    size_t length = end - start;
+    if (length > 0 && data[end - 1] == '\r') --length;
+    line_.assign(data + start, length);
+    line_ += '\n';
     // Past 2^31 lines the last number stays rather than overflowing.
     if (lineNumber < INT32_MAX) ++lineNumber;
-    return true;
+    return line_.c_str();
 }
 
 namespace {

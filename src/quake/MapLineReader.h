@@ -1,5 +1,4 @@
-// Line-by-line reading of .MAP text the way a 128-byte line buffer sees it,
-// and the number scanning of its fields.
+// Line-by-line reading of .MAP text, and the number scanning of its fields.
 #pragma once
 
 #include <locale.h>
@@ -7,20 +6,18 @@
 #include <cstdint>
 #include <string>
 
-// A line holds at most 127 characters; longer lines arrive in pieces.
-constexpr int kMapLineBufferSize = 128;
-
 class MapLineReader {
 public:
     // Takes the whole file. CR LF pairs read as a single newline, so a file
-    // written on Windows reads exactly as the same file with LF ends.
+    // written on Windows reads exactly as the same file with LF ends, and a
+    // UTF-8 byte-order mark before the first line is skipped.
     explicit MapLineReader(std::string text);
 
-    // Copies the next line (at most bufferSize - 1 characters, newline
-    // included when it fits) into buffer, NUL-terminated, and counts it.
-    // False at the end of the text, and for a last piece that runs into the
-    // end of the text without a newline: such a line is not processed.
-    bool ReadLine(char* buffer, int bufferSize = kMapLineBufferSize);
+    // The next whole line, of any length, with its newline, NUL-terminated;
+    // valid until the next call. Null at the end of the text, and for a last
+    // line without a newline: such a line is not processed. A NUL byte in a
+    // line ends what the callers see of it.
+    const char* ReadLine();
 
     // Number of the line last read; 1 after the first line.
     int32_t lineNumber = 0;
@@ -28,6 +25,7 @@ public:
 private:
     std::string text_;
     size_t position_ = 0;
+    std::string line_;
 };
 
 // True for the characters the format strings treat as blanks between fields.

@@ -127,9 +127,8 @@ bool QuakeMap::Parse(std::string text) {
     MapLineReader reader(std::move(text));
     QuakeEntity* open = nullptr;
     QuakeEntity* last = nullptr;
-    char line[kMapLineBufferSize];
     try {
-        while (reader.ReadLine(line)) {
+        while (const char* line = reader.ReadLine()) {
             const char* p = SkipBlanks(line);
             if (*p == '{') {
                 if (!open) {

@@ -346,6 +346,20 @@ TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {
     EXPECT_EQ(Lines(again.out)[0], "NumObjects : 1");
 }
 
+// What the export changed to write a readable .MAP goes to stderr; the
+// export still succeeds.
+TEST_F(CliTest, ExportSaysWhatItChanged) {
+    // A lone CR is part of a value when read, but would end the line when written.
+    Write("cr.map", std::string(kCubeMap) + "{\n\"classname\" \"info_null\"\n\"message\" \"a\rb\"\n}\n");
+    const RunResult exported = Run({"export", "cr.map", "out.map"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.err.find("ExportMap: The map was exported with these changes:\n1 character in keys, values "
+                                "or the WAD name replaced"),
+              std::string::npos)
+        << exported.err;
+    EXPECT_NE(testsupport::ReadWholeFile(Path("out.map")).find("\"message\" \"a b\"\n"), std::string::npos);
+}
+
 TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
     Write("cube.map", kCubeMap);
     Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");

@@ -518,9 +518,49 @@ TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(testsupport::ReadWholeFile(real).size(), 140u);
 }
 
+// The world entity's pairs follow the last solid in a tagged, counted block
+// that only a map with world pairs has; every other map is written as before.
+TEST_F(MapFileTest, WorldPairsFollowTheLastSolid) {
+    MapRecord record = Fixture();
+    record.worldPairs = {{"message", "the Slipgate Complex"}, {"sounds", "6"}, {"worldtype", "2"}};
+    const std::string path = Path("world.vsp");
+    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
+    int result = 0;
+    Map* map = Load(path, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(map->worldPairs, record.worldPairs);
+    EXPECT_EQ(map->objectCount, static_cast<int32_t>(record.solids.size()));
+    // Saved again, the block comes back byte for byte after the solids.
+    const std::string again = Path("again.vsp");
+    ASSERT_EQ(SaveMap(map, again.c_str()), 1);
+    const std::string bytes = testsupport::ReadWholeFile(again);
+    const fixture::Bytes encoded = fixture::Encode(record);
+    const size_t block = encoded.offsets.at("worldPairs");
+    ASSERT_EQ(bytes.size(), encoded.data.size());
+    EXPECT_EQ(Difference(bytes.substr(block), encoded.data.substr(block)), "same");
+    delete map;
+
+    // The world entity's own keys never go into the block, and are dropped
+    // from a file that has them.
+    Map keys(Path("keys.vsp").c_str());
+    keys.worldPairs = {{"classname", "light"}, {"WAD", "other.wad"}, {"message", "kept"}};
+    ASSERT_EQ(SaveMap(&keys, keys.name), 1);
+    MapRecord onlyMessage;
+    onlyMessage.worldPairs = {{"message", "kept"}};
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(keys.name), fixture::Encode(onlyMessage).data), "same");
+    MapRecord withKeys;
+    withKeys.worldPairs = {{"Classname", "light"}, {"message", "kept"}, {"wad", "x.wad"}};
+    testsupport::WriteWholeFile(path, fixture::Encode(withKeys).data);
+    map = Load(path, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(map->worldPairs, onlyMessage.worldPairs);
+    delete map;
+}
+
 // Counts that leave records unread are as damaged as counts that promise too
 // many: a solid count one short, or bytes added after the last solid, would
-// otherwise load part of the file as if it were all of it.
+// otherwise load part of the file as if it were all of it. After the last
+// solid only a whole world pairs block may follow.
 TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
     const fixture::Bytes encoded = fixture::Encode(Fixture());
     const std::string oneShort = [&] {
@@ -528,6 +568,15 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         bytes[encoded.offsets.at("solidCount")] = 3;  // four solids follow
         return bytes;
     }();
+    MapRecord withPairs = Fixture();
+    withPairs.worldPairs = {{"message", "m"}, {"sounds", "6"}};
+    const fixture::Bytes block = fixture::Encode(withPairs);
+    const size_t count = block.offsets.at("worldPairs") + 4;
+    const auto patched = [&](size_t at, char byte) {
+        std::string bytes = block.data;
+        bytes[at] = byte;
+        return bytes;
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -536,6 +585,13 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         {"one byte more", encoded.data + std::string(1, '\0')},
         {"a record's worth more", encoded.data + std::string(16, '\0')},
         {"the file twice", encoded.data + encoded.data},
+        {"a block with another tag", patched(block.offsets.at("worldPairs"), 'X')},
+        {"a block count one short", patched(count, 1)},
+        {"a block count one too many", patched(count, 3)},
+        {"a negative block count", patched(count + 3, static_cast<char>(0x80))},
+        {"a block cut in a pair", block.data.substr(0, block.data.size() - 1)},
+        {"a block with bytes after it", block.data + std::string(1, '\0')},
+        {"a tag without its count", encoded.data + "WKV1"},
     };
     const std::string path = Path("long.vsp");
     for (const auto& c : cases) {
@@ -547,6 +603,7 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         EXPECT_EQ(map->entityCount, 0) << c.name;
         EXPECT_EQ(map->objectCount, 0) << c.name;
         EXPECT_EQ(map->objects, nullptr) << c.name;
+        EXPECT_TRUE(map->worldPairs.empty()) << c.name;
         ASSERT_EQ(Messages().size(), 1u) << c.name;
         EXPECT_EQ(Messages()[0].text, kMapFileDamagedMessage) << c.name;
         EXPECT_EQ(Messages()[0].caption, "LoadMap") << c.name;

@@ -47,8 +47,7 @@ struct BrushResult {
 BrushResult ReadBlock(const std::string& body) {
     BrushResult result;
     MapLineReader reader("{\n" + body);
-    char line[kMapLineBufferSize];
-    reader.ReadLine(line);
+    reader.ReadLine();
     result.ok = ReadBrush(reader, result.brush, result.diagnostics);
     result.lineNumber = reader.lineNumber;
     return result;
@@ -347,8 +346,7 @@ TEST(WeldBrush, CornersWithinATenthBecomeOneVertex) {
 TEST(BuildPolygons, PlaneDataTravelsWithEachFace) {
     std::vector<BrushPlane> planes;
     MapLineReader reader(Cube());
-    char line[kMapLineBufferSize];
-    while (reader.ReadLine(line)) {
+    while (const char* line = reader.ReadLine()) {
         planes.emplace_back();
         ASSERT_TRUE(ParsePlaneLine(line, planes.back()));
         planes.back().soffs = static_cast<int32_t>(planes.size());

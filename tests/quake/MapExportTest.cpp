@@ -16,6 +16,8 @@
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+#include "QuakeTestSupport.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ protected:
     }
 
     testsupport::TemporaryFolder folder_{"export"};
+    quaketest::StartDirectory start_{VASP_ASSET_DIR};
 };
 
 const char* const kCubeText =
@@ -159,4 +162,39 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     ASSERT_EQ(lstat(Path("link.map").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(testsupport::ReadWholeFile(Path("link.map")), testsupport::ReadWholeFile(Path("old.map")));
+}
+
+// Lines longer than 127 characters that the export writes read back whole:
+// a key and a value of 63 characters each, and a scale printed with "%f" in
+// 36 digits.
+TEST_F(MapExport, LongLinesReadBack) {
+    Map map("long.vsp");
+    CopyString(map.wadName, std::string(63, 'w').c_str(), kMapNameSize);
+    map.worldPairs = {{std::string(63, 'm'), std::string(63, 'n')}};
+    MapObject* cube = new MapObject(kPrimitiveCube);
+    map.AddObject(cube);
+    cube->faces[0].sscale = 1e35f;
+    cube->faces[0].tscale = -3e34f;
+    Entity* entity = new Entity();
+    entity->AddPair("classname", "info_null");
+    entity->AddPair(std::string(63, 'k').c_str(), std::string(63, 'v').c_str());
+    entity->map = &map;
+    map.AddEntity(entity);
+
+    const std::string text = Export(map);
+    EXPECT_NE(text.find("\"" + std::string(63, 'k') + "\" \"" + std::string(63, 'v') + "\"\n"), std::string::npos);
+    QuakeMap quake("long.map");
+    ASSERT_TRUE(quake.Parse(text));
+    Map* again = ConvertToMap(quake);
+    EXPECT_STREQ(again->wadName, map.wadName);
+    EXPECT_EQ(again->worldPairs, map.worldPairs);
+    ASSERT_EQ(again->entityCount, 1);
+    ASSERT_EQ(again->entities->pairCount, 2);
+    EXPECT_STREQ(again->entities->keys[1], std::string(63, 'k').c_str());
+    EXPECT_STREQ(again->entities->values[1], std::string(63, 'v').c_str());
+    ASSERT_EQ(again->objectCount, 1);
+    ASSERT_EQ(again->objects->faceCount, 6);
+    EXPECT_EQ(again->objects->faces[0].sscale, 1e35f);
+    EXPECT_EQ(again->objects->faces[0].tscale, -3e34f);
+    delete again;
 }

@@ -26,9 +26,8 @@ namespace {
 std::vector<std::string> AllLines(const std::string& text, std::vector<int32_t>* numbers = nullptr) {
     MapLineReader reader(text);
     std::vector<std::string> lines;
-    char buffer[kMapLineBufferSize];
-    while (reader.ReadLine(buffer)) {
-        lines.emplace_back(buffer);
+    while (const char* line = reader.ReadLine()) {
+        lines.emplace_back(line);
         if (numbers) numbers->push_back(reader.lineNumber);
     }
     return lines;
@@ -73,13 +72,15 @@ protected:
 
 }  // namespace
 
-TEST(MapLineReader, LinesPiecesAndCounter) {
+TEST(MapLineReader, WholeLinesAndCounter) {
     std::vector<int32_t> numbers;
     const std::string long127(127, 'a');
     const std::string long200(200, 'b');
-    const auto lines = AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\nlast", &numbers);
-    const std::vector<std::string> expected = {"one\n",  "\n", "two\n", long127, "\n", std::string(127, 'b'),
-                                               std::string(73, 'b') + "\n"};
+    const std::string huge(1000000, 'c');
+    const auto lines =
+        AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\n" + huge + "\nthree\nlast", &numbers);
+    const std::vector<std::string> expected = {"one\n",          "\n",          "two\n",    long127 + "\n",
+                                               long200 + "\n", huge + "\n", "three\n"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_TRUE(AllLines("").empty());
@@ -91,12 +92,12 @@ TEST(MapLineReader, CounterStopsAtTheLargestLineNumber) {
     // largest number rather than overflowing.
     MapLineReader reader("a\nb\nc\n");
     reader.lineNumber = INT32_MAX - 1;
-    char buffer[kMapLineBufferSize];
-    ASSERT_TRUE(reader.ReadLine(buffer));
+    ASSERT_NE(reader.ReadLine(), nullptr);
     EXPECT_EQ(reader.lineNumber, INT32_MAX);
-    ASSERT_TRUE(reader.ReadLine(buffer));
+    const char* line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
     EXPECT_EQ(reader.lineNumber, INT32_MAX);
-    EXPECT_STREQ(buffer, "b\n");
+    EXPECT_STREQ(line, "b\n");
 }
 
 TEST(MapLineReader, CrLfReadsAsLf) {
@@ -106,6 +107,10 @@ TEST(MapLineReader, CrLfReadsAsLf) {
     EXPECT_EQ(AllLines(crlf), AllLines(lf));
     // A lone CR is an ordinary character.
     EXPECT_EQ(AllLines("a\rb\n"), std::vector<std::string>{"a\rb\n"});
+    EXPECT_EQ(AllLines("a\r\r\n"), std::vector<std::string>{"a\r\n"});
+    // A byte-order mark before the first line is not part of it; anywhere
+    // else it is.
+    EXPECT_EQ(AllLines("\xEF\xBB\xBF{\n\xEF\xBB\xBF}\n"), (std::vector<std::string>{"{\n", "\xEF\xBB\xBF}\n"}));
 }
 
 TEST(ScanFloat, MatchesStrtof) {
@@ -432,4 +437,102 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
         delete converted;
     }
     std::remove(exported.c_str());
+}
+
+// Lines of any length read whole wherever the accepted text has a line: the
+// 15- and 63-character cuts, the fields and the comments apply as to short
+// lines, and the line numbers of the diagnostics count the real lines.
+TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
+    struct Slots {
+        std::string entityLine = "// a";  // line 3, at entity level
+        std::string brushOpen = "{";      // line 4
+        std::string brushLine = "// b";   // line 5, inside the brush
+        std::string topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1";  // line 6
+        std::string brushClose = "}";     // line 12
+    };
+    struct Case {
+        const char* name;
+        void (*fill)(Slots&, const std::string& pad);
+        std::vector<std::string> keys, values;
+        const char* texture;  // of the first face
+        int32_t soffs;
+    };
+    const std::vector<std::string> world = {"classname"};
+    const std::vector<std::string> worldspawn = {"worldspawn"};
+    const Case cases[] = {
+        {"comment", [](Slots& s, const std::string& pad) { s.entityLine = "//" + pad; }, world, worldspawn, "T", 0},
+        {"line without a quote", [](Slots& s, const std::string& pad) { s.entityLine = pad; }, world, worldspawn, "T",
+         0},
+        {"long value",
+         [](Slots& s, const std::string& pad) { s.entityLine = "\"message\" \"" + pad + "\""; },
+         {"classname", "message"},
+         {"worldspawn", std::string(63, 'x')},
+         "T",
+         0},
+        {"long key",
+         [](Slots& s, const std::string& pad) { s.entityLine = "\"" + pad + "\" \"value\""; },
+         {"classname", std::string(63, 'x')},
+         {"worldspawn", "value"},
+         "T",
+         0},
+        {"blanks before a pair",
+         [](Slots& s, const std::string& pad) { s.entityLine = std::string(pad.size(), ' ') + "\"light\" \"300\""; },
+         {"classname", "light"},
+         {"worldspawn", "300"},
+         "T",
+         0},
+        {"blanks before a brace",
+         [](Slots& s, const std::string& pad) { s.brushOpen = std::string(pad.size(), '\t') + "{"; }, world,
+         worldspawn, "T", 0},
+        {"comment in a brush", [](Slots& s, const std::string& pad) { s.brushLine = "  //" + pad; }, world, worldspawn,
+         "T", 0},
+        {"blank line in a brush",
+         [](Slots& s, const std::string& pad) { s.brushLine = std::string(pad.size(), ' '); }, world, worldspawn, "T",
+         0},
+        {"long texture name",
+         [](Slots& s, const std::string& pad) {
+             s.topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) " + pad + " 7 0 0 1 1";
+         },
+         world, worldspawn, "xxxxxxxxxxxxxxx", 7},
+        {"blanks between fields",
+         [](Slots& s, const std::string& pad) {
+             const std::string blanks(pad.size(), ' ');
+             s.topPlane = "(" + blanks + "-64 64 64 ) ( 64 64 64 ) ( 64 -64 64 )" + blanks + "T" + blanks + "7 0 0 1 1";
+         },
+         world, worldspawn, "T", 7},
+        {"closing brace with more", [](Slots& s, const std::string& pad) { s.brushClose = "}" + pad; }, world,
+         worldspawn, "T", 0},
+    };
+    const char* const otherPlanes =
+        "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n"
+        "( -64 -64 64 ) ( 64 -64 64 ) ( 64 -64 -64 ) T 0 0 0 1 1\n"
+        "( 64 64 64 ) ( -64 64 64 ) ( -64 64 -64 ) T 0 0 0 1 1\n"
+        "( -64 64 64 ) ( -64 -64 64 ) ( -64 -64 -64 ) T 0 0 0 1 1\n"
+        "( 64 -64 64 ) ( 64 64 64 ) ( 64 64 -64 ) T 0 0 0 1 1\n";
+    // A brush of two planes after the cube, lines 13 to 16: it cannot be
+    // built, and its diagnostic names its closing line.
+    const char* const broken =
+        "{\n( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n"
+        "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n}\n}\n";
+    for (size_t length : {size_t{200}, size_t{4000}, size_t{1000000}}) {
+        const std::string pad(length, 'x');
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length));
+            Slots slots;
+            c.fill(slots, pad);
+            const std::string text = "{\n\"classname\" \"worldspawn\"\n" + slots.entityLine + "\n" + slots.brushOpen +
+                                     "\n" + slots.brushLine + "\n" + slots.topPlane + "\n" + otherPlanes +
+                                     slots.brushClose + "\n" + broken;
+            QuakeMap map("long.map");
+            ASSERT_TRUE(map.Parse(text));
+            ASSERT_EQ(map.entityCount, 1);
+            EXPECT_EQ(map.entities->keys, c.keys);
+            EXPECT_EQ(map.entities->values, c.values);
+            ASSERT_EQ(map.brushCount, 1);
+            ASSERT_EQ(map.brushes->faces.size(), 6u);
+            EXPECT_STREQ(map.brushes->faces[0].textureName, c.texture);
+            EXPECT_EQ(map.brushes->faces[0].soffs, c.soffs);
+            EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  16"});
+        }
+    }
 }

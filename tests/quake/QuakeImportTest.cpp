@@ -79,9 +79,11 @@ TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
     EXPECT_EQ(entities[1]->brushEntity, 0);
     EXPECT_EQ(entities[1]->noOrigin, 0);
     EXPECT_EQ(entities[1]->origin.y, -128.0f);
-    // The world's keys other than "wad" are kept nowhere.
+    // The world's keys other than "classname" and "wad" are the map's world
+    // pairs, not an entity's.
     for (Entity* e : entities)
         for (int32_t i = 0; i < e->pairCount; ++i) EXPECT_STRNE(e->keys[i], "message");
+    EXPECT_EQ(map->worldPairs, (std::vector<std::pair<std::string, std::string>>{{"message", "fixture"}}));
 
     const auto objects = Objects(*map);
     ASSERT_EQ(objects.size(), 4u);

@@ -1,24 +1,29 @@
 // Every real map of the shared data imports with its WAD textures, exports,
-// and imports again to the same solids. Rounding the first three corners of a
-// face to whole units may tilt a non-axial plane; such objects are counted
-// and allowed, any other difference is a failure.
+// and imports again to the same solids: every object, the face count of each,
+// every vertex within 0.05 units of its place. Through a .vsp save and load,
+// whose snapping moves corners to whole units, what comes back stays within
+// a unit of the loaded map's corners.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "document/Entity.h"
 #include "document/Map.h"
+#include "document/MapFile.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
+#include "SolidDistance.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -36,69 +41,105 @@ std::vector<std::string> MapFiles(const std::string& folder) {
     return names;
 }
 
-// True when some non-axial face has a first three corners off whole units,
-// so that the exported plane through the rounded corners may tilt.
-bool RoundingMovesAPlane(const MapObject& object) {
-    for (int32_t f = 0; f < object.faceCount; ++f) {
-        const Face& face = object.faces[f];
-        const int zeros = (face.normal.x == 0.0f) + (face.normal.y == 0.0f) + (face.normal.z == 0.0f);
-        if (zeros == 2) continue;
-        for (int k = 0; k < 3 && k < face.vertexCount; ++k) {
-            const Vertex& v = object.vertices[face.indices[k]];
-            if (v.x != std::nearbyint(v.x) || v.y != std::nearbyint(v.y) || v.z != std::nearbyint(v.z)) return true;
-        }
-    }
-    return false;
+// The solids of a map in the order the export writes them: the world's,
+// then each entity's.
+std::vector<MapObject*> ExportOrder(const Map& map) {
+    std::vector<MapObject*> list;
+    for (MapObject* o = map.objects; o; o = o->next)
+        if (!o->entity) list.push_back(o);
+    for (Entity* e = map.entities; e; e = e->next)
+        for (BrushNode* node = e->brushes; node; node = node->next) list.push_back(node->object);
+    return list;
 }
 
-using RealMaps = testsupport::HeadlessTest;
+std::vector<MapObject*> ListOrder(const Map& map) {
+    std::vector<MapObject*> list;
+    for (MapObject* o = map.objects; o; o = o->next) list.push_back(o);
+    return list;
+}
+
+// Solid by solid, the same face counts; the largest vertex distance.
+float CompareSolids(const std::vector<MapObject*>& before, const std::vector<MapObject*>& after) {
+    EXPECT_EQ(after.size(), before.size());
+    float worst = 0.0f;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        EXPECT_EQ(after[i]->faceCount, before[i]->faceCount) << "solid " << i;
+        worst = std::max(worst, quaketest::VertexDistance(*before[i], *after[i]));
+    }
+    return worst;
+}
+
+// One test per map, so that each stays short; a single skipped test stands
+// for them when the shared data is absent.
+std::vector<std::string> MapsToTest() {
+    std::vector<std::string> names = MapFiles(std::string(VASP_SHARED_DATA_DIR) + "/maps");
+    if (names.empty()) names.push_back("");
+    return names;
+}
+
+class RealMaps : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
+    void TearDown() override { platform::headless::Reset(); }
+};
 
 }  // namespace
 
-TEST_F(RealMaps, ImportExportImport) {
+TEST_P(RealMaps, ImportExportImport) {
     const std::string data = VASP_SHARED_DATA_DIR;
-    const auto names = MapFiles(data + "/maps");
-    if (names.empty()) GTEST_SKIP() << "no maps in " << data;
+    const std::string name = GetParam();
+    if (name.empty()) GTEST_SKIP() << "no maps in " << data;
     // The maps name their WADs relative to the data folder.
     testsupport::WorkingDirectory inData(data);
     testsupport::TemporaryFolder folder("realmaps");
     const std::string exported = folder.File("again.map");
+    const std::string saved = folder.File("saved.vsp");
 
-    int tilted = 0;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        std::vector<std::string> diagnostics;
-        Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
-        ASSERT_NE(first, nullptr);
-        EXPECT_GT(first->objectCount, 100);
-        EXPECT_NE(first->wadName[0], '\0');
-        int wadTextures = 0;
-        for (MapObject* o = first->objects; o; o = o->next)
-            for (int32_t f = 0; f < o->faceCount; ++f)
-                wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
-        EXPECT_GT(wadTextures, first->CountFaces() / 2);
+    std::vector<std::string> diagnostics;
+    Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->objectCount, 100);
+    EXPECT_NE(first->wadName[0], '\0');
+    EXPECT_FALSE(first->worldPairs.empty());
+    int wadTextures = 0;
+    for (MapObject* o = first->objects; o; o = o->next)
+        for (int32_t f = 0; f < o->faceCount; ++f) wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
+    EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
-        ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
-        std::vector<std::string> again;
-        Map* second = ImportQuakeMap(exported.c_str(), &again);
-        ASSERT_NE(second, nullptr);
-        ASSERT_EQ(second->objectCount, first->objectCount);
-        EXPECT_EQ(second->entityCount, first->entityCount);
-        EXPECT_STREQ(second->wadName, first->wadName);
-        int mapTilted = 0;
-        MapObject* b = second->objects;
-        for (MapObject* a = first->objects; a; a = a->next, b = b->next) {
-            if (a->faceCount == b->faceCount && a->vertexCount == b->vertexCount) continue;
-            EXPECT_TRUE(RoundingMovesAPlane(*a)) << "object with whole corners changed: " << a->faceCount << "/"
-                                                 << a->vertexCount << " -> " << b->faceCount << "/" << b->vertexCount;
-            ++mapTilted;
-        }
-        tilted += mapTilted;
-        std::printf("%-10s objects %5d entities %4d diagnostics %d/%zu tilted %d\n", name.c_str(),
-                    first->objectCount, first->entityCount, static_cast<int>(diagnostics.size()), again.size(),
-                    mapTilted);
-        delete first;
-        delete second;
-    }
-    std::printf("objects whose face or vertex count changed through rounding: %d\n", tilted);
+    // Nothing to report: every brush and every character is written.
+    platform::headless::ClearMessageBoxes();
+    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->entityCount, first->entityCount);
+    EXPECT_STREQ(second->wadName, first->wadName);
+    EXPECT_EQ(second->worldPairs, first->worldPairs);
+    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second));
+    EXPECT_LE(direct, 0.05f);
+
+    // Through the editor's own file: saved (snapped), loaded, exported.
+    ASSERT_EQ(SaveMap(first, saved.c_str()), 1);
+    Map loaded(saved.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
+    Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->worldPairs, first->worldPairs);
+    const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third));
+    EXPECT_LE(throughFile, 1.0f);
+    EXPECT_TRUE(diagnostics.empty());
+    std::printf("%-10s objects %5d entities %4d  farthest vertex: exported %.4f, through .vsp %.4f\n", name.c_str(),
+                first->objectCount, first->entityCount, direct, throughFile);
+    delete first;
+    delete second;
+    delete third;
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(MapsToTest()),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param.empty() ? "none" : param.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

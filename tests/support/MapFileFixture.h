@@ -41,6 +41,8 @@ struct MapRecord {
     int32_t groups = 0;
     std::vector<EntityRecord> entities;
     std::vector<SolidRecord> solids;
+    // Written after the last solid, as the tagged block, when not empty.
+    std::vector<std::pair<std::string, std::string>> worldPairs;
 };
 
 // Little-endian byte writer that names the offsets of the fields it is told to.
@@ -68,7 +70,8 @@ public:
 };
 
 // Field offsets are named "entityCount", "solidCount", "pairs<e>",
-// "vertices<s>", "faces<s>", "corners<s>.<f>" and "corner<s>.<f>.<k>".
+// "vertices<s>", "faces<s>", "corners<s>.<f>", "corner<s>.<f>.<k>" and
+// "worldPairs".
 inline Bytes Encode(const MapRecord& map) {
     Bytes out;
     out.Field(map.wad, 128);
@@ -119,6 +122,15 @@ inline Bytes Encode(const MapRecord& map) {
             out.Float(face.soffs);
             out.Float(face.toffs);
             out.Float(face.rot);
+        }
+    }
+    if (!map.worldPairs.empty()) {
+        out.Mark("worldPairs");
+        out.Field("WKV1", 4);
+        out.Int(static_cast<int32_t>(map.worldPairs.size()));
+        for (const auto& pair : map.worldPairs) {
+            out.Field(pair.first, 64);
+            out.Field(pair.second, 64);
         }
     }
     return out;

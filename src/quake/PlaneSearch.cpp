@@ -1,0 +1,332 @@
+// The whole-number plane of one face. A .MAP plane a x + b y + c z = d has
+// whole coefficients; with w the axis of the face normal's largest component
+// it is the graph w = (d - a u - b v) / c, so trying c = 1, 2, ... with a and
+// b the whole numbers nearest c times the face's slopes meets the plane a
+// face was read with at its own c at the latest. Candidates are measured
+// exactly in integers; floats only decide which candidates are worth it.
+//
+// A face whose corners a save moved to whole units is no longer flat; the
+// plane it had passes through the unit cube around each corner, and meets
+// the planes of its neighbours inside the cube of every corner they share,
+// which is what its search asks of a candidate.
+#include "quake/PlaneSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "geometry/MapObject.h"
+
+namespace {
+
+using Wide = __int128;
+
+constexpr int64_t kNormalLimit = 131072;   // 2^17: keeps the exact sums inside int64
+constexpr int64_t kLargestMajor = 65536;   // largest c of the search
+constexpr int64_t kLargestSnapped = 8192;  // largest c of the snapped search (id's maps stay below)
+// Up to this many corners bound a candidate's deviation from below cheaply.
+constexpr int kProbes = 8;
+
+float Component(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+int64_t Component(const IntPoint& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+bool Primitive(int64_t a, int64_t b, int64_t c) {
+    int64_t g = std::llabs(a);
+    for (int64_t x : {b, c}) {
+        int64_t y = std::llabs(x);
+        while (y != 0) {
+            const int64_t t = g % y;
+            g = y;
+            y = t;
+        }
+    }
+    return g == 1;
+}
+
+// The frame of a search: the face normal's major axis w, the other two axes
+// u and v, the slopes of the face's float plane and its w offset at a whole
+// reference point near the centroid.
+struct SearchFrame {
+    int u = 0, v = 0, w = 0;
+    float nw = 0.0f, alpha = 0.0f, beta = 0.0f;
+    IntPoint reference;
+    float offset = 0.0f;  // the float plane's w at the reference's (u, v), less the reference's w
+
+    explicit SearchFrame(const FaceShape& shape) {
+        const Vec3& n = shape.outNormal;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(Component(n, i)) > std::fabs(Component(n, w))) w = i;
+        u = (w + 1) % 3;
+        v = (w + 2) % 3;
+        nw = Component(n, w);
+        alpha = Component(n, u) / nw;
+        beta = Component(n, v) / nw;
+        reference = RoundedPoint(shape.centroid);
+        offset = (Component(shape.centroid, w) - Ref(w)) + alpha * (Component(shape.centroid, u) - Ref(u)) +
+                 beta * (Component(shape.centroid, v) - Ref(v));
+    }
+    float Ref(int axis) const { return static_cast<float>(Component(reference, axis)); }
+
+    // The plane a (u - ru) + b (v - rv) + c (w - rw) = k, turned to face
+    // the way the face does.
+    LatticePlane Plane(int64_t a, int64_t b, int64_t c, int64_t k) const {
+        LatticePlane plane;
+        plane.normal[u] = a;
+        plane.normal[v] = b;
+        plane.normal[w] = c;
+        plane.dist = k + a * Component(reference, u) + b * Component(reference, v) + c * Component(reference, w);
+        return nw > 0.0f ? plane : Flipped(plane);
+    }
+};
+
+void WideCross(const int64_t a[3], const int64_t b[3], Wide out[3]) {
+    out[0] = static_cast<Wide>(a[1]) * b[2] - static_cast<Wide>(a[2]) * b[1];
+    out[1] = static_cast<Wide>(a[2]) * b[0] - static_cast<Wide>(a[0]) * b[2];
+    out[2] = static_cast<Wide>(a[0]) * b[1] - static_cast<Wide>(a[1]) * b[0];
+}
+
+// Two chosen planes g and h of neighbouring faces that meet at one corner.
+// A third plane n . x = d meets them at (d (g x h) + n x m) / (n . (g x h))
+// with m = d_h g - d_g h; both vectors are kept.
+struct CornerPair {
+    int32_t vertex = 0;
+    Wide gh[3];
+    Wide m[3];
+
+    CornerPair(int32_t corner, const LatticePlane& g, const LatticePlane& h) : vertex(corner) {
+        WideCross(g.normal, h.normal, gh);
+        for (int i = 0; i < 3; ++i) m[i] = static_cast<Wide>(g.normal[i]) * h.dist - static_cast<Wide>(h.normal[i]) * g.dist;
+    }
+};
+
+// a / b rounded down and up, b > 0.
+Wide FloorDivide(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+Wide CeilDivide(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Narrows [first, last] to the d for which the plane n . x = d meets every
+// pair inside the cube of the given half-side (in fixed point) around their
+// shared corner. The meeting point is exact, in 128 bits.
+void NarrowByPairs(const int64_t n[3], const std::vector<CornerPair>& pairs, const SolidWork& work, int64_t halfSide,
+                   Wide& first, Wide& last) {
+    for (const CornerPair& pair : pairs) {
+        if (first > last) return;
+        Wide determinant = pair.gh[0] * n[0] + pair.gh[1] * n[1] + pair.gh[2] * n[2];
+        if (determinant == 0) continue;  // the three planes share a line, not a point
+        const Wide nm[3] = {pair.m[2] * n[1] - pair.m[1] * n[2], pair.m[0] * n[2] - pair.m[2] * n[0],
+                            pair.m[1] * n[0] - pair.m[0] * n[1]};
+        const Wide sign = determinant < 0 ? -1 : 1;
+        determinant *= sign;
+        const IntPoint& corner = work.fixed[pair.vertex];
+        const int64_t fixedCorner[3] = {corner.x, corner.y, corner.z};
+        const Wide reach = determinant * halfSide;
+        for (int i = 0; i < 3; ++i) {
+            // |a d + b| <= reach, the offset of the point from the corner.
+            Wide a = sign * pair.gh[i] * kFixedScale;
+            Wide b = sign * nm[i] * kFixedScale - static_cast<Wide>(fixedCorner[i]) * determinant;
+            if (a == 0) {
+                if (b > reach || b < -reach) first = last + 1;
+                continue;
+            }
+            if (a < 0) {
+                a = -a;
+                b = -b;
+            }
+            first = std::max(first, CeilDivide(-reach - b, a));
+            last = std::min(last, FloorDivide(reach - b, a));
+        }
+    }
+}
+
+// The pairs of chosen neighbour planes at the face's corners.
+// With `fresh`, only the pairs of which at least one face is fresh.
+std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, const std::vector<uint8_t>* fresh) {
+    MapObject& object = *work.object;
+    if (work.vertexFaces.empty()) {
+        work.vertexFaces.resize(static_cast<size_t>(object.vertexCount));
+        for (int32_t f = 0; f < object.faceCount; ++f)
+            for (int32_t i = 0; i < object.faces[f].vertexCount; ++i) {
+                std::vector<int32_t>& faces = work.vertexFaces[object.faces[f].indices[i]];
+                if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(f);
+            }
+    }
+    // Planes with larger normals than the searches make would take the
+    // exact meeting point past 128 bits; they constrain nothing.
+    const auto Usable = [&](int32_t f) {
+        return f != shape.face && work.hasPlane[f] && NormalWithinLimit(work.planes[f]);
+    };
+    std::vector<CornerPair> pairs;
+    const Face& face = object.faces[shape.face];
+    for (int32_t i = 0; i < face.vertexCount; ++i) {
+        const int32_t vertex = face.indices[i];
+        const std::vector<int32_t>& faces = work.vertexFaces[vertex];
+        for (size_t a = 0; a < faces.size(); ++a) {
+            const int32_t f = faces[a];
+            if (!Usable(f)) continue;
+            for (size_t b = a + 1; b < faces.size(); ++b) {
+                const int32_t g = faces[b];
+                if (!Usable(g)) continue;
+                if (fresh && !(*fresh)[f] && !(*fresh)[g]) continue;
+                pairs.emplace_back(vertex, work.planes[f], work.planes[g]);
+            }
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+Vec3 Corner(const Face& face, int32_t i) {
+    const Vertex& v = face.vertices[face.indices[i]];
+    return Vec3{v.x, v.y, v.z};
+}
+
+bool NormalWithinLimit(const LatticePlane& plane) {
+    for (int64_t c : plane.normal)
+        if (std::llabs(c) > kNormalLimit) return false;
+    return true;
+}
+
+LatticePlane Flipped(const LatticePlane& plane) {
+    LatticePlane flipped;
+    for (int i = 0; i < 3; ++i) flipped.normal[i] = -plane.normal[i];
+    flipped.dist = -plane.dist;
+    return flipped;
+}
+
+float PlaneDeviation(const LatticePlane& plane, const SolidWork& work, const Face& face) {
+    if (!NormalWithinLimit(plane)) return INFINITY;
+    const int64_t scaledDist = plane.dist * kFixedScale;
+    int64_t largest = 0;
+    for (int32_t i = 0; i < face.vertexCount; ++i) {
+        const int64_t e = Dot(work.fixed[face.indices[i]], plane.normal) - scaledDist;
+        largest = std::max(largest, e < 0 ? -e : e);
+    }
+    for (const IntPoint& v : work.fixed) largest = std::max(largest, Dot(v, plane.normal) - scaledDist);
+    const Wide squared = static_cast<Wide>(plane.normal[0]) * plane.normal[0] +
+                         static_cast<Wide>(plane.normal[1]) * plane.normal[1] +
+                         static_cast<Wide>(plane.normal[2]) * plane.normal[2];
+    return static_cast<float>(largest) / (static_cast<float>(kFixedScale) * std::sqrt(static_cast<float>(squared)));
+}
+
+PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
+    const Face& face = work.object->faces[shape.face];
+    const SearchFrame frame(shape);
+    const int u = frame.u, v = frame.v, w = frame.w;
+
+    // Probe corners: their (u, v) from the reference and their w distance
+    // from the face's float plane.
+    struct Probe {
+        float du, dv, residual;
+    } probes[kProbes];
+    const int32_t corners = face.vertexCount;
+    const int probeCount = corners < kProbes ? corners : kProbes;
+    float extent = 1.0f;
+    for (int32_t i = 0; i < corners; ++i) {
+        const Vec3 c = Corner(face, i);
+        extent = std::max({extent, std::fabs(Component(c, u) - frame.Ref(u)), std::fabs(Component(c, v) - frame.Ref(v))});
+    }
+    for (int p = 0; p < probeCount; ++p) {
+        const Vec3 c = Corner(face, static_cast<int32_t>(static_cast<int64_t>(p) * corners / probeCount));
+        Probe& probe = probes[p];
+        probe.du = Component(c, u) - frame.Ref(u);
+        probe.dv = Component(c, v) - frame.Ref(v);
+        probe.residual = (Component(c, w) - frame.Ref(w)) - frame.offset + frame.alpha * probe.du + frame.beta * probe.dv;
+    }
+
+    // Whole-number planes come within about 2 L C^(-4/3) of any plane over a
+    // face of extent L when c runs to C; the search need not go much beyond
+    // the precision the corners themselves have.
+    const float precision = std::max(shape.residual, kCornerNoise);
+    const float reach = 4.0f * std::pow(8.0f * extent / precision, 0.75f);
+    const int64_t largest = std::clamp(static_cast<int64_t>(std::min(reach, 1.0e9f)), int64_t{64}, kLargestMajor);
+    // Float error of c * alpha and c * beta, carried into the probe bound.
+    const float slack = 1.0e-7f * (extent + 1.0f) * 4.0f + 1.0e-4f;
+    const float perpendicular = 0.9f * std::fabs(frame.nw);
+    // A plane this much worse than the best still counts as nearly as good.
+    const float nearly = precision;
+
+    // Every candidate measured, in order of c: when no plane holds the face
+    // within its noise (a face that is not planar, a brush turned by an odd
+    // angle), the simplest plane nearly as good as the best is taken.
+    std::vector<PlaneCandidate> measured;
+    float best = INFINITY;
+    for (int64_t c = 1; c <= largest; ++c) {
+        const float cf = static_cast<float>(c);
+        const float fa = cf * frame.alpha, fb = cf * frame.beta, fk = cf * frame.offset;
+        const float a = std::nearbyint(fa), b = std::nearbyint(fb), k = std::nearbyint(fk);
+        float bound = 0.0f;
+        for (int p = 0; p < probeCount; ++p) {
+            const Probe& probe = probes[p];
+            const float e = probe.residual + ((a - fa) * probe.du + (b - fb) * probe.dv - (k - fk)) / cf;
+            bound = std::max(bound, std::fabs(e));
+        }
+        if (bound * perpendicular - slack > best + nearly) continue;
+        const int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+        if (!Primitive(ia, ib, c)) continue;  // the same plane was met at a smaller c
+        PlaneCandidate candidate;
+        candidate.plane = frame.Plane(ia, ib, c, static_cast<int64_t>(k));
+        candidate.deviation = PlaneDeviation(candidate.plane, work, face);
+        if (candidate.deviation <= kCornerNoise) return candidate;
+        if (!(candidate.deviation < INFINITY)) continue;
+        measured.push_back(candidate);
+        best = std::min(best, candidate.deviation);
+    }
+    for (const PlaneCandidate& candidate : measured)
+        if (candidate.deviation <= best + nearly) return candidate;
+    return PlaneCandidate{};
+}
+
+std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide) {
+    const Face& face = work.object->faces[shape.face];
+    const SearchFrame frame(shape);
+    const std::vector<CornerPair> pairs = NeighbourPairs(shape, work, nullptr);
+    std::vector<LatticePlane> found;
+    // Simpler planes come first; once some are found, much more complex ones
+    // are not worth the search.
+    int64_t largest = kLargestSnapped;
+    for (int64_t c = 1; c <= largest; ++c) {
+        if (!found.empty()) largest = std::min(largest, 4 * c + 32);
+        const float cf = static_cast<float>(c);
+        const int64_t a0 = static_cast<int64_t>(std::nearbyint(cf * frame.alpha));
+        const int64_t b0 = static_cast<int64_t>(std::nearbyint(cf * frame.beta));
+        for (int64_t a : {a0, a0 - 1, a0 + 1}) {
+            for (int64_t b : {b0, b0 - 1, b0 + 1}) {
+                if (!Primitive(a, b, c)) continue;
+                LatticePlane plane = frame.Plane(a, b, c, 0);
+                const int64_t* n = plane.normal;
+                // Every corner's cube reaches n . x - d within +-reach.
+                const int64_t reach = (std::llabs(n[0]) + std::llabs(n[1]) + std::llabs(n[2])) * halfSide;
+                int64_t low = INT64_MIN, high = INT64_MAX;
+                for (int32_t i = 0; i < face.vertexCount; ++i) {
+                    const int64_t e = Dot(work.fixed[face.indices[i]], n);
+                    low = std::max(low, e - reach);
+                    high = std::min(high, e + reach);
+                }
+                if (low > high) continue;
+                // No vertex of the solid beyond its cube in front.
+                for (const IntPoint& vertex : work.fixed) low = std::max(low, Dot(vertex, n) - reach);
+                // Whole d with low <= d * scale <= high that meet the pairs,
+                // from the middle out.
+                Wide first = CeilDivide(low, kFixedScale), last = FloorDivide(high, kFixedScale);
+                NarrowByPairs(n, pairs, work, halfSide, first, last);
+                if (first > last) continue;
+                const Wide middle = first + (last - first) / 2;
+                for (Wide step = 0; step <= last - first && step < 16; ++step) {
+                    const Wide d = step % 2 == 0 ? middle + step / 2 : middle - (step + 1) / 2;
+                    if (d < first || d > last) continue;
+                    plane.dist = static_cast<int64_t>(d);
+                    found.push_back(plane);
+                    if (found.size() >= limit) return found;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+bool MeetsChosenNeighbours(const FaceShape& shape, const LatticePlane& plane, SolidWork& work,
+                           const std::vector<uint8_t>& fresh, int64_t halfSide) {
+    Wide first = plane.dist, last = plane.dist;
+    NarrowByPairs(plane.normal, NeighbourPairs(shape, work, &fresh), work, halfSide, first, last);
+    return first <= last;
+}

@@ -1,0 +1,135 @@
+// Strings of a map through the .vsp file and the .MAP export: the world
+// entity's keys from an import to an export, and bytes a .MAP line cannot
+// hold, which the export replaces and reports.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MapFileFixture.h"
+#include "QuakeTestSupport.h"
+#include "TestSupport.h"
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "platform/headless/Headless.h"
+#include "quake/MapExport.h"
+#include "quake/QuakeMap.h"
+
+namespace {
+
+using testsupport::ReadWholeFile;
+
+class MapFileExport : public testsupport::HeadlessTest {
+protected:
+    std::string Path(const char* name) const { return folder_.File(name); }
+    std::string Write(const char* name, const std::string& bytes) {
+        const std::string path = Path(name);
+        testsupport::WriteWholeFile(path, bytes);
+        return path;
+    }
+
+    testsupport::TemporaryFolder folder_{"vsp-export"};
+    quaketest::StartDirectory start_{VASP_ASSET_DIR};
+};
+
+// The lines of a text, each without its newline.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
+    const std::string source = Write("level.map",
+                                     "{\n"
+                                     "\"message\" \"the Slipgate Complex\"\n"
+                                     "\"WAD\" \"gfx/base.wad\"\n"
+                                     "\"Classname\" \"WorldSpawn\"\n"
+                                     "\"sounds\" \"6\"\n"
+                                     "\"worldtype\" \"2\"\n"
+                                     "\"empty\" \"\"\n"
+                                     "}\n"
+                                     "{\n\"classname\" \"light\"\n\"origin\" \"0 0 64\"\n}\n");
+    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    ASSERT_NE(imported, nullptr);
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"message", "the Slipgate Complex"}, {"sounds", "6"}, {"worldtype", "2"}};
+    EXPECT_EQ(imported->worldPairs, pairs);
+    EXPECT_EQ(imported->entityCount, 1);
+
+    const std::string saved = Path("level.vsp");
+    ASSERT_EQ(SaveMap(imported, saved.c_str()), 1);
+    delete imported;
+    Map loaded(saved.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    EXPECT_EQ(loaded.worldPairs, pairs);
+
+    const std::string exported = Path("again.map");
+    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
+    const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
+    const std::vector<std::string> world = {"{",
+                                            "\"classname\" \"worldspawn\"",
+                                            "\"wad\" \"gfx/base.wad\"",
+                                            "\"message\" \"the Slipgate Complex\"",
+                                            "\"sounds\" \"6\"",
+                                            "\"worldtype\" \"2\"",
+                                            "}"};
+    ASSERT_GE(lines.size(), world.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + world.size()), world);
+    Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->worldPairs, pairs);
+    delete again;
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+}
+
+TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
+    fixture::MapRecord record;
+    record.wad = "gfx/\"base\".wad";
+    fixture::EntityRecord entity;
+    entity.pairs = {{"classname", "info_\"null\""}, {"message", "two\nlines\r"}, {"tab\tkey", "x\x7fy"}};
+    record.entities.push_back(entity);
+    record.worldPairs = {{"message", "say \"hi\"\n"}};
+    const std::string path = Write("strings.vsp", fixture::Encode(record).data);
+    Map map(path.c_str());
+    ASSERT_EQ(LoadMap(&map), 1);
+
+    const std::string exported = Path("strings.map");
+    ASSERT_EQ(ExportMap(&map, exported.c_str()), 1);
+    // Quotes: 2 in the WAD name, 2 in the classname, 2 in the world's
+    // message; control characters: CR and LF in the entity's message, a tab
+    // and a delete, the world message's LF.
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
+              "The map was exported with these changes:\n"
+              "11 characters in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
+    const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
+    const std::vector<std::string> expected = {"{",
+                                               "\"classname\" \"worldspawn\"",
+                                               "\"wad\" \"gfx/'base'.wad\"",
+                                               "\"message\" \"say 'hi' \"",
+                                               "}",
+                                               "{",
+                                               "\"classname\" \"info_'null'\"",
+                                               "\"message\" \"two lines \"",
+                                               "\"tab key\" \"x y\"",
+                                               "}"};
+    EXPECT_EQ(lines, expected);
+
+    Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->wadName, "gfx/'base'.wad");
+    ASSERT_EQ(again->entityCount, 1);
+    EXPECT_STREQ(again->entities->classname, "info_'null'");
+    // (A key cannot hold a blank: the third pair reads back as another.)
+    ASSERT_EQ(again->entities->pairCount, 3);
+    EXPECT_STREQ(again->entities->keys[1], "message");
+    EXPECT_STREQ(again->entities->values[1], "two lines ");
+    delete again;
+}
