@@ -25,17 +25,6 @@ using platform::MessageType;
 
 namespace {
 
-constexpr const char* kRoomMap =
-    "{\n\"classname\" \"worldspawn\"\n"
-    "{\n"
-    "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
-    "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 0 1 1\n"
-    "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) base 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n"
-    "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) base 0 0 0 1 1\n"
-    "}\n}\n";
-
 class UnsavedChangesTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -47,7 +36,8 @@ public:
         SetMainWindow(CreateMainWindow());
         Map empty("other.vsp");
         SaveMap(&empty, Path("other.vsp").c_str());
-        testsupport::WriteWholeFile(Path("other.map"), kRoomMap);
+        testsupport::WriteWholeFile(Path("other.map"),
+                                    testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/small.map"));
     }
     void TearDown() override {
         delete App().currentMap;

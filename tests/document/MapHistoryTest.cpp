@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BrushEntity.h"
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
@@ -36,15 +37,8 @@ public:
         a = AddCube(0, 0, 0);
         b = AddCube(256, 0, 0);
         c = AddCube(0, 256, 0);
-        door = new Entity;
-        door->AddPair("classname", "func_door");
+        door = testsupport::AddBrushEntity(*map, "func_door", {b, c});
         door->AddPair("speed", "100");
-        door->brushEntity = 1;
-        map->AddEntity(door);
-        for (MapObject* brush : {b, c}) {
-            brush->entity = door;
-            door->AddBrush(brush);
-        }
         light = new Entity;
         light->AddPair("classname", "light");
         light->AddPair("origin", "16 32 48");

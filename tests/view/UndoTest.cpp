@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "BrushEntity.h"
 #include "MapFingerprint.h"
 #include "MapWindowFixture.h"
 #include "document/MapFile.h"
@@ -43,13 +44,8 @@ public:
         b = AddCube(256, 0, 0);
         c = AddCube(0, 256, 0);
         d = AddCube(512, 0, 0);
-        door = new Entity;
-        door->AddPair("classname", "func_door");
+        door = testsupport::AddBrushEntity(*map, "func_door", {d});
         door->AddPair("speed", "100");
-        door->brushEntity = 1;
-        map->AddEntity(door);
-        d->entity = door;
-        door->AddBrush(d);
         light = AddEntity("light", "16 32 48");
         start = AddEntity("info_player_start", "-64 0 24");
     }
@@ -118,6 +114,15 @@ std::function<void(UndoTest&, MapView*)> MenuCommand(int32_t id) {
     return [id](UndoTest& t, MapView* view) { t.Send(view->window, MessageType::Command, id); };
 }
 
+// `first`, then `then`: a selection and what is done with it before the step.
+std::function<void(UndoTest&, MapView*)> After(void (*first)(UndoTest&, MapView*),
+                                               std::function<void(UndoTest&, MapView*)> then) {
+    return [first, then](UndoTest& t, MapView* view) {
+        first(t, view);
+        then(t, view);
+    };
+}
+
 void SelectAAndDoor(UndoTest& t, MapView*) {
     t.map->SelectObject(t.a);
     t.map->SelectObject(t.d);
@@ -149,17 +154,9 @@ const Action kActions[] = {
      MenuCommand(CmdApplyTexture)},
     {"NewCube", ViewKind::ThreeD, Scope::Brushes, Nothing, MenuCommand(CmdCube)},
     {"NewStraightRun", ViewKind::Side, Scope::Brushes, SelectAAndDoor, MenuCommand(CmdStraightRun)},
-    {"PasteAbsoluteSolids", ViewKind::Top, Scope::Brushes,
-     [](UndoTest& t, MapView* view) {
-         SelectAAndDoor(t, view);
-         t.Key(view->window, 'C', ModControl);
-     },
+    {"PasteAbsoluteSolids", ViewKind::Top, Scope::Brushes, After(SelectAAndDoor, KeyPress('C', ModControl)),
      KeyPress('V', ModControl)},
-    {"PasteRelativeSolids", ViewKind::Front, Scope::Brushes,
-     [](UndoTest& t, MapView* view) {
-         SelectAAndDoor(t, view);
-         t.Key(view->window, vk::Insert, ModControl);
-     },
+    {"PasteRelativeSolids", ViewKind::Front, Scope::Brushes, After(SelectAAndDoor, KeyPress(vk::Insert, ModControl)),
      MenuCommand(CmdPasteRelative)},
     {"PasteEntities", ViewKind::Top, Scope::Entities,
      [](UndoTest& t, MapView* view) {
@@ -182,11 +179,7 @@ const Action kActions[] = {
      MenuCommand(CmdDelete)},
     {"HideSelectedSolids", ViewKind::Top, Scope::Brushes, SelectAAndDoor, MenuCommand(CmdHideSelected)},
     {"HideUnselectedEntities", ViewKind::Top, Scope::Entities, SelectLight, MenuCommand(CmdHideUnselected)},
-    {"ShowAllSolids", ViewKind::Top, Scope::Brushes,
-     [](UndoTest& t, MapView* view) {
-         SelectAAndDoor(t, view);
-         t.Send(view->window, MessageType::Command, CmdHideUnselected);
-     },
+    {"ShowAllSolids", ViewKind::Top, Scope::Brushes, After(SelectAAndDoor, MenuCommand(CmdHideUnselected)),
      MenuCommand(CmdShowAll)},
     {"PreviewAlignment", ViewKind::ThreeD, Scope::Brushes, Nothing,
      [](UndoTest& t, MapView*) {
