@@ -136,8 +136,8 @@ void RunMainCommand(int32_t id) {
             if (auto path = ChooseMapFile(FileChooser::Open); path && MayDiscardCurrentMap()) OpenMap(*path);
             break;
         case CmdOptions:
-            // The file the settings came from (an installed, read-only one
-            // is first copied to the user's configuration folder). Blocks
+            // The file the settings came from (an installed one is first
+            // copied to the user's configuration folder). Blocks
             // until the editor program ends; the settings are read again
             // only at the next start.
             platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));

@@ -142,6 +142,29 @@ TEST_F(CliTest, RunFromAnEmptyFolderItFindsItsRuntimeFiles) {
     EXPECT_EQ(ReadPicture(Path("out.png")).palette, BrightenedPalette(quake, 32));
 }
 
+// Maps from a Quake tree opened from elsewhere: the WAD beside maps/ is
+// found for an imported map and for a .vsp file alike (the cube's texels are
+// index 5, which the default texture does not have).
+TEST_F(CliTest, AMapsWadIsFoundFromTheMapsFolder) {
+    ASSERT_EQ(::mkdir(Path("quake").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("quake/maps").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("quake/gfx").c_str(), 0755), 0);
+    Write("quake/maps/cube.map", kCubeMap);
+    auto hasWadTexels = [&](const std::string& map) {
+        // From the player start (a .vsp file keeps none).
+        const RunResult result =
+            Run({"render", map, "-o", "out.png", "--mode", "textured", "--size", "96x64", "--pos", "32,-64,32"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<uint8_t> indices = ReadPicture(Path("out.png")).indices;
+        return std::find(indices.begin(), indices.end(), 5) != indices.end();
+    };
+    EXPECT_FALSE(hasWadTexels("quake/maps/cube.map"));  // no WAD anywhere yet
+    Write("quake/gfx/base.wad", MakeWad({{"base", 64, 64}}));
+    EXPECT_TRUE(hasWadTexels("quake/maps/cube.map"));
+    ASSERT_EQ(Run({"import", "quake/maps/cube.map", "quake/maps/cube.vsp"}).exitCode, 0);
+    EXPECT_TRUE(hasWadTexels("quake/maps/cube.vsp"));
+}
+
 TEST_F(CliTest, AMapFileAloneStartsTheEditorWithIt) {
     Write("cube.map", kCubeMap);
     // Without a display the editor program says so: the file was not taken
