@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/PreviewState.h"
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
 
@@ -17,10 +18,6 @@ struct Vertex;
 struct Face;
 struct BSPNode;
 
-// Per-map state of the full-screen preview; the idle hook tests previewActive.
-struct PreviewState {
-    int32_t previewActive = 0;
-};
 
 struct ObjectSelectionNode {
     MapObject* object = nullptr;

@@ -2,6 +2,8 @@
 // (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
 
+#include "geometry/FaceCopyLinks.h"
+
 namespace {
 
 // The corner a face index refers to, as a plain vector.
@@ -107,6 +109,9 @@ MapObject::MapObject(const MapObject& source)
 }
 
 MapObject::~MapObject() {
+    // A preview's copies of these faces keep drawing, but no longer write
+    // their alignment into faces that are gone.
+    UnlinkFaceCopiesOf(faces, faceCount);
     delete[] vertices;
     delete[] projected;
     delete[] faces;
