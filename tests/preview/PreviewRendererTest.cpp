@@ -163,6 +163,32 @@ TEST_F(PreviewRenderer, AFaceCrossingTheNearPlaneIsCutThereAndItsNewCornersProje
     EXPECT_EQ(onNearPlane, 2);
 }
 
+TEST_F(PreviewRenderer, AFaceWithMoreCornersThanTheClipBuffersHoldIsSkipped) {
+    ASSERT_EQ(InitGlide(), 1);
+    ClearPreviewFrame();
+    // 1100 corners on a circle in front of the camera, all inside the view.
+    constexpr int32_t kCorners = 1100;
+    std::vector<ProjectedVertex> projected(kCorners);
+    Face face;
+    face.vertexCount = kCorners;
+    face.indices = new int32_t[kCorners];
+    for (int32_t k = 0; k < kCorners; ++k) {
+        face.indices[k] = k;
+        const float angle = 6.2831853f * static_cast<float>(k) / kCorners;
+        ProjectedVertex& p = projected[static_cast<size_t>(k)];
+        p.x = 0.5f * std::cos(angle);
+        p.y = 0.5f * std::sin(angle);
+        p.z = 2.0f;
+        ProjectPreviewVertex(p);
+    }
+    DrawPreviewFace(face, projected.data(), 0, false);
+    // Pushed beyond the near plane, so that it would be clipped, as well.
+    for (ProjectedVertex& p : projected) p.outcode = PreviewOutcode(p.x, p.y, p.z = 0.5f);
+    DrawPreviewFace(face, projected.data(), kOutsideNear, false);
+    EXPECT_EQ(PreviewBoard().BackBuffer()[240 * 640 + 320], 0u);
+    EXPECT_EQ(PreviewBoard().fragmentCount(), 0);
+}
+
 TEST_F(PreviewRenderer, TexturesOfOneNameShareASlotWhicheverLibraryTheyComeFrom) {
     SolidTexture wall("WALL1", 64, 64, kRed), sameName("wall1", 64, 64, kBlue), floor("floor", 32, 64, kWhite);
     MapObject* a = AddCube(0.0f, 300.0f, 0.0f, &wall.texture);

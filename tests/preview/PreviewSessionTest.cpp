@@ -133,6 +133,22 @@ TEST_F(PreviewSession, EachFrameShowsTheBoardsPictureAndEscapeEndsThePreview) {
     EXPECT_EQ(platform::GetFocusWindow(), view->window);
 }
 
+TEST_F(PreviewSession, PAndBSwitchBetweenPointSamplingAndBilinearFiltering) {
+    view->position = Vec3{0.0f, 100.0f, 0.0f};  // close up: texels 4 pixels wide
+    ASSERT_TRUE(Start(view));
+    Frame();
+    const std::vector<uint32_t> bilinear = Shown();
+    headless::SetKeyHeld('P', true);
+    Frame();
+    headless::SetKeyHeld('P', false);
+    const std::vector<uint32_t> point = Shown();
+    EXPECT_NE(point, bilinear);
+    headless::SetKeyHeld('B', true);
+    Frame();
+    headless::SetKeyHeld('B', false);
+    EXPECT_EQ(Shown(), bilinear);
+}
+
 TEST_F(PreviewSession, LosingTheFocusPausesAndFullPreviewResumesWithoutRereadingTheMap) {
     ASSERT_TRUE(Start(view));
     const platform::WindowHandle window = state().previewWindow;

@@ -37,6 +37,7 @@ public:
     // (PresentScaledRgb), once one has been given.
     QImage picture;
     bool showsPicture = false;
+    QRect PictureRect() const;
     void PaintPicture(QPainter& painter);
 
 protected:

@@ -86,15 +86,22 @@ bool ClientWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void ClientWidget::PaintPicture(QPainter& painter) {
-    // The largest rectangle of the picture's shape that fits, centred; the
-    // rest is black. Scaling is left to the paint engine's bilinear filter.
+QRect ClientWidget::PictureRect() const {
+    // The largest rectangle of the picture's shape that fits, centred.
     const int32_t w = width(), h = height();
     const int64_t pw = picture.width(), ph = picture.height();
+    if (pw <= 0 || ph <= 0) return rect();
     int32_t targetWidth = w, targetHeight = h;
     if (int64_t(w) * ph > int64_t(h) * pw) targetWidth = static_cast<int32_t>(int64_t(h) * pw / ph);
     else targetHeight = static_cast<int32_t>(int64_t(w) * ph / pw);
-    const QRect target((w - targetWidth) / 2, (h - targetHeight) / 2, targetWidth, targetHeight);
+    return QRect((w - targetWidth) / 2, (h - targetHeight) / 2, targetWidth, targetHeight);
+}
+
+void ClientWidget::PaintPicture(QPainter& painter) {
+    // The picture in its rectangle, black around it. Scaling is left to the
+    // paint engine's bilinear filter.
+    const int32_t w = width(), h = height();
+    const QRect target = PictureRect();
     if (target.left() > 0) {
         painter.fillRect(0, 0, target.left(), h, Qt::black);
         painter.fillRect(target.right() + 1, 0, w - target.right() - 1, h, Qt::black);
