@@ -17,6 +17,7 @@ class MapView;
 struct Vertex;
 struct Face;
 struct BSPNode;
+class MapHistory;
 
 
 struct ObjectSelectionNode {
@@ -113,6 +114,11 @@ public:
     // read: File > Save then asks for a name instead of writing the empty
     // map over the file it failed to load.
     int32_t keepsUnreadFile = 0;
+    // Changed since the last save (or, never saved, since it was made); kept
+    // by the undo history (document/MapHistory.h), which follows it through
+    // undo and redo.
+    int32_t unsavedChanges = 0;
+    MapHistory* history = nullptr;  // made with the first edit
 };
 
 // Builds the BSP tree of the map's faces into map.bspTree, replacing an earlier one.

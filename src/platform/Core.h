@@ -113,6 +113,7 @@ public:
     virtual void Gather(bool wait) = 0;
 
     virtual void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
+    virtual BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
     // Runs a created modal dialog until window.modalEnded is set.
     virtual void RunModal(WindowRecord& dialog, const WindowProc& proc) = 0;
     virtual void ModalEnded(WindowRecord&) {}

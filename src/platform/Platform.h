@@ -246,6 +246,11 @@ void DiscardPendingKeyMessages();
 // "caption: text" by the headless backend.
 void ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption);
 
+enum class BoxAnswer { Yes, No, Cancel };
+// A question box owned by `owner` with Yes, No and Cancel buttons (Yes the
+// default); closing it or pressing Escape answers Cancel.
+BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption);
+
 enum class ControlKind { Button, DefaultButton, GroupBox, Text, Icon };
 struct DialogControl {
     ControlKind kind = ControlKind::Text;

@@ -583,6 +583,34 @@ TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
     EXPECT_EQ(ChooseFile(request), std::nullopt);
 }
 
+TEST_F(QtBackendTest, QuestionBoxAnswersYesNoOrCancel) {
+    struct Case {
+        QMessageBox::StandardButton button;  // NoButton: the Escape key
+        BoxAnswer answer;
+    };
+    const Case cases[] = {
+        {QMessageBox::Yes, BoxAnswer::Yes},
+        {QMessageBox::No, BoxAnswer::No},
+        {QMessageBox::Cancel, BoxAnswer::Cancel},
+        {QMessageBox::NoButton, BoxAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        WhenModal([c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QString("VASP"));
+            EXPECT_EQ(box->text(), QString("Save changes to /maps/a.vsp?"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            if (c.button == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(c.button)->click();
+            }
+        });
+        EXPECT_EQ(AskYesNoCancel(0, "Save changes to /maps/a.vsp?", "VASP"), c.answer);
+    }
+}
+
 TEST_F(QtBackendTest, BuiltInEditorSavesAndCloses) {
     const char* saved[2] = {std::getenv("VISUAL"), std::getenv("EDITOR")};
     std::string keep[2] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : ""};

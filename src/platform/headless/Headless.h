@@ -94,6 +94,18 @@ void ClearMessageBoxes();
 // Message boxes are echoed on stderr as "caption: text" unless turned off.
 void SetEchoMessageBoxes(bool echo);
 
+// Yes / No / Cancel questions answer from this queue in order; an empty
+// queue answers Cancel. Each question is recorded with the answer it got
+// (and echoed like a message box).
+struct RecordedQuestion {
+    WindowHandle owner = 0;
+    std::string text;
+    std::string caption;
+    BoxAnswer answer = BoxAnswer::Cancel;
+};
+void QueueQuestionAnswer(BoxAnswer answer);
+const std::vector<RecordedQuestion>& Questions();
+
 struct RecordedDialog {
     DialogDesc desc;
     bool modal = false;

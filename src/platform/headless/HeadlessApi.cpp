@@ -119,6 +119,9 @@ const std::vector<RecordedMessageBox>& MessageBoxes() { return Backend().message
 void ClearMessageBoxes() { Backend().messageBoxes.clear(); }
 void SetEchoMessageBoxes(bool echo) { Backend().echoMessageBoxes = echo; }
 
+void QueueQuestionAnswer(BoxAnswer answer) { Backend().questionAnswers.push_back(answer); }
+const std::vector<RecordedQuestion>& Questions() { return Backend().questions; }
+
 const std::vector<RecordedDialog>& Dialogs() { return Backend().dialogs; }
 void QueueModalCommand(int32_t commandId) { Backend().modalCommands.push_back(commandId); }
 

@@ -115,6 +115,18 @@ void HeadlessBackend::MessageBox(WindowHandle owner, const std::string& text, co
     if (echoMessageBoxes) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+BoxAnswer HeadlessBackend::AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) {
+    // Unscripted questions are cancelled, the answer that loses nothing.
+    BoxAnswer answer = BoxAnswer::Cancel;
+    if (!questionAnswers.empty()) {
+        answer = questionAnswers.front();
+        questionAnswers.pop_front();
+    }
+    questions.push_back({owner, text, caption, answer});
+    if (echoMessageBoxes) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return answer;
+}
+
 void HeadlessBackend::RunModal(WindowRecord& dialog, const WindowProc&) {
     WindowHandle handle = dialog.handle;
     std::shared_ptr<WindowRecord> keep = FindWindowShared(handle);

@@ -40,6 +40,7 @@ public:
     void Gather(bool) override {}
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
     bool EditTextFile(const std::string& path) override;
@@ -54,6 +55,8 @@ public:
     Point cursor;
     std::vector<headless::RecordedMessageBox> messageBoxes;
     bool echoMessageBoxes = true;
+    std::vector<headless::RecordedQuestion> questions;
+    std::deque<BoxAnswer> questionAnswers;
     std::vector<headless::RecordedDialog> dialogs;
     std::deque<int32_t> modalCommands;
     std::deque<std::optional<std::string>> chooserAnswers;

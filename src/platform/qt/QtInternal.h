@@ -138,6 +138,7 @@ public:
     void Gather(bool wait) override;
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     void ModalEnded(WindowRecord& dialog) override;
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
