@@ -4,7 +4,6 @@
 
 #include "board/Board.h"
 #include "document/Map.h"
-#include "document/MapHistory.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
 #include "texture/TextureLibrary.h"
@@ -20,28 +19,18 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
-// Whatever a preview session changes in the map (the face alignment it
-// edits live) is one undo step.
-void StartPreviewSession(Map& map, platform::WindowHandle mapWindow) {
-    StartPreview(map, mapWindow);
-    if (map.preview.previewActive) PreviewSessionStarted(map);
-}
-
 // The map windows and their commands act on the shell's current map, and
-// their Full Preview command starts the preview; both are in place before
-// the entry point runs.
+// their Full Preview command starts the preview (whose session, start to
+// stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreviewSession), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
 void RunIdleHook() {
     Map* map = App().currentMap;
     if (map == nullptr || !map->preview.previewActive) return;
-    if (PreviewFrame(*map) == 0) {
-        StopPreview(*map);
-        PreviewSessionEnded(*map);
-    }
+    if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
 // Frames are being drawn: the preview is running and not paused.

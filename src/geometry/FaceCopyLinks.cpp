@@ -13,9 +13,10 @@ struct CopyList {
     int32_t count = 0;
 };
 
+// Never destroyed: faces may still be destroyed while the process ends.
 std::vector<CopyList>& Registered() {
-    static std::vector<CopyList> lists;
-    return lists;
+    static auto* lists = new std::vector<CopyList>;
+    return *lists;
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ void UnregisterFaceCopies(const Face* copies) {
 }
 
 void UnlinkFaceCopiesOf(const Face* faces, int32_t count) {
-    if (!faces || count <= 0) return;
+    if (!faces || count <= 0 || Registered().empty()) return;
     // Pointers into different arrays are compared through std::less, which
     // orders every pointer, so the range test is defined for all of them.
     const std::less<const Face*> before;

@@ -1,6 +1,7 @@
 // Links from flat face copies back to the faces they were made from, kept
-// safe against the solids going away: a list of copies registers here while
-// it lives, and a solid that is destroyed cuts the links into its faces.
+// safe against the faces going away: a list of copies registers here while
+// it lives, and every face that is destroyed (with its solid, or replaced
+// within it) cuts the links to itself.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,6 @@ struct Face;
 void RegisterFaceCopies(Face* copies, int32_t count);
 void UnregisterFaceCopies(const Face* copies);
 // Every registered copy whose sourceFace lies in faces[0 .. count) loses
-// its link (it is set to null); called as a solid's faces are destroyed.
+// its link (it is set to null); a face's destructor calls it for itself.
+// Nothing to do, and so nearly free, while no list is registered.
 void UnlinkFaceCopiesOf(const Face* faces, int32_t count);

@@ -15,6 +15,9 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 }  // namespace
 
 Face::~Face() {
+    // A preview's copies of this face keep drawing, but no longer write
+    // their alignment into a face that is gone, however its solid lost it.
+    UnlinkFaceCopiesOf(this, 1);
     delete[] indices;
     delete[] texCoords;
 }
@@ -109,9 +112,6 @@ MapObject::MapObject(const MapObject& source)
 }
 
 MapObject::~MapObject() {
-    // A preview's copies of these faces keep drawing, but no longer write
-    // their alignment into faces that are gone.
-    UnlinkFaceCopiesOf(faces, faceCount);
     delete[] vertices;
     delete[] projected;
     delete[] faces;

@@ -14,19 +14,14 @@ void StartPreview(Map& map, platform::WindowHandle mapWindow);
 // One preview frame of the map; 0 when the user ended the preview.
 int PreviewFrame(Map& map);
 // Ends the preview: releases the board and the scene, brings the map's
-// solids up to date and redraws its textured views.
+// solids up to date and redraws its textured views. A session, from its
+// start to its stop, is one undo step of the map (MapHistory.h).
 void StopPreview(Map& map);
 // The preview face under the centre of the screen among those drawn in the
 // latest frame, or null.
 Face* PickFace(PreviewState& state);
 // A preview has been started and not stopped (it may be paused).
 bool PreviewRunning();
-
-// Called once when a preview session that changed the alignment of the
-// map's faces ends with the map still open (after StopPreview has brought
-// the solids up to date). Returns the handler it replaces; none by default.
-using PreviewAlignmentHandler = void (*)(Map& map, int alignmentChanges);
-PreviewAlignmentHandler SetPreviewAlignmentHandler(PreviewAlignmentHandler handler);
 
 // The window class and title of the preview window.
 constexpr const char* kPreviewWindowClass = "PreviewWindow";

@@ -4,6 +4,7 @@
 
 #include "board/Board.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "preview/Preview.h"
@@ -33,8 +34,6 @@ PreviewSession& Session() {
     static PreviewSession session;
     return session;
 }
-
-PreviewAlignmentHandler gAlignmentHandler = nullptr;
 
 // The cursor counts shows and hides; the session keeps its own share even.
 void HideCursor(bool hide) {
@@ -141,12 +140,6 @@ void ResumePreview() {
 
 bool PreviewRunning() { return Session().previewRunning != 0; }
 
-PreviewAlignmentHandler SetPreviewAlignmentHandler(PreviewAlignmentHandler handler) {
-    const PreviewAlignmentHandler previous = gAlignmentHandler;
-    gAlignmentHandler = handler;
-    return previous;
-}
-
 void StartPreview(Map& map, WindowHandle mapWindow) {
     PreviewSession& session = Session();
     if (session.previewRunning) {
@@ -191,6 +184,8 @@ void StartPreview(Map& map, WindowHandle mapWindow) {
     state.framesPerSecond = 0.0f;
     state.alignmentChangeCount = 0;
     state.lastTimestamp = platform::ReadTimeStamp();
+    // The alignment the session writes into the map is one undo step.
+    PreviewSessionStarted(map);
     // A face_edit press that started the preview is not taken as a toggle.
     WaitForKeyRelease(GlobalConfig().keys.face_edit);
 }
@@ -209,7 +204,6 @@ void StopPreview(Map& map) {
     state.previewWindow = 0;
     state.previewActive = 0;
     HideCursor(false);
-    const int32_t changes = state.alignmentChangeCount;
     state.FreeScene();
     if (session.map == &map) session.map = nullptr;
 
@@ -218,5 +212,5 @@ void StopPreview(Map& map) {
     for (MapView* view = map.views; view; view = view->next)
         if (view->renderMode == RenderMode::Textured) view->render();
     DiscardPendingKeys();
-    if (changes > 0 && gAlignmentHandler) gAlignmentHandler(map, changes);
+    PreviewSessionEnded(map);
 }

@@ -5,6 +5,7 @@
 // or maps that go away while a preview is paused.
 #include "PreviewTestSupport.h"
 #include "document/MapFile.h"
+#include "document/MapHistory.h"
 
 namespace {
 
@@ -265,15 +266,6 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     view->setRenderMode(RenderMode::Textured);
     view->render();
     const std::vector<uint32_t> before = headless::ClientPixels(view->window);
-    int calls = 0, changes = 0;
-    static int* callsSeen = nullptr;
-    static int* changesSeen = nullptr;
-    callsSeen = &calls;
-    changesSeen = &changes;
-    const PreviewAlignmentHandler previous = SetPreviewAlignmentHandler([](Map&, int count) {
-        ++*callsSeen;
-        *changesSeen = count;
-    });
 
     ASSERT_TRUE(Start(view));
     EditFaceAhead();
@@ -285,11 +277,17 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     EXPECT_EQ(Frame(), 0);
     StopPreview(*map);
     headless::SetKeyHeld(platform::vk::Escape, false);
-    SetPreviewAlignmentHandler(previous);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(changes, 4);
     EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(state().alignmentChangeCount, 4);
     EXPECT_NE(headless::ClientPixels(view->window), before) << "the textured view was redrawn";
+
+    // The session is one undo step, and the map has changed since it was made.
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->soffs, 0.0f);
+    EXPECT_FALSE(CanUndo(*map));
+    ASSERT_TRUE(Redo(*map));
+    EXPECT_EQ(Front()->soffs, 4.0f);
 
     testsupport::TemporaryFolder folder("preview");
     const std::string path = folder.File("aligned.vsp");
@@ -332,6 +330,25 @@ TEST_F(PreviewSession, AMapClosedWhileThePreviewIsPausedTakesThePreviewWithIt) {
     EXPECT_FALSE(platform::IsWindowAlive(window));
     EXPECT_FALSE(PreviewBoard().isOpen());
     EXPECT_EQ(headless::CursorShowCount(), 0);
+}
+
+TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(Front());
+    Tap(keys.rot_inc);
+    Frame();
+    platform::SetFocusWindow(main);  // paused: undo is open to the map windows
+    // The solid's faces replaced by new ones of other corner counts, as
+    // putting back an older shape does.
+    delete[] ahead->faces;
+    ahead->faces = new Face[1];
+    ahead->faceCount = 1;
+    EXPECT_EQ(copy->sourceFace, nullptr);
+    StartPreview(*map, view->window);
+    Tap(keys.rot_inc);
+    Frame();
+    EXPECT_EQ(copy->rot, 30.0f) << "edited on the copy alone";
 }
 
 TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
