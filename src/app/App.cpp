@@ -3,8 +3,8 @@
 #include "app/App.h"
 
 #include "app/MapFileKinds.h"
+#include "board/Board.h"
 #include "document/Map.h"
-#include "document/MapHistory.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
 #include "texture/TextureLibrary.h"
@@ -20,31 +20,22 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
-// Whatever a preview session changes in the map (the face alignment it
-// edits live) is one undo step.
-void StartPreviewSession(Map& map, platform::WindowHandle mapWindow) {
-    StartPreview(map, mapWindow);
-    if (map.preview.previewActive) PreviewSessionStarted(map);
-}
-
 // The map windows and their commands act on the shell's current map, and
-// their Full Preview command starts the preview; both are in place before
-// the entry point runs.
+// their Full Preview command starts the preview (whose session, start to
+// stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreviewSession), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
 void RunIdleHook() {
     Map* map = App().currentMap;
     if (map == nullptr || !map->preview.previewActive) return;
-    if (PreviewFrame(*map) == 0) {
-        StopPreview(*map);
-        PreviewSessionEnded(*map);
-    }
+    if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
-bool PreviewRunning() {
+// Frames are being drawn: the preview is running and not paused.
+bool PreviewDrawing() {
     const Map* map = App().currentMap;
     return map != nullptr && map->preview.previewActive;
 }
@@ -86,6 +77,9 @@ int RunEditor(const char* mapFile) {
     SetMainWindow(CreateMainWindow());
     if (MainWindow() == 0) return 1;
 
+    // The preview's board draws with a thread per core, up to its limit.
+    board::SharedBoard().SetThreadCount(board::EditorThreadCount());
+
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
@@ -99,7 +93,7 @@ int RunEditor(const char* mapFile) {
         // Without a running preview the idle hook has nothing to do, so the
         // loop sleeps until the next event instead of spinning. After the quit
         // flag is set the next turn must run at once to destroy the window.
-        if (!PreviewRunning() && !app.quit) platform::WaitAppMessage();
+        if (!PreviewDrawing() && !app.quit) platform::WaitAppMessage();
     }
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/PreviewState.h"
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
 
@@ -18,10 +19,6 @@ struct Face;
 struct BSPNode;
 class MapHistory;
 
-// Per-map state of the full-screen preview; the idle hook tests previewActive.
-struct PreviewState {
-    int32_t previewActive = 0;
-};
 
 struct ObjectSelectionNode {
     MapObject* object = nullptr;

@@ -71,12 +71,12 @@ inline std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream) {
     return out;
 }
 
-// What a PNG reader sees: the size, the palette and one index per pixel, top
-// row first.
+// What a PNG reader sees: the size, the palette, and the samples of every
+// pixel (one palette index, or red, green and blue), top row first.
 struct DecodedPicture {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> palette;  // red, green, blue per entry
-    std::vector<uint8_t> indices;
+    std::vector<uint8_t> indices;  // the samples
 };
 
 namespace detail {
@@ -90,8 +90,9 @@ inline void ReadFromMemory(png_structp png, png_bytep data, png_size_t size) {
     std::memcpy(data, input->bytes->data() + input->at, size);
     input->at += size;
 }
+// Reads an 8-bit picture of the colour type with `samples` bytes per pixel.
 // Plain data only in this frame: libpng's errors leave it by a long jump.
-inline bool DecodeInto(const std::vector<uint8_t>& bytes, DecodedPicture& picture) {
+inline bool DecodeInto(const std::vector<uint8_t>& bytes, int colourType, uint32_t samples, DecodedPicture& picture) {
     MemoryInput input{&bytes, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -101,7 +102,7 @@ inline bool DecodeInto(const std::vector<uint8_t>& bytes, DecodedPicture& pictur
     }
     png_set_read_fn(png, &input, ReadFromMemory);
     png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8) {
+    if (png_get_color_type(png, info) != colourType || png_get_bit_depth(png, info) != 8) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -112,11 +113,12 @@ inline bool DecodeInto(const std::vector<uint8_t>& bytes, DecodedPicture& pictur
     if (png_get_PLTE(png, info, &colours, &count) == PNG_INFO_PLTE)
         for (int i = 0; i < count; ++i)
             picture.palette.insert(picture.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
-    picture.indices.resize(static_cast<size_t>(picture.width) * picture.height);
+    const size_t rowBytes = static_cast<size_t>(picture.width) * samples;
+    picture.indices.resize(rowBytes * picture.height);
     // An interlaced file fills each row over several passes.
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < picture.height; ++y) png_read_row(png, &picture.indices[y * picture.width], nullptr);
+        for (uint32_t y = 0; y < picture.height; ++y) png_read_row(png, &picture.indices[y * rowBytes], nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -126,8 +128,23 @@ inline bool DecodeInto(const std::vector<uint8_t>& bytes, DecodedPicture& pictur
 // Decodes a palette PNG with libpng; an empty picture when it cannot be read.
 inline DecodedPicture DecodePalettePng(const std::vector<uint8_t>& png) {
     DecodedPicture picture;
-    if (!detail::DecodeInto(png, picture)) return {};
+    if (!detail::DecodeInto(png, PNG_COLOR_TYPE_PALETTE, 1, picture)) return {};
     return picture;
+}
+
+// The pixels of an RGB PNG as 0x00RRGGBB, decoded with libpng; empty when
+// it cannot be read.
+inline std::vector<uint32_t> DecodeRgb(const std::vector<uint8_t>& png, uint32_t& width, uint32_t& height) {
+    DecodedPicture picture;
+    width = height = 0;
+    if (!detail::DecodeInto(png, PNG_COLOR_TYPE_RGB, 3, picture)) return {};
+    width = picture.width;
+    height = picture.height;
+    std::vector<uint32_t> pixels(picture.indices.size() / 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t{picture.indices[3 * i]} << 16 | uint32_t{picture.indices[3 * i + 1]} << 8 |
+                    picture.indices[3 * i + 2];
+    return pixels;
 }
 
 }  // namespace pngtest

@@ -1,7 +1,7 @@
 // The picture does not depend on how it is drawn: the fast span routines
 // give the reference routine's pixels, and any number of band threads gives
 // the one-thread picture, on a random scene covering every drawing state
-// (the same on a real map: board_map/BoardRealMapTest.cpp).
+// (the same on a real map: preview_map/PreviewThreadsTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -91,6 +91,14 @@ uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y) {
     return native->pixels[static_cast<size_t>(y) * static_cast<size_t>(native->width) + static_cast<size_t>(x)];
 }
 
+const ShownPicture* LastShownPicture(WindowHandle window) {
+    HeadlessWindow* native = Native(window);
+    if (!native || native->picture.count == 0) return nullptr;
+    return &native->picture;
+}
+
+int32_t BeepCount() { return Backend().beeps; }
+
 const std::vector<DrawnText>& DrawnTexts(WindowHandle window) {
     static const std::vector<DrawnText> none;
     HeadlessWindow* native = Native(window);
