@@ -79,7 +79,8 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
 }
 
 TEST_F(CliTest, EachCommandShowsItsOwnUsage) {
-    for (const char* command : {"textures", "info", "import", "export", "bsp", "render", "--version"}) {
+    for (const char* command :
+         {"textures", "info", "import", "export", "bsp", "render", "preview", "timedemo", "--version"}) {
         const std::string usage = std::string("usage: vasp ") + command;
         // `vasp COMMAND --help`, whatever else is given, and `vasp --help COMMAND`.
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
