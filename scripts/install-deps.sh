@@ -3,7 +3,7 @@
 # apt-get as root or through sudo. Sourced by the other scripts.
 vasp_install_missing_packages() {
   local need=() pkg sudo=""
-  for pkg in cmake g++ ninja-build qt6-base-dev libgtest-dev libbenchmark-dev; do
+  for pkg in cmake g++ ninja-build qt6-base-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
   [ ${#need[@]} -eq 0 ] && return 0

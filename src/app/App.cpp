@@ -2,6 +2,8 @@
 // order, and the main loop with its idle hook.
 #include "app/App.h"
 
+#include "app/MapFileKinds.h"
+#include "board/Board.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
@@ -19,8 +21,8 @@ namespace {
 Map* ShellCurrentMap() { return App().currentMap; }
 
 // The map windows and their commands act on the shell's current map, and
-// their Full Preview command starts the preview; both are in place before
-// the entry point runs.
+// their Full Preview command starts the preview (whose session, start to
+// stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
     (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
@@ -32,7 +34,8 @@ void RunIdleHook() {
     if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
-bool PreviewRunning() {
+// Frames are being drawn: the preview is running and not paused.
+bool PreviewDrawing() {
     const Map* map = App().currentMap;
     return map != nullptr && map->preview.previewActive;
 }
@@ -60,7 +63,7 @@ bool RunLoopTurn(int& exitCode) {
     return true;
 }
 
-int RunEditor() {
+int RunEditor(const char* mapFile) {
     // The process-wide objects come up in this order: the global texture
     // library, the texture window with its own library, then the settings
     // (which record the start directory and read both configuration files).
@@ -74,16 +77,23 @@ int RunEditor() {
     SetMainWindow(CreateMainWindow());
     if (MainWindow() == 0) return 1;
 
+    // The preview's board draws with a thread per core, up to its limit.
+    board::SharedBoard().SetThreadCount(board::EditorThreadCount());
+
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
+    if (mapFile != nullptr) {
+        if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
+        else OpenMap(mapFile);
+    }
 
     int exitCode = 0;
     while (RunLoopTurn(exitCode)) {
         // Without a running preview the idle hook has nothing to do, so the
         // loop sleeps until the next event instead of spinning. After the quit
         // flag is set the next turn must run at once to destroy the window.
-        if (!PreviewRunning() && !app.quit) platform::WaitAppMessage();
+        if (!PreviewDrawing() && !app.quit) platform::WaitAppMessage();
     }
     return exitCode;
 }

@@ -21,8 +21,10 @@ struct AppState {
 };
 AppState& App();
 
-// The editor: start-up, main loop; returns the process exit code.
-int RunEditor();
+// The editor: start-up, main loop; returns the process exit code. With a
+// `mapFile`, the editor starts with it as File > Open (a .vsp file) or
+// File > Import (a .map file) would leave it.
+int RunEditor(const char* mapFile = nullptr);
 // One loop turn: quit check, at most one message, the idle hook. False once
 // the quit message has been taken (exit code in `exitCode`).
 bool RunLoopTurn(int& exitCode);
@@ -72,8 +74,19 @@ void OpenMap(const std::string& path);
 void ImportMap(const std::string& path);
 void CloseMap();
 void ExportCurrentMap(const std::string& path);
-void SaveCurrentMap();
-void SaveCurrentMapAs(const std::string& path);
+// False when nothing was written (no map, a cancelled chooser, a failed save).
+bool SaveCurrentMap();
+bool SaveCurrentMapAs(const std::string& path);
+
+// Before a command destroys a map with unsaved changes: asks "Save changes
+// to NAME?" (NAME: the map's name, the path Map Information shows). Yes
+// saves as File > Save does, No goes on, Cancel stops. True when the command
+// may go on: no map, no changes, a save that wrote the file, or No.
+bool MayDiscardCurrentMap();
+constexpr const char* kSaveChangesCaption = "VASP";
+std::string SaveChangesQuestion(const Map& map);
+// File > Exit and the main window's close box: the quit flag, once the map may go.
+void RequestExit();
 
 // ---- About box (AboutBox.cpp) ---------------------------------------------
 platform::DialogDesc AboutBoxDesc();

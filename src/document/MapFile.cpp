@@ -20,10 +20,12 @@
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
 #include "platform/Services.h"
 #include "platform/WorkerThreads.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureNameCache.h"
 
@@ -149,6 +151,8 @@ struct Reader {
     std::vector<unsigned char> buffer;
     size_t position = 0;
     size_t filled = 0;
+    // Where face textures are read from: the map's WAD as found.
+    std::string wadPath;
 
     bool Bytes(void* data, size_t size) {
         if (static_cast<int64_t>(size) > remaining) return false;
@@ -414,7 +418,7 @@ void BuildSolids(SolidBatch& batch) {
 
 ReadResult ReadSolid(MapObject* object, Reader& in) {
     SolidBatch batch;
-    TextureNameCache textures(object->map ? object->map->wadName : "");
+    TextureNameCache textures(in.wadPath.c_str());
     const ReadResult result = ReadSolidRecord(object->map, in, batch, textures, nullptr);
     // The owner lists the solid as soon as the owner reference is read.
     const SolidBatch::Solid& solid = batch.solids.back();
@@ -518,6 +522,7 @@ int SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk. An unwritable
     // target fails before anything is written or snapped.
+    SaveStarting(*map);
     FileReplacement replacement;
     if (!replacement.Begin(mapPath, "wb")) {
         ShowError("Couldn't save map", "SaveMap");
@@ -542,7 +547,10 @@ int SaveMap(Map* map, const char* mapPath) {
     WriteWorldPairs(out, *map);
 
     out.Flush();
-    if (!replacement.Commit(out.ok)) {
+    // The map was snapped on the way, written or not.
+    const bool written = replacement.Commit(out.ok);
+    SaveFinished(*map, written);
+    if (!written) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;
     }
@@ -568,6 +576,7 @@ int LoadMap(Map* map) {
     if (!in.StringField(map->wadName, kWadNameField) || !in.Int(map->groupCount) || !in.Int(entityCount) ||
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
+    in.wadPath = FindMapWad(map->wadName, map->name);
 
     EntityIndex index;
     const bool indexed = map->entityCount == 0;
@@ -587,7 +596,7 @@ int LoadMap(Map* map) {
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
-    TextureNameCache textures(map->wadName);
+    TextureNameCache textures(in.wadPath.c_str());
     SolidBatches solids;
     int32_t solidsRead = 0;
     for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
@@ -637,6 +646,7 @@ int LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
+    if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
     return ReadSolid(object, in) == ReadResult::Ok ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
 
+#include "geometry/FaceCopyLinks.h"
 #include "geometry/ObjectArrays.h"
 
 namespace {
@@ -15,6 +16,9 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 }  // namespace
 
 Face::~Face() {
+    // A preview's copies of this face keep drawing, but no longer write
+    // their alignment into a face that is gone, however its solid lost it.
+    UnlinkFaceCopiesOf(this, 1);
     if (pooledArrays) return;
     delete[] indices;
     delete[] texCoords;

@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <new>
@@ -184,4 +185,35 @@ void FreeObjectArrays(MapObject& object) {
     object.pooledArrays = 0;
     ReleaseSlab(projected);
     ReleaseSlab(geometry);
+}
+
+void UnpoolObjectArrays(MapObject& object) {
+    if (!object.pooledArrays) return;
+    const int32_t vertexCount = object.vertexCount;
+    const int32_t faceCount = object.faceCount;
+    auto* vertices = vertexCount > 0 ? new Vertex[vertexCount] : nullptr;
+    std::copy_n(object.vertices, vertexCount, vertices);
+    // The block's projection records are one more than the vertices, or as
+    // many: as many are kept, with room for one more.
+    auto* projected = new ProjectedVertex[static_cast<size_t>(vertexCount) + 1];
+    std::copy_n(object.projected, vertexCount, projected);
+    auto* faces = faceCount > 0 ? new Face[faceCount] : nullptr;
+    for (int32_t j = 0; j < faceCount; ++j) {
+        const Face& source = object.faces[j];
+        Face& face = faces[j];
+        CopyFace(face, source);
+        face.sourceFace = source.sourceFace;
+        face.selected = source.selected;
+        face.centre = source.centre;
+        face.centreProjected = source.centreProjected;
+        face.drawnLastFrame = source.drawnLastFrame;
+        face.highlight = source.highlight;
+        face.vertices = vertices;
+    }
+    FreeObjectArrays(object);
+    object.vertices = vertices;
+    object.vertexCount = vertexCount;
+    object.projected = projected;
+    object.faces = faces;
+    object.faceCount = faceCount;
 }

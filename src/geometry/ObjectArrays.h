@@ -23,3 +23,12 @@ bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projec
 // Frees the arrays of an object built by AllocateObjectArrays (the
 // destructor's work for such an object) and leaves it without arrays.
 void FreeObjectArrays(MapObject& object);
+
+// Gives an object built by AllocateObjectArrays arrays of its own with the
+// same contents (vertices, faces with their corners, texture coordinates,
+// planes and centres, projection records), each allocated with new[] as a
+// primitive's are, so that code may replace one array of it; does nothing
+// for any other object. Faces move: what pointed at the old ones (a
+// selection, a preview's copies) must be let go of first, as when faces are
+// replaced.
+void UnpoolObjectArrays(MapObject& object);

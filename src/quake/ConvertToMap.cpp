@@ -19,6 +19,7 @@
 #include "quake/MapConversion.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureNameCache.h"
 
@@ -158,7 +159,9 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
     LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    TextureNameCache textures(map->wadName);
+    // Textures come from the WAD file the map's WAD name leads to.
+    const std::string wadPath = FindMapWad(map->wadName, map->name);
+    TextureNameCache textures(wadPath.c_str());
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
         MapObject* object = NewObjectForBrush(*brush);
         // Each name is looked up once per import, faces in order, brushes

@@ -22,6 +22,7 @@
 #include "quake/MapConversion.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/MapWadLookup.h"
 #include "texture/RegularFile.h"
 #include "texture/TextureNameCache.h"
 
@@ -165,7 +166,9 @@ Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>
     ConvertEntities(quakeMap, map);
 
     std::vector<BrushBatch::Brush*> built;
-    TextureNameCache textures(map->wadName);
+    // Textures come from the WAD file the map's WAD name leads to.
+    const std::string wadPath = FindMapWad(map->wadName, map->name);
+    TextureNameCache textures(wadPath.c_str());
     for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
         for (auto brush = (*batch)->brushes.rbegin(); brush != (*batch)->brushes.rend(); ++brush) {
             if (!brush->object) continue;

@@ -4,6 +4,7 @@
 #include "view/MapWindow.h"
 
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
@@ -29,19 +30,16 @@ constexpr float kScaleUpFactor = 1.25f;
 constexpr float kScaleDownFactor = 0.8f;
 
 // Builds a view on a new map window and links it into the map, the way every
-// map window is opened. The yaw turn only affects a 3D view.
+// map window is opened.
 MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
     WindowHandle window = CreateMapWindow(outer);
     if (window == 0) return nullptr;
     MapView* view = new MapView(window);
-    view->map = &map;
-    view->position = map.startPosition;
-    view->setKind(kind);
-    if (applyStartYaw) view->turnCamera(0.0f, map.startYaw, 0.0f);
+    PrepareMapView(*view, map, kind, applyStartYaw);
     LinkAtHead(map.views, view);
     // The map cannot reach into its views itself; it is told how to close them.
     map.closeViews = CloseAllViews;
-    view->setScope(view->scope);
+    view->render();
     ++map.viewCount;
     return view;
 }
@@ -125,6 +123,12 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
+        case CmdUndo:
+            if (Undo(map)) RedrawViews(map);
+            break;
+        case CmdRedo:
+            if (Redo(map)) RedrawViews(map);
+            break;
         default: break;
     }
 }
@@ -151,6 +155,15 @@ void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewS
 
 MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) {
     return OpenViewAt(map, outer, kind, false);
+}
+
+void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw) {
+    view.map = &map;
+    view.position = map.startPosition;
+    view.setKind(kind);
+    // The yaw turn only affects a 3D view.
+    if (applyStartYaw) view.turnCamera(0.0f, map.startYaw, 0.0f);
+    view.applyScope(view.scope);
 }
 
 void OpenStandardViews(Map& map) {
@@ -186,6 +199,8 @@ void CloseView(Map& map, WindowHandle window) {
     }
     MapView* view = FindView(map, window);
     if (!view) return;
+    // A drag that its window's end cuts short is one step all the same.
+    if (view->leftDragActive) EndGesture(map);
     Unlink(map.views, view);
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;

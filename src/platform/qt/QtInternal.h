@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "platform/Core.h"
 
 class QAction;
+class QPainter;
 class QKeyEvent;
 class QMenuBar;
 class QScrollBar;
@@ -32,6 +34,12 @@ public:
     QImage image;
     QColor background = Qt::black;  // what shows where nothing was drawn
     bool ownUpdate = false;         // the next paint comes from our own drawing
+    // A picture shown scaled over the whole area instead of the image
+    // (PresentScaledRgb), once one has been given.
+    QImage picture;
+    bool showsPicture = false;
+    QRect PictureRect() const;
+    void PaintPicture(QPainter& painter);
 
 protected:
     bool event(QEvent* event) override;
@@ -97,6 +105,11 @@ struct QtWindow : NativeWindow {
     // guessed before the window manager had framed it; the first report
     // with the real frame applies the program's rectangle again.
     bool frameGuessed = false;
+    // Running while a shown window waits for its frame before it is placed
+    // (QtBackend::GeometryChanged); `frameless` once the wait ended without
+    // one.
+    QElapsedTimer frameWait;
+    bool frameless = false;
     ~QtWindow() override;
 };
 
@@ -124,10 +137,14 @@ public:
     Surface ClientSurface(WindowRecord& window) override;
     void SurfaceChanged(WindowRecord& window, const Rect& area) override;
     void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
+    void PresentPicture(WindowRecord& window, const uint32_t* pixels, int32_t width, int32_t height,
+                        int32_t stride) override;
+    void Beep() override;
 
     void Gather(bool wait) override;
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     void ModalEnded(WindowRecord& dialog) override;
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
@@ -153,6 +170,10 @@ public:
     // normal window has shown its frame.
     Insets learnedFrame;
     bool learnedFromNormal = false;
+    // Set once any window has been seen with a frame: a window manager is
+    // running, and every new window will be framed some time after it is
+    // shown.
+    bool framesSeen = false;
     // Notes the frame of a top-level the window manager has framed; false
     // when the frame is not known yet.
     bool LearnFrame(QWidget* top, Insets* frame);
