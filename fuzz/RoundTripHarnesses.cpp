@@ -12,6 +12,7 @@
 #include "fuzz/FuzzHarness.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/MapObject.h"
+#include "geometry/VectorMath.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 
@@ -41,9 +42,22 @@ MapCounts CountMap(const Map& map) {
 
 // Which parts of two counts are compared.
 struct Compared {
+    bool entities = true;
     bool geometry = true;  // objects owned and faces (objects are always compared)
     bool pairs = true;
 };
+
+// Whether every vertex of the map lies on whole units, where the save's snap
+// leaves it.
+bool OnWholeUnits(const Map& map) {
+    for (const MapObject* object = map.objects; object; object = object->next) {
+        for (int32_t i = 0; i < object->vertexCount; ++i) {
+            const Vertex& v = object->vertices[i];
+            if (RoundToInteger(v.x) != v.x || RoundToInteger(v.y) != v.y || RoundToInteger(v.z) != v.z) return false;
+        }
+    }
+    return true;
+}
 
 // Empty when the counts agree; otherwise the first that differs.
 std::string CompareCounts(const char* stage, const MapCounts& before, const MapCounts& after, Compared compared) {
@@ -53,7 +67,7 @@ std::string CompareCounts(const char* stage, const MapCounts& before, const MapC
         bool used;
     };
     const Field fields[] = {
-        {"entities", &MapCounts::entities, true},
+        {"entities", &MapCounts::entities, compared.entities},
         {"objects", &MapCounts::objects, true},
         {"objects owned by entities", &MapCounts::ownedObjects, compared.geometry},
         {"faces", &MapCounts::faces, compared.geometry},
@@ -167,6 +181,7 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     if (!first.Parse(WithFuzzWad(Text(data, size)))) return {};
     std::unique_ptr<Map> imported(ConvertToMap(first));
     const MapCounts importedCounts = CountMap(*imported);
+    const bool onWholeUnits = OnWholeUnits(*imported);
 
     // The .vsp file keeps everything: the same counts come back.
     const std::string path = FuzzPath("roundtrip.vsp");
@@ -177,10 +192,6 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     std::string failure = CompareCounts("save and load", importedCounts, loadedCounts, {});
     if (!failure.empty()) return failure;
 
-    // The export may leave out what bounds nothing, replace characters a
-    // line cannot hold, and write the best whole-number plane for a face that
-    // the save's snap to whole units has bent; the counts it could not keep
-    // then are not compared.
     ExportChanges changes;
     const std::string text = ExportMapText(loaded, changes);
     QuakeMap second("fuzz-export.map");
@@ -189,15 +200,22 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     MapCounts expected = loadedCounts;
     expected.objects -= changes.planes.brushesLeftOut;
     MapCounts counts = CountMap(*reimported);
-    // A solid that the snap has bent into a sliver may no longer bound
-    // anything through the planes fitted to it: such a brush may fail to
-    // build, but never without its diagnostic.
-    const bool fitted = changes.planes.facesFitted > 0;
-    if (!fitted && !second.diagnostics.empty()) return "the export has a brush that fails: " + second.diagnostics[0];
-    if (fitted) counts.objects += static_cast<int32_t>(second.diagnostics.size());
+    // Solids whose corners were whole units already come back as they were.
+    // The save's snap to whole units can bend any other solid, flatten a face
+    // onto another's plane or turn it inside out: its brush may then come
+    // back with other faces, or fail to build, but never without its
+    // diagnostic.
+    if (onWholeUnits && !second.diagnostics.empty())
+        return "the export has a brush that fails: " + second.diagnostics[0];
+    counts.objects += static_cast<int32_t>(second.diagnostics.size());
+    // Characters the export replaced can make a key read back as another,
+    // "classname" among them, which can turn the world into an entity.
+    const bool replaced = changes.replacedCharacters > 0;
     Compared compared;
-    compared.geometry = changes.planes.brushesLeftOut == 0 && changes.planes.facesWithoutArea == 0 && !fitted;
-    compared.pairs = changes.replacedCharacters == 0;
+    compared.entities = !replaced;
+    compared.pairs = !replaced;
+    compared.geometry = onWholeUnits && !replaced && changes.planes.brushesLeftOut == 0 &&
+                        changes.planes.facesWithoutArea == 0 && changes.planes.facesFitted == 0;
     return CompareCounts("export and import", expected, counts, compared);
 }
 
