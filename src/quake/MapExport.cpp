@@ -49,12 +49,12 @@ void Append(std::string& out, const char* format, ...) {
 }
 
 // A texture name as the one field a plane line gives it: the reader ends the
-// name at a blank and the line at a line end, so each such character becomes
-// '_'. `replaced` counts them.
+// name at a blank, the line at a line end and the brush at a line holding a
+// "}", so each such character becomes '_'. `replaced` counts them.
 std::string TextureNameField(const char* name, int32_t& replaced) {
     std::string field = name;
     for (char& c : field) {
-        if (!IsFieldSpace(c)) continue;
+        if (!IsFieldSpace(c) && c != '}') continue;
         c = '_';
         ++replaced;
     }
@@ -168,7 +168,7 @@ std::string ChangesText(const ExportChanges& changes) {
     AppendCount(text, changes.replacedCharacters, "character", "characters",
                 "in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
     AppendCount(text, changes.replacedInTextureNames, "character", "characters",
-                "in texture names replaced by _ (blanks and line ends).");
+                "in texture names replaced by _ (blanks, line ends and }).");
     return text.empty() ? text : "The map was exported with these changes:" + text;
 }
 

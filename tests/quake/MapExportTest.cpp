@@ -203,14 +203,15 @@ TEST_F(MapExport, LongLinesReadBack) {
 
 TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
     // Names read from a WAD's directory may hold any byte: a blank or a line
-    // end would cut the name and the alignment fields after it, or the line.
+    // end would cut the name and the alignment fields after it, or the line,
+    // and a "}" would end the brush.
     Map map("names.vsp");
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
     Texture newline, blanks, quoted;
     CopyString(newline.name, "new\nline", sizeof newline.name);
     CopyString(blanks.name, "two words\tand\r", sizeof blanks.name);
-    CopyString(quoted.name, "say\"(x)\"", sizeof quoted.name);
+    CopyString(quoted.name, "say\"(x)\"}", sizeof quoted.name);
     Texture* textures[] = {&newline, &blanks, &quoted};
     for (int32_t f = 0; f < cube->faceCount; ++f) {
         cube->faces[f].texture = textures[f % 3];
@@ -220,11 +221,11 @@ TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
     const std::string text = Export(map);
     EXPECT_NE(text.find(") new_line 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
     EXPECT_NE(text.find(") two_words_and_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(") say\"(x)\" 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(") say\"(x)\"_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
               "The map was exported with these changes:\n"
-              "8 characters in texture names replaced by _ (blanks and line ends).");
+              "10 characters in texture names replaced by _ (blanks, line ends and }).");
 
     QuakeMap again("names.map");
     ASSERT_TRUE(again.Parse(text));
