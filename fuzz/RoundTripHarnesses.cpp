@@ -171,6 +171,15 @@ std::string CompareSaves(const std::string& first, const std::string& again) {
     return {};
 }
 
+// Exports the map and imports the text into `again` and `imported`; the
+// failure when the text does not import.
+std::string ExportAndImport(Map& map, ExportChanges& changes, QuakeMap& again, std::unique_ptr<Map>& imported) {
+    const std::string text = ExportMapText(map, changes);
+    if (!again.Parse(text)) return "the export does not import: " + LastFuzzMessage();
+    imported.reset(ConvertToMap(again));
+    return {};
+}
+
 std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 }  // namespace
@@ -193,10 +202,10 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     if (!failure.empty()) return failure;
 
     ExportChanges changes;
-    const std::string text = ExportMapText(loaded, changes);
     QuakeMap second("fuzz-export.map");
-    if (!second.Parse(text)) return "the export does not import: " + LastFuzzMessage();
-    std::unique_ptr<Map> reimported(ConvertToMap(second));
+    std::unique_ptr<Map> reimported;
+    failure = ExportAndImport(loaded, changes, second, reimported);
+    if (!failure.empty()) return failure;
     MapCounts expected = loadedCounts;
     expected.objects -= changes.planes.brushesLeftOut;
     MapCounts counts = CountMap(*reimported);
@@ -244,9 +253,7 @@ std::string FuzzMapFileRoundTrip(const uint8_t* data, size_t size) {
 
     // Whatever a .vsp holds exports to a .MAP file that imports.
     ExportChanges changes;
-    const std::string text = ExportMapText(third, changes);
     QuakeMap exported("fuzz-export.map");
-    if (!exported.Parse(text)) return "the export does not import: " + LastFuzzMessage();
-    std::unique_ptr<Map> imported(ConvertToMap(exported));
-    return {};
+    std::unique_ptr<Map> imported;
+    return ExportAndImport(third, changes, exported, imported);
 }
