@@ -2,6 +2,7 @@
 // order, and the main loop with its idle hook.
 #include "app/App.h"
 
+#include "board/Board.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
@@ -19,8 +20,8 @@ namespace {
 Map* ShellCurrentMap() { return App().currentMap; }
 
 // The map windows and their commands act on the shell's current map, and
-// their Full Preview command starts the preview; both are in place before
-// the entry point runs.
+// their Full Preview command starts the preview (whose session, start to
+// stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
     (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
 
@@ -32,7 +33,8 @@ void RunIdleHook() {
     if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
-bool PreviewRunning() {
+// Frames are being drawn: the preview is running and not paused.
+bool PreviewDrawing() {
     const Map* map = App().currentMap;
     return map != nullptr && map->preview.previewActive;
 }
@@ -74,6 +76,9 @@ int RunEditor() {
     SetMainWindow(CreateMainWindow());
     if (MainWindow() == 0) return 1;
 
+    // The preview's board draws with a thread per core, up to its limit.
+    board::SharedBoard().SetThreadCount(board::EditorThreadCount());
+
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
@@ -83,7 +88,7 @@ int RunEditor() {
         // Without a running preview the idle hook has nothing to do, so the
         // loop sleeps until the next event instead of spinning. After the quit
         // flag is set the next turn must run at once to destroy the window.
-        if (!PreviewRunning() && !app.quit) platform::WaitAppMessage();
+        if (!PreviewDrawing() && !app.quit) platform::WaitAppMessage();
     }
     return exitCode;
 }

@@ -72,8 +72,19 @@ void OpenMap(const std::string& path);
 void ImportMap(const std::string& path);
 void CloseMap();
 void ExportCurrentMap(const std::string& path);
-void SaveCurrentMap();
-void SaveCurrentMapAs(const std::string& path);
+// False when nothing was written (no map, a cancelled chooser, a failed save).
+bool SaveCurrentMap();
+bool SaveCurrentMapAs(const std::string& path);
+
+// Before a command destroys a map with unsaved changes: asks "Save changes
+// to NAME?" (NAME: the map's name, the path Map Information shows). Yes
+// saves as File > Save does, No goes on, Cancel stops. True when the command
+// may go on: no map, no changes, a save that wrote the file, or No.
+bool MayDiscardCurrentMap();
+constexpr const char* kSaveChangesCaption = "VASP";
+std::string SaveChangesQuestion(const Map& map);
+// File > Exit and the main window's close box: the quit flag, once the map may go.
+void RequestExit();
 
 // ---- About box (AboutBox.cpp) ---------------------------------------------
 platform::DialogDesc AboutBoxDesc();

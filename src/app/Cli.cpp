@@ -129,6 +129,13 @@ const Subcommand kSubcommands[] = {
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
      "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
      "render one frame of a view as an 8-bit PNG"},
+    {"preview", 1, -1, true, RunPreviewCommand, "vasp preview FILE -o OUT.png [options] (see vasp --help)",
+     "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
+     "[--filter bilinear|point] [--brightness B] [--face-edit]",
+     "write one 640x480 preview frame with its overlay as a PNG"},
+    {"timedemo", 1, -1, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
+     "vasp timedemo FILE [--frames N] [--threads N]",
+     "fly the preview from the map's start (a full turn, then ahead) and print the frame rate"},
 };
 
 // The help text, from the table: one line per command with its summary in a

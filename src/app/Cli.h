@@ -25,3 +25,6 @@ int CheckOutputPath(const char* command, const std::string& input, const std::st
 
 // `vasp render ARGS...` (CliRender.cpp); args exclude "render".
 int RunRenderCommand(const std::vector<std::string>& args);
+// `vasp preview ARGS...` and `vasp timedemo ARGS...` (CliPreview.cpp).
+int RunPreviewCommand(const std::vector<std::string>& args);
+int RunTimedemoCommand(const std::vector<std::string>& args);

@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Cli.h"
+#include "app/CliArguments.h"
 #include "app/PngWriter.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
@@ -66,37 +67,10 @@ bool ParseMode(const std::string& text, RenderMode& mode) {
     return false;
 }
 
-bool ParseFloat(const std::string& text, float& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const float parsed = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || *end != 0 || !std::isfinite(parsed)) return false;
-    value = parsed;
-    return true;
-}
-
-bool ParseFloats(const std::string& text, float* values, int count) {
-    size_t start = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t comma = text.find(',', start);
-        const bool last = i == count - 1;
-        if (last != (comma == std::string::npos)) return false;
-        const std::string part = text.substr(start, last ? std::string::npos : comma - start);
-        if (!ParseFloat(part, values[i])) return false;
-        start = comma + 1;
-    }
-    return true;
-}
-
 bool ParseSize(const std::string& text, int32_t& width, int32_t& height) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
-    auto parseSide = [](const std::string& part, int32_t& side) {
-        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        side = std::atoi(part.c_str());
-        return side >= 1 && side <= kMaxRenderSide;
-    };
+    auto parseSide = [](const std::string& part, int32_t& side) { return ParseCount(part, 1, kMaxRenderSide, side); };
     return parseSide(text.substr(0, x), width) && parseSide(text.substr(x + 1), height);
 }
 

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -91,28 +92,45 @@ void ExportCurrentMap(const std::string& path) {
     if (Map* map = App().currentMap) QuakeMapFiles().save(map, path.c_str());
 }
 
-void SaveCurrentMapAs(const std::string& path) {
+bool SaveCurrentMapAs(const std::string& path) {
     // The map keeps its own name: a later Save writes to that name again.
-    if (Map* map = App().currentMap) VspFiles().save(map, path.c_str());
+    Map* map = App().currentMap;
+    return map != nullptr && VspFiles().save(map, path.c_str());
 }
 
-void SaveCurrentMap() {
+bool SaveCurrentMap() {
     Map* map = App().currentMap;
-    if (map == nullptr) return;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) {
-        VspFiles().save(map, map->name);
-        return;
+    if (map == nullptr) return false;
+    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return VspFiles().save(map, map->name);
+    std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
+    return path && SaveCurrentMapAs(*path);
+}
+
+std::string SaveChangesQuestion(const Map& map) { return std::string("Save changes to ") + map.name + "?"; }
+
+bool MayDiscardCurrentMap() {
+    Map* map = App().currentMap;
+    if (map == nullptr || !HasUnsavedChanges(*map)) return true;
+    switch (platform::AskYesNoCancel(MainWindow(), SaveChangesQuestion(*map), kSaveChangesCaption)) {
+        case platform::BoxAnswer::Yes: return SaveCurrentMap();
+        case platform::BoxAnswer::No: return true;
+        case platform::BoxAnswer::Cancel: return false;
     }
-    if (std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
+    return false;
+}
+
+void RequestExit() {
+    if (MayDiscardCurrentMap()) App().quit = 1;
 }
 
 void RunMainCommand(int32_t id) {
     switch (id) {
+        // The chooser comes first: cancelling it leaves everything as it was.
         case CmdNew:
-            if (auto name = ChooseMapFile(FileChooser::New)) NewMap(*name);
+            if (auto name = ChooseMapFile(FileChooser::New); name && MayDiscardCurrentMap()) NewMap(*name);
             break;
         case CmdOpen:
-            if (auto path = ChooseMapFile(FileChooser::Open)) OpenMap(*path);
+            if (auto path = ChooseMapFile(FileChooser::Open); path && MayDiscardCurrentMap()) OpenMap(*path);
             break;
         case CmdOptions:
             // Blocks until the editor program ends; the settings are read
@@ -120,7 +138,7 @@ void RunMainCommand(int32_t id) {
             platform::EditTextFile(PathInStartDirectory(kConfigFileName));
             break;
         case CmdImport:
-            if (auto path = ChooseMapFile(FileChooser::Import)) ImportMap(*path);
+            if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);
             break;
         case CmdExport:
             if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
@@ -132,10 +150,10 @@ void RunMainCommand(int32_t id) {
             if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
             break;
         case CmdClose:
-            CloseMap();
+            if (MayDiscardCurrentMap()) CloseMap();
             break;
         case CmdExit:
-            App().quit = 1;
+            RequestExit();
             break;
         case CmdInfo:
             if (Map* map = App().currentMap) map->ShowInfo();

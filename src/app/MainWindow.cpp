@@ -45,7 +45,7 @@ int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& m
             // The close box only asks to quit; the loop destroys the window on
             // its next turn.
             if (message.param == platform::SysClose) {
-                App().quit = 1;
+                if (!App().quit) RequestExit();
                 return 0;
             }
             break;

@@ -1,5 +1,5 @@
-// 8-bit palette PNG encoding: chunks with CRC-32, a zlib stream with one
-// fixed-Huffman deflate block and Adler-32.
+// PNG encoding of 8-bit palette and 24-bit RGB images: chunks with CRC-32,
+// a zlib stream with one fixed-Huffman deflate block and Adler-32.
 #include "app/PngWriter.h"
 
 #include <sys/stat.h>
@@ -181,41 +181,35 @@ std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size) {
     return out;
 }
 
-std::vector<uint8_t> EncodePalettePng(const PaletteImage& image) {
-    // Big enough for any view, small enough that the row buffer stays sane.
-    constexpr int32_t kMaxSide = 16384;
-    if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide ||
-        image.pixels == nullptr || image.stride < image.width)
-        return {};
+namespace {
 
-    // Each row is filter type 0 (none) followed by its indices, top row first.
-    const size_t rowBytes = static_cast<size_t>(image.width) + 1;
-    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(image.height));
-    for (int32_t y = 0; y < image.height; ++y) {
-        const int32_t sourceRow = image.bottomUp ? image.height - 1 - y : y;
-        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(y);
-        row[0] = 0;
-        std::memcpy(row + 1, image.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(image.stride),
-                    static_cast<size_t>(image.width));
-    }
+// Big enough for any view, small enough that the row buffer stays sane.
+constexpr int32_t kMaxSide = 16384;
 
+bool UsableSize(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
+// Signature, header, the optional palette, the compressed rows (each one
+// filter byte 0 then its bytes, top row first) and the end chunk.
+std::vector<uint8_t> AssemblePng(int32_t width, int32_t height, uint8_t colourType, const std::vector<uint8_t>* palette,
+                                 const std::vector<uint8_t>& rows) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
-    PutBigEndian32(header, static_cast<uint32_t>(image.width));
-    PutBigEndian32(header, static_cast<uint32_t>(image.height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, filter 0, no interlace
+    PutBigEndian32(header, static_cast<uint32_t>(width));
+    PutBigEndian32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, colourType, 0, 0, 0});  // 8 bits, deflate, filter 0, no interlace
     PutChunk(png, "IHDR", header);
-    std::vector<uint8_t> palette(&image.palette[0][0], &image.palette[0][0] + 768);
-    PutChunk(png, "PLTE", palette);
-    PutChunk(png, "IDAT", ZlibCompress(raw.data(), raw.size()));
+    if (palette) PutChunk(png, "PLTE", *palette);
+    PutChunk(png, "IDAT", ZlibCompress(rows.data(), rows.size()));
     PutChunk(png, "IEND", {});
     return png;
 }
 
-bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error) {
-    const std::vector<uint8_t> png = EncodePalettePng(image);
+bool WritePng(const std::string& path, const std::vector<uint8_t>& png, int32_t width, int32_t height,
+              std::string& error) {
     if (png.empty()) {
-        error = "cannot encode a " + std::to_string(image.width) + "x" + std::to_string(image.height) + " image";
+        error = "cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " image";
         return false;
     }
     // Written beside the target and renamed over it once complete, so that
@@ -238,4 +232,46 @@ bool WritePalettePng(const std::string& path, const PaletteImage& image, std::st
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePalettePng(const PaletteImage& image) {
+    if (!UsableSize(image.width, image.height) || image.pixels == nullptr || image.stride < image.width) return {};
+    const size_t rowBytes = static_cast<size_t>(image.width) + 1;
+    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y) {
+        const int32_t sourceRow = image.bottomUp ? image.height - 1 - y : y;
+        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(y);
+        row[0] = 0;
+        std::memcpy(row + 1, image.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(image.stride),
+                    static_cast<size_t>(image.width));
+    }
+    const std::vector<uint8_t> palette(&image.palette[0][0], &image.palette[0][0] + 768);
+    return AssemblePng(image.width, image.height, 3, &palette, raw);
+}
+
+bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error) {
+    return WritePng(path, EncodePalettePng(image), image.width, image.height, error);
+}
+
+std::vector<uint8_t> EncodeRgbPng(const RgbImage& image) {
+    if (!UsableSize(image.width, image.height) || image.pixels == nullptr || image.stride < image.width) return {};
+    const size_t rowBytes = 3 * static_cast<size_t>(image.width) + 1;
+    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint32_t* source = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(image.stride);
+        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(y);
+        row[0] = 0;
+        for (int32_t x = 0; x < image.width; ++x) {
+            row[1 + 3 * x] = static_cast<uint8_t>(source[x] >> 16);
+            row[2 + 3 * x] = static_cast<uint8_t>(source[x] >> 8);
+            row[3 + 3 * x] = static_cast<uint8_t>(source[x]);
+        }
+    }
+    return AssemblePng(image.width, image.height, 2, nullptr, raw);
+}
+
+bool WriteRgbPng(const std::string& path, const RgbImage& image, std::string& error) {
+    return WritePng(path, EncodeRgbPng(image), image.width, image.height, error);
 }

@@ -1,5 +1,6 @@
-// A small writer of 8-bit palette PNG images, with the zlib stream, CRC-32
-// and Adler-32 it needs. Used by `vasp render` to save a view's frame.
+// A small writer of 8-bit palette and 24-bit RGB PNG images, with the zlib
+// stream, CRC-32 and Adler-32 it needs. Used by `vasp render` to save a
+// view's frame and by `vasp preview` to save a preview frame.
 #pragma once
 
 #include <cstddef>
@@ -26,3 +27,12 @@ struct PaletteImage {
 std::vector<uint8_t> EncodePalettePng(const PaletteImage& image);
 // Writes the PNG file; false with a message in `error` when it cannot.
 bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error);
+
+struct RgbImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint32_t* pixels = nullptr;  // 0x00RRGGBB, top row first
+    int32_t stride = 0;                // words from one row to the next
+};
+std::vector<uint8_t> EncodeRgbPng(const RgbImage& image);
+bool WriteRgbPng(const std::string& path, const RgbImage& image, std::string& error);

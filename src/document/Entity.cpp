@@ -73,12 +73,19 @@ Entity::Entity(const Entity& source)
 }
 
 Entity::~Entity() {
+    RemoveAllPairs();
+    delete[] keys;
+    delete[] values;
+}
+
+void Entity::RemoveAllPairs() {
     for (int32_t i = 0; i < pairCount; ++i) {
         delete[] keys[i];
         delete[] values[i];
+        keys[i] = nullptr;
+        values[i] = nullptr;
     }
-    delete[] keys;
-    delete[] values;
+    pairCount = 0;
 }
 
 void Entity::ReservePairs(int32_t capacity) {
@@ -97,13 +104,15 @@ void Entity::ReservePairs(int32_t capacity) {
 }
 
 void Entity::AddPair(const char* key, const char* value) {
+    AppendPairAsIs(key, value);
+    InterpretPair(keys[pairCount - 1], values[pairCount - 1]);
+}
+
+void Entity::AppendPairAsIs(const char* key, const char* value) {
     if (pairCount == pairCapacity) ReservePairs(pairCapacity < 8 ? 8 : pairCapacity * 2);
-    char* keyField = NewField(key);
-    char* valueField = NewField(value);
-    keys[pairCount] = keyField;
-    values[pairCount] = valueField;
+    keys[pairCount] = NewField(key);
+    values[pairCount] = NewField(value);
     ++pairCount;
-    InterpretPair(keyField, valueField);
 }
 
 void Entity::InterpretPair(const char* key, const char* value) {

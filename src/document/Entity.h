@@ -31,6 +31,10 @@ public:
 
     // Appends one pair (cut to 63 characters), interpreting "classname" and "origin".
     void AddPair(const char* key, const char* value);
+    // The same without interpreting it: the classname and origin stay as they are.
+    void AppendPairAsIs(const char* key, const char* value);
+    // Frees every pair; the classname and origin stay as they are.
+    void RemoveAllPairs();
     // Makes room for `capacity` pairs without changing the pairs held.
     void ReservePairs(int32_t capacity);
     // Applies one stored pair to the classname or the origin.

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "document/Entity.h"
+#include "document/MapHistory.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
@@ -13,6 +14,7 @@
 Map::Map(const char* mapName) { CopyString(name, mapName, kMapNameSize); }
 
 Map::~Map() {
+    DeleteHistory(*this);
     ClearEntitySelection();
     ClearObjectSelection();
     ClearVertexSelection();

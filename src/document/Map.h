@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/PreviewState.h"
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
 
@@ -16,11 +17,8 @@ class MapView;
 struct Vertex;
 struct Face;
 struct BSPNode;
+class MapHistory;
 
-// Per-map state of the full-screen preview; the idle hook tests previewActive.
-struct PreviewState {
-    int32_t previewActive = 0;
-};
 
 struct ObjectSelectionNode {
     MapObject* object = nullptr;
@@ -116,6 +114,11 @@ public:
     // read: File > Save then asks for a name instead of writing the empty
     // map over the file it failed to load.
     int32_t keepsUnreadFile = 0;
+    // Changed since the last save (or, never saved, since it was made); kept
+    // by the undo history (document/MapHistory.h), which follows it through
+    // undo and redo.
+    int32_t unsavedChanges = 0;
+    MapHistory* history = nullptr;  // made with the first edit
 };
 
 // Builds the BSP tree of the map's faces into map.bspTree, replacing an earlier one.

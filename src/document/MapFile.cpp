@@ -18,6 +18,7 @@
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "texture/TextureLibrary.h"
@@ -331,6 +332,7 @@ int SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk. An unwritable
     // target fails before anything is written or snapped.
+    SaveStarting(*map);
     FileReplacement replacement;
     if (!replacement.Begin(mapPath, "wb")) {
         ShowError("Couldn't save map", "SaveMap");
@@ -355,7 +357,10 @@ int SaveMap(Map* map, const char* mapPath) {
     WriteWorldPairs(out, *map);
 
     out.Flush();
-    if (!replacement.Commit(out.ok)) {
+    // The map was snapped on the way, written or not.
+    const bool written = replacement.Commit(out.ok);
+    SaveFinished(*map, written);
+    if (!written) {
         ShowError("Couldn't save map", "SaveMap");
         return 0;
     }

@@ -2,6 +2,8 @@
 // (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
 
+#include "geometry/FaceCopyLinks.h"
+
 namespace {
 
 // The corner a face index refers to, as a plain vector.
@@ -13,6 +15,9 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 }  // namespace
 
 Face::~Face() {
+    // A preview's copies of this face keep drawing, but no longer write
+    // their alignment into a face that is gone, however its solid lost it.
+    UnlinkFaceCopiesOf(this, 1);
     delete[] indices;
     delete[] texCoords;
 }

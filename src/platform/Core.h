@@ -102,12 +102,18 @@ public:
     // Drawing operations changed this part of the client surface.
     virtual void SurfaceChanged(WindowRecord&, const Rect& /*area*/) {}
     virtual void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) = 0;
+    // A picture for PresentScaledRgb, already checked (positive sizes,
+    // stride >= width); the backend copies what it needs.
+    virtual void PresentPicture(WindowRecord&, const uint32_t* /*pixels*/, int32_t /*width*/, int32_t /*height*/,
+                                int32_t /*stride*/) {}
+    virtual void Beep() {}
 
     // Moves the backend's pending input into the shared queue. `wait`: block
     // until something arrives (never done by the headless backend).
     virtual void Gather(bool wait) = 0;
 
     virtual void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
+    virtual BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
     // Runs a created modal dialog until window.modalEnded is set.
     virtual void RunModal(WindowRecord& dialog, const WindowProc& proc) = 0;
     virtual void ModalEnded(WindowRecord&) {}

@@ -77,6 +77,10 @@ void ShowMessageBox(WindowHandle owner, const std::string& text, const std::stri
     ActiveBackend().MessageBox(FindWindow(owner) ? owner : 0, text, caption);
 }
 
+BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) {
+    return ActiveBackend().AskYesNoCancel(FindWindow(owner) ? owner : 0, text, caption);
+}
+
 int32_t RunModalDialog(const DialogDesc& desc, const WindowProc& proc) {
     WindowHandle handle = detail::CreateDialogWindow(desc, proc, true);
     std::shared_ptr<detail::WindowRecord> dialog = detail::FindWindowShared(handle);

@@ -1,6 +1,6 @@
 // Client-area drawing: the indexed and true-colour blits, fills, polylines
-// and text, all
-// clipped to the client area of the window's surface.
+// and text, all clipped to the client area of the window's surface, and the
+// scaled picture that the backend shows over a whole client area.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +185,12 @@ void BlitRgb(WindowHandle handle, int32_t x, int32_t y, const uint32_t* pixels, 
     if (!window) return;
     detail::Surface surface = detail::ActiveBackend().ClientSurface(*window);
     Changed(*window, detail::BlitRgbInto(surface, x, y, pixels, width, height, stride));
+}
+
+void PresentScaledRgb(WindowHandle handle, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !pixels || width <= 0 || height <= 0 || stride < width) return;
+    detail::ActiveBackend().PresentPicture(*window, pixels, width, height, stride);
 }
 
 void FillClientRect(WindowHandle handle, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue) {

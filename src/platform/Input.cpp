@@ -1,5 +1,5 @@
-// The cursor (position, counted visibility, confinement) and the
-// asynchronous key state.
+// The cursor (position, counted visibility, confinement), the asynchronous
+// key state and the beep.
 #include <algorithm>
 
 #include "platform/Core.h"
@@ -39,6 +39,8 @@ void ConfineCursor(const Rect* rect) {
     core.confinement = cut.width() > 0 && cut.height() > 0 ? cut : area;
     ActiveBackend().SetCursorPosition(detail::ClampToConfinement(ActiveBackend().CursorPosition()));
 }
+
+void Beep() { ActiveBackend().Beep(); }
 
 KeyState GetAsyncKey(int32_t key) {
     if (key < 0 || key > 255) return {};

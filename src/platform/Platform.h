@@ -127,6 +127,10 @@ enum WindowStyle : uint32_t {
     StyleMaximizeBox = 1u << 4,
     StyleHScroll = 1u << 5,
     StyleVisible = 1u << 6,
+    // A pop-up that takes the whole screen, above the desktop's panels (the
+    // full-screen preview): no caption or border; restoring it from the
+    // minimised state makes it full-screen again.
+    StyleFullScreen = 1u << 7,
     StyleOverlapped = StyleCaption | StyleSystemMenu | StyleSizingBorder | StyleMinimizeBox | StyleMaximizeBox,
 };
 
@@ -193,6 +197,12 @@ void BlitIndexed(WindowHandle window, int32_t x, int32_t y, const IndexedImage& 
 // pictures that are not 8-bit indexed, such as a preview frame.
 void BlitRgb(WindowHandle window, int32_t x, int32_t y, const uint32_t* pixels, int32_t width, int32_t height,
              int32_t stride);
+// Shows a true-colour picture (as BlitRgb takes it) over the whole client
+// area, scaled with smooth filtering to the largest size that keeps its
+// shape, centred, with black bars beside or above and below it. The picture
+// is copied; it stays until the next picture or until the window goes, and
+// is not part of the client pixels the other drawing operations change.
+void PresentScaledRgb(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
 void FillClientRect(WindowHandle window, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue);
 void DrawPolyline(WindowHandle window, const Point* points, int32_t count, uint8_t red, uint8_t green,
                   uint8_t blue);
@@ -235,6 +245,11 @@ void DiscardPendingKeyMessages();
 // An OK message box owned by `owner`. Always also printed on stderr as
 // "caption: text" by the headless backend.
 void ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption);
+
+enum class BoxAnswer { Yes, No, Cancel };
+// A question box owned by `owner` with Yes, No and Cancel buttons (Yes the
+// default); closing it or pressing Escape answers Cancel.
+BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption);
 
 enum class ControlKind { Button, DefaultButton, GroupBox, Text, Icon };
 struct DialogControl {
@@ -295,6 +310,9 @@ struct KeyState {
 // The asynchronous key state; reading it clears "pressed since the last check".
 // The mouse buttons are keys 1 (left), 2 (right) and 4 (middle).
 KeyState GetAsyncKey(int32_t key);
+
+// The default system beep.
+void Beep();
 
 // ---- clock ---------------------------------------------------------------
 uint64_t ReadTimeStamp();

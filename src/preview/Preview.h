@@ -5,9 +5,23 @@
 #include "platform/Platform.h"
 
 class Map;
+struct Face;
+struct PreviewState;
 
-// The Full Preview command of `mapWindow`, a map window of `map`.
+// The Full Preview command of `mapWindow`, a map window of `map`: starts a
+// preview from that window's view, or resumes a paused one.
 void StartPreview(Map& map, platform::WindowHandle mapWindow);
 // One preview frame of the map; 0 when the user ended the preview.
 int PreviewFrame(Map& map);
+// Ends the preview: releases the board and the scene, brings the map's
+// solids up to date and redraws its textured views. A session, from its
+// start to its stop, is one undo step of the map (MapHistory.h).
 void StopPreview(Map& map);
+// The preview face under the centre of the screen among those drawn in the
+// latest frame, or null.
+Face* PickFace(PreviewState& state);
+// A preview has been started and not stopped (it may be paused).
+bool PreviewRunning();
+
+// The window class and title of the preview window.
+constexpr const char* kPreviewWindowClass = "PreviewWindow";

@@ -5,6 +5,7 @@
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "view/MapView.h"
@@ -34,6 +35,7 @@ void Paste(WindowHandle window, bool relative) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     Clipboard& clipboard = GlobalClipboard();
     const Vec3 target = view->target;
     if (view->scope == Scope::Brushes) {
@@ -110,6 +112,7 @@ void DeleteSelection(WindowHandle window) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     // Each item leaves its selection set before it is destroyed, so that no
     // set ever refers to a freed item.
     if (view->scope == Scope::Brushes) {

@@ -8,6 +8,7 @@
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
 #include "platform/Config.h"
@@ -60,6 +61,7 @@ void HideSelected(WindowHandle window) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (view->scope == Scope::Brushes) {
         for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) node->object->hidden = 1;
         map->ClearObjectSelection();
@@ -75,6 +77,7 @@ void HideUnselected(WindowHandle window) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (view->scope == Scope::Brushes) {
         for (MapObject* object = map->objects; object; object = object->next) {
             if (object->selected == 0) object->hidden = 1;
@@ -91,6 +94,7 @@ void ShowAll(WindowHandle window) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (view->scope == Scope::Brushes) {
         for (MapObject* object = map->objects; object; object = object->next) object->hidden = 0;
     } else if (view->scope == Scope::Entities) {
@@ -103,6 +107,7 @@ void MoveSelection(WindowHandle window, float right, float in, float up) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     // Whole steps only: each product is rounded, halfway cases to even.
     const float step = GlobalConfig().BMoveStep;
     const float dRight = RoundToInteger(right * step);
@@ -140,6 +145,7 @@ void RotateSelection(WindowHandle window, float angle) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (view->scope == Scope::Brushes) {
         if (map->vertexSelection) {
             const Vec3 c = map->VertexSelectionCentre();
@@ -164,6 +170,7 @@ void ScaleSelection(WindowHandle window, float factor) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (view->scope == Scope::Brushes) {
         if (map->vertexSelection) {
             const Vec3 c = map->VertexSelectionCentre();
@@ -189,6 +196,7 @@ void ApplyTexture(WindowHandle window) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     // Texture coordinates follow at each solid's next Update.
     Texture* texture = TextureToApply();
     if (view->scope == Scope::Brushes) {
@@ -208,6 +216,7 @@ void NewPrimitive(WindowHandle window, int32_t primitiveType) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
+    EditScope edit(*map);
     if (primitiveType != kPrimitiveCube && primitiveType != kPrimitiveStraightRun) return;
     auto* object = new MapObject(primitiveType);
     map->AddObject(object);

@@ -4,6 +4,7 @@
 #include "view/MapWindow.h"
 
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
@@ -125,6 +126,12 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
+        case CmdUndo:
+            if (Undo(map)) RedrawViews(map);
+            break;
+        case CmdRedo:
+            if (Redo(map)) RedrawViews(map);
+            break;
         default: break;
     }
 }
@@ -186,6 +193,8 @@ void CloseView(Map& map, WindowHandle window) {
     }
     MapView* view = FindView(map, window);
     if (!view) return;
+    // A drag that its window's end cuts short is one step all the same.
+    if (view->leftDragActive) EndGesture(map);
     Unlink(map.views, view);
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;

@@ -26,4 +26,6 @@ enum MapWindowCommand : int32_t {
     CmdScopeEntities = 40044,
     CmdScopeFaces = 40045,
     CmdBuildBSP = 40023,
+    CmdUndo = 40048,
+    CmdRedo = 40049,
 };

@@ -16,6 +16,8 @@ MenuItem Item(const char* label, int32_t id, bool grayed = false) {
     return item;
 }
 
+MenuItem Separator() { return MenuItem{}; }
+
 MenuItem Popup(const char* label, std::vector<MenuItem> children) {
     MenuItem item;
     item.label = label;
@@ -28,7 +30,8 @@ MenuBar BuildMapWindowMenu() {
         Popup("New", {Popup("Primitive Object", {Item("&Cube", CmdCube)}),
                       Popup("Track Segment", {Item("&Straight Run", CmdStraightRun), Item("&Curve", CmdCurve),
                                               Item("&Ramp", CmdRamp)})}),
-        Popup("Edit", {Item("&Hide Selected", CmdHideSelected), Item("Hide &Unselected", CmdHideUnselected),
+        Popup("Edit", {Item("&Undo", CmdUndo), Item("&Redo", CmdRedo), Separator(),
+                       Item("&Hide Selected", CmdHideSelected), Item("Hide &Unselected", CmdHideUnselected),
                        Item("&Show All", CmdShowAll), Item("&Copy", CmdCopy),
                        Item("&Paste Absolute", CmdPasteAbsolute), Item("&Paste Relative", CmdPasteRelative),
                        Item("&Delete", CmdDelete), Item("&Properties", CmdProperties),
@@ -59,6 +62,11 @@ AcceleratorTable BuildAccelerators() {
         {ModShift, vk::Insert, CmdPasteAbsolute},
         {0, vk::Delete, CmdDelete},
         {ModControl, 'T', CmdApplyTexture},
+        // Undo and redo on the desktop's long-standing alternates (Ctrl+Z
+        // moves the selection away from the camera); Ctrl+Y is free.
+        {ModAlt, vk::Back, CmdUndo},
+        {ModAlt | ModShift, vk::Back, CmdRedo},
+        {ModControl, 'Y', CmdRedo},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
@@ -153,6 +154,8 @@ void MapView::onLeftButton(int32_t down) {
                 if (changed) platform::ShowCursorCounted(false);
                 ConfineToClient(window);
                 leftDragAnchor = platform::GetCursorPosition();
+                // However many moves the drag makes, it is one undo step.
+                if (map) BeginGesture(*map);
             }
             return;
         }
@@ -178,6 +181,7 @@ void MapView::onLeftButton(int32_t down) {
         }
         if (changed) platform::ShowCursorCounted(true);
         ReleaseConfinement();
+        if (map) EndGesture(*map);
         return;
     }
     ReleaseConfinement();

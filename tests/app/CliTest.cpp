@@ -228,6 +228,17 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"render", "in.vsp", "-o", "out.png", "--zoom", "-2"},
         {"render", "in.vsp", "-o", "out.png", "--frobnicate", "1"},
         {"render", "in.vsp", "other.vsp", "-o", "out.png"},
+        {"preview"},
+        {"preview", "in.vsp"},
+        {"preview", "in.vsp", "-o", "out.png", "--filter", "cubic"},
+        {"preview", "in.vsp", "-o", "out.png", "--brightness", "256"},
+        {"preview", "in.vsp", "-o", "out.png", "--angles", "1,2"},
+        {"preview", "in.vsp", "-o", "out.png", "--frames", "10"},
+        {"timedemo"},
+        {"timedemo", "in.vsp", "--frames", "0"},
+        {"timedemo", "in.vsp", "--frames", "12x"},
+        {"timedemo", "in.vsp", "--threads", "9"},
+        {"timedemo", "in.vsp", "-o", "out.png"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -584,4 +595,83 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(result.exitCode, 1) << args[0];
         EXPECT_FALSE(result.err.empty()) << args[0];  // as much of the message as the limit lets through
     }
+}
+
+namespace {
+
+std::vector<uint32_t> ReadRgbPicture(const std::string& path, uint32_t& width, uint32_t& height) {
+    const std::string bytes = testsupport::ReadWholeFile(path);
+    return pngtest::DecodeRgb(std::vector<uint8_t>(bytes.begin(), bytes.end()), width, height);
+}
+
+size_t CountWhite(const std::vector<uint32_t>& pixels, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    size_t count = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) count += pixels[y * 640 + x] == 0xFFFFFF;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(CliTest, PreviewWritesOneFrameWithItsOverlay) {
+    Write("cube.map", kCubeMap);
+    // The runtime files, from the current directory (the default texture
+    // stands in for the map's missing WAD).
+    for (const char* name : {"newfont.dat", "default.t3d", "default.p3d"})
+        Write(name, testsupport::ReadWholeFile(std::string(VASP_ASSET_DIR) + "/" + name));
+    // The start angle turns the camera away from the cube; along +y it is in sight.
+    const RunResult result = Run({"preview", "cube.map", "-o", "out.png", "--angles", "0,0,0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> frame = ReadRgbPicture(Path("out.png"), width, height);
+    EXPECT_EQ(width, 640u);
+    EXPECT_EQ(height, 480u);
+    ASSERT_EQ(frame.size(), 640u * 480u);
+    EXPECT_NE(frame[240 * 640 + 320], 0u) << "the cube ahead";
+    EXPECT_GT(CountWhite(frame, 0, 32, 120, 58), 20u) << "the statistics";
+    EXPECT_EQ(CountWhite(frame, 300, 230, 340, 250), 0u) << "no centre marker";
+
+    auto render = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"preview", "cube.map", "-o", "more.png", "--angles", "0,0,0"};
+        args.insert(args.end(), options.begin(), options.end());
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        uint32_t w = 0, h = 0;
+        return ReadRgbPicture(Path("more.png"), w, h);
+    };
+    const std::vector<uint32_t> edited = render({"--face-edit"});
+    EXPECT_GT(CountWhite(edited, 310, 230, 330, 250), 0u) << "the centre marker";
+    EXPECT_GT(CountWhite(edited, 0, 80, 120, 154), 20u) << "the face's values";
+    const std::vector<uint32_t> dark = render({"--brightness", "0"});
+    EXPECT_EQ(dark[240 * 640 + 320], 0u);
+    EXPECT_NE(render({"--filter", "point"}), frame);
+    EXPECT_NE(render({"--pos", "32,-200,32"}), frame);
+}
+
+TEST_F(CliTest, PreviewFailuresExitNonZero) {
+    Write("cube.map", kCubeMap);
+    const RunResult noFont = Run({"preview", "cube.map", "-o", "out.png"});
+    EXPECT_EQ(noFont.exitCode, 1);
+    EXPECT_NE(noFont.err.find("Couldn't open font file"), std::string::npos) << noFont.err;
+    Write("newfont.dat", testsupport::ReadWholeFile(VASP_ASSET_DIR "/newfont.dat"));
+    const RunResult noBoard = Run({"preview", "cube.map", "-o", "out.png"}, {"VASP_BOARD_FAIL=open"});
+    EXPECT_EQ(noBoard.exitCode, 1);
+    EXPECT_NE(noBoard.err.find("3DFX Init: Unable to init 640x480"), std::string::npos) << noBoard.err;
+    const RunResult missing = Run({"preview", "absent.vsp", "-o", "out.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(Exists("out.png"));
+}
+
+TEST_F(CliTest, TimedemoPrintsFramesTimeRateAndFacesDrawn) {
+    Write("cube.map", kCubeMap);
+    const RunResult result = Run({"timedemo", "cube.map", "--frames", "40", "--threads", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[0], "frames            : 40");
+    EXPECT_EQ(lines[1].rfind("seconds           : ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("frames per second : ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("mean faces drawn  : ", 0), 0u);
+    EXPECT_GT(std::atof(lines[3].c_str() + 20), 0.0) << "the turn passes the cube";
+    EXPECT_EQ(lines[4], "threads           : 2");
 }

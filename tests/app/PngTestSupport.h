@@ -148,9 +148,10 @@ inline std::vector<Chunk> ReadChunks(const std::vector<uint8_t>& png) {
 }
 
 
-// The palette indices of a PNG written by EncodePalettePng, top row first,
-// without the filter bytes; empty when it cannot be read.
-inline std::vector<uint8_t> DecodeIndices(const std::vector<uint8_t>& png, uint32_t& width, uint32_t& height) {
+// The rows of a PNG written by the encoder (8-bit samples, filter 0),
+// top row first, without the filter bytes; empty when it cannot be read.
+inline std::vector<uint8_t> DecodeRows(const std::vector<uint8_t>& png, uint32_t bytesPerPixel, uint32_t& width,
+                                       uint32_t& height) {
     width = height = 0;
     std::vector<uint8_t> idat;
     for (const Chunk& chunk : ReadChunks(png)) {
@@ -161,13 +162,28 @@ inline std::vector<uint8_t> DecodeIndices(const std::vector<uint8_t>& png, uint3
         if (chunk.type == "IDAT") idat.insert(idat.end(), chunk.data.begin(), chunk.data.end());
     }
     std::vector<uint8_t> rows = Inflater(idat).zlib();
-    if (rows.size() != static_cast<size_t>(width + 1) * height) return {};
-    std::vector<uint8_t> indices;
+    const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel + 1;
+    if (rows.size() != rowBytes * height) return {};
+    std::vector<uint8_t> samples;
     for (uint32_t y = 0; y < height; ++y) {
-        if (rows[y * (width + 1)] != 0) return {};
-        indices.insert(indices.end(), rows.begin() + y * (width + 1) + 1, rows.begin() + (y + 1) * (width + 1));
+        if (rows[y * rowBytes] != 0) return {};
+        samples.insert(samples.end(), rows.begin() + y * rowBytes + 1, rows.begin() + (y + 1) * rowBytes);
     }
-    return indices;
+    return samples;
+}
+
+// The palette indices of a PNG written by EncodePalettePng.
+inline std::vector<uint8_t> DecodeIndices(const std::vector<uint8_t>& png, uint32_t& width, uint32_t& height) {
+    return DecodeRows(png, 1, width, height);
+}
+
+// The pixels of a PNG written by EncodeRgbPng as 0x00RRGGBB.
+inline std::vector<uint32_t> DecodeRgb(const std::vector<uint8_t>& png, uint32_t& width, uint32_t& height) {
+    const std::vector<uint8_t> samples = DecodeRows(png, 3, width, height);
+    std::vector<uint32_t> pixels(samples.size() / 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t{samples[3 * i]} << 16 | uint32_t{samples[3 * i + 1]} << 8 | samples[3 * i + 2];
+    return pixels;
 }
 
 }  // namespace pngtest

@@ -148,6 +148,29 @@ TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
     EXPECT_EQ(std::vector<uint8_t>(unflipped.begin(), unflipped.begin() + 6), (std::vector<uint8_t>{0, 20, 21, 22, 23, 24}));
 }
 
+TEST(PngWriter, RgbImageHasNoPaletteAndThreeBytesPerPixel) {
+    // 2 x 2 pixels in rows of 3 words: the padding and the top byte never show.
+    const uint32_t pixels[] = {0x00102030, 0xFF405060, 0xDEADBEEF, 0x00708090, 0x00A0B0C0, 0xDEADBEEF};
+    RgbImage image;
+    image.width = 2;
+    image.height = 2;
+    image.pixels = pixels;
+    image.stride = 3;
+    const std::vector<uint8_t> png = EncodeRgbPng(image);
+    const std::vector<Chunk> chunks = ReadChunks(png);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    EXPECT_EQ(chunks[1].type, "IDAT");
+    EXPECT_EQ(std::vector<uint8_t>(chunks[0].data.begin() + 8, chunks[0].data.end()),
+              (std::vector<uint8_t>{8, 2, 0, 0, 0}));
+    uint32_t width = 0, height = 0;
+    EXPECT_EQ(DecodeRgb(png, width, height), (std::vector<uint32_t>{0x102030, 0x405060, 0x708090, 0xA0B0C0}));
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(height, 2u);
+    image.stride = 1;
+    EXPECT_TRUE(EncodeRgbPng(image).empty()) << "rows that overlap";
+}
+
 TEST(PngWriter, RefusesImpossibleImagesAndUnwritablePaths) {
     const uint8_t pixel = 0;
     const struct {

@@ -36,6 +36,28 @@ TEST_F(DialogTest, MessageBoxesAreRecordedAndEchoedOnStderr) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+TEST_F(DialogTest, QuestionsAnswerFromTheQueueThenCancelAndAreRecorded) {
+    WindowHandle main = MakeWindow();
+    headless::QueueQuestionAnswer(BoxAnswer::No);
+    headless::QueueQuestionAnswer(BoxAnswer::Yes);
+    headless::SetEchoMessageBoxes(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AskYesNoCancel(main, "Save changes to a.vsp?", "VASP"), BoxAnswer::No);
+    EXPECT_EQ(AskYesNoCancel(9999, "gone owner", "VASP"), BoxAnswer::Yes);
+    // Unscripted: Cancel, the answer that loses nothing.
+    EXPECT_EQ(AskYesNoCancel(main, "third", "VASP"), BoxAnswer::Cancel);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "VASP: Save changes to a.vsp?\nVASP: gone owner\nVASP: third\n");
+    const std::vector<headless::RecordedQuestion>& asked = headless::Questions();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].owner, main);
+    EXPECT_EQ(asked[0].text, "Save changes to a.vsp?");
+    EXPECT_EQ(asked[0].caption, "VASP");
+    EXPECT_EQ(asked[0].answer, BoxAnswer::No);
+    EXPECT_EQ(asked[1].owner, 0u);
+    EXPECT_EQ(asked[2].answer, BoxAnswer::Cancel);
+    EXPECT_TRUE(headless::MessageBoxes().empty());  // questions are not OK boxes
+}
+
 TEST_F(DialogTest, ChoosersAnswerFromTheQueueAndAddTheDefaultExtension) {
     struct Case {
         std::optional<std::string> answer;

@@ -146,6 +146,51 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_TRUE(top.isNull());
 }
 
+TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {
+    // A 400 x 200 pop-up shows a 4 x 3 picture 267 pixels wide, centred.
+    WindowDesc desc;
+    desc.style = StyleVisible;
+    desc.outer = {0, 0, 400, 200};
+    desc.proc = DefaultWindowProc;
+    WindowHandle window = CreateAppWindow(desc);
+    created.push_back(window);
+    const uint32_t picture[12] = {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000,
+                                  0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF};
+    PresentScaledRgb(window, picture, 4, 3, 4);
+    Drain();
+    const QImage shown = qt_test::ClientWidget(window)->grab().toImage();
+    ASSERT_EQ(shown.width(), 400);
+    auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFFu; };
+    EXPECT_EQ(rgb(10, 100), 0u) << "a bar";
+    EXPECT_EQ(rgb(390, 100), 0u) << "a bar";
+    EXPECT_EQ(rgb(100, 100), 0xFF0000u);
+    EXPECT_EQ(rgb(300, 100), 0x0000FFu);
+    const uint32_t middle = rgb(200, 100);
+    EXPECT_TRUE(middle != 0xFF0000u && middle != 0x0000FFu) << "smoothly scaled: blended at the edge";
+}
+
+TEST_F(QtBackendTest, FullScreenWindowsAreFramelessAndCoverTheScreen) {
+    WindowHandle owner = Make(nullptr);
+    WindowDesc desc;
+    desc.style = StyleVisible | StyleFullScreen;
+    desc.outer = ScreenRect();
+    desc.owner = owner;
+    desc.proc = DefaultWindowProc;
+    WindowHandle window = CreateAppWindow(desc);
+    created.insert(created.begin(), window);
+    Drain();
+    QWidget* top = qt_test::TopWidget(window);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->isFullScreen());
+    EXPECT_TRUE(top->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_NE(top->windowType(), Qt::Tool) << "an owned full-screen window is no tool window";
+    ShowAppWindow(window, ShowState::Minimized);
+    Drain();
+    ShowAppWindow(window, ShowState::Normal);
+    Drain();
+    EXPECT_TRUE(top->isFullScreen()) << "restored to full screen";
+}
+
 TEST_F(QtBackendTest, ProgramMovesAreAnnouncedOnceAndTheWidgetFollows) {
     WindowHandle window = Make(nullptr);
     Drain();
@@ -536,6 +581,34 @@ TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
         static_cast<QDialog*>(chooser)->accept();  // as the Open button does
     });
     EXPECT_EQ(ChooseFile(request), std::nullopt);
+}
+
+TEST_F(QtBackendTest, QuestionBoxAnswersYesNoOrCancel) {
+    struct Case {
+        QMessageBox::StandardButton button;  // NoButton: the Escape key
+        BoxAnswer answer;
+    };
+    const Case cases[] = {
+        {QMessageBox::Yes, BoxAnswer::Yes},
+        {QMessageBox::No, BoxAnswer::No},
+        {QMessageBox::Cancel, BoxAnswer::Cancel},
+        {QMessageBox::NoButton, BoxAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        WhenModal([c](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QString("VASP"));
+            EXPECT_EQ(box->text(), QString("Save changes to /maps/a.vsp?"));
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            if (c.button == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(c.button)->click();
+            }
+        });
+        EXPECT_EQ(AskYesNoCancel(0, "Save changes to /maps/a.vsp?", "VASP"), c.answer);
+    }
 }
 
 TEST_F(QtBackendTest, BuiltInEditorSavesAndCloses) {

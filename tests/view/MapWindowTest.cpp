@@ -459,6 +459,9 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"New/Track Segment/&Straight Run", 40020, false},
         {"New/Track Segment/&Curve", 40021, false},
         {"New/Track Segment/&Ramp", 40022, false},
+        {"Edit/&Undo", 40048, false},
+        {"Edit/&Redo", 40049, false},
+        {"Edit/", 0, false},  // separator
         {"Edit/&Hide Selected", 40017, false},
         {"Edit/Hide &Unselected", 40042, false},
         {"Edit/&Show All", 40018, false},
@@ -522,6 +525,8 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModControl, 'E', 40044},    {ModControl, 'F', 40045},     {ModControl, 'C', 40033},
         {ModControl, vk::Insert, 40033}, {ModControl, 'V', 40034}, {ModShift, vk::Insert, 40034},
         {0, vk::Delete, 40035},      {ModControl, 'T', 40047},
+        // Undo and redo, on keys no other command uses.
+        {ModAlt, vk::Back, 40048},   {ModAlt | ModShift, vk::Back, 40049}, {ModControl, 'Y', 40049},
     };
     const platform::AcceleratorTable& table = EditorAccelerators();
     ASSERT_EQ(table.size(), std::size(expected));

@@ -62,6 +62,20 @@ struct DrawnText {
 const std::vector<DrawnText>& DrawnTexts(WindowHandle window);
 void ClearDrawnTexts(WindowHandle window);
 
+// The last picture PresentScaledRgb showed in the window (0x00RRGGBB, top
+// row first, `width` words per row) and how many were shown; the client
+// pixels are left as they are. Null for a window that never showed one.
+struct ShownPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    int64_t count = 0;
+};
+const ShownPicture* LastShownPicture(WindowHandle window);
+
+// How many times Beep was called since Reset.
+int32_t BeepCount();
+
 // The horizontal scroll bar's range and position.
 struct ScrollBarState {
     int32_t minimum = 0;
@@ -79,6 +93,18 @@ const std::vector<RecordedMessageBox>& MessageBoxes();
 void ClearMessageBoxes();
 // Message boxes are echoed on stderr as "caption: text" unless turned off.
 void SetEchoMessageBoxes(bool echo);
+
+// Yes / No / Cancel questions answer from this queue in order; an empty
+// queue answers Cancel. Each question is recorded with the answer it got
+// (and echoed like a message box).
+struct RecordedQuestion {
+    WindowHandle owner = 0;
+    std::string text;
+    std::string caption;
+    BoxAnswer answer = BoxAnswer::Cancel;
+};
+void QueueQuestionAnswer(BoxAnswer answer);
+const std::vector<RecordedQuestion>& Questions();
 
 struct RecordedDialog {
     DialogDesc desc;

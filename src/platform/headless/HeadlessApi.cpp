@@ -91,6 +91,14 @@ uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y) {
     return native->pixels[static_cast<size_t>(y) * static_cast<size_t>(native->width) + static_cast<size_t>(x)];
 }
 
+const ShownPicture* LastShownPicture(WindowHandle window) {
+    HeadlessWindow* native = Native(window);
+    if (!native || native->picture.count == 0) return nullptr;
+    return &native->picture;
+}
+
+int32_t BeepCount() { return Backend().beeps; }
+
 const std::vector<DrawnText>& DrawnTexts(WindowHandle window) {
     static const std::vector<DrawnText> none;
     HeadlessWindow* native = Native(window);
@@ -110,6 +118,9 @@ ScrollBarState ScrollBar(WindowHandle window) {
 const std::vector<RecordedMessageBox>& MessageBoxes() { return Backend().messageBoxes; }
 void ClearMessageBoxes() { Backend().messageBoxes.clear(); }
 void SetEchoMessageBoxes(bool echo) { Backend().echoMessageBoxes = echo; }
+
+void QueueQuestionAnswer(BoxAnswer answer) { Backend().questionAnswers.push_back(answer); }
+const std::vector<RecordedQuestion>& Questions() { return Backend().questions; }
 
 const std::vector<RecordedDialog>& Dialogs() { return Backend().dialogs; }
 void QueueModalCommand(int32_t commandId) { Backend().modalCommands.push_back(commandId); }

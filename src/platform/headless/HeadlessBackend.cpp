@@ -95,9 +95,36 @@ void HeadlessBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const
     }
 }
 
+void HeadlessBackend::PresentPicture(WindowRecord& window, const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t stride) {
+    auto* native = static_cast<HeadlessWindow*>(window.native.get());
+    if (!native) return;
+    headless::ShownPicture& picture = native->picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t x = 0; x < width; ++x)
+            picture.pixels[static_cast<size_t>(row) * width + x] =
+                pixels[static_cast<size_t>(row) * stride + x] & 0x00FFFFFFu;
+    ++picture.count;
+}
+
 void HeadlessBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
     messageBoxes.push_back({owner, text, caption});
     if (echoMessageBoxes) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+BoxAnswer HeadlessBackend::AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) {
+    // Unscripted questions are cancelled, the answer that loses nothing.
+    BoxAnswer answer = BoxAnswer::Cancel;
+    if (!questionAnswers.empty()) {
+        answer = questionAnswers.front();
+        questionAnswers.pop_front();
+    }
+    questions.push_back({owner, text, caption, answer});
+    if (echoMessageBoxes) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return answer;
 }
 
 void HeadlessBackend::RunModal(WindowRecord& dialog, const WindowProc&) {

@@ -18,6 +18,7 @@ struct HeadlessWindow : NativeWindow {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<headless::DrawnText> texts;
+    headless::ShownPicture picture;
 };
 
 class HeadlessBackend : public Backend {
@@ -33,9 +34,13 @@ public:
 
     Surface ClientSurface(WindowRecord& window) override;
     void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
+    void PresentPicture(WindowRecord& window, const uint32_t* pixels, int32_t width, int32_t height,
+                        int32_t stride) override;
+    void Beep() override { ++beeps; }
     void Gather(bool) override {}
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
     bool EditTextFile(const std::string& path) override;
@@ -50,11 +55,14 @@ public:
     Point cursor;
     std::vector<headless::RecordedMessageBox> messageBoxes;
     bool echoMessageBoxes = true;
+    std::vector<headless::RecordedQuestion> questions;
+    std::deque<BoxAnswer> questionAnswers;
     std::vector<headless::RecordedDialog> dialogs;
     std::deque<int32_t> modalCommands;
     std::deque<std::optional<std::string>> chooserAnswers;
     std::vector<FileChooserRequest> chooserRequests;
     std::vector<std::string> editedFiles;
+    int32_t beeps = 0;
     bool manualClock = false;
     uint64_t manualTicks = 0;
 };

@@ -83,6 +83,17 @@ void QtBackend::MessageBox(WindowHandle owner, const std::string& text, const st
     box.exec();
 }
 
+BoxAnswer QtBackend::AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, TopWidgetOf(owner));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) return BoxAnswer::Yes;
+    if (answer == QMessageBox::No) return BoxAnswer::No;
+    return BoxAnswer::Cancel;  // Cancel, Escape and the close box
+}
+
 void QtBackend::RunModal(WindowRecord& window, const WindowProc&) {
     WindowHandle handle = window.handle;
     std::shared_ptr<WindowRecord> keep = FindWindowShared(handle);

@@ -16,6 +16,7 @@
 #include "platform/Core.h"
 
 class QAction;
+class QPainter;
 class QKeyEvent;
 class QMenuBar;
 class QScrollBar;
@@ -32,6 +33,12 @@ public:
     QImage image;
     QColor background = Qt::black;  // what shows where nothing was drawn
     bool ownUpdate = false;         // the next paint comes from our own drawing
+    // A picture shown scaled over the whole area instead of the image
+    // (PresentScaledRgb), once one has been given.
+    QImage picture;
+    bool showsPicture = false;
+    QRect PictureRect() const;
+    void PaintPicture(QPainter& painter);
 
 protected:
     bool event(QEvent* event) override;
@@ -124,10 +131,14 @@ public:
     Surface ClientSurface(WindowRecord& window) override;
     void SurfaceChanged(WindowRecord& window, const Rect& area) override;
     void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
+    void PresentPicture(WindowRecord& window, const uint32_t* pixels, int32_t width, int32_t height,
+                        int32_t stride) override;
+    void Beep() override;
 
     void Gather(bool wait) override;
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
+    BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     void ModalEnded(WindowRecord& dialog) override;
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;

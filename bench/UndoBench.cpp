@@ -1,0 +1,211 @@
+// Undo and redo on e1m1: for each kind of step, 100 steps made through the
+// map window's editing commands, then the time of undoing and redoing one
+// (the loop), the slowest single undo and redo of the hundred, and what a
+// step costs in memory (the history's own count and the heap's growth; the
+// heap figure of the whole history includes the shadow of the map).
+// Skipped without the shared data.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "document/MapHistory.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
+#include "quake/QuakeMap.h"
+#include "texture/TextureWindow.h"
+#include "view/EditCommands.h"
+#include "view/MapView.h"
+#include "view/MapWindow.h"
+
+namespace {
+
+constexpr int kSteps = 100;
+
+Map* gCurrent = nullptr;
+Map* Current() { return gCurrent; }
+
+Map* ImportE1M1() {
+    const std::string dir = VASP_SHARED_DATA_DIR;
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return nullptr;
+    std::vector<std::string> diagnostics;
+    Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    if (chdir(previous) != 0) return map;
+    return map;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+double Milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// One kind of step: what is selected first, and one step of it.
+struct StepKind {
+    const char* name;
+    Scope scope;
+    std::function<void(Map&)> prepare;
+    std::function<void(Map&, platform::WindowHandle, int)> step;
+};
+
+MapObject* NthObject(Map& map, int n) {
+    MapObject* object = map.objects;
+    for (int i = 0; i < n && object && object->next; ++i) object = object->next;
+    return object;
+}
+
+void SelectOneSolid(Map& map) { map.SelectObject(NthObject(map, 100)); }
+
+void SelectAllSolids(Map& map) {
+    for (MapObject* object = map.objects; object; object = object->next) map.SelectObject(object);
+}
+
+Entity* PointEntity(Map& map, int n) {
+    for (Entity* entity = map.entities; entity; entity = entity->next)
+        if (entity->IsPoint() && n-- == 0) return entity;
+    return nullptr;
+}
+
+Texture gTextures[2];
+
+const StepKind kKinds[] = {
+    {"Move", Scope::Brushes, SelectOneSolid, [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 1, 0, 0); }},
+    {"MoveAllSolids", Scope::Brushes, SelectAllSolids,
+     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 0, 0, 1); }},
+    {"Rotate", Scope::Brushes, SelectOneSolid, [](Map&, platform::WindowHandle w, int) { RotateSelection(w, 45); }},
+    {"Scale", Scope::Brushes, SelectOneSolid,
+     [](Map&, platform::WindowHandle w, int i) { ScaleSelection(w, i % 2 ? 0.8f : 1.25f); }},
+    {"MoveVertices", Scope::Brushes,
+     [](Map& map) {
+         MapObject* object = NthObject(map, 100);
+         for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i)
+             map.SelectVertex(&object->vertices[i], object->projected[i], object);
+     },
+     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 0, 1, 0); }},
+    {"Drag", Scope::Brushes, SelectOneSolid,
+     [](Map& map, platform::WindowHandle w, int) {
+         // What a mouse drag does: many moves inside one gesture.
+         BeginGesture(map);
+         for (int i = 0; i < 10; ++i) MoveSelection(w, 1, 0, 1);
+         EndGesture(map);
+     }},
+    {"ApplyTexture", Scope::Brushes, SelectOneSolid,
+     [](Map&, platform::WindowHandle w, int i) {
+         GlobalTextureWindow().selected = &gTextures[i % 2];
+         ApplyTexture(w);
+     }},
+    {"NewCube", Scope::Brushes, [](Map&) {},
+     [](Map&, platform::WindowHandle w, int) { NewPrimitive(w, kPrimitiveCube); }},
+    {"PasteAbsolute", Scope::Brushes,
+     [](Map& map) {
+         SelectOneSolid(map);
+         CopySelection(map.views->window);
+     },
+     [](Map&, platform::WindowHandle w, int) { PasteAbsolute(w); }},
+    {"DeleteSolid", Scope::Brushes, [](Map&) {},
+     [](Map& map, platform::WindowHandle w, int i) {
+         map.SelectObject(NthObject(map, 50 + i));
+         DeleteSelection(w);
+     }},
+    {"HideUnselectedShowAll", Scope::Brushes, SelectOneSolid,
+     [](Map&, platform::WindowHandle w, int i) {
+         if (i % 2)
+             ShowAll(w);
+         else
+             HideUnselected(w);
+     }},
+    {"MoveEntity", Scope::Entities, [](Map& map) { map.SelectEntity(PointEntity(map, 10)); },
+     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 1, 0, 0); }},
+    {"DeleteEntity", Scope::Entities, [](Map&) {},
+     [](Map& map, platform::WindowHandle w, int i) {
+         map.SelectEntity(PointEntity(map, i));
+         DeleteSelection(w);
+     }},
+    {"PreviewAlignment", Scope::Brushes, [](Map&) {},
+     [](Map& map, platform::WindowHandle, int i) {
+         // A preview session that realigns the faces of one solid.
+         PreviewSessionStarted(map);
+         MapObject* object = NthObject(map, 100 + i);
+         for (int32_t j = 0; j < object->faceCount; ++j) object->faces[j].soffs = object->faces[j].soffs + 8.0f;
+         PreviewSessionEnded(map);
+     }},
+};
+
+void BM_UndoRedo(benchmark::State& state) {
+    const StepKind& kind = kKinds[state.range(0)];
+    state.SetLabel(kind.name);
+    platform::headless::Reset();
+    platform::headless::SetEchoMessageBoxes(false);
+    std::strcpy(gTextures[0].name, "first");
+    std::strcpy(gTextures[1].name, "second");
+    Map* map = ImportE1M1();
+    if (!map) {
+        state.SkipWithError("no shared data folder");
+        return;
+    }
+    gCurrent = map;
+    const CurrentMapSource previous = SetCurrentMapSource(Current);
+    // A small window, so that the redraw each command ends with costs little.
+    MapView* view = OpenView(*map, ViewKind::Top, {0, 0, 96, 96});
+    view->setScope(kind.scope);
+    kind.prepare(*map);
+    // The history's first look at the map (its shadow) is no step's cost.
+    const size_t heapWithoutHistory = HeapInUse();
+    BeginEdit(*map);
+    EndEdit(*map);
+
+    const size_t heapBefore = HeapInUse();
+    const auto makeStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i) kind.step(*map, view->window, i);
+    const double makeMs = Milliseconds(std::chrono::steady_clock::now() - makeStart);
+    const size_t heapAfter = HeapInUse();
+    const HistoryStatistics statistics = GetHistoryStatistics(*map);
+
+    // Every one of the hundred undone and redone once, the slowest kept.
+    double slowestUndo = 0;
+    double slowestRedo = 0;
+    for (int i = 0; i < statistics.undoSteps; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Undo(*map);
+        slowestUndo = std::max(slowestUndo, Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    for (int i = 0; i < statistics.undoSteps; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Redo(*map);
+        slowestRedo = std::max(slowestRedo, Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Undo(*map));
+        benchmark::DoNotOptimize(Redo(*map));
+    }
+    state.counters["steps"] = statistics.undoSteps;
+    state.counters["bytesPerStep"] = static_cast<double>(statistics.stepBytes) / std::max(1, statistics.undoSteps);
+    state.counters["heapPerStep"] =
+        static_cast<double>(heapAfter > heapBefore ? heapAfter - heapBefore : 0) / std::max(1, statistics.undoSteps);
+    state.counters["historyMB"] = static_cast<double>(statistics.stepBytes) / (1 << 20);
+    // Everything the history holds after the hundred steps: shadow and steps, as the heap saw it.
+    state.counters["heapMB"] =
+        static_cast<double>(heapAfter > heapWithoutHistory ? heapAfter - heapWithoutHistory : 0) / (1 << 20);
+    state.counters["slowestUndoMs"] = slowestUndo;
+    state.counters["slowestRedoMs"] = slowestRedo;
+    state.counters["editMs"] = makeMs / kSteps;  // one command with its redraw and its step
+
+    GlobalTextureWindow().selected = nullptr;
+    gCurrent = nullptr;
+    delete map;
+    SetCurrentMapSource(previous);
+    platform::headless::Reset();
+}
+BENCHMARK(BM_UndoRedo)->DenseRange(0, static_cast<int>(std::size(kKinds)) - 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

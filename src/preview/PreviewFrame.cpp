@@ -1,0 +1,220 @@
+// One frame of the preview: keys and mouse, the camera's motion, the scene,
+// face editing on the face under the centre of the screen, the overlay and
+// the swap. Also the pick of that face.
+#include <cmath>
+
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "platform/Services.h"
+#include "preview/Overlay.h"
+#include "preview/Preview.h"
+#include "preview/PreviewInput.h"
+#include "preview/PreviewRenderer.h"
+
+namespace {
+
+constexpr float kGammaStep = 10.0f;
+constexpr float kMaxBrightness = 255.0f;
+constexpr float kMouseDegreesPerPixel = 0.1f;
+constexpr float kMoveSpeed = 4.0f;   // units per sixtieth of a second
+constexpr float kTurnSpeed = 2.0f;   // degrees per sixtieth of a second
+constexpr float kPitchLimit = 90.0f;
+constexpr float kFramesPerSecondBasis = 60.0f;
+constexpr float kOffsetStep = 1.0f;
+constexpr float kRotationStep = 15.0f;
+constexpr float kScaleStep = 0.05f;
+constexpr float kSmallestScale = 0.05f;
+// A pick nearer than this is the camera's own surroundings, not a target.
+constexpr float kNearestPick = 4.0f;
+constexpr float kFarthestPick = 999999.0f;
+constexpr int32_t kMouseLeft = 1, kMouseRight = 2;
+
+void ApplyFilterKeys() {
+    board::Board& b = PreviewBoard();
+    if (KeyDown('B')) b.SetTextureFilter(board::kTmu0, board::kTextureFilterBilinear, board::kTextureFilterBilinear);
+    if (KeyDown('P'))
+        b.SetTextureFilter(board::kTmu0, board::kTextureFilterPointSampled, board::kTextureFilterPointSampled);
+}
+
+void ApplyGammaKeys(const KeyMap& keys) {
+    float& brightness = Renderer().brightness;
+    if (KeyPressed(keys.gamma_inc)) {
+        brightness += kGammaStep;
+        if (brightness > kMaxBrightness) brightness = kMaxBrightness;
+    }
+    if (KeyPressed(keys.gamma_dec)) {
+        brightness -= kGammaStep;
+        if (brightness <= 0.0f) brightness = 0.0f;
+    }
+}
+
+void ToggleFaceEditing(PreviewState& state, const KeyMap& keys) {
+    if (!KeyPressed(keys.face_edit)) return;
+    state.faceEditMode = !state.faceEditMode;
+    // Alignment keys pressed while toggling do not count in the next frame.
+    const int32_t alignmentKeys[] = {keys.scale_inc,  keys.scale_dec,  keys.sscale_inc, keys.sscale_dec,
+                                     keys.tscale_inc, keys.tscale_dec, keys.soffs_inc,  keys.soffs_dec,
+                                     keys.toffs_inc,  keys.toffs_dec,  keys.rot_inc,    keys.rot_dec};
+    for (int32_t key : alignmentKeys) WaitForKeyRelease(key);
+}
+
+// The camera's motion for this frame, from the mouse offset and the keys.
+void MoveCamera(PreviewState& state, const Config& config) {
+    const KeyMap& keys = config.keys;
+    const platform::Point cursor = platform::GetCursorPosition();
+    platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
+    float yawDelta = static_cast<float>(state.cursorAnchorX - cursor.x) * kMouseDegreesPerPixel;
+    float pitchDelta = static_cast<float>(state.cursorAnchorY - cursor.y) * kMouseDegreesPerPixel;
+    if (config.XInvertMlook) yawDelta = -yawDelta;
+    if (config.YInvertMlook) pitchDelta = -pitchDelta;
+
+    float turn = 0.0f, rise = 0.0f, forward = 0.0f;
+    if (KeyDown(kMouseRight)) forward = -kMoveSpeed;
+    if (KeyDown(kMouseLeft)) forward = kMoveSpeed;  // wins over the right button
+    if (KeyDown(keys.move_forward)) forward -= kMoveSpeed;
+    if (KeyDown(keys.move_backward)) forward += kMoveSpeed;
+    if (KeyDown(keys.look_left)) turn = kTurnSpeed;
+    if (KeyDown(keys.look_right)) turn -= kTurnSpeed;
+    if (KeyDown(keys.move_up)) rise = kMoveSpeed;
+    if (KeyDown(keys.move_down)) rise -= kMoveSpeed;
+    if (KeyDown(platform::vk::Shift)) {
+        turn *= 2.0f;
+        rise *= 2.0f;
+        forward *= 2.0f;
+    }
+    // Per sixtieth of a second rather than per frame; the first frame has
+    // no rate yet and moves by the unscaled amounts.
+    if (state.framesPerSecond != 0.0f) {
+        const float scale = kFramesPerSecondBasis / state.framesPerSecond;
+        yawDelta *= scale;
+        pitchDelta *= scale;
+        turn *= scale;
+        rise *= scale;
+        forward *= scale;
+    }
+
+    state.pitch -= pitchDelta;
+    if (state.pitch < -kPitchLimit) state.pitch = -kPitchLimit;
+    if (state.pitch > kPitchLimit) state.pitch = kPitchLimit;
+    state.yaw += turn + yawDelta;
+    // Forward motion climbs with the pitch; its horizontal part is not shortened by it.
+    const float yaw = state.yaw * kDegToRad, pitch = state.pitch * kDegToRad;
+    state.cameraPosition.x += std::sin(yaw) * forward;
+    state.cameraPosition.y -= std::cos(yaw) * forward;
+    state.cameraPosition.z += std::sin(pitch) * forward + rise;
+    UpdatePreviewAngles(state);
+}
+
+// The frame rate from the platform clock's real tick rate. A clock that
+// has not moved keeps the previous rate.
+void TimeFrame(PreviewState& state) {
+    state.timestamp = platform::ReadTimeStamp();
+    const int64_t elapsed = static_cast<int64_t>(state.timestamp - state.lastTimestamp);
+    if (elapsed > 0)
+        state.framesPerSecond = static_cast<float>(platform::TimeStampFrequency()) / static_cast<float>(elapsed);
+    state.lastTimestamp = state.timestamp;
+    ++state.frameCount;
+}
+
+void DecreaseScale(float& scale) {
+    scale -= kScaleStep;
+    if (scale <= 0.0f) scale = kSmallestScale;
+}
+
+// The alignment keys pressed since they were last read, applied to the
+// picked face in the order of the key table; true when any counted.
+bool ApplyAlignmentKeys(Face& face, const KeyMap& keys) {
+    bool changed = false;
+    auto pressed = [&changed](int32_t key) {
+        const bool counted = KeyPressed(key);
+        changed = changed || counted;
+        return counted;
+    };
+    if (pressed(keys.soffs_inc)) face.soffs += kOffsetStep;
+    if (pressed(keys.soffs_dec)) face.soffs -= kOffsetStep;
+    if (pressed(keys.toffs_inc)) face.toffs += kOffsetStep;
+    if (pressed(keys.toffs_dec)) face.toffs -= kOffsetStep;
+    if (pressed(keys.rot_inc)) face.rot += kRotationStep;
+    if (pressed(keys.rot_dec)) face.rot -= kRotationStep;
+    if (pressed(keys.scale_inc)) {
+        face.sscale += kScaleStep;
+        face.tscale += kScaleStep;
+    }
+    if (pressed(keys.scale_dec)) {
+        DecreaseScale(face.sscale);
+        DecreaseScale(face.tscale);
+    }
+    if (pressed(keys.sscale_inc)) face.sscale += kScaleStep;
+    if (pressed(keys.sscale_dec)) DecreaseScale(face.sscale);
+    if (pressed(keys.tscale_inc)) face.tscale += kScaleStep;
+    if (pressed(keys.tscale_dec)) DecreaseScale(face.tscale);
+    return changed;
+}
+
+void EditPickedFace(PreviewState& state, const KeyMap& keys) {
+    if (Face* face = PickFace(state)) {
+        face->highlight = 1;  // drawn highlighted in the next frame
+        if (ApplyAlignmentKeys(*face, keys)) {
+            // Also copies the five values into the map's face, while it has one.
+            ComputeGlideTexCoords(*face);
+            ++state.alignmentChangeCount;
+        }
+        DrawFaceValues(*face);
+    }
+    DrawCentreMarker();
+}
+
+}  // namespace
+
+int PreviewFrame(Map& map) {
+    PreviewState& state = map.preview;
+    const Config& config = GlobalConfig();
+    if (KeyDown(platform::vk::Escape)) return 0;
+    ApplyFilterKeys();
+    ApplyGammaKeys(config.keys);
+    ToggleFaceEditing(state, config.keys);
+    MoveCamera(state, config);
+    ClearPreviewFrame();
+    RenderPreviewScene(state);
+    TimeFrame(state);
+    if (state.faceEditMode) EditPickedFace(state, config.keys);
+    DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
+    PresentPreviewFrame();
+    DiscardPendingKeys();
+    return 1;
+}
+
+Face* PickFace(PreviewState& state) {
+    // The viewing direction: +y at zero angles, turned by yaw about z and
+    // raised by -pitch.
+    const float a = -state.pitch * kDegToRad, b = state.roll * kDegToRad, c = -state.yaw * kDegToRad;
+    const float sinA = std::sin(a), cosA = std::cos(a), sinB = std::sin(b), cosB = std::cos(b);
+    const float sinC = std::sin(c), cosC = std::cos(c);
+    const Vec3 direction{sinA * sinB * cosC + sinC * cosA, cosA * cosC - sinA * sinB * sinC, sinA * cosB};
+    const Vec3& eye = state.cameraPosition;
+
+    Face* best = nullptr;
+    float bestDistance = kFarthestPick;
+    for (int32_t f = 0; f < state.faceCount; ++f) {
+        Face& face = state.faces[static_cast<size_t>(f)];
+        if (!face.drawnLastFrame || face.vertexCount <= 0) continue;
+        const float t = -(Dot(face.normal, eye) - face.dist) / Dot(face.normal, direction);
+        Vec3 hit;
+        AddScaled(eye, t, direction, hit);
+        bool inside = true;
+        for (int32_t k = 0; k < face.vertexCount && inside; ++k) {
+            const Vertex& pk = face.vertices[face.indices[k]];
+            const Vertex& next = face.vertices[face.indices[k + 1 < face.vertexCount ? k + 1 : 0]];
+            const Vec3 edge{pk.x - next.x, pk.y - next.y, pk.z - next.z};
+            Vec3 outward;
+            Cross(edge, face.normal, outward);
+            const Vec3 toHit{hit.x - pk.x, hit.y - pk.y, hit.z - pk.z};
+            inside = !(Dot(outward, toHit) > 0.0f);
+        }
+        if (inside && t > kNearestPick && t < bestDistance) {
+            bestDistance = t;
+            best = &face;
+        }
+    }
+    return best;
+}

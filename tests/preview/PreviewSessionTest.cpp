@@ -1,0 +1,373 @@
+// The preview session: starting from a map window, the full-screen preview
+// window and the picture it shows, pausing on focus loss and resuming
+// without re-reading the map, face editing with its overlay, alignment
+// carried into the map (after Escape and into the saved file), and solids
+// or maps that go away while a preview is paused.
+#include "PreviewTestSupport.h"
+#include "document/MapFile.h"
+#include "document/MapHistory.h"
+
+namespace {
+
+namespace headless = platform::headless;
+using previewtest::kBlue;
+using previewtest::kRed;
+using previewtest::kWhite;
+using previewtest::PreviewTest;
+using previewtest::SolidTexture;
+
+// Red and blue columns, 8 texels wide: a shift of the texture shows.
+struct StripedTexture {
+    Texture texture;
+    StripedTexture() {
+        texture.width = texture.height = texture.sourceWidth = texture.sourceHeight = 64;
+        texture.pixels = new uint8_t[64 * 64];
+        for (int32_t i = 0; i < 64 * 64; ++i) texture.pixels[i] = (i % 64) / 8 % 2 ? kRed : kBlue;
+        std::snprintf(texture.name, sizeof texture.name, "stripes");
+    }
+};
+
+class PreviewSession : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        ahead = AddCube(0.0f, 300.0f, 0.0f, &stripes.texture);
+        view = Open3DView();
+    }
+
+    // The preview's copy of a map face (null when it has none).
+    Face* CopyOf(const Face* source) {
+        for (int32_t f = 0; f < state().faceCount; ++f)
+            if (state().faces[f].sourceFace == source) return &state().faces[f];
+        return nullptr;
+    }
+    Face* Front() { return FaceFacing(ahead, {0.0f, -1.0f, 0.0f}); }
+
+    // Face editing switched on, and a frame that picked the face ahead.
+    void EditFaceAhead() {
+        Tap(keys.face_edit);
+        ASSERT_EQ(Frame(), 1);
+        ASSERT_EQ(state().faceEditMode, 1);
+        ASSERT_EQ(PickFace(state()), CopyOf(Front()));
+    }
+
+    static bool AnyWhite(const std::vector<uint32_t>& frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                if (frame[static_cast<size_t>(y) * 640 + x] == 0xFFFFFF) return true;
+        return false;
+    }
+
+    StripedTexture stripes;
+    MapObject* ahead = nullptr;
+    MapView* view = nullptr;
+};
+
+TEST_F(PreviewSession, FullPreviewOpensAFullScreenPopupFromTheViewsCamera) {
+    view->position = Vec3{10.0f, -20.0f, 30.0f};
+    view->setAngles(5.0f, 15.0f, 0.0f);
+    ASSERT_TRUE(Start(view));
+    const platform::WindowHandle window = state().previewWindow;
+    const headless::WindowInfo info = headless::Info(window);
+    EXPECT_EQ(info.className, "PreviewWindow");
+    EXPECT_EQ(info.title, "PreviewWindow");
+    EXPECT_EQ(info.owner, view->window);
+    EXPECT_EQ(info.outer.left, 0);
+    EXPECT_EQ(info.outer.top, 0);
+    EXPECT_EQ(info.client.width(), 1280) << "a pop-up the size of the screen";
+    EXPECT_EQ(info.client.height(), 1024);
+    EXPECT_EQ(info.show, platform::ShowState::Normal);
+    EXPECT_EQ(platform::GetFocusWindow(), window);
+    EXPECT_EQ(state().previewActive, 1);
+    EXPECT_LT(headless::CursorShowCount(), 0) << "the cursor is hidden";
+    EXPECT_TRUE(PreviewBoard().isOpen());
+    EXPECT_TRUE(PreviewBoard().passthru());
+    EXPECT_EQ(state().faceCount, 6);
+    EXPECT_EQ(state().cameraPosition.x, 10.0f);
+    EXPECT_EQ(state().cameraPosition.z, 30.0f);
+    EXPECT_EQ(state().pitch, 5.0f);
+    EXPECT_EQ(state().yaw, 15.0f);
+    EXPECT_EQ(Renderer().brightness, 200.0f);
+}
+
+TEST_F(PreviewSession, WithoutAViewOrABoardNothingStarts) {
+    StartPreview(*map, main);  // not a map window
+    EXPECT_FALSE(PreviewRunning());
+    PreviewBoard().SetInjectedFailures(board::kFailQueryBoards);
+    StartPreview(*map, view->window);
+    EXPECT_FALSE(PreviewRunning());
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "Unable to init your 3DFX");
+    EXPECT_EQ(state().previewWindow, 0u);
+    EXPECT_EQ(state().faceCount, 0);
+    EXPECT_EQ(headless::Windows().size(), 2u) << "the main window and the map window";
+}
+
+TEST_F(PreviewSession, EachFrameShowsTheBoardsPictureAndEscapeEndsThePreview) {
+    ASSERT_TRUE(Start(view));
+    const platform::WindowHandle window = state().previewWindow;
+    ASSERT_EQ(Frame(), 1);
+    const headless::ShownPicture* picture = headless::LastShownPicture(window);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->count, 1);
+    EXPECT_EQ(picture->width, 640);
+    EXPECT_EQ(picture->height, 480);
+    const std::vector<uint32_t> front(PreviewBoard().FrontBuffer(), PreviewBoard().FrontBuffer() + 640 * 480);
+    EXPECT_EQ(picture->pixels, front);
+    EXPECT_NE(picture->pixels[240 * 640 + 320], 0u) << "the cube ahead";
+    EXPECT_TRUE(AnyWhite(picture->pixels, 0, 32, 100, 58)) << "the statistics";
+    EXPECT_EQ(state().drawnFaceCount, 1);
+
+    const platform::Rect fence{0, 0, 10, 10};
+    platform::ConfineCursor(&fence);
+    headless::SetKeyHeld(platform::vk::Escape, true);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    headless::SetKeyHeld(platform::vk::Escape, false);
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(platform::IsWindowAlive(window));
+    EXPECT_FALSE(PreviewBoard().isOpen());
+    EXPECT_EQ(headless::CursorShowCount(), 0);
+    EXPECT_EQ(headless::CursorConfinement(), nullptr);
+    EXPECT_EQ(state().previewActive, 0);
+    EXPECT_EQ(state().faces, nullptr);
+    EXPECT_EQ(platform::GetFocusWindow(), view->window);
+}
+
+TEST_F(PreviewSession, PAndBSwitchBetweenPointSamplingAndBilinearFiltering) {
+    view->position = Vec3{0.0f, 100.0f, 0.0f};  // close up: texels 4 pixels wide
+    ASSERT_TRUE(Start(view));
+    Frame();
+    const std::vector<uint32_t> bilinear = Shown();
+    headless::SetKeyHeld('P', true);
+    Frame();
+    headless::SetKeyHeld('P', false);
+    const std::vector<uint32_t> point = Shown();
+    EXPECT_NE(point, bilinear);
+    headless::SetKeyHeld('B', true);
+    Frame();
+    headless::SetKeyHeld('B', false);
+    EXPECT_EQ(Shown(), bilinear);
+}
+
+TEST_F(PreviewSession, LosingTheFocusPausesAndFullPreviewResumesWithoutRereadingTheMap) {
+    ASSERT_TRUE(Start(view));
+    const platform::WindowHandle window = state().previewWindow;
+    Frame();
+    const Face* scene = state().faces.get();
+    platform::SetFocusWindow(main);
+    EXPECT_EQ(state().previewActive, 0);
+    EXPECT_TRUE(PreviewRunning());
+    EXPECT_EQ(headless::Info(window).show, platform::ShowState::Minimized);
+    EXPECT_FALSE(PreviewBoard().passthru()) << "the display shows the desktop";
+    EXPECT_EQ(headless::CursorShowCount(), 0) << "the cursor is shown";
+
+    AddCube(0.0f, 300.0f, 200.0f, &stripes.texture);  // edited while paused
+    StartPreview(*map, view->window);
+    EXPECT_EQ(state().previewActive, 1);
+    EXPECT_EQ(state().previewWindow, window);
+    EXPECT_EQ(headless::Info(window).show, platform::ShowState::Normal);
+    EXPECT_EQ(platform::GetFocusWindow(), window);
+    EXPECT_TRUE(PreviewBoard().passthru());
+    EXPECT_LT(headless::CursorShowCount(), 0);
+    EXPECT_EQ(state().faces.get(), scene);
+    EXPECT_EQ(state().faceCount, 6) << "the new solid is not in the scene";
+
+    // Giving the window the focus again resumes too.
+    platform::SetFocusWindow(main);
+    platform::SetFocusWindow(window);
+    EXPECT_EQ(state().previewActive, 1);
+    EXPECT_LT(headless::CursorShowCount(), 0);
+    EXPECT_EQ(headless::CursorShowCount(), -1) << "hidden once, not once per resume";
+}
+
+TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentInTheMap) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(Front());
+    EXPECT_EQ(copy->highlight, 1);
+    std::vector<uint32_t> shown = Shown();
+    EXPECT_TRUE(AnyWhite(shown, 0, 80, 100, 154)) << "the face's values";
+    EXPECT_TRUE(AnyWhite(shown, 318, 238, 326, 248)) << "the centre marker";
+
+    struct Step {
+        int32_t key;
+        float soffs, toffs, rot, sscale, tscale;
+    };
+    const Step steps[] = {
+        {keys.soffs_inc, 1, 0, 0, 1, 1},         {keys.toffs_dec, 1, -1, 0, 1, 1},
+        {keys.rot_inc, 1, -1, 15, 1, 1},         {keys.scale_inc, 1, -1, 15, 1.05f, 1.05f},
+        {keys.sscale_dec, 1, -1, 15, 1.0f, 1.05f}, {keys.tscale_inc, 1, -1, 15, 1.0f, 1.1f},
+    };
+    for (const Step& step : steps) {
+        Tap(step.key);
+        Frame();
+        for (const Face* face : {static_cast<const Face*>(copy), static_cast<const Face*>(Front())}) {
+            EXPECT_EQ(face->soffs, step.soffs) << step.key;
+            EXPECT_EQ(face->toffs, step.toffs) << step.key;
+            EXPECT_EQ(face->rot, step.rot) << step.key;
+            EXPECT_NEAR(face->sscale, step.sscale, 1e-6f) << step.key;
+            EXPECT_NEAR(face->tscale, step.tscale, 1e-6f) << step.key;
+        }
+    }
+    EXPECT_EQ(state().alignmentChangeCount, 6);
+    // Drawn highlighted in the frame after the pick: full brightness, no
+    // fog, so the stripes show their pure colours.
+    shown = Shown();
+    int32_t pure = 0;
+    for (int32_t x = 280; x < 360; ++x) pure += shown[240 * 640 + x] == 0xFF0000 || shown[240 * 640 + x] == 0x0000FF;
+    EXPECT_GT(pure, 20);
+}
+
+TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileTogglingDoNotCount) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(Front());
+    copy->sscale = 0.05f;
+    copy->tscale = 0.1f;
+    Tap(keys.scale_dec);
+    Frame();
+    EXPECT_EQ(copy->sscale, 0.05f);
+    EXPECT_NEAR(copy->tscale, 0.05f, 1e-7f);
+    Tap(keys.sscale_dec);
+    Frame();
+    EXPECT_EQ(copy->sscale, 0.05f);
+
+    // Off and on again with soffs_inc pressed meanwhile: the press is waited
+    // out with the toggle, not applied.
+    Tap(keys.face_edit);
+    Frame();
+    Tap(keys.soffs_inc);
+    Tap(keys.face_edit);
+    Frame();
+    EXPECT_EQ(state().faceEditMode, 1);
+    Frame();
+    EXPECT_EQ(copy->soffs, 0.0f);
+}
+
+TEST_F(PreviewSession, WithNothingUnderTheCentreOnlyTheMarkerAndTheStatisticsShow) {
+    ASSERT_TRUE(Start(view));
+    state().yaw = 180.0f;  // looking away from the cube
+    Tap(keys.face_edit);
+    Frame();
+    Tap(keys.soffs_inc);  // a press with no face picked waits for one
+    Frame();
+    EXPECT_EQ(PickFace(state()), nullptr);
+    const std::vector<uint32_t> shown = Shown();
+    EXPECT_TRUE(AnyWhite(shown, 318, 238, 326, 248)) << "the centre marker";
+    EXPECT_TRUE(AnyWhite(shown, 0, 32, 100, 58)) << "the statistics";
+    EXPECT_FALSE(AnyWhite(shown, 0, 80, 640, 160)) << "no face values";
+    state().yaw = 0.0f;
+    Frame();
+    EXPECT_EQ(CopyOf(Front())->soffs, 1.0f) << "applied in the first frame that has a face";
+}
+
+TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheSavedFile) {
+    view->setRenderMode(RenderMode::Textured);
+    view->render();
+    const std::vector<uint32_t> before = headless::ClientPixels(view->window);
+
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    for (int i = 0; i < 4; ++i) {
+        Tap(keys.soffs_inc);
+        Frame();
+    }
+    headless::SetKeyHeld(platform::vk::Escape, true);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    headless::SetKeyHeld(platform::vk::Escape, false);
+    EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(state().alignmentChangeCount, 4);
+    EXPECT_NE(headless::ClientPixels(view->window), before) << "the textured view was redrawn";
+
+    // The session is one undo step, and the map has changed since it was made.
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->soffs, 0.0f);
+    EXPECT_FALSE(CanUndo(*map));
+    ASSERT_TRUE(Redo(*map));
+    EXPECT_EQ(Front()->soffs, 4.0f);
+
+    testsupport::TemporaryFolder folder("preview");
+    const std::string path = folder.File("aligned.vsp");
+    ASSERT_EQ(SaveMap(map, path.c_str()), 1);
+    Map loaded(path.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    int32_t shifted = 0;
+    for (MapObject* object = loaded.objects; object; object = object->next)
+        for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].soffs == 4.0f;
+    EXPECT_EQ(shifted, 1);
+}
+
+TEST_F(PreviewSession, ASolidDeletedWhileThePreviewIsPausedCutsItsFacesLinksButStillDraws) {
+    MapObject* other = AddCube(0.0f, 300.0f, 300.0f, &stripes.texture);
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(Front());
+    platform::SetFocusWindow(main);
+    map->DeleteObject(ahead);
+    int32_t linked = 0;
+    for (int32_t f = 0; f < state().faceCount; ++f) linked += state().faces[f].sourceFace != nullptr;
+    EXPECT_EQ(linked, 6) << "only the other solid's copies keep their links";
+    EXPECT_EQ(copy->sourceFace, nullptr);
+
+    StartPreview(*map, view->window);
+    Tap(keys.soffs_inc);
+    Frame();
+    EXPECT_EQ(copy->soffs, 1.0f) << "the copy is still edited";
+    EXPECT_EQ(copy->drawnLastFrame, 1) << "and still drawn";
+    for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].soffs, 0.0f);
+}
+
+TEST_F(PreviewSession, AMapClosedWhileThePreviewIsPausedTakesThePreviewWithIt) {
+    ASSERT_TRUE(Start(view));
+    Frame();
+    const platform::WindowHandle window = state().previewWindow;
+    platform::SetFocusWindow(main);
+    ReplaceMap();
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(platform::IsWindowAlive(window));
+    EXPECT_FALSE(PreviewBoard().isOpen());
+    EXPECT_EQ(headless::CursorShowCount(), 0);
+}
+
+TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(Front());
+    Tap(keys.rot_inc);
+    Frame();
+    platform::SetFocusWindow(main);  // paused: undo is open to the map windows
+    // The solid's faces replaced by new ones of other corner counts, as
+    // putting back an older shape does.
+    delete[] ahead->faces;
+    ahead->faces = new Face[1];
+    ahead->faceCount = 1;
+    EXPECT_EQ(copy->sourceFace, nullptr);
+    StartPreview(*map, view->window);
+    Tap(keys.rot_inc);
+    Frame();
+    EXPECT_EQ(copy->rot, 30.0f) << "edited on the copy alone";
+}
+
+TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Tap(keys.rot_inc);
+    Frame();
+    platform::DestroyAppWindow(view->window);
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(PreviewBoard().isOpen());
+    EXPECT_EQ(Front()->rot, 15.0f);
+    EXPECT_EQ(map->viewCount, 0);
+}
+
+TEST_F(PreviewSession, AFaceEditPressThatStartedThePreviewIsNoToggle) {
+    Tap(keys.face_edit);
+    ASSERT_TRUE(Start(view));
+    Frame();
+    EXPECT_EQ(state().faceEditMode, 0);
+}
+
+}  // namespace

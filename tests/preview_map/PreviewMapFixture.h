@@ -1,0 +1,71 @@
+// Preview frames of a real Quake map (e1m1 of the shared data): the map
+// imported once per test with its palette, the font loaded, one thread on
+// the board unless a test asks for more. Skipped without the shared data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RealMap.h"
+#include "TestSupport.h"
+#include "board/Board.h"
+#include "document/Map.h"
+#include "preview/Font.h"
+#include "preview/PreviewRenderer.h"
+#include "preview/PreviewStill.h"
+
+namespace previewmap {
+
+class PreviewOnRealMap : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ResetQuietHeadless();
+        map_ = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/e1m1.map");
+        if (!map_) GTEST_SKIP() << "no shared Quake data";
+        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+    }
+    void TearDown() override {
+        PreviewBoard().SetThreadCount(1);
+        PreviewBoard().SetReferenceRasterizer(false);
+        map_.reset();
+        platform::headless::Reset();
+    }
+
+    Map& map() { return map_->map(); }
+
+    // The views of the preview benchmark: 0 the start as the preview opens
+    // it, 1 turned a quarter back along the corridor, 2 400 units down it.
+    PreviewCamera View(int view) {
+        PreviewCamera camera = StartCamera(map());
+        if (view != 0) camera.yaw -= 90.0f;
+        if (view == 2) camera.position.y += 400.0f;
+        return camera;
+    }
+
+    std::vector<uint32_t> Frame(const PreviewStillOptions& options, int32_t threads = 1, bool reference = false) {
+        PreviewBoard().SetThreadCount(threads);
+        PreviewBoard().SetReferenceRasterizer(reference);
+        return RenderPreviewStill(map(), options);
+    }
+
+    std::unique_ptr<RealMap> map_;
+};
+
+// The first pixel where two frames differ, as "x,y: a vs b", or "" when equal.
+inline std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "%d,%d: %06x vs %06x", static_cast<int>(i % board::kScreenWidth),
+                      static_cast<int>(i / board::kScreenWidth), a[i], b[i]);
+        return text;
+    }
+    return "";
+}
+
+}  // namespace previewmap
