@@ -66,8 +66,11 @@ done
 
 for name in "${failed[@]}"; do
   echo
-  echo "FAIL $name: $logs/$name.log ends:"
-  tail -n 40 "$logs/$name.log"
+  echo "FAIL $name:"
+  # The harness's own complaint and the sanitizer's verdict, then the end of the log.
+  grep -a -m 8 -E "^$name: |ERROR: |SUMMARY: " "$logs/$name.log" || true
+  echo "--- $logs/$name.log ends:"
+  tail -n 60 "$logs/$name.log"
   for input in "$findings/$name"/*; do
     [ -f "$input" ] || continue
     echo "--- $input ($(wc -c <"$input") bytes), as hex:"
