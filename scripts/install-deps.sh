@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing, with
 # apt-get as root or through sudo. Sourced by the other scripts.
 vasp_install_missing_packages() {
-  vasp_install_packages cmake g++ ninja-build qt6-base-dev libgtest-dev libbenchmark-dev
+  vasp_install_packages cmake g++ ninja-build qt6-base-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
 }
 
 # The fuzzing build (fuzz/run.sh): clang and its runtimes, libFuzzer among them.

@@ -21,6 +21,7 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -145,6 +146,8 @@ struct Reader {
     std::vector<unsigned char> buffer;
     size_t position = 0;
     size_t filled = 0;
+    // Where face textures are read from: the map's WAD as found.
+    std::string wadPath;
 
     bool Bytes(void* data, size_t size) {
         if (static_cast<int64_t>(size) > remaining) return false;
@@ -258,8 +261,7 @@ ReadResult ReadFace(MapObject* object, Face& face, Reader& in) {
     if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
         !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
         return ReadResult::Damaged;
-    const char* wad = object->map ? object->map->wadName : "";
-    face.texture = GlobalTextureLibrary().LoadWadTexture(wad, textureName);
+    face.texture = GlobalTextureLibrary().LoadWadTexture(in.wadPath.c_str(), textureName);
     return ReadResult::Ok;
 }
 
@@ -386,6 +388,7 @@ int LoadMap(Map* map) {
     if (!in.StringField(map->wadName, kWadNameField) || !in.Int(map->groupCount) || !in.Int(entityCount) ||
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
+    in.wadPath = FindMapWad(map->wadName, map->name);
 
     for (int32_t i = 0; result == ReadResult::Ok && i < entityCount; ++i) {
         auto* entity = new Entity;
@@ -435,6 +438,7 @@ int LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
+    if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
     return ReadSolid(object, in) == ReadResult::Ok ? 1 : 0;
 }
 

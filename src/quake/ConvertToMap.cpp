@@ -16,6 +16,7 @@
 #include "quake/BrushPolygons.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -103,7 +104,8 @@ void ConvertEntities(QuakeMap& quakeMap, Map* map) {
     CopyString(map->wadName, wadName, sizeof map->wadName);
 }
 
-MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
+// Textures come from the WAD file at `wadPath`, the map's WAD as found.
+MapObject* ConvertBrush(const QuakeBrush& brush, Map* map, const std::string& wadPath,
                         std::unordered_map<std::string, Texture*>& textures) {
     MapObject* object = new MapObject();
     object->map = map;
@@ -145,7 +147,7 @@ MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
         if (found == textures.end())
             found = textures
                         .emplace(source.textureName,
-                                 GlobalTextureLibrary().LoadWadTexture(map->wadName, source.textureName))
+                                 GlobalTextureLibrary().LoadWadTexture(wadPath.c_str(), source.textureName))
                         .first;
         face.texture = found->second;
     }
@@ -160,9 +162,10 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
     LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
+    const std::string wadPath = FindMapWad(map->wadName, map->name);
     std::unordered_map<std::string, Texture*> textures;
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
-        MapObject* object = ConvertBrush(*brush, map, textures);
+        MapObject* object = ConvertBrush(*brush, map, wadPath, textures);
         map->AddObject(object);
         if (object->entity) object->entity->AddBrush(object);
         brush->faces.clear();

@@ -18,7 +18,7 @@ constexpr int kClassLineBufferSize = 127;
 
 void LoadQuakeEntityNames() {
     SetEntityClasses(nullptr, 0);
-    const std::string path = PathInStartDirectory("qentity.lst");
+    const std::string path = FindStartDirectoryFile("qentity.lst");
     FILE* file = OpenRegularFile(path.c_str());  // a pipe must not stall the import
     if (!file) {
         ShowError("Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)",

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/IntrusiveList.h"
+#include "platform/RuntimeFiles.h"
 #include "texture/RegularFile.h"
 #include "texture/TextureName.h"
 
@@ -57,13 +58,18 @@ const uint8_t* EditorPalette() {
 TextureLibrary::TextureLibrary() {
     FillEditorPalette(EditorPaletteStorage());
 
+    // Both files belong in the current directory; an editor started
+    // elsewhere finds them through the runtime file lookup.
+    const std::string texturePath = FindRuntimeFile("", kDefaultTextureName);
+    const std::string palettePath = FindRuntimeFile("", kDefaultPaletteName);
+
     auto* texture = new Texture;
     CopyName(texture->name, kDefaultTextureName);
     uint8_t* pixels = nullptr;
     int32_t width = 0, height = 0;
     // A file that opens but does not read as an image falls back like a
     // missing one.
-    if (CanOpen(kDefaultTextureName) && ReadPcx(kDefaultTextureName, pixels, width, height)) {
+    if (CanOpen(texturePath.c_str()) && ReadPcx(texturePath.c_str(), pixels, width, height)) {
         texture->pixels = pixels;
         texture->width = texture->sourceWidth = width;
         texture->height = texture->sourceHeight = height;
@@ -77,7 +83,7 @@ TextureLibrary::TextureLibrary() {
     head = texture;
     count = 1;
 
-    std::FILE* file = OpenRegularFile(kDefaultPaletteName);
+    std::FILE* file = OpenRegularFile(palettePath.c_str());
     if (file) {
         // A short file leaves the remaining entries black.
         std::memset(palette, 0, sizeof palette);
