@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
+#include "geometry/MapObject.h"
 #include "fuzz/FuzzHarness.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Config.h"
@@ -16,15 +18,42 @@
 #include "preview/Font.h"
 #include "quake/QuakeMap.h"
 
+namespace {
+
+// What tells two imports of one text apart: the counts of the map and of
+// each solid, and the solids' first corners.
+std::string ImportSummary(const Map* map, const std::vector<std::string>& diagnostics) {
+    std::string summary = std::to_string(diagnostics.size());
+    for (const std::string& diagnostic : diagnostics) summary += " " + diagnostic;
+    if (!map) return summary + " no map";
+    summary += " " + std::to_string(map->objectCount) + " " + std::to_string(map->entityCount);
+    for (const MapObject* o = map->objects; o; o = o->next) {
+        summary += " " + std::to_string(o->vertexCount) + "/" + std::to_string(o->faceCount);
+        if (o->vertexCount > 0) summary += "@" + std::to_string(o->vertices[0].x) + "," + std::to_string(o->vertices[0].z);
+    }
+    return summary;
+}
+
+}  // namespace
+
 std::string FuzzMapImport(const uint8_t* data, size_t size) {
     BeginFuzzRun();
-    // The text as File > Import reads it (the file read itself is a plain
-    // whole-file read), then the conversion into a map.
+    // The text read whole, then the conversion into a map.
+    const std::string text = WithFuzzWad(std::string(reinterpret_cast<const char*>(data), size));
     QuakeMap quakeMap("fuzz.map");
-    if (!quakeMap.Parse(WithFuzzWad(std::string(reinterpret_cast<const char*>(data), size)))) return {};
+    std::unique_ptr<Map> map;
+    if (quakeMap.Parse(text)) {
+        map.reset(ConvertToMap(quakeMap));
+        MapInfoLines(*map);
+    }
     DiagnosticsSummary(quakeMap.diagnostics);
-    std::unique_ptr<Map> map(ConvertToMap(quakeMap));
-    MapInfoLines(*map);
+    // File > Import reads the file as it goes and builds the brushes on
+    // worker threads: the same map comes of it.
+    const std::string path = WriteFuzzFile("fuzz.map", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::vector<std::string> diagnostics;
+    const std::unique_ptr<Map> imported(ImportQuakeMap(path.c_str(), &diagnostics));
+    if (ImportSummary(imported.get(), diagnostics) != ImportSummary(map.get(), quakeMap.diagnostics))
+        return "the import and the two-stage reader give different maps";
     return {};
 }
 

@@ -155,6 +155,7 @@ struct Reader {
     std::string wadPath;
 
     bool Bytes(void* data, size_t size) {
+        if (size == 0) return true;  // (data may be null then)
         if (static_cast<int64_t>(size) > remaining) return false;
         if (filled - position >= size) {
             // Most fields lie whole in the buffer.
