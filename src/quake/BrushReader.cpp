@@ -1,6 +1,7 @@
 // Brush blocks: plane lines into plane records, then polygons and welding.
 #include "quake/BrushReader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -66,8 +67,12 @@ bool ReadBrushLines(MapLineReader& reader, BrushLines& lines) {
             const char* p = SkipBlanks(line);
             if ((p[0] == '/' && p[1] == '/') || p[0] == '\n') continue;
             if (p[0] != '(' || !PlaneLineIsComplete(p)) return false;
+            const size_t length = std::strlen(p) + 1;
+            // Lines are found by 32-bit offsets: more than 4 GB of plane
+            // lines in one run is memory the brush cannot have.
+            if (lines.text.size() + length > UINT32_MAX) return false;
             lines.starts.push_back(static_cast<uint32_t>(lines.text.size()));
-            lines.text.append(p, std::strlen(p) + 1);
+            lines.text.append(p, length);
         }
     } catch (const std::bad_alloc&) {
         return false;
