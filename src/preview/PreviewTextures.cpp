@@ -38,6 +38,8 @@ int32_t AspectOfRatio(int32_t ratio, bool wide) {
 uint8_t DownloadTexture(const Texture* texture) {
     using namespace board;
     PreviewRenderer& renderer = Renderer();
+    // A placeholder shows the default texture, which is slot 0 already.
+    if (texture && texture->placeholder) texture = GlobalTextureLibrary().FindTexture(kDefaultTextureName);
     if (!texture || !texture->pixels) return 0;
     for (int32_t i = 0; i < renderer.slotCount; ++i)
         if (strcasecmp(renderer.slots[i].name, texture->name) == 0) return static_cast<uint8_t>(i);

@@ -152,12 +152,17 @@ void TextureLibrary::AddTexture(Texture* texture) {
 
 Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* textureName) {
     Texture* fallback = FindTexture(kDefaultTextureName);
-    if (!textureName || !*textureName || !wadPath || !*wadPath) return fallback;
-    if (Texture* known = FindTexture(textureName)) return known;
+    if (!textureName || !*textureName) return fallback;
+    Texture* known = FindTexture(textureName);
+    if (known == fallback && fallback) return fallback;  // the default texture by its own name
+    // Without a WAD the face shows the default texture even when a texture of
+    // its name came from another one; it keeps its name all the same.
+    if (!wadPath || !*wadPath) return PlaceholderTexture(textureName);
+    if (known) return known;
     // A wad that cannot be opened has no entry, like a texture it does not hold.
     uint64_t lump = 0;
     const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
-    if (!entry) return fallback;
+    if (!entry) return PlaceholderTexture(textureName);
     auto* texture = new Texture;
     CopyName(texture->name, textureName);
     texture->fromWad = 1;
@@ -171,7 +176,7 @@ Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* texture
         uint8_t* pixels = nullptr;
         if (!LastWadDirectory().file().ReadTexture(*entry, width, height, pixels)) {
             delete texture;
-            return fallback;
+            return PlaceholderTexture(textureName);
         }
         texture->pixels = pixels;
         texture->width = texture->sourceWidth = width;
@@ -183,10 +188,25 @@ Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* texture
     return texture;
 }
 
+Texture* TextureLibrary::PlaceholderTexture(const char* textureName) {
+    Texture* fallback = FindTexture(kDefaultTextureName);
+    if (!textureName || !*textureName) return fallback;
+    std::unique_ptr<Texture>& slot = placeholders_[TextureNameKey(textureName)];
+    if (slot) return slot.get();
+    slot.reset(new Texture);
+    CopyName(slot->name, textureName);
+    slot->placeholder = 1;
+    // The default texture is never resampled once the library is made, so
+    // the pixels shared here stay the ones it shows.
+    if (fallback) UseSharedPixels(slot.get(), SharePixels(fallback));
+    return slot.get();
+}
+
 void TextureLibrary::ClearTextures() {
     DeleteList(head);
     count = 0;
     lumps_.clear();
+    placeholders_.clear();
     index_.clear();
     indexedHead_ = nullptr;
     indexedCount_ = 0;

@@ -22,6 +22,11 @@ struct Texture {
     // under different names. Pixels are never changed in place, so sharing
     // them is safe; replacing them (ResampleTexture) drops this record's share.
     std::shared_ptr<uint8_t> sharedPixels;
+    // 1 for a record that only keeps the name of a texture that could not be
+    // read (no WAD, not in it, unreadable): it shows the default texture's
+    // pixels at the default texture's size, so that the face looks as if it
+    // had the default texture while a save or an export writes its name.
+    int32_t placeholder = 0;
 
     Texture() = default;
     Texture(const Texture&) = delete;
@@ -57,8 +62,13 @@ public:
     // record keeps its name once it is in the library.
     Texture* FindTexture(const char* name) const;
     void AddTexture(Texture* texture);
-    // Never null: falls back to the default texture.
+    // Never null. An empty name gives the default texture; a name the WAD
+    // does not give a texture for gives that name's placeholder.
     Texture* LoadWadTexture(const char* wadPath, const char* textureName);
+    // The placeholder of a name (compared without regard to case), made the
+    // first time it is asked for. Placeholders are not in the list: FindTexture
+    // never gives one, so a texture the WAD holds later is read from it.
+    Texture* PlaceholderTexture(const char* textureName);
     void ClearTextures();
 
     Texture* head = nullptr;
@@ -78,6 +88,8 @@ private:
     // Wad lumps already decoded (FindWadTexture's lump number -> the fitted
     // pixels), for textures of one lump under several names.
     std::unordered_map<uint64_t, SharedTexturePixels> lumps_;
+    // Folded name -> that name's placeholder, owned here.
+    std::unordered_map<std::string, std::unique_ptr<Texture>> placeholders_;
 };
 
 // Makes the record's pixels shareable (see Texture::sharedPixels) and returns them.

@@ -129,7 +129,8 @@ protected:
                 if (face.texture == "vsp_brick" || face.texture == "VSP_METAL1") {
                     face.fromWad = 1;
                 } else {
-                    face.texture.clear();
+                    // The default texture as no name; a name the WAD lacks kept.
+                    if (face.texture == "default.t3d") face.texture.clear();
                     face.fromWad = 0;
                 }
             }
@@ -251,13 +252,17 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     EXPECT_EQ(rough->faces[0].soffs, 0.03f);
     EXPECT_EQ(rough->faces[1].indices[1], 3);
 
-    // Textures: found in the WAD, or the default texture.
+    // Textures: found in the WAD, or the default texture; a name the WAD
+    // lacks shows the default texture and keeps the name.
     Texture* fallback = GlobalTextureLibrary().FindTexture(kDefaultTextureName);
     ASSERT_NE(rough->faces[0].texture, nullptr);
     EXPECT_STRCASEEQ(rough->faces[0].texture->name, "vsp_brick");
     EXPECT_EQ(rough->faces[0].texture->fromWad, 1);
     EXPECT_EQ(rough->faces[1].texture, fallback);
-    EXPECT_EQ(rough->faces[2].texture, fallback);
+    ASSERT_NE(rough->faces[2].texture, nullptr);
+    EXPECT_STREQ(rough->faces[2].texture->name, "no_such_texture");
+    EXPECT_EQ(rough->faces[2].texture->placeholder, 1);
+    EXPECT_EQ(rough->faces[2].texture->pixels, fallback->pixels);
     EXPECT_EQ(rough->faces[3].texture, fallback);
     EXPECT_STRCASEEQ(owned->faces[0].texture->name, "vsp_metal1");
     EXPECT_EQ(owned->faces[0].texture, owned->faces[3].texture);  // one record, shared

@@ -216,6 +216,23 @@ TEST_F(PreviewRenderer, TexturesOfOneNameShareASlotWhicheverLibraryTheyComeFrom)
     EXPECT_EQ(slots[2].startAddress, slots[1].startAddress + slots[1].size);
 }
 
+TEST_F(PreviewRenderer, FacesWhoseTextureWasNotFoundShareTheDefaultTexturesSlot) {
+    // Two names the map's WAD did not give: each keeps its name and shows the
+    // default texture, downloaded once in slot 0.
+    TextureLibrary& library = GlobalTextureLibrary();
+    Texture* lost = library.PlaceholderTexture("preview_lost1");
+    MapObject* cube = AddCube(0.0f, 300.0f, 0.0f, lost);
+    cube->faces[1].texture = library.PlaceholderTexture("preview_lost2");
+    cube->faces[2].texture = &white.texture;
+    OpenScene();
+    EXPECT_EQ(Renderer().slotCount, 2);  // the default texture and white
+    EXPECT_STREQ(Renderer().slots[0].name, kDefaultTextureName);
+    for (int32_t f = 0; f < state().faceCount; ++f) {
+        const Face& face = state().faces[f];
+        EXPECT_EQ(face.textureSlot, face.texture == &white.texture ? 1 : 0) << f;
+    }
+}
+
 TEST_F(PreviewRenderer, SizesTheBoardCannotTakeBeepAndShowTheDefaultTexture) {
     struct Case {
         int32_t width, height;

@@ -3,6 +3,8 @@
 // hold, which the export replaces and reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
+#include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
+#include "texture/TextureLibrary.h"
 
 namespace {
 
@@ -42,7 +46,92 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Every face's texture name, sorted (saving and loading reverse the order).
+std::vector<std::string> FaceTextureNames(const Map& map) {
+    std::vector<std::string> names;
+    for (const MapObject* object = map.objects; object; object = object->next)
+        for (int32_t f = 0; f < object->faceCount; ++f)
+            names.push_back(object->faces[f].texture ? object->faces[f].texture->name : "(none)");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A box from (x, 0, 0) to (x + 64, 64, 64) with its six planes, as a brush block.
+std::string BoxBrush(int x, const std::vector<std::string>& textures) {
+    const std::string a = std::to_string(x), b = std::to_string(x + 64);
+    const std::string planes[6] = {
+        "( " + a + " 64 64 ) ( " + b + " 64 64 ) ( " + b + " 0 64 ) ",
+        "( " + a + " 0 0 ) ( " + b + " 0 0 ) ( " + b + " 64 0 ) ",
+        "( " + a + " 0 64 ) ( " + b + " 0 64 ) ( " + b + " 0 0 ) ",
+        "( " + b + " 64 64 ) ( " + a + " 64 64 ) ( " + a + " 64 0 ) ",
+        "( " + a + " 64 64 ) ( " + a + " 0 64 ) ( " + a + " 0 0 ) ",
+        "( " + b + " 0 64 ) ( " + b + " 64 64 ) ( " + b + " 64 0 ) ",
+    };
+    std::string text = "{\n";
+    for (int i = 0; i < 6; ++i) text += planes[i] + textures[static_cast<size_t>(i) % textures.size()] + " 0 0 0 1 1\n";
+    return text + "}\n";
+}
+
 }  // namespace
+
+TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
+    // The map names a WAD that is not there: every named face shows the
+    // default texture, and keeps its name through the .vsp file and the
+    // export; the default texture's own name and an empty one stay as they are.
+    std::filesystem::create_directory(Path("maps"));
+    const std::string source = Write("maps/lost.map", "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/lost.wad\"\n" +
+                                                          BoxBrush(0, {"LOST_BRICK1", "lost_metal2", "default.t3d"}) +
+                                                          BoxBrush(128, {"lost_sky4"}) + "}\n");
+    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    ASSERT_NE(imported, nullptr);
+    const std::vector<std::string> names = FaceTextureNames(*imported);
+    std::vector<std::string> expected;
+    for (const char* name : {"LOST_BRICK1", "lost_metal2", "default.t3d"}) expected.insert(expected.end(), 2, name);
+    expected.insert(expected.end(), 6, "lost_sky4");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    const Texture* fallback = GlobalTextureLibrary().FindTexture(kDefaultTextureName);
+    for (const MapObject* object = imported->objects; object; object = object->next)
+        for (int32_t f = 0; f < object->faceCount; ++f) {
+            const Texture* texture = object->faces[f].texture;
+            EXPECT_EQ(texture->pixels, fallback->pixels) << texture->name;
+            EXPECT_EQ(texture->width, fallback->width);
+            EXPECT_EQ(texture->height, fallback->height);
+        }
+
+    const std::string saved = Path("maps/lost.vsp");
+    ASSERT_EQ(SaveMap(imported, saved.c_str()), 1);
+    delete imported;
+    {
+        Map loaded(saved.c_str());
+        ASSERT_EQ(LoadMap(&loaded), 1);
+        EXPECT_EQ(FaceTextureNames(loaded), names);
+        const std::string exported = Path("maps/again.map");
+        ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
+        Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(FaceTextureNames(*again), names);
+        delete again;
+    }
+
+    // With the WAD in place the same file shows the real textures.
+    std::filesystem::create_directory(Path("gfx"));
+    testsupport::WriteWholeFile(Path("gfx/lost.wad"),
+                                fixture::EncodeWad({{"lost_brick1", 16}, {"lost_metal2", 32}, {"lost_sky4", 64}}));
+    Map loaded(saved.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    EXPECT_EQ(FaceTextureNames(loaded), names);
+    for (const MapObject* object = loaded.objects; object; object = object->next)
+        for (int32_t f = 0; f < object->faceCount; ++f) {
+            const Texture* texture = object->faces[f].texture;
+            if (texture == fallback) continue;
+            EXPECT_EQ(texture->placeholder, 0) << texture->name;
+            EXPECT_EQ(texture->fromWad, 1) << texture->name;
+            const std::string name = texture->name;
+            EXPECT_EQ(texture->width, name == "LOST_BRICK1" ? 16 : name == "lost_metal2" ? 32 : 64) << name;
+        }
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+}
 
 TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
     const std::string source = Write("level.map",

@@ -221,12 +221,13 @@ TEST(ReadWadTexture, DamagedFilesFailWithoutReadingOutside) {
             EXPECT_EQ(second.pixels, Pattern(16, 16, 2));
         }
 
-        // Through the library, a damaged texture is the default one.
+        // Through the library, a damaged texture shows the default one.
         ScopedWorkingDirectory dir;
         WriteBytes("test.wad", wad);
         TextureLibrary library;
         Texture* texture = library.LoadWadTexture("test.wad", "first");
-        EXPECT_EQ(texture == library.FindTexture("default.t3d"), damage.firstReadable == 0);
+        EXPECT_EQ(texture->placeholder == 1, damage.firstReadable == 0);
+        EXPECT_EQ(texture->pixels == library.FindTexture("default.t3d")->pixels, damage.firstReadable == 0);
     }
 }
 
@@ -301,7 +302,7 @@ TEST(TextureFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
          }},
         {"LoadWadTexture", [] {
              TextureLibrary library;
-             return library.LoadWadTexture("pipe", "brick") == library.FindTexture("default.t3d");
+             return library.LoadWadTexture("pipe", "brick")->placeholder == 1;
          }},
         {"ReadPcx", [] {
              int32_t width = 0, height = 0;

@@ -8,6 +8,7 @@
 
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
+#include "texture/TextureName.h"
 #include "texture/WadFile.h"
 
 namespace {
@@ -175,31 +176,72 @@ TEST(TextureLibrary, LoadWadTextureReadsOnceAndFits) {
     EXPECT_EQ(library.count, 3);
 }
 
-TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefault) {
+TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
     ScopedWorkingDirectory dir;
     WriteBytes("test.wad", BuildWad({TextureLump("brick", 16, 16), {"notatex", 0x42, Bytes(64, 3)}}));
     TextureLibrary library;
     Texture* fallback = library.head;
-    ASSERT_NE(library.LoadWadTexture("test.wad", "brick"), fallback);
-    struct Case {
+    Texture* brick = library.LoadWadTexture("test.wad", "brick");
+    ASSERT_NE(brick, fallback);
+    // No name, or the default texture's own: the default texture itself.
+    struct Unnamed {
         const char* wad;
         const char* name;
     };
-    const Case cases[] = {
-        {"", "brick"},          // an empty wad path, even for a texture already loaded
-        {nullptr, "brick"},
-        {"test.wad", ""},       // no name
-        {"test.wad", nullptr},
-        {"missing.wad", "stone"},
-        {"test.wad", "stone"},  // not in the wad
-        {"test.wad", "notatex"},  // not a texture entry
-        {".", "stone"},         // a directory
-    };
-    for (const Case& c : cases) {
+    const Unnamed unnamed[] = {{"test.wad", ""}, {"test.wad", nullptr}, {"", nullptr},
+                               {"test.wad", "default.t3d"}, {"", "DEFAULT.T3D"}, {"missing.wad", "Default.t3d"}};
+    for (const Unnamed& c : unnamed) {
         SCOPED_TRACE(testing::Message() << (c.wad ? c.wad : "null") << " " << (c.name ? c.name : "null"));
         EXPECT_EQ(library.LoadWadTexture(c.wad, c.name), fallback);
     }
+    // A name without its texture: a placeholder of that name that shows the
+    // default texture, one per name whatever its case.
+    struct Named {
+        const char* wad;
+        const char* name;
+    };
+    const Named named[] = {
+        {"", "brick"},  // an empty wad path, even for a texture already loaded
+        {nullptr, "Brick"},
+        {"missing.wad", "stone"},
+        {"test.wad", "STONE"},    // not in the wad
+        {"test.wad", "notatex"},  // not a texture entry
+        {".", "stone"},           // a directory
+    };
+    for (const Named& c : named) {
+        SCOPED_TRACE(testing::Message() << (c.wad ? c.wad : "null") << " " << c.name);
+        Texture* placeholder = library.LoadWadTexture(c.wad, c.name);
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_NE(placeholder, fallback);
+        EXPECT_NE(placeholder, brick);
+        EXPECT_EQ(placeholder->placeholder, 1);
+        EXPECT_EQ(placeholder->fromWad, 0);
+        EXPECT_EQ(TextureNameKey(placeholder->name), TextureNameKey(c.name));
+        EXPECT_EQ(placeholder->pixels, fallback->pixels);
+        EXPECT_EQ(placeholder->width, fallback->width);
+        EXPECT_EQ(placeholder->height, fallback->height);
+        EXPECT_EQ(placeholder->sourceWidth, fallback->sourceWidth);
+        EXPECT_EQ(placeholder->sourceHeight, fallback->sourceHeight);
+        EXPECT_EQ(library.PlaceholderTexture(c.name), placeholder);
+    }
+    EXPECT_EQ(library.LoadWadTexture("missing.wad", "stone"), library.LoadWadTexture("test.wad", "Stone"));
+    // Placeholders are not in the list: the list holds what was read.
     EXPECT_EQ(library.count, 2);
+    EXPECT_EQ(library.FindTexture("stone"), nullptr);
+    EXPECT_EQ(library.FindTexture("brick"), brick);
+
+    // Once the wad holds the texture it is read, and the placeholder stays
+    // for whatever still points at it.
+    Texture* placeholder = library.LoadWadTexture("test.wad", "stone");
+    WriteBytes("later.wad", BuildWad({TextureLump("stone", 32, 16, 5)}));
+    Texture* stone = library.LoadWadTexture("later.wad", "stone");
+    EXPECT_NE(stone, placeholder);
+    EXPECT_EQ(stone->placeholder, 0);
+    EXPECT_EQ(stone->fromWad, 1);
+    EXPECT_EQ(stone->width, 32);
+    EXPECT_STREQ(placeholder->name, "stone");  // the first spelling asked for
+    EXPECT_EQ(placeholder->pixels, fallback->pixels);
+    EXPECT_EQ(library.count, 3);
 }
 
 TEST(BrightenedColourTable, AddsGammaAndClamps) {

@@ -246,8 +246,9 @@ TEST(WadDirectoryCache, LibraryPicksUpWhatTheWadGains) {
     Texture* fallback = library.head;
     Texture* first = library.LoadWadTexture("test.wad", "first");
     ASSERT_NE(first, fallback);
-    // A name the wad lacks is not remembered as missing.
-    EXPECT_EQ(library.LoadWadTexture("test.wad", "later"), fallback);
+    // A name the wad lacks is not remembered as missing: its placeholder
+    // stands in until the wad holds it.
+    EXPECT_EQ(library.LoadWadTexture("test.wad", "later"), library.PlaceholderTexture("later"));
     WriteBytes("test.wad", BuildWad({TextureLump("later", 16, 16, 2), TextureLump("first", 4, 4, 3)}));
     Texture* later = library.LoadWadTexture("test.wad", "LATER");
     ASSERT_NE(later, fallback);
@@ -258,8 +259,9 @@ TEST(WadDirectoryCache, LibraryPicksUpWhatTheWadGains) {
     EXPECT_EQ(library.LoadWadTexture("test.wad", "first"), first);
     EXPECT_EQ(library.LoadWadTexture("other.wad", "FIRST"), first);
     EXPECT_EQ(first->width, 8);
-    // The empty wad path gives the default texture, loaded name or not.
-    EXPECT_EQ(library.LoadWadTexture("", "first"), fallback);
+    // The empty wad path shows the default texture, loaded name or not.
+    EXPECT_EQ(library.LoadWadTexture("", "first"), library.PlaceholderTexture("first"));
+    EXPECT_EQ(library.PlaceholderTexture("first")->pixels, fallback->pixels);
     EXPECT_EQ(library.count, 3);
 }
 
