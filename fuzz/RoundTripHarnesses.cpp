@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/Entity.h"
@@ -180,6 +181,26 @@ std::string ExportAndImport(Map& map, ExportChanges& changes, QuakeMap& again, s
     return {};
 }
 
+// Whether the export writes two keys of one entity (or of the world) the same.
+bool KeysMergeInExport(const Map& map) {
+    auto merge = [](const std::vector<std::string>& keys) {
+        std::unordered_set<std::string> written;
+        int32_t replaced = 0;
+        for (const std::string& key : keys)
+            if (!written.insert(ExportKeyField(key.c_str(), replaced)).second) return true;
+        return false;
+    };
+    std::vector<std::string> keys;
+    for (const auto& pair : map.worldPairs)
+        if (!IsWorldHeaderKey(pair.first.c_str())) keys.push_back(pair.first);
+    if (merge(keys)) return true;
+    for (const Entity* entity = map.entities; entity; entity = entity->next) {
+        keys.assign(entity->keys, entity->keys + entity->pairCount);
+        if (merge(keys)) return true;
+    }
+    return false;
+}
+
 std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 }  // namespace
@@ -217,13 +238,12 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     if (onWholeUnits && !second.diagnostics.empty())
         return "the export has a brush that fails: " + second.diagnostics[0];
     counts.objects += static_cast<int32_t>(second.diagnostics.size());
-    // Characters the export replaced can make a key read back as another,
-    // "classname" among them, which can turn the world into an entity.
-    const bool replaced = changes.replacedCharacters > 0;
+    // Every key reads back as the export wrote it, so the entities come back;
+    // only two keys that the export's replacements make equal merge into one
+    // pair.
     Compared compared;
-    compared.entities = !replaced;
-    compared.pairs = !replaced;
-    compared.geometry = onWholeUnits && !replaced && changes.planes.brushesLeftOut == 0 &&
+    compared.pairs = !KeysMergeInExport(loaded);
+    compared.geometry = onWholeUnits && changes.planes.brushesLeftOut == 0 &&
                         changes.planes.facesWithoutArea == 0 && changes.planes.facesFitted == 0;
     return CompareCounts("export and import", expected, counts, compared);
 }

@@ -91,10 +91,10 @@ void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t& replaced)
     out += "}\n";
 }
 
-// A key, value or WAD name as a .MAP line can hold it: a double quote would
-// end the field and a control character (CR, LF) the line, so they become
-// ' and a blank. `replaced` counts the characters changed.
-std::string LineField(const char* text, int32_t& replaced) {
+// A value or WAD name as a .MAP line can hold it: a double quote would end
+// the field and a control character (CR, LF) the line, so they become ' and a
+// blank. `replaced` counts the characters changed.
+std::string ValueField(const char* text, int32_t& replaced) {
     std::string field = text ? text : "";
     for (char& c : field) {
         const unsigned char byte = static_cast<unsigned char>(c);
@@ -110,10 +110,25 @@ std::string LineField(const char* text, int32_t& replaced) {
 }
 
 void AppendPair(std::string& out, const char* key, const char* value, int32_t& replaced) {
-    Append(out, "\"%s\" \"%s\"\n", LineField(key, replaced).c_str(), LineField(value, replaced).c_str());
+    Append(out, "\"%s\" \"%s\"\n", ExportKeyField(key, replaced).c_str(), ValueField(value, replaced).c_str());
 }
 
 }  // namespace
+
+std::string ExportKeyField(const char* key, int32_t& replaced) {
+    std::string field = key ? key : "";
+    for (char& c : field) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"') {
+            c = '\'';
+            ++replaced;
+        } else if (byte <= 0x20 || byte == 0x7F) {
+            c = '_';
+            ++replaced;
+        }
+    }
+    return field;
+}
 
 // "%f" writes a decimal point here even when the process runs in a locale
 // with a decimal comma.
@@ -166,7 +181,8 @@ std::string ChangesText(const ExportChanges& changes) {
                 "with fewer than 4 faces that bound anything left out.");
     AppendCount(text, changes.planes.facesWithoutArea, "face", "faces", "without area left out.");
     AppendCount(text, changes.replacedCharacters, "character", "characters",
-                "in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
+                "in keys, values or the WAD name replaced (\" by ', blanks and control characters in keys by _, "
+                "other control characters by blanks).");
     AppendCount(text, changes.replacedInTextureNames, "character", "characters",
                 "in texture names replaced by _ (blanks, line ends and }).");
     return text.empty() ? text : "The map was exported with these changes:" + text;

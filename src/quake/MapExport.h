@@ -15,6 +15,12 @@ struct ExportChanges {
     int32_t replacedInTextureNames = 0;
 };
 
+// A key as an exported pair line holds it. The reader takes a key to end at
+// the first blank and a field at a double quote, so a blank or a control
+// character becomes '_' and a double quote ' (a value keeps its blanks).
+// `replaced` counts the characters changed.
+std::string ExportKeyField(const char* key, int32_t& replaced);
+
 // The whole .MAP text of the map, as ExportMap writes it; the plane points
 // written are stored back into the faces.
 std::string ExportMapText(Map& map, ExportChanges& changes);

@@ -180,10 +180,14 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
 TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     fixture::MapRecord record;
     record.wad = "gfx/\"base\".wad";
-    fixture::EntityRecord entity;
-    entity.pairs = {{"classname", "info_\"null\""}, {"message", "two\nlines\r"}, {"tab\tkey", "x\x7fy"}};
-    record.entities.push_back(entity);
-    record.worldPairs = {{"message", "say \"hi\"\n"}};
+    fixture::EntityRecord light;
+    light.pairs = {{"classname", "info_\"null\""}, {"message", "two\nlines\r"}, {"tab\tkey", "x\x7fy"}, {"my key", "a b"}};
+    // A key that a blank after its quote would turn into "classname", which
+    // would make this entity the world.
+    fixture::EntityRecord trap;
+    trap.pairs = {{"classname\"\x19\x19", "worldspawn"}, {"origin", "0 0 0"}};
+    record.entities = {trap, light};
+    record.worldPairs = {{"message", "say \"hi\"\n"}, {"sounds\t", "4"}};
     const std::string path = Write("strings.vsp", fixture::Encode(record).data);
     Map map(path.c_str());
     ASSERT_EQ(LoadMap(&map), 1);
@@ -191,34 +195,54 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     const std::string exported = Path("strings.map");
     ASSERT_EQ(ExportMap(&map, exported.c_str()), 1);
     // Quotes: 2 in the WAD name, 2 in the classname, 2 in the world's
-    // message; control characters: CR and LF in the entity's message, a tab
-    // and a delete, the world message's LF.
+    // message, 1 in the trap's key; control characters in values: CR and LF
+    // in the entity's message, a delete, the world message's LF; blanks and
+    // control characters in keys: a tab, a space, the trap's two, the
+    // world's tab.
     ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
     EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
               "The map was exported with these changes:\n"
-              "11 characters in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
+              "16 characters in keys, values or the WAD name replaced (\" by ', blanks and control characters in "
+              "keys by _, other control characters by blanks).");
     const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> expected = {"{",
                                                "\"classname\" \"worldspawn\"",
                                                "\"wad\" \"gfx/'base'.wad\"",
                                                "\"message\" \"say 'hi' \"",
+                                               "\"sounds_\" \"4\"",
                                                "}",
                                                "{",
                                                "\"classname\" \"info_'null'\"",
                                                "\"message\" \"two lines \"",
-                                               "\"tab key\" \"x y\"",
+                                               "\"tab_key\" \"x y\"",
+                                               "\"my_key\" \"a b\"",
+                                               "}",
+                                               "{",
+                                               "\"classname'__\" \"worldspawn\"",
+                                               "\"origin\" \"0 0 0\"",
                                                "}"};
     EXPECT_EQ(lines, expected);
 
+    // Every key reads back as written: both entities stay entities.
     Map* again = ImportQuakeMap(exported.c_str(), nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->wadName, "gfx/'base'.wad");
-    ASSERT_EQ(again->entityCount, 1);
-    EXPECT_STREQ(again->entities->classname, "info_'null'");
-    // (A key cannot hold a blank: the third pair reads back as another.)
-    ASSERT_EQ(again->entities->pairCount, 3);
-    EXPECT_STREQ(again->entities->keys[1], "message");
-    EXPECT_STREQ(again->entities->values[1], "two lines ");
+    const std::vector<std::pair<std::string, std::string>> worldPairs = {{"message", "say 'hi' "}, {"sounds_", "4"}};
+    EXPECT_EQ(again->worldPairs, worldPairs);
+    ASSERT_EQ(again->entityCount, 2);
+    const Entity* readLight = again->entities;
+    const Entity* readTrap = readLight->next;
+    EXPECT_STREQ(readLight->classname, "info_'null'");
+    ASSERT_EQ(readLight->pairCount, 4);
+    const char* const keys[] = {"classname", "message", "tab_key", "my_key"};
+    const char* const values[] = {"info_'null'", "two lines ", "x y", "a b"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(readLight->keys[i], keys[i]);
+        EXPECT_STREQ(readLight->values[i], values[i]);
+    }
+    ASSERT_EQ(readTrap->pairCount, 2);
+    EXPECT_STREQ(readTrap->keys[0], "classname'__");
+    EXPECT_STREQ(readTrap->values[0], "worldspawn");
     delete again;
 }
