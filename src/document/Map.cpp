@@ -21,10 +21,7 @@ Map::~Map() {
     ClearFaceSelection();
     if (closeViews) closeViews(*this);
     DeleteAllEntities();
-    if (bspTree) {
-        DeleteBSPTree(bspTree);
-        bspTree = nullptr;
-    }
+    DropBSPTree(*this);
     DeleteAllObjects();
 }
 
@@ -187,11 +184,14 @@ int32_t Map::CountVisibleFaces() const {
 bool IsWorldHeaderKey(const char* key) { return strcasecmp(key, "classname") == 0 || strcasecmp(key, "wad") == 0; }
 
 void BuildBSP(Map& map) {
-    if (map.bspTree) {
-        DeleteBSPTree(map.bspTree);
-        map.bspTree = nullptr;
-    }
+    DropBSPTree(map);
     map.bspTree = BuildBSPTree(map.objects);
+}
+
+void DropBSPTree(Map& map) {
+    if (!map.bspTree) return;
+    DeleteBSPTree(map.bspTree);
+    map.bspTree = nullptr;
 }
 
 void CopyString(char* destination, const char* source, int size) {

@@ -123,6 +123,10 @@ public:
 
 // Builds the BSP tree of the map's faces into map.bspTree, replacing an earlier one.
 void BuildBSP(Map& map);
+// Destroys the map's BSP tree, if it has one. The tree refers to the faces it
+// was built from, so every edit of the solids drops it (the undo history,
+// which sees every edit, does so); the next BSP command builds a new one.
+void DropBSPTree(Map& map);
 
 // The four Map Information lines, formatted as the dialog shows them.
 std::array<std::string, 4> MapInfoLines(const Map& map);

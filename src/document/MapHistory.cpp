@@ -64,6 +64,7 @@ bool Commit(Map& map, MapHistory& history) {
     const SelectionRecord before = history.hasPendingSelection ? history.pendingSelection : CaptureSelection(map);
     Step step;
     if (!history::MakeStep(map, history.shadow, before, step)) return false;
+    if (!step.objects.empty()) DropBSPTree(map);
 
     // A new step drops the steps that could have been redone, and what saves
     // did at the positions they led to.
@@ -131,6 +132,11 @@ bool Move(Map& map, bool undo) {
         return false;
     }
     if (arriveSave) history::ApplySave(map, history->shadow, *arriving, true);
+    // Solids put back, or a save's snap taken off or put on again, may give
+    // them other faces than the tree was built from.
+    const bool solidsChanged = !step.objects.empty() || (leaveSave && !leaving->objects.empty()) ||
+                               (arriveSave && !arriving->objects.empty());
+    if (solidsChanged) DropBSPTree(map);
     if (undo)
         --history->applied;
     else

@@ -109,6 +109,47 @@ TEST_F(MapHistoryTest, DeletingAnOwnerAndItsBrushComesBackWithOrderOwnersAndSele
     EXPECT_EQ(MapFingerprint(*map), before);
 }
 
+TEST_F(MapHistoryTest, EveryChangeOfTheSolidsDropsTheBSPTree) {
+    // The tree refers to the faces it was built from: an edit, undo or redo
+    // that changes a solid (deleting one frees its faces) leaves no tree
+    // behind; a change of entities alone, or an edit that changes nothing,
+    // keeps it.
+    struct Case {
+        const char* what;
+        std::function<void(MapHistoryTest&)> act;
+        bool keepsTree;
+    };
+    const Case cases[] = {
+        {"delete a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.map->DeleteObject(t.a); }, false},
+        {"move a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.a->Move(8, 0, 0); }, false},
+        {"hide a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.a->hidden = 1; }, false},
+        {"change outside a step",
+         [](MapHistoryTest& t) {
+             { EditScope edit(*t.map); }  // the history begins
+             t.map->DeleteObject(t.a);
+             HasUnsavedChanges(*t.map);
+         },
+         false},
+        {"change a pair", [](MapHistoryTest& t) { EditScope edit(*t.map); t.light->AddPair("light", "300"); }, true},
+        {"change nothing", [](MapHistoryTest& t) { EditScope edit(*t.map); }, true},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.what);
+        NewMap();
+        BuildBSP(*map);
+        ASSERT_NE(map->bspTree, nullptr);
+        step.act(*this);
+        EXPECT_EQ(map->bspTree == nullptr, !step.keepsTree);
+        if (!CanUndo(*map)) continue;
+        BuildBSP(*map);
+        ASSERT_TRUE(Undo(*map));
+        EXPECT_EQ(map->bspTree == nullptr, !step.keepsTree) << "undo";
+        BuildBSP(*map);
+        ASSERT_TRUE(Redo(*map));
+        EXPECT_EQ(map->bspTree == nullptr, !step.keepsTree) << "redo";
+    }
+}
+
 TEST_F(MapHistoryTest, ItemsThatChangePlaceInTheirListGoBackToIt) {
     const std::string before = MapFingerprint(*map);
     {

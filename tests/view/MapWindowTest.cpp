@@ -547,6 +547,23 @@ TEST_F(MapWindowTest, BuildBspIdRunsTheBuildThoughTheItemIsGrayed) {
     EXPECT_NE(map->bspTree, nullptr);
 }
 
+TEST_F(MapWindowTest, DeleteAndUndoDropTheBSPTreeThatReferredToTheFaces) {
+    OpenView(*map, ViewKind::Top);
+    const platform::WindowHandle window = map->views->window;
+    AddCube(0, 0, 0);
+    map->SelectObject(AddCube(200, 0, 0));
+    Send(window, MessageType::Command, CmdBuildBSP);
+    ASSERT_NE(map->bspTree, nullptr);
+    Key(window, vk::Delete);
+    EXPECT_EQ(map->objectCount, 1);
+    EXPECT_EQ(map->bspTree, nullptr);
+    Send(window, MessageType::Command, CmdBuildBSP);
+    ASSERT_NE(map->bspTree, nullptr);
+    Send(window, MessageType::Command, CmdUndo);
+    EXPECT_EQ(map->objectCount, 2);
+    EXPECT_EQ(map->bspTree, nullptr);
+}
+
 TEST_F(MapWindowTest, WithoutACurrentMapAWindowsInputDoesNothing) {
     OpenView(*map, ViewKind::Top);
     MapView* view = map->views;
