@@ -13,7 +13,6 @@
 #include "fuzz/FuzzHarness.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/MapObject.h"
-#include "geometry/VectorMath.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 
@@ -47,18 +46,6 @@ struct Compared {
     bool geometry = true;  // objects owned and faces (objects are always compared)
     bool pairs = true;
 };
-
-// Whether every vertex of the map lies on whole units, where the save's snap
-// leaves it.
-bool OnWholeUnits(const Map& map) {
-    for (const MapObject* object = map.objects; object; object = object->next) {
-        for (int32_t i = 0; i < object->vertexCount; ++i) {
-            const Vertex& v = object->vertices[i];
-            if (RoundToInteger(v.x) != v.x || RoundToInteger(v.y) != v.y || RoundToInteger(v.z) != v.z) return false;
-        }
-    }
-    return true;
-}
 
 // Empty when the counts agree; otherwise the first that differs.
 std::string CompareCounts(const char* stage, const MapCounts& before, const MapCounts& after, Compared compared) {
@@ -211,7 +198,6 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     if (!first.Parse(WithFuzzWad(Text(data, size)))) return {};
     std::unique_ptr<Map> imported(ConvertToMap(first));
     const MapCounts importedCounts = CountMap(*imported);
-    const bool onWholeUnits = OnWholeUnits(*imported);
 
     // The .vsp file keeps everything: the same counts come back.
     const std::string path = FuzzPath("roundtrip.vsp");
@@ -230,21 +216,20 @@ std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     MapCounts expected = loadedCounts;
     expected.objects -= changes.planes.brushesLeftOut;
     MapCounts counts = CountMap(*reimported);
-    // Solids whose corners were whole units already come back as they were.
-    // The save's snap to whole units can bend any other solid, flatten a face
-    // onto another's plane or turn it inside out: its brush may then come
-    // back with other faces, or fail to build, but never without its
-    // diagnostic.
-    if (onWholeUnits && !second.diagnostics.empty())
-        return "the export has a brush that fails: " + second.diagnostics[0];
+    // The save's snap to whole units can bend a solid, flatten a face onto
+    // another's plane or turn it inside out: its brush may then come back
+    // with fewer faces, or fail to build, but never without the export
+    // saying so.
+    if (second.diagnostics.size() > static_cast<size_t>(changes.planes.brushesNotReadBack))
+        return "the export has a brush that fails and says nothing of it: " + second.diagnostics[0];
     counts.objects += static_cast<int32_t>(second.diagnostics.size());
     // Every key reads back as the export wrote it, so the entities come back;
     // only two keys that the export's replacements make equal merge into one
     // pair.
     Compared compared;
     compared.pairs = !KeysMergeInExport(loaded);
-    compared.geometry = onWholeUnits && changes.planes.brushesLeftOut == 0 &&
-                        changes.planes.facesWithoutArea == 0 && changes.planes.facesFitted == 0;
+    compared.geometry = changes.planes.brushesLeftOut == 0 && changes.planes.facesWithoutArea == 0 &&
+                        changes.planes.brushesNotReadBack == 0;
     return CompareCounts("export and import", expected, counts, compared);
 }
 

@@ -18,6 +18,8 @@
 #include <cmath>
 
 #include "geometry/MapObject.h"
+#include "platform/WorkerThreads.h"
+#include "quake/ExportReadBack.h"
 #include "quake/LatticePlane.h"
 #include "quake/PlaneSearch.h"
 #include "quake/WrittenPlanes.h"
@@ -376,9 +378,16 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
             brush.written = false;
             brush.planes.clear();
             ++counts.brushesLeftOut;
-        } else {
-            counts.facesWithoutArea += withoutArea;
+            continue;
         }
+        counts.facesWithoutArea += withoutArea;
     }
+    // Written anyway when it will not read back whole: the text is what the
+    // mapper had, and a compiler may still take it. Brushes are built apart
+    // from each other, so the check shares them out among the cores.
+    ParallelFor(brushes.size(), 64, [&brushes](size_t begin, size_t end) {
+        for (size_t o = begin; o < end; ++o) brushes[o].readsBackWhole = ReadsBackWhole(brushes[o]);
+    });
+    for (const ExportedBrush& brush : brushes) counts.brushesNotReadBack += brush.readsBackWhole ? 0 : 1;
     return brushes;
 }

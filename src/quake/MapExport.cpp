@@ -3,6 +3,7 @@
 // points of its plane (ExportPlanes.h).
 #include "quake/MapExport.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -15,19 +16,11 @@
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "quake/ExportPlanes.h"
+#include "quake/ExportReadBack.h"
 #include "quake/MapLineReader.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
-
-// Truncation toward zero, as "%d" of a converted float prints it; values an
-// int cannot hold clamp instead of being undefined.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0f) return 2147483647;
-    if (value <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int>(value);
-}
 
 void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& out, const char* format, ...) {
@@ -51,43 +44,64 @@ void Append(std::string& out, const char* format, ...) {
 // A texture name as the one field a plane line gives it: the reader ends the
 // name at a blank, the line at a line end and the brush at a line holding a
 // "}", so each such character becomes '_'. `replaced` counts them.
-std::string TextureNameField(const char* name, int32_t& replaced) {
-    std::string field = name;
-    for (char& c : field) {
-        if (!IsFieldSpace(c) && c != '}') continue;
-        c = '_';
+void AppendTextureNameField(std::string& out, const char* name, int32_t& replaced) {
+    for (const char* c = name; *c; ++c) {
+        if (!IsFieldSpace(*c) && *c != '}') {
+            out += *c;
+            continue;
+        }
+        out += '_';
         ++replaced;
     }
-    return field;
 }
 
+// "%d", without the cost of a format string: a plane line is mostly numbers.
+void AppendInt(std::string& out, int value) {
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
+// " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", the name and "%d %d %d %f %f\n".
 void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, int32_t& replaced) {
-    int p[9];
     for (int k = 0; k < 3; ++k) {
         Vertex& point = face.planePoints[k];
         point.x = line.points[k].x;
         point.y = line.points[k].y;
         point.z = line.points[k].z;
-        p[3 * k] = TruncateToInt(point.x);
-        p[3 * k + 1] = TruncateToInt(point.y);
-        p[3 * k + 2] = TruncateToInt(point.z);
     }
-    const char* textureName = face.texture ? face.texture->name : kDefaultTextureName;
-    Append(out, " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-    Append(out, "%s ", TextureNameField(textureName, replaced).c_str());
-    Append(out, "%d ", TruncateToInt(face.soffs));
-    Append(out, "%d ", TruncateToInt(face.toffs));
-    Append(out, "%d ", TruncateToInt(face.rot));
-    Append(out, "%f ", static_cast<double>(face.sscale));
-    Append(out, "%f\n", static_cast<double>(face.tscale));
+    int p[9];
+    PlaneLineNumbers(line, p);
+    for (int k = 0; k < 3; ++k) {
+        out += " ( ";
+        AppendInt(out, p[3 * k]);
+        out += ' ';
+        AppendInt(out, p[3 * k + 1]);
+        out += ' ';
+        AppendInt(out, p[3 * k + 2]);
+        out += " )";
+    }
+    out += ' ';
+    AppendTextureNameField(out, face.texture ? face.texture->name : kDefaultTextureName, replaced);
+    for (float value : {face.soffs, face.toffs, face.rot}) {
+        out += ' ';
+        AppendInt(out, TruncateToInt(value));
+    }
+    Append(out, " %f %f\n", static_cast<double>(face.sscale), static_cast<double>(face.tscale));
 }
 
-// The points written are stored back into the face's plane points.
-void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t& replaced) {
+// The points written are stored back into the face's plane points. A brush
+// that will not read back whole is noted with its place in the file: the
+// entity's number (the world is 0) and the brush's number in the entity.
+void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t entity, int32_t& brushNumber,
+                ExportChanges& changes) {
     if (!brush.written) return;
+    if (!brush.readsBackWhole && changes.notReadBack.size() < kNotReadBackShown)
+        changes.notReadBack.push_back({entity, brushNumber});
+    ++brushNumber;
     out += "{\n";
     for (const ExportedPlane& line : brush.planes)
-        WritePlaneLine(out, brush.object->faces[line.face], line, replaced);
+        WritePlaneLine(out, brush.object->faces[line.face], line, changes.replacedInTextureNames);
     out += "}\n";
 }
 
@@ -147,19 +161,23 @@ std::string ExportMapText(Map& map, ExportChanges& changes) {
     int32_t& replaced = changes.replacedCharacters;
     std::string out;
     size_t next = 0;
+    int32_t entityNumber = 0;
+    int32_t brushNumber = 0;
     out += "{\n";
     out += "\"classname\" \"worldspawn\"\n";
     AppendPair(out, "wad", map.wadName, replaced);
     for (const auto& pair : map.worldPairs)
         if (!IsWorldHeaderKey(pair.first.c_str())) AppendPair(out, pair.first.c_str(), pair.second.c_str(), replaced);
     for (MapObject* object = map.objects; object; object = object->next)
-        if (!object->entity) WriteBrush(out, brushes[next++], changes.replacedInTextureNames);
+        if (!object->entity) WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
     out += "}\n";
     for (Entity* entity = map.entities; entity; entity = entity->next) {
+        ++entityNumber;
+        brushNumber = 0;
         out += "{\n";
         for (int32_t i = 0; i < entity->pairCount; ++i) AppendPair(out, entity->keys[i], entity->values[i], replaced);
         for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) WriteBrush(out, brushes[next++], changes.replacedInTextureNames);
+            if (node->object) WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
         out += "}\n";
     }
     return out;
@@ -174,7 +192,24 @@ void AppendCount(std::string& text, int32_t count, const char* one, const char* 
     text += line;
 }
 
-// What the export had to change, for its message; empty when nothing.
+// "N brushes will not read back whole: entity 0 brush 12, ..." with the
+// places noted; empty when every brush will.
+std::string NotReadBackText(const ExportChanges& changes) {
+    const int32_t count = changes.planes.brushesNotReadBack;
+    if (count <= 0) return {};
+    std::string text = std::to_string(count) + (count == 1 ? " brush" : " brushes") + " will not read back whole:";
+    for (size_t i = 0; i < changes.notReadBack.size(); ++i) {
+        text += i == 0 ? " " : ", ";
+        text += "entity " + std::to_string(changes.notReadBack[i].first) + " brush " +
+                std::to_string(changes.notReadBack[i].second);
+    }
+    const int64_t unnamed = static_cast<int64_t>(count) - static_cast<int64_t>(changes.notReadBack.size());
+    if (unnamed > 0) text += " and " + std::to_string(unnamed) + " more";
+    return text + ". Their planes as written bound fewer faces, or no solid; they were written all the same.";
+}
+
+// What the export had to change, and the brushes that will not read back
+// whole, for its message; empty when nothing.
 std::string ChangesText(const ExportChanges& changes) {
     std::string text;
     AppendCount(text, changes.planes.brushesLeftOut, "brush", "brushes",
@@ -185,7 +220,10 @@ std::string ChangesText(const ExportChanges& changes) {
                 "other control characters by blanks).");
     AppendCount(text, changes.replacedInTextureNames, "character", "characters",
                 "in texture names replaced by _ (blanks, line ends and }).");
-    return text.empty() ? text : "The map was exported with these changes:" + text;
+    if (!text.empty()) text = "The map was exported with these changes:" + text;
+    const std::string notWhole = NotReadBackText(changes);
+    if (!notWhole.empty()) text += (text.empty() ? "" : "\n") + notWhole;
+    return text;
 }
 
 }  // namespace

@@ -1,18 +1,27 @@
 // Quake .MAP export.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quake/ExportPlanes.h"
 
 class Map;
 
-// What an export had to change to write the map.
+// How many brushes that will not read back whole the export message names.
+constexpr size_t kNotReadBackShown = 5;
+
+// What an export had to change to write the map, and what will not read back.
 struct ExportChanges {
     ExportPlaneCounts planes;
     int32_t replacedCharacters = 0;  // in keys, values and the WAD name
     int32_t replacedInTextureNames = 0;
+    // The first brushes that will not read back whole, by their place in the
+    // file: (entity number, the world being 0; brush number in the entity).
+    std::vector<std::pair<int32_t, int32_t>> notReadBack;
 };
 
 // A key as an exported pair line holds it. The reader takes a key to end at

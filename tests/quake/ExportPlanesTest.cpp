@@ -4,17 +4,20 @@
 // faces without area and brushes left with too few faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
+#include "BrushEntity.h"
 #include "QuakeTestSupport.h"
 #include "SolidDistance.h"
 #include "TestSupport.h"
@@ -249,4 +252,95 @@ TEST_F(ExportPlanes, FacesWithoutAreaAndBrushesWithoutVolumeAreLeftOut) {
               "The map was exported with these changes:\n"
               "1 brush with fewer than 4 faces that bound anything left out.\n"
               "1 face without area left out.");
+}
+
+namespace {
+
+// A cube whose faces all run the other way round: its planes face inward,
+// and the region behind all of them is empty.
+MapObject* InsideOutCube(float x) {
+    auto* cube = new MapObject(kPrimitiveCube);
+    cube->Move(x, 0, 0);
+    for (int32_t f = 0; f < cube->faceCount; ++f) {
+        Face& face = cube->faces[f];
+        std::reverse(face.indices, face.indices + face.vertexCount);
+    }
+    cube->Update();
+    return cube;
+}
+
+// A cube whose top is two triangles on one plane: written as two lines of
+// that plane, of which the reader keeps one.
+MapObject* CubeWithSplitTop(float x) {
+    auto* cube = new MapObject(kPrimitiveCube);
+    cube->Move(x, 0, 0);
+    Face* faces = new Face[7];
+    for (int32_t f = 0; f < 6; ++f) {
+        CopyFace(faces[f], cube->faces[f]);
+        faces[f].sourceFace = nullptr;
+    }
+    const int32_t* top = cube->faces[0].indices;
+    faces[6].vertexCount = 3;
+    faces[6].indices = new int32_t[3]{top[0], top[2], top[3]};
+    faces[6].texCoords = new float[6]();
+    faces[6].texture = faces[0].texture;
+    faces[0].vertexCount = 3;  // top[0], top[1], top[2]
+    delete[] cube->faces;
+    cube->faces = faces;
+    cube->faceCount = 7;
+    for (int32_t f = 0; f < 7; ++f) faces[f].vertices = cube->vertices;
+    cube->Update();
+    return cube;
+}
+
+}  // namespace
+
+TEST_F(ExportPlanes, BrushesThatWillNotReadBackWholeAreNamedAndWrittenAllTheSame) {
+    Map map("unwhole.vsp");
+    map.AddObject(new MapObject(kPrimitiveCube));
+    map.AddObject(InsideOutCube(512));  // the head of the list: world brush 0
+    MapObject* doorGood = new MapObject(kPrimitiveCube);
+    doorGood->Move(0, 512, 0);
+    MapObject* doorSplit = CubeWithSplitTop(512);
+    map.AddObject(doorGood);
+    map.AddObject(doorSplit);
+    // Brush list order: the split cube is brush 0 of the door, entity 1.
+    testsupport::AddBrushEntity(map, "func_door", {doorGood, doorSplit});
+
+    const std::string text = Export(map);
+    const auto lines = PlaneLines(text);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0].size(), 6u);
+    EXPECT_EQ(lines[2].size(), 7u);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
+              "2 brushes will not read back whole: entity 0 brush 0, entity 1 brush 0. Their planes as written bound "
+              "fewer faces, or no solid; they were written all the same.");
+
+    // The import agrees: one brush fails, the other loses its second top.
+    QuakeMap quake("unwhole.map");
+    ASSERT_TRUE(quake.Parse(text));
+    EXPECT_EQ(quake.diagnostics.size(), 1u);
+    Map* again = ConvertToMap(quake);
+    ASSERT_EQ(again->objectCount, 3);
+    int32_t faces = 0;
+    for (const MapObject* o = again->objects; o; o = o->next) faces += o->faceCount;
+    EXPECT_EQ(faces, 6 + 6 + 6);
+    delete again;
+}
+
+TEST_F(ExportPlanes, TheMessageNamesTheFirstBrushesThatWillNotReadBackWhole) {
+    Map map("many.vsp");
+    for (int i = 0; i < 7; ++i) map.AddObject(InsideOutCube(256.0f * static_cast<float>(i)));
+    map.AddObject(new MapObject(kPrimitiveCube));  // world brush 0 reads back
+    ExportChanges changes;
+    ExportMapText(map, changes);
+    EXPECT_EQ(changes.planes.brushesNotReadBack, 7);
+    Export(map);
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
+              "7 brushes will not read back whole: entity 0 brush 1, entity 0 brush 2, entity 0 brush 3, entity 0 "
+              "brush 4, entity 0 brush 5 and 2 more. Their planes as written bound fewer faces, or no solid; they "
+              "were written all the same.");
 }
