@@ -12,6 +12,7 @@
 #include "quake/PlaneSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -103,43 +104,75 @@ struct CornerPair {
 Wide FloorDivide(Wide a, Wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 Wide CeilDivide(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
+// Where a third plane n . x = d meets a pair of chosen planes, as offsets
+// a[i] d + b[i] from the pair's shared corner (times the positive
+// determinant), which must stay within +-reach to lie inside the cube of the
+// given half-side (in fixed point). False when the three planes share a
+// line, not a point: the pair then constrains nothing. Exact, in 128 bits.
+struct PairBounds {
+    Wide a[3];
+    Wide b[3];
+    Wide reach;
+};
+
+bool BoundsOf(const int64_t n[3], const CornerPair& pair, const SolidWork& work, int64_t halfSide, PairBounds& out) {
+    Wide determinant = pair.gh[0] * n[0] + pair.gh[1] * n[1] + pair.gh[2] * n[2];
+    if (determinant == 0) return false;
+    const Wide nm[3] = {pair.m[2] * n[1] - pair.m[1] * n[2], pair.m[0] * n[2] - pair.m[2] * n[0],
+                        pair.m[1] * n[0] - pair.m[0] * n[1]};
+    const Wide sign = determinant < 0 ? -1 : 1;
+    determinant *= sign;
+    const IntPoint& corner = work.fixed[pair.vertex];
+    const int64_t fixedCorner[3] = {corner.x, corner.y, corner.z};
+    out.reach = determinant * halfSide;
+    for (int i = 0; i < 3; ++i) {
+        out.a[i] = sign * pair.gh[i] * kFixedScale;
+        out.b[i] = sign * nm[i] * kFixedScale - static_cast<Wide>(fixedCorner[i]) * determinant;
+    }
+    return true;
+}
+
 // Narrows [first, last] to the d for which the plane n . x = d meets every
-// pair inside the cube of the given half-side (in fixed point) around their
-// shared corner. The meeting point is exact, in 128 bits.
+// pair inside the cube around their shared corner.
 void NarrowByPairs(const int64_t n[3], const std::vector<CornerPair>& pairs, const SolidWork& work, int64_t halfSide,
                    Wide& first, Wide& last) {
+    PairBounds bounds;
     for (const CornerPair& pair : pairs) {
         if (first > last) return;
-        Wide determinant = pair.gh[0] * n[0] + pair.gh[1] * n[1] + pair.gh[2] * n[2];
-        if (determinant == 0) continue;  // the three planes share a line, not a point
-        const Wide nm[3] = {pair.m[2] * n[1] - pair.m[1] * n[2], pair.m[0] * n[2] - pair.m[2] * n[0],
-                            pair.m[1] * n[0] - pair.m[0] * n[1]};
-        const Wide sign = determinant < 0 ? -1 : 1;
-        determinant *= sign;
-        const IntPoint& corner = work.fixed[pair.vertex];
-        const int64_t fixedCorner[3] = {corner.x, corner.y, corner.z};
-        const Wide reach = determinant * halfSide;
+        if (!BoundsOf(n, pair, work, halfSide, bounds)) continue;
         for (int i = 0; i < 3; ++i) {
-            // |a d + b| <= reach, the offset of the point from the corner.
-            Wide a = sign * pair.gh[i] * kFixedScale;
-            Wide b = sign * nm[i] * kFixedScale - static_cast<Wide>(fixedCorner[i]) * determinant;
+            Wide a = bounds.a[i], b = bounds.b[i];
             if (a == 0) {
-                if (b > reach || b < -reach) first = last + 1;
+                if (b > bounds.reach || b < -bounds.reach) first = last + 1;
                 continue;
             }
             if (a < 0) {
                 a = -a;
                 b = -b;
             }
-            first = std::max(first, CeilDivide(-reach - b, a));
-            last = std::min(last, FloorDivide(reach - b, a));
+            first = std::max(first, CeilDivide(-bounds.reach - b, a));
+            last = std::min(last, FloorDivide(bounds.reach - b, a));
         }
     }
 }
 
-// The pairs of chosen neighbour planes at the face's corners.
-// With `fresh`, only the pairs of which at least one face is fresh.
-std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, const std::vector<uint8_t>* fresh) {
+// Whether the plane n . x = d meets the pair inside the cube: what
+// NarrowByPairs leaves of [d, d], without dividing.
+bool PairAdmits(const int64_t n[3], Wide d, const CornerPair& pair, const SolidWork& work, int64_t halfSide) {
+    PairBounds bounds;
+    if (!BoundsOf(n, pair, work, halfSide, bounds)) return true;
+    for (int i = 0; i < 3; ++i) {
+        const Wide offset = bounds.a[i] * d + bounds.b[i];
+        if (offset > bounds.reach || offset < -bounds.reach) return false;
+    }
+    return true;
+}
+
+// Calls visit(vertex, f, g) for the pairs of chosen neighbour planes at the
+// face's corners (with `fresh`, only the pairs of which at least one face is
+// fresh) until it returns false; false then.
+template <typename Visit>
+bool VisitNeighbourPairs(const FaceShape& shape, SolidWork& work, const std::vector<uint8_t>* fresh, Visit visit) {
     MapObject& object = *work.object;
     if (work.vertexFaces.empty()) {
         work.vertexFaces.resize(static_cast<size_t>(object.vertexCount));
@@ -154,7 +187,6 @@ std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, 
     const auto Usable = [&](int32_t f) {
         return f != shape.face && work.hasPlane[f] && NormalWithinLimit(work.planes[f]);
     };
-    std::vector<CornerPair> pairs;
     const Face& face = object.faces[shape.face];
     for (int32_t i = 0; i < face.vertexCount; ++i) {
         const int32_t vertex = face.indices[i];
@@ -166,10 +198,20 @@ std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work, 
                 const int32_t g = faces[b];
                 if (!Usable(g)) continue;
                 if (fresh && !(*fresh)[f] && !(*fresh)[g]) continue;
-                pairs.emplace_back(vertex, work.planes[f], work.planes[g]);
+                if (!visit(vertex, f, g)) return false;
             }
         }
     }
+    return true;
+}
+
+// The pairs of chosen neighbour planes at the face's corners.
+std::vector<CornerPair> NeighbourPairs(const FaceShape& shape, SolidWork& work) {
+    std::vector<CornerPair> pairs;
+    VisitNeighbourPairs(shape, work, nullptr, [&](int32_t vertex, int32_t f, int32_t g) {
+        pairs.emplace_back(vertex, work.planes[f], work.planes[g]);
+        return true;
+    });
     return pairs;
 }
 
@@ -193,19 +235,76 @@ LatticePlane Flipped(const LatticePlane& plane) {
     return flipped;
 }
 
-float PlaneDeviation(const LatticePlane& plane, const SolidWork& work, const Face& face) {
+namespace {
+
+// PlaneDeviation, or, as soon as the face's corners alone put it above
+// `giveUp`, any value above `giveUp` without looking at the solid's other
+// vertices.
+float DeviationUnless(const LatticePlane& plane, const SolidWork& work, const Face& face, float giveUp) {
     if (!NormalWithinLimit(plane)) return INFINITY;
     const int64_t scaledDist = plane.dist * kFixedScale;
+    const Wide squared = static_cast<Wide>(plane.normal[0]) * plane.normal[0] +
+                         static_cast<Wide>(plane.normal[1]) * plane.normal[1] +
+                         static_cast<Wide>(plane.normal[2]) * plane.normal[2];
+    const float scale = static_cast<float>(kFixedScale) * std::sqrt(static_cast<float>(squared));
     int64_t largest = 0;
     for (int32_t i = 0; i < face.vertexCount; ++i) {
         const int64_t e = Dot(work.fixed[face.indices[i]], plane.normal) - scaledDist;
         largest = std::max(largest, e < 0 ? -e : e);
     }
+    // The deviation only grows with the vertices; one already too large
+    // stays so.
+    const float ofCorners = static_cast<float>(largest) / scale;
+    if (ofCorners > giveUp) return ofCorners;
     for (const IntPoint& v : work.fixed) largest = std::max(largest, Dot(v, plane.normal) - scaledDist);
-    const Wide squared = static_cast<Wide>(plane.normal[0]) * plane.normal[0] +
-                         static_cast<Wide>(plane.normal[1]) * plane.normal[1] +
-                         static_cast<Wide>(plane.normal[2]) * plane.normal[2];
-    return static_cast<float>(largest) / (static_cast<float>(kFixedScale) * std::sqrt(static_cast<float>(squared)));
+    return static_cast<float>(largest) / scale;
+}
+
+// Half the width of the tetrahedron of four points: how close a plane can
+// come to all four at best. The width of a tetrahedron is the least of its
+// heights and of the distances between its opposite edges, which is its
+// volume (six times) over the largest of the areas (twice) of its faces and
+// of the parallelograms of its opposite edges.
+double HalfWidth(const IntPoint& p0, const IntPoint& p1, const IntPoint& p2, const IntPoint& p3) {
+    // Differences of fixed-point coordinates are exact in doubles.
+    auto along = [](const IntPoint& a, const IntPoint& b) {
+        return std::array<double, 3>{static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y),
+                                     static_cast<double>(b.z - a.z)};
+    };
+    auto cross = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+        return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    auto length = [](const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    const auto e01 = along(p0, p1), e02 = along(p0, p2), e03 = along(p0, p3);
+    const auto e12 = along(p1, p2), e13 = along(p1, p3), e23 = along(p2, p3);
+    const auto n = cross(e01, e02);
+    const double volume = std::fabs(n[0] * e03[0] + n[1] * e03[1] + n[2] * e03[2]);
+    const double largest = std::max({length(n), length(cross(e01, e03)), length(cross(e02, e03)),
+                                     length(cross(e12, e13)), length(cross(e01, e23)), length(cross(e02, e13)),
+                                     length(cross(e03, e12))});
+    if (!(largest > 0.0)) return 0.0;
+    return volume / largest / 2.0 / static_cast<double>(kFixedScale);
+}
+
+// A lower bound of PlaneDeviation for every plane, from tetrahedra of the
+// face's corners (0 for a triangle), a little below the exact value so that
+// the floats of PlaneDeviation never come under it.
+float DeviationFloor(const Face& face, const SolidWork& work) {
+    const int32_t n = face.vertexCount;
+    if (n < 4) return 0.0f;
+    auto at = [&](int32_t i) -> const IntPoint& { return work.fixed[face.indices[i % n]]; };
+    double bound = 0.0;
+    // Corners spread round the face, in a few turns.
+    for (int32_t turn = 0; turn < 4 && turn < n; ++turn)
+        bound = std::max(bound, HalfWidth(at(turn), at(turn + n / 4), at(turn + n / 2), at(turn + 3 * n / 4)));
+    const float floor = static_cast<float>(bound * (1.0 - 1.0e-6));
+    return floor > 0.0f ? std::nextafter(floor, 0.0f) : 0.0f;
+}
+
+}  // namespace
+
+float PlaneDeviation(const LatticePlane& plane, const SolidWork& work, const Face& face) {
+    return DeviationUnless(plane, work, face, INFINITY);
 }
 
 PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
@@ -245,31 +344,48 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     // A plane this much worse than the best still counts as nearly as good.
     const float nearly = precision;
 
-    // Every candidate measured, in order of c: when no plane holds the face
-    // within its noise (a face that is not planar, a brush turned by an odd
-    // angle), the simplest plane nearly as good as the best is taken.
+    // Candidates measured in order of c: when no plane holds the face within
+    // its noise (a face that is not planar, a brush turned by an odd angle),
+    // the simplest plane nearly as good as the best is taken. Only
+    // candidates within `nearly` of the best so far are kept, as no other can
+    // be that one; the solid's vertices are not looked at once a candidate's
+    // own corners put it out of the running.
+    //
+    // No plane comes closer to the corners than `floor`: once the first
+    // candidate still in the running lies within `nearly` of it, no later
+    // one can put it out or return before it, and it is the one the whole
+    // search would take.
+    const float floor = DeviationFloor(face, work);
+    const bool floorDecides = floor > kCornerNoise;
     std::vector<PlaneCandidate> measured;
+    size_t first = 0;  // the first of `measured` still in the running
     float best = INFINITY;
     for (int64_t c = 1; c <= largest; ++c) {
         const float cf = static_cast<float>(c);
         const float fa = cf * frame.alpha, fb = cf * frame.beta, fk = cf * frame.offset;
         const float a = std::nearbyint(fa), b = std::nearbyint(fb), k = std::nearbyint(fk);
+        const float running = best + nearly;
         float bound = 0.0f;
         for (int p = 0; p < probeCount; ++p) {
             const Probe& probe = probes[p];
             const float e = probe.residual + ((a - fa) * probe.du + (b - fb) * probe.dv - (k - fk)) / cf;
             bound = std::max(bound, std::fabs(e));
         }
-        if (bound * perpendicular - slack > best + nearly) continue;
+        if (bound * perpendicular - slack > running) continue;
         const int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
         if (!Primitive(ia, ib, c)) continue;  // the same plane was met at a smaller c
         PlaneCandidate candidate;
         candidate.plane = frame.Plane(ia, ib, c, static_cast<int64_t>(k));
-        candidate.deviation = PlaneDeviation(candidate.plane, work, face);
+        // Out of the running (the noise lies below `running`, so such a
+        // candidate cannot end the search either).
+        candidate.deviation = DeviationUnless(candidate.plane, work, face, running);
+        if (!(candidate.deviation <= running)) continue;
         if (candidate.deviation <= kCornerNoise) return candidate;
         if (!(candidate.deviation < INFINITY)) continue;
         measured.push_back(candidate);
         best = std::min(best, candidate.deviation);
+        while (measured[first].deviation > best + nearly) ++first;  // the newest is in the running
+        if (floorDecides && measured[first].deviation <= floor + nearly) return measured[first];
     }
     for (const PlaneCandidate& candidate : measured)
         if (candidate.deviation <= best + nearly) return candidate;
@@ -279,7 +395,7 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
 std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide) {
     const Face& face = work.object->faces[shape.face];
     const SearchFrame frame(shape);
-    const std::vector<CornerPair> pairs = NeighbourPairs(shape, work, nullptr);
+    const std::vector<CornerPair> pairs = NeighbourPairs(shape, work);
     std::vector<LatticePlane> found;
     // Simpler planes come first; once some are found, much more complex ones
     // are not worth the search.
@@ -326,7 +442,9 @@ std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& w
 
 bool MeetsChosenNeighbours(const FaceShape& shape, const LatticePlane& plane, SolidWork& work,
                            const std::vector<uint8_t>& fresh, int64_t halfSide) {
-    Wide first = plane.dist, last = plane.dist;
-    NarrowByPairs(plane.normal, NeighbourPairs(shape, work, &fresh), work, halfSide, first, last);
-    return first <= last;
+    // Tried for every candidate of a backtracking search: pair by pair,
+    // without a list, until one refuses.
+    return VisitNeighbourPairs(shape, work, &fresh, [&](int32_t vertex, int32_t f, int32_t g) {
+        return PairAdmits(plane.normal, plane.dist, CornerPair(vertex, work.planes[f], work.planes[g]), work, halfSide);
+    });
 }

@@ -1,6 +1,7 @@
 // The planes written so far by the .MAP export, by equation and by normal.
 #include "quake/WrittenPlanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/MapObject.h"
@@ -56,6 +57,21 @@ void WrittenPlanes::Oriented(const Entry& entry, bool reversed, IntPoint points[
     for (int k = 0; k < 3; ++k) points[k] = entry.points[reversed ? 2 - k : k];
 }
 
+void WrittenPlanes::AddSide(const LatticePlane& side, int32_t signedIndex) {
+    const Key key{{side.normal[0], side.normal[1], side.normal[2]}, 0};
+    auto found = groupOf_.find(key);
+    if (found == groupOf_.end()) {
+        const int32_t group = static_cast<int32_t>(groups_.size());
+        groups_.push_back(Group{{side.normal[0], side.normal[1], side.normal[2]}, {}});
+        found = groupOf_.emplace(key, group).first;
+        cells_[CellOf(UnitNormal(side), 0, 0, 0)].push_back(group);
+    }
+    std::vector<std::pair<int64_t, int32_t>>& byDist = groups_[static_cast<size_t>(found->second)].byDist;
+    const auto at = std::upper_bound(byDist.begin(), byDist.end(), side.dist,
+                                     [](int64_t d, const std::pair<int64_t, int32_t>& e) { return d < e.first; });
+    byDist.insert(at, {side.dist, signedIndex});
+}
+
 void WrittenPlanes::Add(const LatticePlane& plane, const IntPoint points[3], int32_t object) {
     if (!NormalWithinLimit(plane)) return;
     const int32_t index = static_cast<int32_t>(planes_.size());
@@ -65,35 +81,57 @@ void WrittenPlanes::Add(const LatticePlane& plane, const IntPoint points[3], int
     entry.object = object;
     planes_.push_back(entry);
     exact_.emplace(Canonical(plane), index);
-    // Axial planes are met exactly by any search; only sloped ones go into
-    // the cells, under both sides.
+    // Axial planes are met exactly by any search; only sloped ones are kept
+    // for Nearby, under both sides.
     const int64_t* c = plane.normal;
     if ((c[0] == 0) + (c[1] == 0) + (c[2] == 0) >= 2) return;
-    const Vec3 normal = UnitNormal(plane);
-    cells_[CellOf(normal, 0, 0, 0)].push_back(index);
-    Vec3 reversed;
-    Scale(normal, -1.0f, reversed);
-    cells_[CellOf(reversed, 0, 0, 0)].push_back(~index);
+    AddSide(plane, index);
+    AddSide(Flipped(plane), ~index);
 }
 
 WrittenPlanes::Match WrittenPlanes::Nearby(const FaceShape& shape, const SolidWork& work) const {
     Match best;
     const Face& face = work.object->faces[shape.face];
+    std::vector<int32_t> near;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dz = -1; dz <= 1; ++dz) {
                 const auto cell = cells_.find(CellOf(shape.outNormal, dx, dy, dz));
                 if (cell == cells_.end()) continue;
-                for (int32_t signedIndex : cell->second) {
+                // A cheap look first: a normal near the face's, and the
+                // centroid within a unit of the plane. The distance falls as
+                // the plane's d grows, so the planes of one normal that pass
+                // are one run of its sorted distances.
+                near.clear();
+                for (int32_t g : cell->second) {
+                    const Group& group = groups_[static_cast<size_t>(g)];
+                    LatticePlane side;
+                    for (int i = 0; i < 3; ++i) side.normal[i] = group.normal[i];
+                    const Vec3 normal = UnitNormal(side);
+                    if (!(Dot(normal, shape.outNormal) > 0.9f)) continue;
+                    const float length = NormalLength(side);
+                    const float towards = Dot(normal, shape.centroid);
+                    auto distance = [&](int64_t d) { return towards - static_cast<float>(d) / length; };
+                    const auto& byDist = group.byDist;
+                    auto first = std::partition_point(byDist.begin(), byDist.end(),
+                                                      [&](const std::pair<int64_t, int32_t>& e) {
+                                                          return distance(e.first) > 1.0f;
+                                                      });
+                    auto last = std::partition_point(first, byDist.end(), [&](const std::pair<int64_t, int32_t>& e) {
+                        return distance(e.first) >= -1.0f;
+                    });
+                    for (auto it = first; it != last; ++it)
+                        if (std::fabs(distance(it->first)) <= 1.0f) near.push_back(it->second);
+                }
+                // In the order the planes were written, so that of equally
+                // good planes the first written is taken.
+                std::sort(near.begin(), near.end(),
+                          [](int32_t a, int32_t b) { return (a < 0 ? ~a : a) < (b < 0 ? ~b : b); });
+                for (int32_t signedIndex : near) {
                     const bool reversed = signedIndex < 0;
                     const Entry& entry = planes_[reversed ? ~signedIndex : signedIndex];
                     if (entry.object == shape.object) continue;
                     const LatticePlane plane = reversed ? Flipped(entry.plane) : entry.plane;
-                    // A cheap look first: the centroid within a unit of the plane.
-                    const Vec3 normal = UnitNormal(plane);
-                    const float distance =
-                        Dot(normal, shape.centroid) - static_cast<float>(plane.dist) / NormalLength(plane);
-                    if (!(std::fabs(distance) <= 1.0f) || !(Dot(normal, shape.outNormal) > 0.9f)) continue;
                     const float deviation = PlaneDeviation(plane, work, face);
                     if (deviation < best.deviation) {
                         best.deviation = deviation;

@@ -46,11 +46,22 @@ private:
         size_t operator()(const Key& k) const;
     };
 
+    // The sides of written planes that share one normal, exactly: their
+    // distances in order (equal ones in the order written), each with its
+    // entry; ~i stands for plane i turned round.
+    struct Group {
+        int64_t normal[3];
+        std::vector<std::pair<int64_t, int32_t>> byDist;
+    };
+
     static Key Canonical(const LatticePlane& plane);
     static void Oriented(const Entry& entry, bool reversed, IntPoint points[3]);
+    void AddSide(const LatticePlane& side, int32_t signedIndex);
 
     std::vector<Entry> planes_;
     std::unordered_map<Key, int32_t, KeyHash> exact_;
-    // Cells of the unit normal; an entry ~i stands for plane i turned round.
+    std::vector<Group> groups_;
+    std::unordered_map<Key, int32_t, KeyHash> groupOf_;  // by normal (d 0)
+    // Cells of the unit normal, each with the groups whose normal is in it.
     std::unordered_map<int64_t, std::vector<int32_t>> cells_;
 };
