@@ -404,6 +404,54 @@ TEST_F(QtBackendTest, ModalDialogRunsUntilItsProcedureEndsIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(QtBackendTest, EscapeOnTheFocusedButtonCancelsTheDialog) {
+    // The key goes to the button that has the focus and climbs through the
+    // dialog's face to the dialog, which makes it Command 2, as a modal box
+    // and a modeless one each expect.
+    WindowHandle main = Make(nullptr);
+    Drain();
+    DialogDesc desc;
+    desc.caption = "About";
+    desc.width = 120;
+    desc.height = 60;
+    desc.centred = true;
+    desc.owner = main;
+    desc.controls = {{ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}};
+    std::vector<int32_t> commands;
+    auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
+        if (message.type == MessageType::Command) {
+            commands.push_back(message.param);
+            EndModalDialog(dialog, message.param);
+            return 0;
+        }
+        return DefaultWindowProc(dialog, message);
+    };
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* ok = dialog->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        QTest::keyClick(ok, Qt::Key_Escape);
+        // Should the key be lost, OK ends the dialog so that the test does not hang.
+        if (QApplication::activeModalWidget() == dialog) ok->click();
+    });
+    EXPECT_EQ(RunModalDialog(desc, proc), 2);
+    EXPECT_EQ(commands, std::vector<int32_t>{2});
+
+    WindowHandle modeless = CreateModelessDialog(desc, [&commands](WindowHandle dialog, const Message& message) {
+        if (message.type == MessageType::Command) commands.push_back(message.param);
+        return DefaultWindowProc(dialog, message);
+    });
+    created.push_back(modeless);
+    Drain();
+    commands.clear();
+    auto* ok = qt_test::TopWidget(modeless)->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    QTest::keyClick(ok, Qt::Key_Escape);
+    Drain();
+    EXPECT_EQ(commands, std::vector<int32_t>{2});
+}
+
 TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
     WindowHandle main = Make(nullptr);
     Drain();

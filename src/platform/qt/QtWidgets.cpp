@@ -139,7 +139,9 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
 
 void ClientWidget::keyPressEvent(QKeyEvent* event) {
     int32_t key = VirtualKeyOf(*event);
-    if (key == 0) {
+    // On a dialog's face Escape belongs to the dialog, which turns it into
+    // Command 2 as the close box does.
+    if (key == 0 || (key == vk::Escape && qobject_cast<QDialog*>(parentWidget()))) {
         event->ignore();
         return;
     }
