@@ -4,13 +4,17 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
+#include "view/FillList.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
 
 namespace {
 
-// One face polygon at a time is built here; drawing runs on one thread.
+// One face polygon at a time is built here, and one filled frame at a time
+// recorded; frames are walked on one thread (their fills are then drawn on
+// several).
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
+raster::FillList gFrameFills;
 
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
@@ -48,9 +52,7 @@ void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* vi
     if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
-}  // namespace
-
-void drawObject(MapObject* object, MapView* view, uint8_t colour) {
+void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!object || !view) return;
     // An object without vertices has nothing to project and is skipped.
     if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
@@ -63,7 +65,6 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     // face and each edge would be rejected by its own outcodes: the whole
     // object is, at once. Its records and markers are still computed.
     const bool visible = common == 0;
-    const RasterTarget target = view->rasterTarget();
     const bool filled = FillsFaces(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
@@ -99,61 +100,75 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     }
 }
 
-void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
+void DrawEntity(Entity* entity, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!entity || !view) return;
     if (FillsFaces(view->renderMode)) return;
     if (entity->noOrigin || entity->brushEntity) return;
     ViewTransform(view, entity->origin, entity->projected);
-    drawMarker(view->rasterTarget(), entity->projected, colour);
+    drawMarker(target, entity->projected, colour);
+}
+
+}  // namespace
+
+void drawObject(MapObject* object, MapView* view, uint8_t colour) {
+    if (view) DrawObject(object, view, view->rasterTarget(), colour);
+}
+
+void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
+    if (view) DrawEntity(entity, view, view->rasterTarget(), colour);
 }
 
 void drawFrame(MapView* view) {
     if (!view) return;
     Map* map = view->map;
+    // The filled modes record their fills while the map is walked and draw
+    // them in bands of rows afterwards, on the frame threads.
+    RasterTarget target = view->rasterTarget();
+    if (FillsFaces(view->renderMode) && target.frame && target.depth) target.fills = &gFrameFills;
     if (map) {
         switch (view->scope) {
             case Scope::Brushes:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->selected || object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
                     MapObject* object = node->object;
                     if (!object || object->hidden) continue;
-                    drawObject(object, view, 2);
+                    DrawObject(object, view, target, 2);
                     object->lastView = view;
                 }
                 if (!FillsFaces(view->renderMode)) {
                     for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
                         if (!node->vertex) continue;
                         ViewTransform(view, *node->vertex, node->projected);
-                        drawMarker(view->rasterTarget(), node->projected, 3);
+                        drawMarker(target, node->projected, 3);
                     }
                 }
                 break;
             case Scope::Entities:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (Entity* entity = map->entities; entity; entity = entity->next) {
                     if (entity->hidden || entity->selected) continue;
-                    drawEntity(entity, view, entity->colour);
+                    DrawEntity(entity, view, target, entity->colour);
                     entity->lastView = view;
                 }
                 for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
                     Entity* entity = node->entity;
                     if (!entity || entity->hidden) continue;
-                    drawEntity(entity, view, 2);
+                    DrawEntity(entity, view, target, 2);
                     entity->lastView = view;
                 }
                 break;
             case Scope::Faces:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 break;
@@ -161,6 +176,7 @@ void drawFrame(MapView* view) {
                 break;
         }
     }
+    if (target.fills) target.fills->draw(target);
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }
