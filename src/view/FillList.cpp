@@ -2,6 +2,8 @@
 // bands of rows on the frame threads.
 #include "view/FillList.h"
 
+#include <cstring>
+
 #include "view/FrameThreads.h"
 
 namespace raster {
@@ -10,14 +12,24 @@ namespace {
 struct BandBatch {
     const FillList* list;
     const RasterTarget* target;
+    bool clear;
 };
 
 void DrawBand(void* context, int32_t band) {
     const BandBatch& batch = *static_cast<const BandBatch*>(context);
+    const RasterTarget& target = *batch.target;
     const int32_t rowBegin = band * FillList::kBandRows;
-    const int32_t height = batch.target->height;
-    const int32_t rowEnd = rowBegin + FillList::kBandRows < height ? rowBegin + FillList::kBandRows : height;
-    batch.list->drawRows(*batch.target, rowBegin, rowEnd);
+    const int32_t rowEnd =
+        rowBegin + FillList::kBandRows < target.height ? rowBegin + FillList::kBandRows : target.height;
+    if (batch.clear) {
+        // Screen rows run bottom-up in the buffers: the band's lowest row
+        // comes first.
+        const size_t first = static_cast<size_t>(PixelIndex(target.width, target.height, 0, rowEnd - 1));
+        const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(target.width);
+        std::memset(target.frame + first, 0, pixels);
+        std::memset(target.depth + first, 0, pixels * sizeof(float));
+    }
+    batch.list->drawRows(target, rowBegin, rowEnd);
 }
 
 }  // namespace
@@ -95,13 +107,20 @@ void FillList::drawRows(const RasterTarget& target, int32_t rowBegin, int32_t ro
     }
 }
 
+void FillList::begin(bool clear) {
+    itemCount_ = 0;
+    cornerCount_ = 0;
+    clearPending_ = clear;
+}
+
 void FillList::draw(const RasterTarget& target) {
-    if (itemCount_ > 0 && target.height > 0) {
-        BandBatch batch{this, &target};
+    if ((itemCount_ > 0 || clearPending_) && target.frame && target.depth && target.width > 0 && target.height > 0) {
+        BandBatch batch{this, &target, clearPending_};
         RunBands((target.height + kBandRows - 1) / kBandRows, DrawBand, &batch);
     }
     itemCount_ = 0;
     cornerCount_ = 0;
+    clearPending_ = false;
 }
 
 }  // namespace raster

@@ -32,11 +32,16 @@ public:
                     bool textured);
     // A marker already found to lie inside the frame (the plus around x, y).
     void addMarker(const RasterTarget& target, int32_t x, int32_t y, uint8_t colour);
-    // Draws everything recorded into the target, in bands, and empties the list.
+    // Starts a frame; with `clear` the next drawing of the list first sets
+    // each band's rows of the frame and the depth buffer to 0, as a view
+    // clears its frame before drawing it.
+    void begin(bool clear);
+    // Draws everything recorded into the target, in bands, and empties the
+    // list (clearing first when asked, even with nothing recorded).
     void draw(const RasterTarget& target);
     bool empty() const { return itemCount_ == 0; }
 
-    // Draws the recorded items' share of screen rows rowBegin to rowEnd - 1.
+    // The band's share of the drawing: screen rows rowBegin to rowEnd - 1.
     void drawRows(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd) const;
 
 private:
@@ -57,6 +62,7 @@ private:
     std::unique_ptr<FillCorner[]> corners_;
     int32_t itemCount_ = 0;
     int32_t cornerCount_ = 0;
+    bool clearPending_ = false;
 };
 
 }  // namespace raster

@@ -1,5 +1,7 @@
 // What a frame shows: the map's objects, entities, face centres, object
 // centres and selected vertices for the view's scope and render mode.
+#include <cstring>
+
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
@@ -118,13 +120,21 @@ void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
     if (view) DrawEntity(entity, view, view->rasterTarget(), colour);
 }
 
-void drawFrame(MapView* view) {
+namespace {
+
+// The filled modes record their fills while the map is walked and draw them
+// in bands of rows afterwards, on the frame threads, which also clear the
+// bands first when asked.
+void DrawFrame(MapView* view, bool clear) {
     if (!view) return;
     Map* map = view->map;
-    // The filled modes record their fills while the map is walked and draw
-    // them in bands of rows afterwards, on the frame threads.
     RasterTarget target = view->rasterTarget();
-    if (FillsFaces(view->renderMode) && target.frame && target.depth) target.fills = &gFrameFills;
+    if (FillsFaces(view->renderMode) && target.frame && target.depth) {
+        target.fills = &gFrameFills;
+        gFrameFills.begin(clear);
+    } else if (clear && target.frame) {
+        std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
+    }
     if (map) {
         switch (view->scope) {
             case Scope::Brushes:
@@ -180,3 +190,9 @@ void drawFrame(MapView* view) {
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }
+
+}  // namespace
+
+void drawFrame(MapView* view) { DrawFrame(view, false); }
+
+void drawClearedFrame(MapView* view) { DrawFrame(view, true); }
