@@ -1,61 +1,83 @@
-// Recording the fills and markers of a filled frame, and drawing them in
-// bands of rows on the frame threads.
+// Recording the fills and markers of a filled frame, and drawing them band
+// by band on the frame threads while the recording goes on.
 #include "view/FillList.h"
 
 #include <cstring>
+#include <thread>
 
 #include "view/FrameThreads.h"
+
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 namespace {
 
-struct BandBatch {
-    const FillList* list;
-    const RasterTarget* target;
-    bool clear;
-};
+// Items handed to the helpers at a time: each hand-over takes the shared
+// count's cache line from every helper that is watching it.
+constexpr int32_t kItemsPerBatch = 16;
+// Rounds a helper looks for new items before it sleeps.
+constexpr int32_t kSpinsBeforeSleep = 256;
 
-void DrawBand(void* context, int32_t band) {
-    const BandBatch& batch = *static_cast<const BandBatch*>(context);
-    const RasterTarget& target = *batch.target;
-    const int32_t rowBegin = band * FillList::kBandRows;
-    const int32_t rowEnd =
-        rowBegin + FillList::kBandRows < target.height ? rowBegin + FillList::kBandRows : target.height;
-    if (batch.clear) {
-        // Screen rows run bottom-up in the buffers: the band's lowest row
-        // comes first.
-        const size_t first = static_cast<size_t>(PixelIndex(target.width, target.height, 0, rowEnd - 1));
-        const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(target.width);
-        std::memset(target.frame + first, 0, pixels);
-        std::memset(target.depth + first, 0, pixels * sizeof(float));
-    }
-    batch.list->drawRows(target, rowBegin, rowEnd);
+void Pause() {
+#if defined(__SSE2__) || defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
 }
 
 }  // namespace
 
-bool FillList::reserve(const RasterTarget& target, int32_t corners) {
+void FillList::begin(const RasterTarget& target, bool clear) {
+    target_ = target;
+    target_.fills = nullptr;
+    clear_ = clear;
+    itemCount_ = 0;
+    cornerCount_ = 0;
+    publishedCount_ = 0;
+    published_.store(0);
+    finishing_.store(false);
+    bandCount_ = target.height > 0 ? (target.height + kBandRows - 1) / kBandRows : 0;
+    if (bandCount_ > bandCapacity_) {
+        bands_.reset(new Band[bandCount_]);
+        bandCapacity_ = bandCount_;
+    }
+    for (int32_t b = 0; b < bandCount_; ++b) {
+        bands_[b].drawn.store(-1, std::memory_order_relaxed);
+        bands_[b].busy.store(false, std::memory_order_relaxed);
+    }
+    // The helpers clear their bands at once and then follow the recording.
+    helpers_ = StartHelpers(&FillList::Help, this);
+}
+
+bool FillList::reserve(int32_t corners) {
     if (corners > kMaxCorners) return false;
     if (!items_) {
         items_.reset(new Item[kMaxItems]);
         corners_.reset(new FillCorner[kMaxCorners]);
     }
-    if (itemCount_ >= kMaxItems || cornerCount_ + corners > kMaxCorners) draw(target);
+    if (itemCount_ >= kMaxItems || cornerCount_ + corners > kMaxCorners) {
+        // Everything recorded is drawn (and every band cleared) before the
+        // list starts again.
+        finish();
+        begin(target_, false);
+    }
     return true;
 }
 
-void FillList::addPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count,
-                          const Texture* texture, bool textured) {
-    if (count <= 0 || !reserve(target, count)) return;
+void FillList::addPolygon(ProjectedVertex* polygon, int32_t count, const Texture* texture, bool textured) {
+    if (count <= 0 || !reserve(count)) return;
     FillCorner* corners = &corners_[cornerCount_];
     int32_t top = 0;
-    if (!PrepareFill(target, polygon, count, texture, corners, top)) return;
+    if (!PrepareFill(target_, polygon, count, texture, corners, top)) return;
     // Rows are drawn from the top corner's down to the lowest corner's, that
     // one excluded.
     int32_t bottom = corners[top].row;
     for (int32_t i = 0; i < count; ++i)
         if (corners[i].row > bottom) bottom = corners[i].row;
-    Item& item = items_[itemCount_++];
+    Item& item = items_[itemCount_];
     item.texture = texture;
     item.first = cornerCount_;
     item.count = count;
@@ -65,11 +87,13 @@ void FillList::addPolygon(const RasterTarget& target, ProjectedVertex* polygon, 
     item.textured = textured;
     item.colour = 0;
     cornerCount_ += count;
+    ++itemCount_;
+    publish(false);
 }
 
-void FillList::addMarker(const RasterTarget& target, int32_t x, int32_t y, uint8_t colour) {
-    if (!reserve(target, 0)) return;
-    Item& item = items_[itemCount_++];
+void FillList::addMarker(int32_t x, int32_t y, uint8_t colour) {
+    if (!reserve(0)) return;
+    Item& item = items_[itemCount_];
     item.texture = nullptr;
     item.first = x;
     item.count = y;
@@ -78,13 +102,27 @@ void FillList::addMarker(const RasterTarget& target, int32_t x, int32_t y, uint8
     item.rowEnd = y + 2;
     item.textured = false;
     item.colour = colour;
+    ++itemCount_;
+    publish(false);
 }
 
-void FillList::drawRows(const RasterTarget& target, int32_t rowBegin, int32_t rowEnd) const {
+void FillList::publish(bool now) {
+    if (helpers_ == 0 || (!now && itemCount_ - publishedCount_ < kItemsPerBatch)) return;
+    publishedCount_ = itemCount_;
+    published_.store(itemCount_);
+    // Sequentially consistent with a helper's count of sleepers: either this
+    // sees the helper that is going to sleep, or the helper sees the items.
+    if (sleepers_.load() > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wake_.notify_all();
+    }
+}
+
+void FillList::drawItems(int32_t from, int32_t to, int32_t rowBegin, int32_t rowEnd) const {
+    const RasterTarget& target = target_;
     const int32_t width = target.width;
     const int32_t height = target.height;
-    if (rowEnd > height) rowEnd = height;
-    for (int32_t i = 0; i < itemCount_; ++i) {
+    for (int32_t i = from; i < to; ++i) {
         const Item& item = items_[i];
         if (item.rowEnd <= rowBegin || item.rowBegin >= rowEnd) continue;
         if (item.texture) {
@@ -107,20 +145,91 @@ void FillList::drawRows(const RasterTarget& target, int32_t rowBegin, int32_t ro
     }
 }
 
-void FillList::begin(bool clear) {
-    itemCount_ = 0;
-    cornerCount_ = 0;
-    clearPending_ = clear;
+bool FillList::drawAvailable(int32_t firstBand) {
+    bool drew = false;
+    for (int32_t i = 0; i < bandCount_; ++i) {
+        const int32_t b = (firstBand + i) % bandCount_;
+        Band& band = bands_[b];
+        const int32_t ready = published_.load(std::memory_order_acquire);
+        const int32_t drawn = band.drawn.load(std::memory_order_relaxed);
+        if (drawn >= 0 && drawn >= ready) continue;
+        if (band.busy.exchange(true, std::memory_order_acquire)) continue;
+        int32_t from = band.drawn.load(std::memory_order_relaxed);
+        const int32_t to = published_.load(std::memory_order_acquire);
+        if (from < 0 || from < to) {
+            const int32_t rowBegin = b * kBandRows;
+            const int32_t rowEnd = rowBegin + kBandRows < target_.height ? rowBegin + kBandRows : target_.height;
+            if (from < 0 && clear_) {
+                // Screen rows run bottom-up in the buffers: the band's lowest
+                // row comes first.
+                const size_t first = static_cast<size_t>(PixelIndex(target_.width, target_.height, 0, rowEnd - 1));
+                const size_t pixels = static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(target_.width);
+                std::memset(target_.frame + first, 0, pixels);
+                std::memset(target_.depth + first, 0, pixels * sizeof(float));
+            }
+            drawItems(from < 0 ? 0 : from, to, rowBegin, rowEnd);
+            band.drawn.store(to, std::memory_order_release);
+            drew = true;
+        }
+        band.busy.store(false, std::memory_order_release);
+    }
+    return drew;
 }
 
-void FillList::draw(const RasterTarget& target) {
-    if ((itemCount_ > 0 || clearPending_) && target.frame && target.depth && target.width > 0 && target.height > 0) {
-        BandBatch batch{this, &target, clearPending_};
-        RunBands((target.height + kBandRows - 1) / kBandRows, DrawBand, &batch);
+bool FillList::allDrawn() const {
+    const int32_t total = published_.load(std::memory_order_acquire);
+    for (int32_t b = 0; b < bandCount_; ++b)
+        if (bands_[b].drawn.load(std::memory_order_acquire) != total) return false;
+    return true;
+}
+
+void FillList::Help(void* context, int32_t helper) { static_cast<FillList*>(context)->help(helper); }
+
+void FillList::help(int32_t helper) {
+    // Helpers start at different bands, so that they rarely meet.
+    const int32_t firstBand = bandCount_ > 0 ? helper * bandCount_ / (helpers_ + 1) : 0;
+    int32_t spins = 0;
+    for (;;) {
+        const int32_t seen = published_.load();
+        if (drawAvailable(firstBand)) {
+            spins = 0;
+            continue;
+        }
+        if (finishing_.load() && allDrawn()) return;
+        if (++spins < kSpinsBeforeSleep) {
+            Pause();
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return finishing_.load() || published_.load() != seen; });
+        sleepers_.fetch_sub(1);
+        spins = 0;
     }
+}
+
+void FillList::finish() {
+    if (helpers_ > 0) {
+        publish(true);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finishing_.store(true);
+        }
+        wake_.notify_all();
+    } else {
+        published_.store(itemCount_);
+        finishing_.store(true);
+    }
+    // This thread draws too, until every band has every item.
+    while (!allDrawn())
+        if (!drawAvailable(0)) Pause();
+    JoinHelpers();
+    helpers_ = 0;
     itemCount_ = 0;
     cornerCount_ = 0;
-    clearPending_ = false;
+    publishedCount_ = 0;
+    published_.store(0);
+    bandCount_ = 0;
 }
 
 }  // namespace raster

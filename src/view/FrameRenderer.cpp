@@ -13,7 +13,7 @@
 namespace {
 
 // One face polygon at a time is built here, and one filled frame at a time
-// recorded; frames are walked on one thread (their fills are then drawn on
+// recorded: frames are walked on one thread (their fills are drawn on
 // several).
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
 raster::FillList gFrameFills;
@@ -122,16 +122,15 @@ void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
 
 namespace {
 
-// The filled modes record their fills while the map is walked and draw them
-// in bands of rows afterwards, on the frame threads, which also clear the
-// bands first when asked.
+// The filled modes record their fills while the map is walked; the frame
+// threads draw (and first clear, when asked) them band by band meanwhile.
 void DrawFrame(MapView* view, bool clear) {
     if (!view) return;
     Map* map = view->map;
     RasterTarget target = view->rasterTarget();
     if (FillsFaces(view->renderMode) && target.frame && target.depth) {
         target.fills = &gFrameFills;
-        gFrameFills.begin(clear);
+        gFrameFills.begin(target, clear);
     } else if (clear && target.frame) {
         std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
     }
@@ -186,7 +185,7 @@ void DrawFrame(MapView* view, bool clear) {
                 break;
         }
     }
-    if (target.fills) target.fills->draw(target);
+    if (target.fills) target.fills->finish();
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }

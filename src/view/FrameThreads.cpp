@@ -1,6 +1,6 @@
-// A small pool of helper threads that run the bands of a frame with the
-// calling thread: started when a frame first asks for them, asleep between
-// frames, stopped when the thread count changes and at exit.
+// A small pool of helper threads: started when a frame first asks for them,
+// asleep between jobs, restarted when the thread count changes and stopped
+// at exit.
 #include "view/FrameThreads.h"
 
 #include <atomic>
@@ -15,65 +15,60 @@ namespace {
 // 0 until set: the default, found when first asked for.
 std::atomic<int32_t> gThreadCount{0};
 
-class BandPool {
+class HelperPool {
 public:
-    BandPool() = default;
-    BandPool(const BandPool&) = delete;
-    BandPool& operator=(const BandPool&) = delete;
-    ~BandPool() { stopHelpers(); }
+    HelperPool() = default;
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+    ~HelperPool() {
+        join();
+        stopHelpers();
+    }
 
-    void run(int32_t bandCount, BandJob job, void* context, int32_t threads) {
-        std::lock_guard<std::mutex> batch(batchMutex_);
-        // The helpers stay as many as the thread count asks, whatever the
-        // band count; those that find no band left simply go back to sleep.
-        if (threads <= 1 || bandCount == 1) {
-            for (int32_t band = 0; band < bandCount; ++band) job(context, band);
-            return;
-        }
+    int32_t start(HelperJob job, void* context, int32_t threads) {
+        join();
+        if (threads <= 1) return 0;
         if (static_cast<int32_t>(helpers_.size()) != threads - 1) {
             stopHelpers();
-            for (int32_t i = 1; i < threads; ++i) helpers_.emplace_back(&BandPool::helperLoop, this, generation_);
+            for (int32_t helper = 1; helper < threads; ++helper)
+                helpers_.emplace_back(&HelperPool::helperLoop, this, helper, generation_);
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
             context_ = context;
-            bandCount_ = bandCount;
-            nextBand_.store(0, std::memory_order_relaxed);
             busyHelpers_ = static_cast<int32_t>(helpers_.size());
             ++generation_;
         }
         wake_.notify_all();
-        runClaimedBands();
+        return static_cast<int32_t>(helpers_.size());
+    }
+
+    void join() {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [this] { return busyHelpers_ == 0; });
     }
 
 private:
-    // Bands go to whichever thread asks next, so that a thread that drew
-    // cheap bands takes more of them.
-    void runClaimedBands() {
+    void helperLoop(int32_t helper, uint64_t seen) {
         for (;;) {
-            const int32_t band = nextBand_.fetch_add(1, std::memory_order_relaxed);
-            if (band >= bandCount_) return;
-            job_(context_, band);
-        }
-    }
-
-    void helperLoop(uint64_t seen) {
-        for (;;) {
+            HelperJob job;
+            void* context;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
                 if (stopping_) return;
                 seen = generation_;
+                job = job_;
+                context = context_;
             }
-            runClaimedBands();
+            job(context, helper);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (--busyHelpers_ == 0) finished_.notify_one();
+            if (--busyHelpers_ == 0) finished_.notify_all();
         }
     }
 
+    // Only between jobs.
     void stopHelpers() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -85,22 +80,19 @@ private:
         stopping_ = false;
     }
 
-    std::mutex batchMutex_;  // one batch at a time
-    std::mutex mutex_;       // guards what follows, up to the band counter
+    std::mutex mutex_;  // guards what follows
     std::condition_variable wake_;
     std::condition_variable finished_;
     std::vector<std::thread> helpers_;
-    uint64_t generation_ = 0;  // one more for every batch
-    int32_t busyHelpers_ = 0;  // helpers still at the current batch
+    uint64_t generation_ = 0;  // one more for every job
+    int32_t busyHelpers_ = 0;  // helpers not yet back from the current job
     bool stopping_ = false;
-    BandJob job_ = nullptr;
+    HelperJob job_ = nullptr;
     void* context_ = nullptr;
-    int32_t bandCount_ = 0;
-    std::atomic<int32_t> nextBand_{0};
 };
 
-BandPool& Pool() {
-    static BandPool pool;
+HelperPool& Pool() {
+    static HelperPool pool;
     return pool;
 }
 
@@ -121,9 +113,11 @@ int32_t FrameThreadCount() {
     return count > 0 ? count : DefaultFrameThreadCount();
 }
 
-void RunBands(int32_t bandCount, BandJob job, void* context) {
-    if (bandCount <= 0 || !job) return;
-    Pool().run(bandCount, job, context, FrameThreadCount());
+int32_t StartHelpers(HelperJob job, void* context) {
+    if (!job) return 0;
+    return Pool().start(job, context, FrameThreadCount());
 }
+
+void JoinHelpers() { Pool().join(); }
 
 }  // namespace raster

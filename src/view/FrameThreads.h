@@ -1,7 +1,6 @@
-// The threads that draw the filled frames of the map views: a frame cut
-// into bands of rows, each band drawn whole by one thread. Which thread
-// draws a band never changes a pixel, since every band is drawn from the
-// same recorded frame in the same order (FillList.h).
+// The helper threads that draw the filled frames of the map views with the
+// thread that walks the map. What they draw is shared out in bands of rows
+// (FillList.h); which thread draws a band never changes a pixel.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +16,13 @@ int32_t DefaultFrameThreadCount();
 void SetFrameThreadCount(int32_t count);
 int32_t FrameThreadCount();
 
-// Calls job(context, band) once for every band from 0 to bandCount - 1, on
-// the calling thread and as many helpers as the thread count allows, and
-// returns when every call has returned. Calls for different bands may run
-// at the same time; one thread at a time runs a batch.
-using BandJob = void (*)(void* context, int32_t band);
-void RunBands(int32_t bandCount, BandJob job, void* context);
+// Runs job(context, helper) once on each helper thread the thread count
+// allows (helper from 1 to the count - 1) and returns at once with the
+// number of helpers started (0 for a count of 1). The helpers are started
+// the first time they are needed and sleep between jobs.
+using HelperJob = void (*)(void* context, int32_t helper);
+int32_t StartHelpers(HelperJob job, void* context);
+// Returns when every helper of the last StartHelpers has returned from its job.
+void JoinHelpers();
 
 }  // namespace raster

@@ -45,7 +45,7 @@ void drawPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
     const int32_t filledCount = raster::ClipPolygonToFrustum(target, polygon, count, filled);
     if (filledCount <= 0) return;
     if (target.fills)
-        target.fills->addPolygon(target, filled, filledCount, texture, mode->faces == FaceDrawing::TextureFill);
+        target.fills->addPolygon(filled, filledCount, texture, mode->faces == FaceDrawing::TextureFill);
     else if (mode->faces == FaceDrawing::FlatFill)
         fillSolid(target, filled, filledCount, texture);
     else
@@ -60,7 +60,7 @@ void drawMarker(const RasterTarget& target, const ProjectedVertex& record, uint8
     const int32_t y = raster::TruncToInt(record.screenY);
     if (x < 1 || x >= width - 1 || y < 1 || y >= height - 1) return;
     if (target.fills) {
-        target.fills->addMarker(target, x, y, colour);
+        target.fills->addMarker(x, y, colour);
         return;
     }
     uint8_t* frame = target.frame;
