@@ -17,8 +17,16 @@ namespace {
 // Items handed to the helpers at a time: each hand-over takes the shared
 // count's cache line from every helper that is watching it.
 constexpr int32_t kItemsPerBatch = 16;
-// Rounds a helper looks for new items before it sleeps.
-constexpr int32_t kSpinsBeforeSleep = 256;
+// Sleeping helpers are woken only when this many items have come since they
+// were last woken (or at the end): waking them for every batch made the
+// recording thread wait for the lock they fought over.
+constexpr int32_t kItemsPerWake = 256;
+// Rounds a helper waits for new items before it sleeps (some tens of
+// microseconds).
+constexpr int32_t kSpinsBeforeSleep = 2048;
+// Frames smaller than this are drawn by the recording thread alone: helpers
+// would cost more than they draw.
+constexpr int64_t kMinPixelsForHelpers = 256 * 256;
 
 void Pause() {
 #if defined(__SSE2__) || defined(__x86_64__)
@@ -49,7 +57,9 @@ void FillList::begin(const RasterTarget& target, bool clear) {
         bands_[b].busy.store(false, std::memory_order_relaxed);
     }
     // The helpers clear their bands at once and then follow the recording.
-    helpers_ = StartHelpers(&FillList::Help, this);
+    const int64_t pixels = static_cast<int64_t>(target.width) * target.height;
+    wokenCount_ = 0;
+    helpers_ = pixels < kMinPixelsForHelpers ? 0 : StartHelpers(&FillList::Help, this, bandCount_ - 1);
 }
 
 bool FillList::reserve(int32_t corners) {
@@ -112,7 +122,8 @@ void FillList::publish(bool now) {
     published_.store(itemCount_);
     // Sequentially consistent with a helper's count of sleepers: either this
     // sees the helper that is going to sleep, or the helper sees the items.
-    if (sleepers_.load() > 0) {
+    if ((now || itemCount_ - wokenCount_ >= kItemsPerWake) && sleepers_.load() > 0) {
+        wokenCount_ = itemCount_;
         std::lock_guard<std::mutex> lock(mutex_);
         wake_.notify_all();
     }
@@ -188,23 +199,25 @@ void FillList::Help(void* context, int32_t helper) { static_cast<FillList*>(cont
 void FillList::help(int32_t helper) {
     // Helpers start at different bands, so that they rarely meet.
     const int32_t firstBand = bandCount_ > 0 ? helper * bandCount_ / (helpers_ + 1) : 0;
-    int32_t spins = 0;
     for (;;) {
         const int32_t seen = published_.load();
-        if (drawAvailable(firstBand)) {
-            spins = 0;
-            continue;
-        }
-        if (finishing_.load() && allDrawn()) return;
-        if (++spins < kSpinsBeforeSleep) {
+        drawAvailable(firstBand);
+        if (finishing_.load()) {
+            if (allDrawn()) return;
+            // Bands still busy in other threads; new ones are no longer coming.
             Pause();
             continue;
         }
+        // Waits for new items: a while watching the count, then asleep.
+        int32_t spins = 0;
+        while (published_.load(std::memory_order_relaxed) == seen && !finishing_.load(std::memory_order_relaxed) &&
+               ++spins < kSpinsBeforeSleep)
+            Pause();
+        if (spins < kSpinsBeforeSleep) continue;
         std::unique_lock<std::mutex> lock(mutex_);
         sleepers_.fetch_add(1);
         wake_.wait(lock, [&] { return finishing_.load() || published_.load() != seen; });
         sleepers_.fetch_sub(1);
-        spins = 0;
     }
 }
 

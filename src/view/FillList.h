@@ -78,6 +78,7 @@ private:
     int32_t itemCount_ = 0;  // written by the recording thread only
     int32_t cornerCount_ = 0;
     int32_t publishedCount_ = 0;
+    int32_t wokenCount_ = 0;  // items published when the sleepers were last woken
     std::unique_ptr<Band[]> bands_;
     int32_t bandCount_ = 0;
     int32_t bandCapacity_ = 0;

@@ -25,23 +25,25 @@ public:
         stopHelpers();
     }
 
-    int32_t start(HelperJob job, void* context, int32_t threads) {
+    int32_t start(HelperJob job, void* context, int32_t threads, int32_t wanted) {
         join();
-        if (threads <= 1) return 0;
+        if (threads <= 1 || wanted <= 0) return 0;
         if (static_cast<int32_t>(helpers_.size()) != threads - 1) {
             stopHelpers();
             for (int32_t helper = 1; helper < threads; ++helper)
                 helpers_.emplace_back(&HelperPool::helperLoop, this, helper, generation_);
         }
+        const int32_t started = wanted < threads - 1 ? wanted : threads - 1;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
             context_ = context;
-            busyHelpers_ = static_cast<int32_t>(helpers_.size());
+            jobHelpers_ = started;
+            busyHelpers_ = started;
             ++generation_;
         }
         wake_.notify_all();
-        return static_cast<int32_t>(helpers_.size());
+        return started;
     }
 
     void join() {
@@ -59,6 +61,7 @@ private:
                 wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
                 if (stopping_) return;
                 seen = generation_;
+                if (helper > jobHelpers_) continue;  // not needed for this job
                 job = job_;
                 context = context_;
             }
@@ -85,7 +88,8 @@ private:
     std::condition_variable finished_;
     std::vector<std::thread> helpers_;
     uint64_t generation_ = 0;  // one more for every job
-    int32_t busyHelpers_ = 0;  // helpers not yet back from the current job
+    int32_t jobHelpers_ = 0;   // helpers 1 to this run the current job
+    int32_t busyHelpers_ = 0;  // of those, the ones not yet back from it
     bool stopping_ = false;
     HelperJob job_ = nullptr;
     void* context_ = nullptr;
@@ -113,9 +117,9 @@ int32_t FrameThreadCount() {
     return count > 0 ? count : DefaultFrameThreadCount();
 }
 
-int32_t StartHelpers(HelperJob job, void* context) {
+int32_t StartHelpers(HelperJob job, void* context, int32_t wanted) {
     if (!job) return 0;
-    return Pool().start(job, context, FrameThreadCount());
+    return Pool().start(job, context, FrameThreadCount(), wanted);
 }
 
 void JoinHelpers() { Pool().join(); }

@@ -16,12 +16,12 @@ int32_t DefaultFrameThreadCount();
 void SetFrameThreadCount(int32_t count);
 int32_t FrameThreadCount();
 
-// Runs job(context, helper) once on each helper thread the thread count
-// allows (helper from 1 to the count - 1) and returns at once with the
-// number of helpers started (0 for a count of 1). The helpers are started
-// the first time they are needed and sleep between jobs.
+// Runs job(context, helper) once on each of up to `wanted` helper threads
+// (as many as the thread count allows besides the calling one; helper from
+// 1 up) and returns at once with the number of helpers started. The threads
+// are started the first time they are needed and sleep between jobs.
 using HelperJob = void (*)(void* context, int32_t helper);
-int32_t StartHelpers(HelperJob job, void* context);
+int32_t StartHelpers(HelperJob job, void* context, int32_t wanted);
 // Returns when every helper of the last StartHelpers has returned from its job.
 void JoinHelpers();
 
