@@ -43,15 +43,22 @@ void DrawFaceOutline(const MapObject* object, const Face& face, const RasterTarg
 }
 
 void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* view, const RasterTarget& target) {
-    const int32_t count = BuildFacePolygon(object, face, true);
-    if (count <= 0) return;
+    // The corners are copied only for a face that is filled: one with every
+    // corner beyond the same side of the frustum, or turned away, is not.
+    const int32_t count = face.vertexCount;
+    if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return;
     uint8_t common = 0xFF;
-    for (int32_t i = 0; i < count; ++i) common &= gScratchPolygon[i].outcode;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = face.indices[i];
+        if (index < 0 || index >= object->vertexCount) return;
+        common &= object->projected[index].outcode;
+    }
     if (common != 0) return;
     // Back faces: the first corner seen from the camera, unrounded.
     const Vertex& first = object->vertices[face.indices[0]];
     const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
-    if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
+    if (!(Dot(toCorner, face.normal) < 0.0f)) return;
+    if (BuildFacePolygon(object, face, true) == count) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
 void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
