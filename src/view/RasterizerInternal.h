@@ -70,6 +70,16 @@ bool PrepareFill(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
 void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
               const Texture* texture, bool textured, int32_t rowBegin, int32_t rowEnd);
 
+// True when no pixel of a span can pass the depth test: the span starts at
+// column xl with `inverseDepth` and steps it by `step` per pixel, and its
+// columns first to last - 1 are the frame's. Conservative: false whenever
+// it cannot be sure.
+bool SpanHidden(const float* depth, int32_t xl, int32_t first, int32_t last, float inverseDepth, float step);
+// Fills skip the spans SpanHidden finds (the default), or walk every span
+// with the plain loops only (to compare the two).
+void SetReferenceSpans(bool reference);
+bool ReferenceSpans();
+
 // Draws the edge P-Q of a perspective frame clipped against the frustum.
 void DrawPerspectiveEdge(const RasterTarget& target, const ProjectedVertex& p, const ProjectedVertex& q,
                          uint8_t colour);

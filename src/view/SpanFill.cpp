@@ -1,6 +1,7 @@
 // Scan conversion of clipped, projected polygons into the frame: the edge
 // walk with its top-left rule, and the flat and perspective-correct spans
 // against the depth buffer.
+#include <atomic>
 #include <cmath>
 
 #include "texture/TextureLibrary.h"
@@ -182,6 +183,17 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
     }
 }
 
+std::atomic<bool> gReferenceSpans{false};
+
+// A span wholly behind the depth buffer's contents changes nothing: the
+// fast path leaves it out. Its step is the one the span loops compute.
+bool Hidden(const SpanTarget& span) {
+    const int32_t first = span.xl < 0 ? 0 : span.xl;
+    const int32_t last = span.xr > span.width ? span.width : span.xr;
+    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+    return SpanHidden(span.depth, span.xl, first, last, span.inverseDepth, step);
+}
+
 template <bool kTextured>
 void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
               const Texture* texture, int32_t rowBegin, int32_t rowEnd) {
@@ -191,6 +203,7 @@ void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
     span.texture = texture;
     span.colour = texture->pixels[0];
     span.width = width;
+    const bool skipHidden = !gReferenceSpans.load(std::memory_order_relaxed);
     int32_t y = corners[top].row;
     Edge left, right;
     left.end = right.end = top;
@@ -223,10 +236,13 @@ void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
                 span.sRight = right.s;
                 span.t = left.t;
                 span.tRight = right.t;
-                if (kTextured)
+                if (skipHidden && Hidden(span)) {
+                    // Nothing of it shows.
+                } else if (kTextured) {
                     TexturedSpan(span);
-                else
+                } else {
                     SolidSpan(span);
+                }
             }
             left.step();
             right.step();
@@ -275,6 +291,10 @@ void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
     else
         WalkRows<false>(target, corners, count, top, texture, rowBegin, rowEnd);
 }
+
+void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }
+
+bool ReferenceSpans() { return gReferenceSpans.load(); }
 
 }  // namespace raster
 
