@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,12 +29,20 @@ public:
     int32_t start(HelperJob job, void* context, int32_t threads, int32_t wanted) {
         join();
         if (threads <= 1 || wanted <= 0) return 0;
-        if (static_cast<int32_t>(helpers_.size()) != threads - 1) {
+        if (static_cast<int32_t>(helpers_.size()) != threads - 1 && threads != failedCount_) {
             stopHelpers();
-            for (int32_t helper = 1; helper < threads; ++helper)
-                helpers_.emplace_back(&HelperPool::helperLoop, this, helper, generation_);
+            try {
+                for (int32_t helper = 1; helper < threads; ++helper)
+                    helpers_.emplace_back(&HelperPool::helperLoop, this, helper, generation_);
+            } catch (const std::system_error&) {
+                // No more threads to be had: the ones started do the work,
+                // and this count is not tried again.
+                failedCount_ = threads;
+            }
         }
-        const int32_t started = wanted < threads - 1 ? wanted : threads - 1;
+        const int32_t available = static_cast<int32_t>(helpers_.size());
+        const int32_t started = wanted < available ? wanted : available;
+        if (started <= 0) return 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
@@ -91,6 +100,7 @@ private:
     int32_t jobHelpers_ = 0;   // helpers 1 to this run the current job
     int32_t busyHelpers_ = 0;  // of those, the ones not yet back from it
     bool stopping_ = false;
+    int32_t failedCount_ = 0;  // a thread count whose helpers could not all be started
     HelperJob job_ = nullptr;
     void* context_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The filled frames of a map view onto a real map (e1m1 of the shared data)
 // are the same on one and on several frame threads, and the same as the
-// map's fills drawn at once, one after the other. Skipped without the data.
+// map's fills drawn at once, one after the other, with the plain span loops.
+// Skipped without the data.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "view/FrameThreads.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
+#include "view/RasterizerInternal.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ protected:
     }
     void TearDown() override {
         raster::SetFrameThreadCount(1);
+        raster::SetReferenceSpans(false);
         map_.reset();
         platform::headless::Reset();
     }
@@ -59,10 +62,12 @@ TEST_F(MapViewOnRealMap, FilledFramesAreTheSameOnEveryThreadCount) {
 
                 // Nothing is selected or hidden in the imported map: every
                 // scope draws every object in list order.
+                raster::SetReferenceSpans(true);
                 std::memset(view.frameBuffer, 0, 640 * 480);
                 std::memset(view.depthBuffer, 0, 640 * 480 * sizeof(float));
                 for (MapObject* object = map.objects; object; object = object->next)
                     drawObject(object, &view, object->colour);
+                raster::SetReferenceSpans(false);
                 const std::vector<uint8_t> atOnce = Bytes(view);
                 int32_t shown = 0;
                 for (int32_t i = 0; i < 640 * 480; ++i) shown += atOnce[i] != 0;

@@ -1,6 +1,7 @@
 // Filled frames drawn in bands of rows on several threads: every thread
 // count, every band size and the recorded frame itself give exactly the
-// pixels and depths of fills drawn at once, one after the other.
+// pixels and depths of fills drawn at once, one after the other, with the
+// plain span loops.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,10 +111,13 @@ protected:
         raster::SetFrameThreadCount(1);
     }
 
-    // The frame drawn fill by fill, each at once, over a cleared frame.
+    // The frame drawn fill by fill, each at once with the plain span loops,
+    // over a cleared frame.
     Snapshot drawnAtOnce() {
+        raster::SetReferenceSpans(true);
         viewtest::ClearFrame(view);
         for (MapObject* object = map.objects; object; object = object->next) drawObject(object, &view, object->colour);
+        raster::SetReferenceSpans(false);
         return Take(view);
     }
 
