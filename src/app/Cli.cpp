@@ -311,9 +311,28 @@ Map* LoadMapForCommandLine(const std::string& path) {
     return map;
 }
 
+namespace {
+
+// Set while the command the process runs for goes on: the process ends with
+// it, and the system takes back a map's memory at once, where destroying it
+// object by object would take a good part of the command's time. The maps
+// stay reachable, so leak checkers do not count them.
+bool endsWithProcess = false;
+std::vector<Map*>& MapsLeftToTheSystem() {
+    // Never destroyed, so that the maps stay reachable to the very end.
+    static auto* maps = new std::vector<Map*>;
+    return *maps;
+}
+
+}  // namespace
+
 void ReleaseCommandLineMap() {
     Map* map = App().currentMap;
     App().currentMap = nullptr;
+    if (map && endsWithProcess) {
+        MapsLeftToTheSystem().push_back(map);
+        return;
+    }
     delete map;
 }
 
@@ -350,6 +369,7 @@ int RunCommandLine(int argc, char** argv) {
         GlobalTextureWindow();
         GlobalConfig();
     }
+    endsWithProcess = true;
     const int code = subcommand->run(args);
     ReleaseCommandLineMap();
     return FinishOutput(code);

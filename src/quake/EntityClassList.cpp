@@ -1,6 +1,7 @@
 // The entity class list "qentity.lst": class names and their marker colours,
 // read for the duration of one Quake import.
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "document/Entity.h"
@@ -44,7 +45,7 @@ void LoadQuakeEntityNames() {
         classes.push_back(entry);
     }
     std::fclose(file);
-    SetEntityClasses(classes.data(), static_cast<int32_t>(classes.size()));
+    SetEntityClasses(std::move(classes));
 }
 
 void ReleaseQuakeEntityNames() { SetEntityClasses(nullptr, 0); }
