@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
+
 namespace raster {
 namespace {
 
@@ -113,9 +115,9 @@ HelperPool& Pool() {
 }  // namespace
 
 int32_t DefaultFrameThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 1) return 1;
-    return cores < static_cast<unsigned>(kMaxFrameThreads) ? static_cast<int32_t>(cores) : kMaxFrameThreads;
+    const int32_t workers = WorkerThreadCount();
+    if (workers < 1) return 1;
+    return workers < kMaxFrameThreads ? workers : kMaxFrameThreads;
 }
 
 void SetFrameThreadCount(int32_t count) {

@@ -10,7 +10,8 @@ namespace raster {
 // Threads in all, the calling one included.
 constexpr int32_t kMaxFrameThreads = 8;
 
-// The machine's cores, at most kMaxFrameThreads; what a process starts with.
+// The worker thread count (the machine's cores, or VASP_THREADS), at most
+// kMaxFrameThreads; what a process starts with.
 int32_t DefaultFrameThreadCount();
 // Clamped to 1 to kMaxFrameThreads; takes effect with the next frame.
 void SetFrameThreadCount(int32_t count);
