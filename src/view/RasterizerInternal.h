@@ -78,7 +78,6 @@ bool SpanHidden(const float* depth, int32_t xl, int32_t first, int32_t last, flo
 // Fills skip the spans SpanHidden finds (the default), or walk every span
 // with the plain loops only (to compare the two).
 void SetReferenceSpans(bool reference);
-bool ReferenceSpans();
 
 // Draws the edge P-Q of a perspective frame clipped against the frustum.
 void DrawPerspectiveEdge(const RasterTarget& target, const ProjectedVertex& p, const ProjectedVertex& q,

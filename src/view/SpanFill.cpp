@@ -1,6 +1,7 @@
 // Scan conversion of clipped, projected polygons into the frame: the edge
-// walk with its top-left rule, and the flat and perspective-correct spans
-// against the depth buffer.
+// walk with its top-left rule (over the whole polygon or a band of its
+// rows), and the flat and perspective-correct spans against the depth
+// buffer, which the fast path leaves out when they lie wholly behind it.
 #include <atomic>
 #include <cmath>
 
@@ -126,6 +127,11 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
     return last > first;
 }
 
+// The inverse depth's change from one pixel of a span to the next.
+inline float InverseDepthStep(const SpanTarget& span) {
+    return (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+}
+
 // The spans: one row, pixel by pixel from the left edge's values, against
 // the depth buffer; equal depth lets the later polygon win. They stay out of
 // line: inlined into the edge walk they made textured frames slower
@@ -133,7 +139,7 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
 
 [[gnu::noinline]] void SolidSpan(const SpanTarget& span) {
     float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+    const float step = InverseDepthStep(span);
     int32_t first, last;
     if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
     uint8_t* frame = span.frame;
@@ -151,7 +157,7 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
 [[gnu::noinline]] void TexturedSpan(const SpanTarget& span) {
     const float pixels = static_cast<float>(span.xr - span.xl);
     float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / pixels);
+    const float step = InverseDepthStep(span);
     float s = span.s, t = span.t;
     const float sStep = (span.sRight - span.s) / pixels;
     const float tStep = (span.tRight - span.t) / pixels;
@@ -186,12 +192,12 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
 std::atomic<bool> gReferenceSpans{false};
 
 // A span wholly behind the depth buffer's contents changes nothing: the
-// fast path leaves it out. Its step is the one the span loops compute.
+// fast path leaves it out. The bound holds for the very steps the span loops
+// take.
 bool Hidden(const SpanTarget& span) {
     const int32_t first = span.xl < 0 ? 0 : span.xl;
     const int32_t last = span.xr > span.width ? span.width : span.xr;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
-    return SpanHidden(span.depth, span.xl, first, last, span.inverseDepth, step);
+    return SpanHidden(span.depth, span.xl, first, last, span.inverseDepth, InverseDepthStep(span));
 }
 
 template <bool kTextured>
@@ -293,8 +299,6 @@ void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
 }
 
 void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }
-
-bool ReferenceSpans() { return gReferenceSpans.load(); }
 
 }  // namespace raster
 
