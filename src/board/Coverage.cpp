@@ -110,6 +110,10 @@ void DrawRecordRows(const PolygonRecord& record, const EdgeRecord* allEdges, int
         ClearRows(record, rowBegin, rowEnd, targets);
         return;
     }
+    if (record.mergesLfb) {
+        MergeLfbRows(targets, rowBegin, rowEnd);
+        return;
+    }
     const EdgeRecord* edges = allEdges + record.firstEdge;
     if (reference) {
         DrawRowsByDivision(record, edges, rowBegin, rowEnd, targets, scratch);
