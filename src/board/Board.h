@@ -101,7 +101,9 @@ public:
     // Buffers. The depth value is a 16-bit w in 4.12 floating point:
     // w = (1 + m / 4096) 2^e for e = depth >> 12, m = depth & 0xFFF, so 0xFFFF
     // is about 65520. Swaps are done when BufferSwap returns, so nothing is
-    // ever pending; an interval n > 0 waits for the n-th 60 Hz retrace.
+    // ever pending; an interval n > 0 waits for the n-th 60 Hz retrace. The
+    // next frame is drawn for the least CPU time after a swap that waited,
+    // and for the shortest time after one that did not (FrameQueue::SetEager).
     void BufferClear(uint32_t abgr, uint8_t alpha, uint16_t depth);
     int32_t BufferNumPending() const;
     void BufferSwap(int32_t interval);

@@ -55,6 +55,8 @@ void Board::BufferSwap(int32_t interval) {
     }
     front_ = 1 - front_;
     queue_.SetTargets(Targets{back(), depth_.get(), lfb_.get()});
+    // A swap that waits for no retrace asks for frames as fast as they come.
+    queue_.SetEager(interval <= 0);
     ++swaps_;
 }
 

@@ -1,14 +1,18 @@
 // The record queue, its band lists and its helper threads.
 //
-// A drain hands the helpers the band order and resets the claim counter
-// (a release store after every record and list is written); each thread
-// takes positions with one atomic increment per band and counts the bands
-// it finished. A helper late from the last drain at most takes a band of
-// this one, whose records it then sees through the same counter. The caller
-// waits for the count to reach every band, asleep on it if that takes long.
+// A band's list entries below its published count were written before that
+// count was stored (release), and a band is drawn only by the thread that
+// holds its busy flag, which reads both counts again once it holds it. A
+// drain ends when every band's drawn count has reached its list, so when
+// Drain returns no thread is drawing and the caller may write the queue.
 #include "board/FrameQueue.h"
 
+#include <chrono>
 #include <cstring>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,15 +30,29 @@ static_assert(kMaxRecords <= 65536, "record indices fit the band lists");
 // Helpers look for a further drain this many times before they sleep (a
 // few microseconds): a drain right after another is caught without a wake,
 // and a helper with nothing to do costs nearly nothing.
+// Helpers out of work look again this many times (a few microseconds)
+// before they sleep or, while frames are drawn flat out, give up their
+// time slice between looks for up to kEagerLookNanoseconds: the next batch
+// is that close, and a wake would cost more than the wait.
 constexpr int32_t kSpinsBeforeSleep = 128;
-// The caller, done with its own bands, looks this many times for the last
-// helpers to finish before it sleeps until they do.
+constexpr int64_t kEagerLookNanoseconds = 2000000;
+// The draining caller, with nothing left to take, looks this many times
+// for the last helpers to finish before it sleeps until they do.
 constexpr int32_t kSpinsBeforeDrainerSleeps = 512;
-// A helper is woken for each this many pixels of estimated work: fewer
-// than that and the wake costs more than the helper saves.
-constexpr int64_t kCostPerHelper = 24 * 1024;
+// Drawn flat out, work is handed over once this many pixels of it are
+// listed (a frame of the preview is a few of these), and a helper is woken
+// for each kEagerCostPerHelper pixels of a batch. Paced by the retrace, all
+// of a frame is handed over at its drain and a helper woken for each
+// kPacedCostPerHelper pixels: every helper more costs its wake and a share
+// of the bands' set-up, and the frame is due only at the next retrace.
+constexpr int64_t kBatchCost = 96 * 1024;
+constexpr int64_t kEagerCostPerHelper = 24 * 1024;
+constexpr int64_t kPacedCostPerHelper = 128 * 1024;
 // Clears and merges cost this fraction of a shaded pixel per pixel.
 constexpr int64_t kFillCostDivisor = 16;
+
+inline uint32_t CountOf(uint64_t tagged) { return static_cast<uint32_t>(tagged); }
+inline uint64_t EpochOf(uint64_t tagged) { return tagged >> 32; }
 
 inline void Pause() {
 #if defined(__SSE2__)
@@ -78,18 +96,14 @@ void FrameQueue::SetThreadCount(int32_t count) {
     if (count == threadCount()) return;
     Drain();
     StopHelpers();
-    // Helpers start from the drain count of now: one that starts running
-    // only after a later drain (or the stop) still sees it.
-    const uint32_t drains = drain_.load();
-    for (int32_t thread = 1; thread < count; ++thread)
-        helpers_.emplace_back(&FrameQueue::HelperLoop, this, thread, drains);
+    for (int32_t thread = 1; thread < count; ++thread) helpers_.emplace_back(&FrameQueue::HelperLoop, this, thread);
 }
 
 void FrameQueue::StopHelpers() {
     if (helpers_.empty()) return;
     stopping_.store(true);
-    drain_.fetch_add(1);
-    FutexWake(drain_, kMaxThreads);
+    batches_.fetch_add(1);
+    FutexWake(batches_, kMaxThreads);
     for (std::thread& helper : helpers_) helper.join();
     helpers_.clear();
     stopping_.store(false);
@@ -125,6 +139,7 @@ void FrameQueue::Commit() {
     edgeCount_ += static_cast<uint32_t>(staging_.edgeCount);
     if (!helpers_.empty()) Bin(staging_, recordCount_);
     ++recordCount_;
+    if (eager_ && unpublishedCost_ >= kBatchCost) Publish();
 }
 
 void FrameQueue::Bin(const PolygonRecord& record, uint32_t index) {
@@ -134,109 +149,169 @@ void FrameQueue::Bin(const PolygonRecord& record, uint32_t index) {
     int64_t width = record.columnEnd - record.columnBegin;
     if (record.isClear || record.mergesLfb) width /= kFillCostDivisor;
     for (int32_t band = rowBegin / kBandRows; band <= (rowEnd - 1) / kBandRows; ++band) {
-        const int32_t top = band * kBandRows > rowBegin ? band * kBandRows : rowBegin;
-        const int32_t bottom = (band + 1) * kBandRows < rowEnd ? (band + 1) * kBandRows : rowEnd;
-        bandRecords_[static_cast<size_t>(band) * kMaxRecords + bandSize_[band]++] = static_cast<uint16_t>(index);
-        bandCost_[band] += width * (bottom - top);
+        staged_[band][stagedCount_[band]++] = static_cast<uint16_t>(index);
+        if (stagedCount_[band] == kStagedIndices) CopyStaged(band);
     }
-    queuedCost_ += width * (rowEnd - rowBegin);
+    unpublishedCost_ += width * (rowEnd - rowBegin);
 }
 
-void FrameQueue::DrawBand(int32_t band, int32_t thread) {
+void FrameQueue::CopyStaged(int32_t band) {
+    std::memcpy(&bandRecords_[static_cast<size_t>(band) * kMaxRecords + bandSize_[band]], staged_[band],
+                sizeof(uint16_t) * stagedCount_[band]);
+    bandSize_[band] += stagedCount_[band];
+    stagedCount_[band] = 0;
+}
+
+void FrameQueue::Publish() {
+    FenceStreams();
+    for (int32_t band = 0; band < kBandCount; ++band) {
+        if (stagedCount_[band] != 0) CopyStaged(band);
+        if (bandSize_[band] == publishedSize_[band]) continue;
+        publishedSize_[band] = bandSize_[band];
+        bands_[band].published.store(epoch_ << 32 | bandSize_[band], std::memory_order_release);
+    }
+    int64_t wanted = unpublishedCost_ / (eager_ ? kEagerCostPerHelper : kPacedCostPerHelper);
+    unpublishedCost_ = 0;
+    if (wanted > static_cast<int64_t>(helpers_.size())) wanted = static_cast<int64_t>(helpers_.size());
+    // Sequentially consistent with the helpers' count of sleepers: either
+    // this sees a helper asleep, or that helper sees the new batch.
+    batches_.fetch_add(1);
+    if (wanted > 0 && sleepers_.load() > 0) {
+        FutexWake(batches_, static_cast<int32_t>(wanted));
+        wakes_ += wanted;
+    }
+}
+
+bool FrameQueue::DrawBand(int32_t band, int32_t thread) {
+    Band& state = bands_[band];
+    const uint64_t published = state.published.load(std::memory_order_acquire);
+    const uint64_t drawn = state.drawn.load(std::memory_order_relaxed);
+    const uint32_t first = EpochOf(drawn) == EpochOf(published) ? CountOf(drawn) : 0;
+    const uint32_t end = CountOf(published);
+    if (first >= end) return false;
     const uint16_t* const list = bandRecords_.get() + static_cast<size_t>(band) * kMaxRecords;
     const int32_t rowBegin = band * kBandRows;
     const int32_t rowEnd = rowBegin + kBandRows < kScreenHeight ? rowBegin + kBandRows : kScreenHeight;
-    const uint32_t size = bandSize_[band];
-    for (uint32_t i = 0; i < size; ++i)
+    for (uint32_t i = first; i < end; ++i)
         DrawRecordRows(records_[list[i]], edges_.get(), rowBegin, rowEnd, targets_, reference_, scratch_[thread]);
+    state.drawn.store(published, std::memory_order_release);
+    return true;
 }
 
-void FrameQueue::DrawClaimedBands(int32_t thread) {
-    for (;;) {
-        const uint32_t position = claim_.fetch_add(1, std::memory_order_acq_rel);
-        if (position >= static_cast<uint32_t>(kBandCount)) return;
-        DrawBand(order_[position], thread);
-        // Sequentially consistent with the caller's announcement that it
-        // sleeps: either it sees this band counted or this sees it asleep.
-        finished_.fetch_add(1);
-        if (drainerWaiting_.load()) FutexWake(finished_, 1);
+bool FrameQueue::DrawAvailable(int32_t thread, int32_t firstBand) {
+    bool drew = false;
+    for (int32_t i = 0; i < kBandCount; ++i) {
+        const int32_t band = (firstBand + i) % kBandCount;
+        Band& state = bands_[band];
+        if (state.published.load(std::memory_order_acquire) == state.drawn.load(std::memory_order_acquire)) continue;
+        if (state.busy.load(std::memory_order_relaxed) || state.busy.exchange(true, std::memory_order_acquire))
+            continue;
+        const bool drewBand = DrawBand(band, thread);
+        state.busy.store(false, std::memory_order_release);
+        if (!drewBand) continue;
+        drew = true;
+        // Sequentially consistent with the draining caller's announcement
+        // that it sleeps: either it sees this progress or this sees it asleep.
+        progress_.fetch_add(1);
+        if (drainerWaiting_.load()) FutexWake(progress_, 1);
     }
+    return drew;
 }
 
-void FrameQueue::HelperLoop(int32_t thread, uint32_t seen) {
+void FrameQueue::HelperLoop(int32_t thread) {
+#if defined(__linux__)
+    // Named, so that profilers and the process's task list tell them apart.
+    pthread_setname_np(pthread_self(), "board helper");
+#endif
+    // Helpers start at different bands, so that they rarely meet.
+    const int32_t firstBand = thread * kBandCount / kMaxThreads;
     for (;;) {
-        for (int32_t spins = 0; drain_.load(std::memory_order_acquire) == seen; ++spins) {
-            if (spins < kSpinsBeforeSleep) {
-                Pause();
-                continue;
-            }
-            // Sequentially consistent with the caller's count of sleepers:
-            // either it sees this helper asleep and wakes it, or this sees
-            // the new drain. The kernel checks the word once more.
-            sleepers_.fetch_add(1);
-            if (drain_.load() == seen) FutexWait(drain_, seen);
-            sleepers_.fetch_sub(1);
-        }
-        seen = drain_.load(std::memory_order_acquire);
+        // Read before looking for work, so that a batch handed over while
+        // this helper looks is never slept through.
+        const uint32_t batches = batches_.load();
         if (stopping_.load()) return;
-        DrawClaimedBands(thread);
+        if (!DrawAvailable(thread, firstBand)) AwaitBatch(batches);
     }
+}
+
+void FrameQueue::AwaitBatch(uint32_t batches) {
+    using Clock = std::chrono::steady_clock;
+    const bool eager = eagerHelpers_.load(std::memory_order_relaxed);
+    const Clock::time_point lookUntil = eager ? Clock::now() + std::chrono::nanoseconds(kEagerLookNanoseconds)
+                                              : Clock::time_point();
+    for (int32_t spins = 0; batches_.load(std::memory_order_acquire) == batches; ++spins) {
+        if (spins < kSpinsBeforeSleep) {
+            Pause();
+            continue;
+        }
+        if (eager && Clock::now() < lookUntil) {
+            std::this_thread::yield();
+            continue;
+        }
+        // Sequentially consistent with the caller's count of sleepers:
+        // either it sees this helper asleep and wakes it, or this sees the
+        // new batch. The kernel checks the word once more.
+        sleepers_.fetch_add(1);
+        if (batches_.load() == batches) FutexWait(batches_, batches);
+        sleepers_.fetch_sub(1);
+    }
+}
+
+void FrameQueue::SetEager(bool eager) {
+    Drain();
+    eager_ = eager;
+    eagerHelpers_.store(eager, std::memory_order_relaxed);
+}
+
+bool FrameQueue::AllDrawn() const {
+    for (int32_t band = 0; band < kBandCount; ++band)
+        if (bandSize_[band] != 0 &&
+            bands_[band].drawn.load(std::memory_order_acquire) != (epoch_ << 32 | bandSize_[band]))
+            return false;
+    return true;
 }
 
 void FrameQueue::Drain() {
     if (recordCount_ == 0) return;
-    FenceStreams();
     if (helpers_.empty()) {
+        FenceStreams();
         for (uint32_t i = 0; i < recordCount_; ++i)
             DrawRecordRows(records_[i], edges_.get(), 0, kScreenHeight, targets_, reference_, scratch_[0]);
         Restart();
         return;
     }
-    // The costliest bands first, so that the last ones taken are short and
-    // the threads finish close together.
-    for (int32_t i = 0; i < kBandCount; ++i) {
-        int32_t j = i;
-        for (; j > 0 && bandCost_[order_[j - 1]] < bandCost_[i]; --j) order_[j] = order_[j - 1];
-        order_[j] = static_cast<uint8_t>(i);
-    }
-    finishedTarget_ += kBandCount;
-    claim_.store(0, std::memory_order_release);
-    int64_t wanted = queuedCost_ / kCostPerHelper;
-    if (wanted > static_cast<int64_t>(helpers_.size())) wanted = static_cast<int64_t>(helpers_.size());
-    drain_.fetch_add(1);
-    if (wanted > 0 && sleepers_.load() > 0) {
-        FutexWake(drain_, static_cast<int32_t>(wanted));
-        wakes_ += wanted;
-    }
-    DrawClaimedBands(0);
-    WaitForBands();
-    Restart();
-}
-
-void FrameQueue::WaitForBands() {
+    Publish();
     for (int32_t spins = 0;; ++spins) {
-        const uint32_t finished = finished_.load(std::memory_order_acquire);
-        if (finished == finishedTarget_) return;
+        if (DrawAvailable(0, 0)) {
+            spins = 0;
+            continue;
+        }
+        if (AllDrawn()) break;
         if (spins < kSpinsBeforeDrainerSleeps) {
             Pause();
             continue;
         }
+        const uint32_t progress = progress_.load();
         drainerWaiting_.store(1);
-        if (finished_.load() == finished) FutexWait(finished_, finished);
+        if (!AllDrawn() && progress_.load() == progress) FutexWait(progress_, progress);
         drainerWaiting_.store(0);
     }
+    Restart();
 }
 
 void FrameQueue::Restart() {
+    ++epoch_;
     recordCount_ = edgeCount_ = 0;
     std::memset(bandSize_, 0, sizeof bandSize_);
-    std::memset(bandCost_, 0, sizeof bandCost_);
-    queuedCost_ = 0;
+    std::memset(publishedSize_, 0, sizeof publishedSize_);
+    std::memset(stagedCount_, 0, sizeof stagedCount_);
+    unpublishedCost_ = 0;
 }
 
 void FrameQueue::Release() {
     Drain();
     StopHelpers();
+    SetEager(false);
     records_.reset();
     edges_.reset();
     bandRecords_.reset();
