@@ -39,15 +39,17 @@ constexpr int64_t kEagerLookNanoseconds = 2000000;
 // The draining caller, with nothing left to take, looks this many times
 // for the last helpers to finish before it sleeps until they do.
 constexpr int32_t kSpinsBeforeDrainerSleeps = 512;
-// Drawn flat out, work is handed over once this many pixels of it are
-// listed (a frame of the preview is a few of these), and a helper is woken
-// for each kEagerCostPerHelper pixels of a batch. Paced by the retrace, all
-// of a frame is handed over at its drain and a helper woken for each
-// kPacedCostPerHelper pixels: every helper more costs its wake and a share
-// of the bands' set-up, and the frame is due only at the next retrace.
+// Work is estimated in pixels of the polygons' bounding boxes, a few
+// nanoseconds of one thread each (a preview frame is 0.5 to 2.5 million).
+// Drawn flat out, work is handed over once kBatchCost of it is listed, and
+// a helper is woken for each kEagerCostPerHelper of a batch. Paced by the
+// retrace, all of a frame is handed over at its drain and a helper woken
+// for each kPacedCostPerHelper (about two milliseconds of drawing): every
+// thread more costs its wake and the caches it fills with the frame's
+// textures and pixels, and the frame is not due before the next retrace.
 constexpr int64_t kBatchCost = 96 * 1024;
 constexpr int64_t kEagerCostPerHelper = 24 * 1024;
-constexpr int64_t kPacedCostPerHelper = 128 * 1024;
+constexpr int64_t kPacedCostPerHelper = 512 * 1024;
 // Clears and merges cost this fraction of a shaded pixel per pixel.
 constexpr int64_t kFillCostDivisor = 16;
 
@@ -102,8 +104,10 @@ void FrameQueue::SetThreadCount(int32_t count) {
 void FrameQueue::StopHelpers() {
     if (helpers_.empty()) return;
     stopping_.store(true);
-    batches_.fetch_add(1);
-    FutexWake(batches_, kMaxThreads);
+    for (int32_t thread = 1; thread <= static_cast<int32_t>(helpers_.size()); ++thread) {
+        helperState_[thread].wakes.fetch_add(1);
+        FutexWake(helperState_[thread].wakes, 1);
+    }
     for (std::thread& helper : helpers_) helper.join();
     helpers_.clear();
     stopping_.store(false);
@@ -170,15 +174,21 @@ void FrameQueue::Publish() {
         publishedSize_[band] = bandSize_[band];
         bands_[band].published.store(epoch_ << 32 | bandSize_[band], std::memory_order_release);
     }
-    int64_t wanted = unpublishedCost_ / (eager_ ? kEagerCostPerHelper : kPacedCostPerHelper);
+    // Flat out, every helper draws; paced, one per kPacedCostPerHelper.
+    const int32_t threads = threadCount();
+    int64_t active = eager_ ? threads : 1 + unpublishedCost_ / kPacedCostPerHelper;
+    if (active > threads) active = threads;
     unpublishedCost_ = 0;
-    if (wanted > static_cast<int64_t>(helpers_.size())) wanted = static_cast<int64_t>(helpers_.size());
-    // Sequentially consistent with the helpers' count of sleepers: either
-    // this sees a helper asleep, or that helper sees the new batch.
-    batches_.fetch_add(1);
-    if (wanted > 0 && sleepers_.load() > 0) {
-        FutexWake(batches_, static_cast<int32_t>(wanted));
-        wakes_ += wanted;
+    activeThreads_.store(static_cast<int32_t>(active), std::memory_order_relaxed);
+    for (int32_t thread = 1; thread < active; ++thread) {
+        // Sequentially consistent with the helper's announcement that it
+        // sleeps: either this sees it asleep, or it sees the new wake.
+        Helper& helper = helperState_[thread];
+        helper.wakes.fetch_add(1);
+        if (helper.asleep.load()) {
+            FutexWake(helper.wakes, 1);
+            ++wakes_;
+        }
     }
 }
 
@@ -223,23 +233,25 @@ void FrameQueue::HelperLoop(int32_t thread) {
     // Named, so that profilers and the process's task list tell them apart.
     pthread_setname_np(pthread_self(), "board helper");
 #endif
-    // Helpers start at different bands, so that they rarely meet.
-    const int32_t firstBand = thread * kBandCount / kMaxThreads;
     for (;;) {
         // Read before looking for work, so that a batch handed over while
         // this helper looks is never slept through.
-        const uint32_t batches = batches_.load();
+        const uint32_t wakes = helperState_[thread].wakes.load();
         if (stopping_.load()) return;
-        if (!DrawAvailable(thread, firstBand)) AwaitBatch(batches);
+        // The active threads share the bands out as their first choices,
+        // so that each draws much the same rows from frame to frame.
+        const int32_t active = activeThreads_.load(std::memory_order_relaxed);
+        if (thread >= active || !DrawAvailable(thread, thread * kBandCount / active)) AwaitWake(thread, wakes);
     }
 }
 
-void FrameQueue::AwaitBatch(uint32_t batches) {
+void FrameQueue::AwaitWake(int32_t thread, uint32_t wakes) {
     using Clock = std::chrono::steady_clock;
+    Helper& helper = helperState_[thread];
     const bool eager = eagerHelpers_.load(std::memory_order_relaxed);
     const Clock::time_point lookUntil = eager ? Clock::now() + std::chrono::nanoseconds(kEagerLookNanoseconds)
                                               : Clock::time_point();
-    for (int32_t spins = 0; batches_.load(std::memory_order_acquire) == batches; ++spins) {
+    for (int32_t spins = 0; helper.wakes.load(std::memory_order_acquire) == wakes; ++spins) {
         if (spins < kSpinsBeforeSleep) {
             Pause();
             continue;
@@ -248,11 +260,13 @@ void FrameQueue::AwaitBatch(uint32_t batches) {
             std::this_thread::yield();
             continue;
         }
-        // Sequentially consistent with the caller's count of sleepers:
+        // Sequentially consistent with the caller's look at `asleep`:
         // either it sees this helper asleep and wakes it, or this sees the
-        // new batch. The kernel checks the word once more.
+        // new wake. The kernel checks the word once more.
         sleepers_.fetch_add(1);
-        if (batches_.load() == batches) FutexWait(batches_, batches);
+        helper.asleep.store(true);
+        if (helper.wakes.load() == wakes) FutexWait(helper.wakes, wakes);
+        helper.asleep.store(false);
         sleepers_.fetch_sub(1);
     }
 }

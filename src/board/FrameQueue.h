@@ -82,8 +82,8 @@ private:
 
     void StopHelpers();
     void HelperLoop(int32_t thread);
-    // Returns once batches_ has moved on from `batches`.
-    void AwaitBatch(uint32_t batches);
+    // Returns once the helper's wake count has moved on from `wakes`.
+    void AwaitWake(int32_t thread, uint32_t wakes);
     void Bin(const PolygonRecord& record, uint32_t index);
     void CopyStaged(int32_t band);
     // Hands every listed entry to the helpers and wakes those the batch needs.
@@ -126,7 +126,15 @@ private:
     int64_t wakes_ = 0;
 
     Band bands_[kBandCount];
-    alignas(64) std::atomic<uint32_t> batches_{0};  // batches handed over; helpers sleep on it
+    // Each helper sleeps on a word of its own, so that a batch wakes the
+    // same few helpers every frame (their caches still hold the bands and
+    // textures of the last one) and the others sleep on.
+    struct alignas(64) Helper {
+        std::atomic<uint32_t> wakes{0};
+        std::atomic<bool> asleep{false};
+    };
+    Helper helperState_[kMaxThreads];
+    std::atomic<int32_t> activeThreads_{1};  // threads drawing the latest batch, the caller's included
     std::atomic<int32_t> sleepers_{0};
     std::atomic<bool> stopping_{false};
     alignas(64) std::atomic<uint32_t> progress_{0};  // band draws finished; a draining caller sleeps on it
