@@ -44,12 +44,12 @@ constexpr int32_t kSpinsBeforeDrainerSleeps = 512;
 // Drawn flat out, work is handed over once kBatchCost of it is listed, and
 // a helper is woken for each kEagerCostPerHelper of a batch. Paced by the
 // retrace, all of a frame is handed over at its drain and a helper woken
-// for each kPacedCostPerHelper (about two milliseconds of drawing): every
+// for each kPacedCostPerHelper (about four milliseconds of drawing): every
 // thread more costs its wake and the caches it fills with the frame's
 // textures and pixels, and the frame is not due before the next retrace.
 constexpr int64_t kBatchCost = 96 * 1024;
 constexpr int64_t kEagerCostPerHelper = 24 * 1024;
-constexpr int64_t kPacedCostPerHelper = 512 * 1024;
+constexpr int64_t kPacedCostPerHelper = 1024 * 1024;
 // Clears and merges cost this fraction of a shaded pixel per pixel.
 constexpr int64_t kFillCostDivisor = 16;
 
