@@ -1,6 +1,6 @@
-// Bilinear picture scaling in fixed point: the plain form, an SSE2 form and
-// an SSSE3 form (multiply-adds of byte pairs) chosen when the processor has
-// it; all three compute the same pixels.
+// Bilinear picture scaling in fixed point: the plain form, an SSE2 form, and
+// SSSE3 and AVX2 forms (multiply-adds of byte pairs) chosen when the
+// processor has them; all compute the same pixels.
 #include "platform/PictureScale.h"
 
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VASP_SCALE_SSSE3 1
 #endif
 
@@ -70,9 +70,10 @@ inline __m128i BlendRowsSse2(__m128i top, __m128i bottom, __m128i topWeight, __m
 
 #if defined(VASP_SCALE_SSSE3)
 
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+// The widest form the processor has: 2 AVX2, 1 SSSE3, 0 SSE2 only.
+int32_t ProcessorLevel() {
+    static const int32_t level = __builtin_cpu_supports("avx2") ? 2 : (__builtin_cpu_supports("ssse3") ? 1 : 0);
+    return level;
 }
 
 // Channel bytes of a pixel pair side by side, (a0 b0 a1 b1 a2 b2 a3 b3), for
@@ -107,9 +108,58 @@ __attribute__((target("ssse3"))) int32_t BlendRowsSsse3(const uint32_t* top, con
     return x;
 }
 
+// The same four and eight pixels at a time. Byte shuffles, multiply-adds
+// and packs work within each 128-bit half, so the halves hold pixels in order.
+__attribute__((target("avx2"))) int32_t ScaleRowAvx2(const uint32_t* in, const int32_t* indices,
+                                                     const uint8_t* pairWeights, uint32_t* out, int32_t count) {
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i half = _mm256_set1_epi16(kOne / 2);
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        auto pairs = [&](int32_t first) {
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + indices[first])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + indices[first + 1])));
+        };
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(x)), pairs(x + 2), 1);
+        const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairWeights + 8 * x));
+        const __m256i sum =
+            _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(both, interleave), weights), half);
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, kShift), sum);
+        // Pixels 0, 1 in the low half's first 8 bytes, 2, 3 in the high half's.
+        const __m256i ordered = _mm256_permute4x64_epi64(packed, 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(ordered));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int32_t BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, int32_t w,
+                                                      uint32_t* out, int32_t count) {
+    const __m256i weights = _mm256_set1_epi16(static_cast<int16_t>(w << 8 | (kOne - w)));
+    const __m256i half = _mm256_set1_epi16(kOne / 2), opaque = _mm256_set1_epi32(static_cast<int32_t>(kOpaque));
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + x));
+        const __m256i low = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights), half);
+        const __m256i high = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights), half);
+        const __m256i pixels = _mm256_packus_epi16(_mm256_srli_epi16(low, kShift), _mm256_srli_epi16(high, kShift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(pixels, opaque));
+    }
+    return x;
+}
+
 #endif
 
 }  // namespace
+
+int32_t PictureScaler::Level() const {
+#if defined(VASP_SCALE_SSSE3)
+    return ProcessorLevel() < maxLevel_ ? ProcessorLevel() : maxLevel_;
+#else
+    return 0;
+#endif
+}
 
 std::vector<PictureScaler::Tap> PictureScaler::Taps(int32_t source, int32_t target) {
     std::vector<Tap> taps(static_cast<size_t>(target));
@@ -188,8 +238,10 @@ const uint32_t* PictureScaler::ScaledRow(const ScaleSource& from, int32_t row, i
     // The vector forms read each pair as one 8-byte load: two source pixels.
     if (from.width >= 2) {
 #if defined(VASP_SCALE_SSSE3)
-        if (allowSsse3_ && HasSsse3()) {
-            ScaleRowSsse3(in, columnIndices_.data(), pairWeights_.data(), out, toWidth_);
+        const int32_t level = Level();
+        if (level >= 2) x = ScaleRowAvx2(in, columnIndices_.data(), pairWeights_.data(), out, toWidth_);
+        if (level >= 1) {
+            ScaleRowSsse3(in + 0, columnIndices_.data() + x, pairWeights_.data() + 8 * x, out + x, toWidth_ - x);
             x = toWidth_ & ~1;
         }
 #endif
@@ -225,7 +277,9 @@ void PictureScaler::Scale(const ScaleSource& from, const ScaleTarget& to) {
             continue;
         }
 #if defined(VASP_SCALE_SSSE3)
-        if (allowSsse3_ && HasSsse3()) x = BlendRowsSsse3(top, bottom, w, out, to.width);
+        const int32_t level = Level();
+        if (level >= 2) x = BlendRowsAvx2(top, bottom, w, out, to.width);
+        if (level >= 1) x += BlendRowsSsse3(top + x, bottom + x, w, out + x, to.width - x);
 #endif
 #if defined(__SSE2__)
         const __m128i opaque = _mm_set1_epi32(static_cast<int32_t>(kOpaque));

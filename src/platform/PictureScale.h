@@ -1,8 +1,8 @@
 // Smooth scaling of a 0x00RRGGBB picture to another size, for the scaled
 // picture the Qt backend shows (PresentScaledRgb): bilinear filtering in
 // fixed point, each source row scaled across once and pairs of those rows
-// blended down, with SSE2 or SSSE3 where they are there and a plain form
-// they match.
+// blended down, with SSE2, SSSE3 or AVX2 where they are there and a plain
+// form they match.
 //
 // Output pixel i of n along an axis of m source pixels samples the source at
 // (i + 1/2) m / n - 1/2, in 1/64 pixel rounded down, clamped to the first
@@ -37,8 +37,9 @@ public:
     void Scale(const ScaleSource& from, const ScaleTarget& to);
     // The plain per-pixel form: the same pixels, for tests.
     static void ScaleReference(const ScaleSource& from, const ScaleTarget& to);
-    // Off: the SSSE3 form is not used even where the processor has it (tests).
-    void AllowSsse3(bool allow) { allowSsse3_ = allow; }
+    // The widest vector form used, where the processor has it: 0 SSE2, 1
+    // SSSE3, 2 AVX2 (the default); for tests.
+    void LimitVectors(int32_t level) { maxLevel_ = level; }
 
 private:
     // A sample between pixel `index` and `index + 1`, `weight` / 64 of the way.
@@ -59,7 +60,8 @@ private:
     // Two source rows scaled across, with the rows they hold (-1: none).
     std::vector<uint32_t> scaled_[2];
     int32_t scaledRow_[2] = {-1, -1};
-    bool allowSsse3_ = true;
+    int32_t Level() const;
+    int32_t maxLevel_ = 2;
 };
 
 }  // namespace platform::detail

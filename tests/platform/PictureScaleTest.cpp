@@ -14,16 +14,18 @@ using platform::detail::PictureScaler;
 using platform::detail::ScaleSource;
 using platform::detail::ScaleTarget;
 
-enum class Form { Fastest, Sse2, Reference };
+// Forms: the vector forms up to a level (0 SSE2, 1 SSSE3, 2 AVX2, where the
+// processor has them), or the plain reference.
+constexpr int32_t kReference = -1;
 
 std::vector<uint32_t> Scaled(const std::vector<uint32_t>& from, int32_t width, int32_t height, int32_t toWidth,
-                             int32_t toHeight, Form form = Form::Fastest) {
+                             int32_t toHeight, int32_t form = 2) {
     std::vector<uint32_t> to(static_cast<size_t>(toWidth) * toHeight + 3, 0x12345678u);  // 3 past the end
     const ScaleSource source{from.data(), width, height, width};
     const ScaleTarget target{to.data(), toWidth, toHeight, toWidth};
     PictureScaler scaler;
-    scaler.AllowSsse3(form == Form::Fastest);
-    if (form == Form::Reference) PictureScaler::ScaleReference(source, target);
+    scaler.LimitVectors(form);
+    if (form == kReference) PictureScaler::ScaleReference(source, target);
     else scaler.Scale(source, target);
     for (size_t i = to.size() - 3; i < to.size(); ++i) EXPECT_EQ(to[i], 0x12345678u) << "written past the target";
     to.resize(to.size() - 3);
@@ -64,10 +66,10 @@ TEST(PictureScale, FastFormGivesThePlainFormsPixels) {
     };
     for (const Size size :
          {Size{80, 50}, Size{75, 43}, Size{37, 23}, Size{19, 11}, Size{1, 1}, Size{2, 90}, Size{121, 3}}) {
-        const std::vector<uint32_t> reference = Scaled(picture, 37, 23, size.width, size.height, Form::Reference);
-        EXPECT_EQ(Scaled(picture, 37, 23, size.width, size.height), reference) << size.width << " x " << size.height;
-        EXPECT_EQ(Scaled(picture, 37, 23, size.width, size.height, Form::Sse2), reference)
-            << size.width << " x " << size.height << ", SSE2";
+        const std::vector<uint32_t> reference = Scaled(picture, 37, 23, size.width, size.height, kReference);
+        for (int32_t level : {0, 1, 2})
+            EXPECT_EQ(Scaled(picture, 37, 23, size.width, size.height, level), reference)
+                << size.width << " x " << size.height << ", vector level " << level;
     }
     // A scaler used again for another picture of the same size forgets the first.
     PictureScaler scaler;
