@@ -51,8 +51,8 @@ function(vasp_layer folder)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
   file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
-  # The entry point is the executable's own, not part of the library.
-  list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$")
+  # The entry points are the executables' own, not part of the library.
+  list(FILTER sources EXCLUDE REGEX "/src/app/(main|EditorMain)\\.cpp$")
   add_library(${target} STATIC ${sources})
   vasp_include_root(${target} ${folder})
   if(LAYER_LINKS)

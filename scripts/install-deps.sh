@@ -2,8 +2,18 @@
 # Installs the Debian packages the build needs, when any is missing, with
 # apt-get as root or through sudo. Sourced by the other scripts.
 vasp_install_missing_packages() {
+  vasp_install_packages cmake g++ ninja-build qt6-base-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
+}
+
+# The fuzzing build (fuzz/run.sh): clang and its runtimes, libFuzzer among them.
+vasp_install_missing_fuzz_packages() {
+  vasp_install_packages clang libclang-rt-dev
+}
+
+# Installs those of the given packages that are missing.
+vasp_install_packages() {
   local need=() pkg sudo=""
-  for pkg in cmake g++ ninja-build qt6-base-dev libgtest-dev libbenchmark-dev; do
+  for pkg in "$@"; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
   [ ${#need[@]} -eq 0 ] && return 0

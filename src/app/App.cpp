@@ -2,6 +2,7 @@
 // order, and the main loop with its idle hook.
 #include "app/App.h"
 
+#include "app/MapFileKinds.h"
 #include "board/Board.h"
 #include "document/Map.h"
 #include "preview/Font.h"
@@ -62,7 +63,7 @@ bool RunLoopTurn(int& exitCode) {
     return true;
 }
 
-int RunEditor() {
+int RunEditor(const char* mapFile) {
     // The process-wide objects come up in this order: the global texture
     // library, the texture window with its own library, then the settings
     // (which record the start directory and read both configuration files).
@@ -82,6 +83,10 @@ int RunEditor() {
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
+    if (mapFile != nullptr) {
+        if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
+        else OpenMap(mapFile);
+    }
 
     int exitCode = 0;
     while (RunLoopTurn(exitCode)) {

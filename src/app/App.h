@@ -21,8 +21,10 @@ struct AppState {
 };
 AppState& App();
 
-// The editor: start-up, main loop; returns the process exit code.
-int RunEditor();
+// The editor: start-up, main loop; returns the process exit code. With a
+// `mapFile`, the editor starts with it as File > Open (a .vsp file) or
+// File > Import (a .map file) would leave it.
+int RunEditor(const char* mapFile = nullptr);
 // One loop turn: quit check, at most one message, the idle hook. False once
 // the quit message has been taken (exit code in `exitCode`).
 bool RunLoopTurn(int& exitCode);

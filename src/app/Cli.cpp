@@ -5,6 +5,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,16 +23,12 @@
 
 namespace {
 
-constexpr const char* kVersionText = "vasp 0.17 (Vasp alpha 17)";
+constexpr const char* kVersionText = "vasp " VASP_VERSION " (Vasp alpha 17)";
 
 using Args = std::vector<std::string>;
 
-std::string UsageText();
-
-int PrintHelp(const Args&) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-}
+// `vasp --help [COMMAND]`, below the table it reads.
+int PrintHelp(const Args& args);
 
 int PrintVersion(const Args&) {
     std::printf("%s\n", kVersionText);
@@ -102,41 +100,81 @@ struct Subcommand {
     int minArgs;
     int maxArgs;  // -1: any number
     bool needsEditorState;
+    bool takesOptions;  // parses its own options; otherwise an argument starting with "-" is refused
     int (*run)(const Args&);
-    const char* usage;     // in a usage error
-    // In the help text: the command line (lines after the first are
-    // continued options) and what it does; an alias has no summary.
+    // The command line (lines after the first are continued options) and
+    // what it does, for the help text; an alias has no summary. `details`
+    // follows the summary in the command's own help.
     const char* synopsis;
     const char* summary;
+    const char* details;
 };
 
 const Subcommand kSubcommands[] = {
-    {"--help", 0, -1, false, PrintHelp, "vasp --help", "vasp --help", "show this text"},
-    {"-h", 0, -1, false, PrintHelp, "vasp --help", nullptr, nullptr},
-    {"--version", 0, 0, false, PrintVersion, "vasp --version", "vasp --version", "show the version"},
-    {"textures", 1, 1, false, ListTextures, "vasp textures WAD", "vasp textures WAD",
-     "list the textures of a WAD: name width height"},
-    {"info", 1, 1, true, PrintInfo, "vasp info FILE", "vasp info FILE",
-     "print the map information of a .vsp or .map file"},
-    {"import", 2, 2, true, ImportToVsp, "vasp import IN.map OUT.vsp", "vasp import IN.map OUT.vsp",
-     "import a Quake map and save it as a .vsp file"},
-    {"export", 2, 2, true, ExportToMap, "vasp export IN OUT.map", "vasp export IN OUT.map",
-     "export a .vsp or .map file as a Quake map"},
-    {"bsp", 1, 1, true, BuildBspTree, "vasp bsp FILE", "vasp bsp FILE",
-     "build the BSP tree: node count, leaf count, depth"},
-    {"render", 1, -1, true, Render, "vasp render FILE -o OUT.png [options] (see vasp --help)",
+    {"--help", 0, 1, false, true, PrintHelp, "vasp --help [COMMAND]", "show this text, or a command's usage", nullptr},
+    {"-h", 0, 1, false, true, PrintHelp, "vasp --help [COMMAND]", nullptr, nullptr},
+    {"--version", 0, 0, false, false, PrintVersion, "vasp --version", "show the version", nullptr},
+    {"textures", 1, 1, false, false, ListTextures, "vasp textures WAD", "list the textures of a WAD: name width height",
+     "One line per texture of the WAD2 file, in directory order.\n"},
+    {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
+     "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
+     "entities. A .map file is imported as File > Import reads it.\n"},
+    {"import", 2, 2, true, false, ImportToVsp, "vasp import IN.map OUT.vsp",
+     "import a Quake map and save it as a .vsp file", nullptr},
+    {"export", 2, 2, true, false, ExportToMap, "vasp export IN OUT.map", "export a .vsp or .map file as a Quake map",
+     nullptr},
+    {"bsp", 1, 1, true, false, BuildBspTree, "vasp bsp FILE", "build the BSP tree: node count, leaf count, depth",
+     nullptr},
+    {"render", 1, -1, true, true, Render,
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
      "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
-     "render one frame of a view as an 8-bit PNG"},
-    {"preview", 1, -1, true, RunPreviewCommand, "vasp preview FILE -o OUT.png [options] (see vasp --help)",
+     "render one frame of a view as an 8-bit PNG",
+     "The view is made as Window > New Map Window makes it: the map's start\n"
+     "position and the kind's preset angles and render mode, which the options\n"
+     "change. The default is a 640x480 3D wireframe view of the brushes.\n"
+     "\n"
+     "  -o, --output OUT.png   the picture to write\n"
+     "  --view KIND            top, front, side or 3d\n"
+     "  --mode MODE            wireframe, solid, 2d or textured\n"
+     "  --scope SCOPE          brushes, entities or faces\n"
+     "  --size WxH             the map window's client size, each side 1 to 8192\n"
+     "                         (the frame is the largest multiple of 4 wide)\n"
+     "  --pos X,Y,Z            the camera position\n"
+     "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
+     "  --zoom Z               the zoom of a 2D view, a positive number\n"},
+    {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
-     "write one 640x480 preview frame with its overlay as a PNG"},
-    {"timedemo", 1, -1, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
-     "vasp timedemo FILE [--frames N] [--threads N]",
-     "fly the preview from the map's start (a full turn, then ahead) and print the frame rate"},
+     "write one 640x480 preview frame with its overlay as a PNG",
+     "The Full Preview's frame from the map's start, as the 3D view of the\n"
+     "Standard 4-View sees it, written as an RGB PNG.\n"
+     "\n"
+     "  -o, --output OUT.png   the picture to write\n"
+     "  --pos X,Y,Z            the camera position\n"
+     "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
+     "  --filter FILTER        bilinear (the default) or point-sampled textures\n"
+     "  --brightness B         0 to 255\n"
+     "  --face-edit            show the face under the centre as face editing does\n"},
+    {"timedemo", 1, -1, true, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
+     "fly the preview from the map's start (a full turn, then ahead) and print the frame rate",
+     "Draws the frames without waiting for the retrace and prints the frames,\n"
+     "seconds, frames per second and mean faces drawn.\n"
+     "\n"
+     "  --frames N             how many frames to draw\n"
+     "  --threads N            the 3D board's thread count (default: the cores, at most 8)\n"},
 };
+
+// The command line of a help text: lines after the first continue under the
+// command's first argument, `margin` in from the left.
+std::string FormatSynopsis(const Subcommand& subcommand, const std::string& margin) {
+    std::string synopsis = subcommand.synopsis;
+    const std::string command = std::string("vasp ") + subcommand.name + " ";
+    const std::string indent = "\n" + margin + std::string(command.size(), ' ');
+    for (size_t at = synopsis.find('\n'); at != std::string::npos; at = synopsis.find('\n', at + indent.size()))
+        synopsis.replace(at, 1, indent);
+    return synopsis;
+}
 
 // The help text, from the table: one line per command with its summary in a
 // column of its own; a command that takes more than a line has its options
@@ -155,24 +193,61 @@ std::string UsageText() {
         }
         return text + std::string(kSummaryColumn - width, ' ') + summary + '\n';
     };
-    std::string text = entry("usage: ", "vasp", "start the editor");
-    for (const Subcommand& subcommand : kSubcommands) {
-        if (!subcommand.summary) continue;
-        std::string synopsis = subcommand.synopsis;
-        // Continued lines line up under the command's first argument.
-        const std::string command = std::string("vasp ") + subcommand.name + " ";
-        const std::string indent = "\n" + margin + std::string(command.size(), ' ');
-        for (size_t at = synopsis.find('\n'); at != std::string::npos; at = synopsis.find('\n', at + indent.size()))
-            synopsis.replace(at, 1, indent);
-        text += entry(margin, synopsis, subcommand.summary);
-    }
-    return text + "\nSettings and entity classes are read from the current directory, as the editor does.\n";
+    std::string text = entry("usage: ", "vasp [FILE.vsp|FILE.map]", "start the editor (opening or importing FILE)");
+    for (const Subcommand& subcommand : kSubcommands)
+        if (subcommand.summary) text += entry(margin, FormatSynopsis(subcommand, margin), subcommand.summary);
+    return text +
+           "\n`vasp COMMAND --help` shows a command's usage. Exit status: 0 on success, 1 when\n"
+           "the work failed, 2 for a usage error.\n"
+           "\nRuntime files (vasp.cfg, keymap.cfg, qentity.lst, newfont.dat, default.t3d,\n"
+           "default.p3d) are read from the current directory, else from ~/.config/vasp (the\n"
+           "two settings files), the program's folder or the installed data folder. A map's\n"
+           "WAD is looked up from the current directory, then from the map's folder and its\n"
+           "parent. See vasp(1).\n";
+}
+
+// One command's own help: its command line, what it does and its details.
+std::string CommandUsageText(const Subcommand& subcommand) {
+    std::string text = "usage: " + FormatSynopsis(subcommand, "       ") + "\n";
+    if (subcommand.summary) text += std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) +
+                                    (subcommand.summary + 1) + ".\n";
+    if (subcommand.details) text += std::string("\n") + subcommand.details;
+    return text;
 }
 
 const Subcommand* FindSubcommand(const char* name) {
     for (const Subcommand& subcommand : kSubcommands)
         if (std::strcmp(subcommand.name, name) == 0) return &subcommand;
     return nullptr;
+}
+
+int PrintHelp(const Args& args) {
+    if (args.empty()) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    const Subcommand* subcommand = FindSubcommand(args[0].c_str());
+    if (subcommand == nullptr) {
+        std::fprintf(stderr, "vasp --help: unknown command \"%s\"\n", args[0].c_str());
+        return 2;
+    }
+    std::fputs(CommandUsageText(*subcommand).c_str(), stdout);
+    return 0;
+}
+
+bool IsHelpOption(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// A usage error of one command: what is wrong, then how the command is used.
+int UsageError(const Subcommand& subcommand, const std::string& problem) {
+    std::fprintf(stderr, "vasp %s: %s\nusage: %s\n", subcommand.name, problem.c_str(),
+                 FormatSynopsis(subcommand, "       ").c_str());
+    return 2;
+}
+
+// A single .vsp or .map path, which starts the editor with that map.
+bool IsEditorMapArgument(const char* arg) {
+    if (arg == nullptr || arg[0] == 0 || arg[0] == '-' || FindSubcommand(arg) != nullptr) return false;
+    return IsOfKind(arg, VspFiles()) || IsOfKind(arg, QuakeMapFiles());
 }
 
 // The exit code once everything printed has reached standard output: a
@@ -236,13 +311,35 @@ Map* LoadMapForCommandLine(const std::string& path) {
     return map;
 }
 
+namespace {
+
+// Set while the command the process runs for goes on: the process ends with
+// it, and the system takes back a map's memory at once, where destroying it
+// object by object would take a good part of the command's time. The maps
+// stay reachable, so leak checkers do not count them.
+bool endsWithProcess = false;
+std::vector<Map*>& MapsLeftToTheSystem() {
+    // Never destroyed, so that the maps stay reachable to the very end.
+    static auto* maps = new std::vector<Map*>;
+    return *maps;
+}
+
+}  // namespace
+
 void ReleaseCommandLineMap() {
     Map* map = App().currentMap;
     App().currentMap = nullptr;
+    if (map && endsWithProcess) {
+        MapsLeftToTheSystem().push_back(map);
+        return;
+    }
     delete map;
 }
 
-bool IsCommandLineRequest(int argc, char** argv) { return argc > 1 && argv[1] != nullptr; }
+bool IsCommandLineRequest(int argc, char** argv) {
+    if (argc < 2 || argv[1] == nullptr) return false;
+    return argc > 2 || !IsEditorMapArgument(argv[1]);
+}
 
 int RunCommandLine(int argc, char** argv) {
     if (argc < 2) return FinishOutput(PrintHelp({}));
@@ -252,21 +349,27 @@ int RunCommandLine(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     const Subcommand* subcommand = FindSubcommand(argv[1]);
     if (subcommand == nullptr) {
-        std::fprintf(stderr, "vasp: unknown command \"%s\"\n\n%s", argv[1], UsageText().c_str());
+        std::fprintf(stderr, argv[1][0] == '-' ? "vasp: unknown option %s\n\n%s" : "vasp: unknown command \"%s\"\n\n%s",
+                     argv[1], UsageText().c_str());
         return 2;
     }
     const Args args(argv + 2, argv + argc);
+    // `vasp COMMAND --help` shows that command's usage, whatever else is given.
+    if (subcommand->run != PrintHelp && std::any_of(args.begin(), args.end(), IsHelpOption))
+        return FinishOutput(PrintHelp({subcommand->name}));
+    if (!subcommand->takesOptions)
+        for (const std::string& arg : args)
+            if (arg.size() > 1 && arg[0] == '-') return UsageError(*subcommand, "unknown option " + arg);
     const int count = static_cast<int>(args.size());
-    if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs)) {
-        std::fprintf(stderr, "vasp: wrong number of arguments\nusage: %s\n", subcommand->usage);
-        return 2;
-    }
+    if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
+        return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");
     if (subcommand->needsEditorState) {
         // The same process-wide objects as the editor, in the same order.
         GlobalTextureLibrary();
         GlobalTextureWindow();
         GlobalConfig();
     }
+    endsWithProcess = true;
     const int code = subcommand->run(args);
     ReleaseCommandLineMap();
     return FinishOutput(code);

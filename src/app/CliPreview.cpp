@@ -9,6 +9,7 @@
 #include "app/PngWriter.h"
 #include "board/Board.h"
 #include "document/Map.h"
+#include "platform/RuntimeFiles.h"
 #include "platform/Services.h"
 #include "preview/Font.h"
 #include "preview/PreviewStill.h"
@@ -132,11 +133,8 @@ int RunTimedemoCommand(const std::vector<std::string>& args) {
     PreviewArguments arguments;
     if (!ParseArguments(Command::Timedemo, args, arguments)) return 2;
     // The overlay is drawn in every frame, with blank glyphs when the font
-    // is not in the start directory.
-    if (FILE* font = std::fopen(PathInStartDirectory(kFontFileName).c_str(), "r")) {
-        std::fclose(font);
-        InitFont();
-    }
+    // is found nowhere (InitFont would say so).
+    if (IsReadableFile(FindStartDirectoryFile(kFontFileName))) InitFont();
     Map* map = LoadMapForCommandLine(arguments.input);
     if (map == nullptr) return 1;
     const int32_t threads = arguments.threads > 0 ? arguments.threads : board::EditorThreadCount();

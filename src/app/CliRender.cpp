@@ -11,7 +11,6 @@
 #include "app/CliArguments.h"
 #include "app/PngWriter.h"
 #include "document/Map.h"
-#include "platform/headless/Headless.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RenderModes.h"
@@ -122,24 +121,6 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     return true;
 }
 
-// The outer rectangle of a map window whose client area is width x height
-// on the headless backend.
-platform::Rect RenderWindowRect(int32_t width, int32_t height) {
-    using namespace platform::headless;
-    return {0, 0, width + 2 * kBorderWidth, height + 2 * kBorderWidth + kCaptionHeight + kMenuHeight};
-}
-
-// Follows whatever frame the backend gives map windows, so that the client
-// area is width x height after all.
-void FitClientArea(platform::WindowHandle window, int32_t width, int32_t height) {
-    const platform::Rect client = platform::GetClientRect(window);
-    if (client.width() == width && client.height() == height) return;
-    platform::Rect adjusted = platform::GetWindowRect(window);
-    adjusted.right += width - client.width();
-    adjusted.bottom += height - client.height();
-    platform::MoveAppWindow(window, adjusted);
-}
-
 }  // namespace
 
 int RunRenderCommand(const std::vector<std::string>& args) {
@@ -150,43 +131,39 @@ int RunRenderCommand(const std::vector<std::string>& args) {
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;
 
-    // The view as Window > New Map Window makes it: the map's start position
-    // and the kind's presets, in a window of the asked size.
-    MapView* view = OpenView(*map, options.kind, RenderWindowRect(options.width, options.height));
-    if (view == nullptr) {
-        std::fprintf(stderr, "vasp render: cannot create a %dx%d map window\n", options.width, options.height);
-        return 1;
-    }
-    FitClientArea(view->window, options.width, options.height);
-
+    // The view a new map window of that client size would show, made without
+    // the window (the picture is written from the frame) and drawn once,
+    // after every option is applied. A map window's frame is as wide as the
+    // largest multiple of 4 pixels that fits its client area.
+    MapView view(0);
+    PrepareMapView(view, *map, options.kind, false);
+    view.setFrameSize(options.width - options.width % 4, options.height);
     if (options.positionGiven) {
-        view->position = options.position;
-        view->updateTarget();
+        view.position = options.position;
+        view.updateTarget();
     }
-    if (options.anglesGiven) view->setAngles(options.angles[0], options.angles[1], options.angles[2]);
-    if (options.zoomGiven) view->zoom = options.zoom;
-    if (options.modeGiven) view->setRenderMode(options.mode);
-    view->setScope(options.scope);  // sets the title and renders the frame
+    if (options.anglesGiven) view.setAngles(options.angles[0], options.angles[1], options.angles[2]);
+    if (options.zoomGiven) view.zoom = options.zoom;
+    if (options.modeGiven) view.applyRenderMode(options.mode);
+    view.applyScope(options.scope);
 
     int code = 0;
-    if (view->frameBuffer == nullptr || view->bitmapHeader == nullptr || view->width() <= 0 ||
-        view->height() <= 0) {
-        // A map window's frame is as wide as the client's largest multiple
-        // of 4 pixels, so a client narrower than 4 has none.
+    if (!view.renderFrame() || view.bitmapHeader == nullptr || view.width() <= 0 || view.height() <= 0) {
+        // A client narrower than 4 pixels has no frame.
         std::fprintf(stderr, "vasp render: a %dx%d window shows no frame (frames are a multiple of 4 pixels wide)\n",
                      options.width, options.height);
         code = 1;
     } else {
         PaletteImage image;
-        image.width = view->width();
-        image.height = view->height();
-        image.pixels = view->frameBuffer;
-        image.stride = view->width();
+        image.width = view.width();
+        image.height = view.height();
+        image.pixels = view.frameBuffer;
+        image.stride = view.width();
         image.bottomUp = true;
         for (int i = 0; i < 256; ++i) {
-            image.palette[i][0] = view->bitmapHeader->colours[i][2];
-            image.palette[i][1] = view->bitmapHeader->colours[i][1];
-            image.palette[i][2] = view->bitmapHeader->colours[i][0];
+            image.palette[i][0] = view.bitmapHeader->colours[i][2];
+            image.palette[i][1] = view.bitmapHeader->colours[i][1];
+            image.palette[i][2] = view.bitmapHeader->colours[i][0];
         }
         std::string error;
         if (!WritePalettePng(options.output, image, error)) {
@@ -194,7 +171,6 @@ int RunRenderCommand(const std::vector<std::string>& args) {
             code = 1;
         }
     }
-    CloseAllViews(*map);
     ReleaseCommandLineMap();
     return code;
 }

@@ -6,6 +6,8 @@
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "platform/RuntimeFiles.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -51,10 +53,11 @@ void DestroyCurrentMap() {
     delete map;  // closes the map's windows on the way
 }
 
-// The texture window shows the current map's WAD, or UseWad without a map.
-const char* WadToShow() {
+// The texture window shows the current map's WAD (as found from the map's
+// folder), or UseWad without a map.
+std::string WadToShow() {
     const Map* map = App().currentMap;
-    return map ? map->wadName : GlobalConfig().UseWad.c_str();
+    return map ? FindMapWad(map->wadName, map->name) : GlobalConfig().UseWad;
 }
 
 void OpenViewOfKind(ViewKind kind) {
@@ -133,9 +136,11 @@ void RunMainCommand(int32_t id) {
             if (auto path = ChooseMapFile(FileChooser::Open); path && MayDiscardCurrentMap()) OpenMap(*path);
             break;
         case CmdOptions:
-            // Blocks until the editor program ends; the settings are read
-            // again only at the next start.
-            platform::EditTextFile(PathInStartDirectory(kConfigFileName));
+            // The file the settings came from (an installed one is first
+            // copied to the user's configuration folder). Blocks
+            // until the editor program ends; the settings are read again
+            // only at the next start.
+            platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));
             break;
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);
@@ -174,7 +179,7 @@ void RunMainCommand(int32_t id) {
             if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow());
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
             break;
         case CmdAbout:
             ShowAboutBox();

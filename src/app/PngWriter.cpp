@@ -1,209 +1,158 @@
-// PNG encoding of 8-bit palette and 24-bit RGB images: chunks with CRC-32,
-// a zlib stream with one fixed-Huffman deflate block and Adler-32.
+// 8-bit palette and 24-bit RGB PNG encoding with zlib: the rows are cut into
+// bands that are compressed on several threads, each band ending on a byte
+// boundary (a sync flush) so that the bands join into one zlib stream, one
+// IDAT chunk each.
 #include "app/PngWriter.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "document/FileReplacement.h"
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
-    constexpr uint32_t kModulus = 65521;
-    uint32_t a = adler & 0xFFFF, b = adler >> 16;
-    while (size > 0) {
-        // 5552 bytes is the most that can be summed before b could overflow.
-        size_t n = size < 5552 ? size : 5552;
-        size -= n;
-        while (n-- > 0) {
-            a += *data++;
-            b += a;
-        }
-        a %= kModulus;
-        b %= kModulus;
-    }
-    return (b << 16) | a;
-}
-
 namespace {
 
-// Deflate writes bits from the least significant end of each byte.
-class BitWriter {
-public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void bits(uint32_t value, int count) {
-        buffer_ |= static_cast<uint64_t>(value) << used_;
-        used_ += count;
-        while (used_ >= 8) {
-            out_.push_back(static_cast<uint8_t>(buffer_));
-            buffer_ >>= 8;
-            used_ -= 8;
-        }
-    }
-    // Huffman codes go most significant bit first.
-    void code(uint32_t code, int length) {
-        uint32_t reversed = 0;
-        for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
-        bits(reversed, length);
-    }
-    void flush() {
-        if (used_ > 0) out_.push_back(static_cast<uint8_t>(buffer_));
-        buffer_ = 0;
-        used_ = 0;
-    }
-
-private:
-    std::vector<uint8_t>& out_;
-    uint64_t buffer_ = 0;
-    int used_ = 0;
-};
-
-void WriteLiteralOrLength(BitWriter& writer, int symbol) {
-    if (symbol < 144) writer.code(0x30 + symbol, 8);
-    else if (symbol < 256) writer.code(0x190 + (symbol - 144), 9);
-    else if (symbol < 280) writer.code(symbol - 256, 7);
-    else writer.code(0xC0 + (symbol - 280), 8);
-}
-
-constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr int kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                   193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-void WriteMatch(BitWriter& writer, int length, int distance) {
-    int l = 28;
-    while (kLengthBase[l] > length) --l;
-    WriteLiteralOrLength(writer, 257 + l);
-    writer.bits(static_cast<uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
-    int d = 29;
-    while (kDistanceBase[d] > distance) --d;
-    writer.code(static_cast<uint32_t>(d), 5);
-    writer.bits(static_cast<uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
-}
-
-constexpr int kWindow = 32768;
-constexpr int kMinMatch = 3;
-constexpr int kMaxMatch = 258;
-constexpr int kHashBits = 15;
-constexpr int kMaxChain = 32;
-
-uint32_t Hash3(const uint8_t* p) {
-    const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-    return (v * 2654435761u) >> (32 - kHashBits);
-}
+// Rows are run-length coded at zlib's fastest setting: a frame's flat areas
+// pack well, and nothing is gained by searching texture noise for matches.
+// No row filter: it does not help palette indices, and costs time on RGB
+// frames for little.
+constexpr int kLevel = Z_BEST_SPEED;
+constexpr int kStrategy = Z_RLE;
+// Bands of at least this many bytes, so that a small picture is one band.
+constexpr size_t kMinBandBytes = 128 * 1024;
 
 void PutBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 24));
-    out.push_back(static_cast<uint8_t>(value >> 16));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint8_t>& data) {
-    PutBigEndian32(out, static_cast<uint32_t>(data.size()));
+// A chunk: length, type, data, and the CRC-32 of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    PutBigEndian32(out, static_cast<uint32_t>(size));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian32(out, Crc32(out.data() + start, out.size() - start));
+    if (size > 0) out.insert(out.end(), data, data + size);
+    PutBigEndian32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(size + 4))));
 }
 
-}  // namespace
+// Fills one row of the picture (top row first) with its samples.
+using RowFiller = void (*)(const void* image, int32_t y, uint8_t* row);
 
-std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> out = {0x78, 0x01};  // deflate, 32 KB window, no dictionary
-    BitWriter writer(out);
-    writer.bits(1, 1);  // the last block
-    writer.bits(1, 2);  // fixed Huffman codes
+struct Band {
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
+    bool last = false;
+    std::vector<uint8_t> deflated;  // raw deflate data, ending on a byte boundary
+    uint32_t adler = 1;             // Adler-32 of the band's filtered rows
+    size_t rawSize = 0;
+    bool ok = false;
+};
 
-    std::vector<int32_t> head(size_t{1} << kHashBits, -1);
-    std::vector<int32_t> previous(size > 0 ? size : 1, -1);
-    auto insert = [&](size_t position) {
-        if (position + kMinMatch > size) return;
-        const uint32_t h = Hash3(data + position);
-        previous[position] = head[h];
-        head[h] = static_cast<int32_t>(position);
-    };
-
-    size_t i = 0;
-    while (i < size) {
-        int bestLength = 0, bestDistance = 0;
-        if (i + kMinMatch <= size) {
-            const size_t limit = size - i < static_cast<size_t>(kMaxMatch) ? size - i : kMaxMatch;
-            int32_t candidate = head[Hash3(data + i)];
-            for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
-                const size_t distance = i - static_cast<size_t>(candidate);
-                if (distance > static_cast<size_t>(kWindow)) break;
-                size_t length = 0;
-                while (length < limit && data[candidate + length] == data[i + length]) ++length;
-                if (static_cast<int>(length) > bestLength) {
-                    bestLength = static_cast<int>(length);
-                    bestDistance = static_cast<int>(distance);
-                    if (length == limit) break;
-                }
-                candidate = previous[candidate];
-            }
-        }
-        if (bestLength >= kMinMatch) {
-            WriteMatch(writer, bestLength, bestDistance);
-            for (int k = 0; k < bestLength; ++k) insert(i + k);
-            i += bestLength;
-        } else {
-            WriteLiteralOrLength(writer, data[i]);
-            insert(i);
-            ++i;
-        }
+// Filters and compresses one band of rows of `rowSamples` bytes each.
+void CompressBand(const void* image, RowFiller fill, size_t rowSamples, Band& band) {
+    const size_t rowBytes = rowSamples + 1;
+    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(band.rowCount));
+    for (int32_t i = 0; i < band.rowCount; ++i) {
+        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(i);
+        row[0] = 0;  // filter type none
+        fill(image, band.firstRow + i, row + 1);
     }
-    WriteLiteralOrLength(writer, 256);  // end of block
-    writer.flush();
-    PutBigEndian32(out, Adler32(data, size));
-    return out;
+    band.rawSize = raw.size();
+    band.adler = static_cast<uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+
+    z_stream z{};
+    // Raw deflate: the zlib header and trailer are written once for all bands.
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, kStrategy) != Z_OK) return;
+    band.deflated.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = band.deflated.data();
+    z.avail_out = static_cast<uInt>(band.deflated.size());
+    // Every band but the last ends with a sync flush, which leaves the
+    // stream open and byte-aligned for the next band's blocks.
+    const int result = deflate(&z, band.last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = band.last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0);
+    band.deflated.resize(z.total_out);
+    deflateEnd(&z);
 }
 
-namespace {
-
-// Big enough for any view, small enough that the row buffer stays sane.
+// Big enough for any view, small enough that every band fits zlib's 32-bit
+// sizes.
 constexpr int32_t kMaxSide = 16384;
 
 bool UsableSize(int32_t width, int32_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
-// Signature, header, the optional palette, the compressed rows (each one
-// filter byte 0 then its bytes, top row first) and the end chunk.
-std::vector<uint8_t> AssemblePng(int32_t width, int32_t height, uint8_t colourType, const std::vector<uint8_t>* palette,
-                                 const std::vector<uint8_t>& rows) {
+// The whole file: signature, header, the palette when there is one, the
+// rows compressed in bands, and the end chunk; empty when zlib fails.
+std::vector<uint8_t> EncodePng(int32_t width, int32_t height, uint8_t colourType, size_t samplesPerPixel,
+                               const uint8_t* palette768, const void* image, RowFiller fill) {
+    const size_t rowSamples = samplesPerPixel * static_cast<size_t>(width);
+    const size_t totalBytes = (rowSamples + 1) * static_cast<size_t>(height);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t bandCount =
+        std::min({cores, std::max<size_t>(1, totalBytes / kMinBandBytes), static_cast<size_t>(height)});
+    std::vector<Band> bands(bandCount);
+    for (size_t i = 0; i < bandCount; ++i) {
+        bands[i].firstRow = static_cast<int32_t>(static_cast<size_t>(height) * i / bandCount);
+        bands[i].rowCount = static_cast<int32_t>(static_cast<size_t>(height) * (i + 1) / bandCount) - bands[i].firstRow;
+        bands[i].last = i + 1 == bandCount;
+    }
+    std::vector<std::thread> workers;
+    try {
+        for (size_t i = 1; i < bandCount; ++i)
+            workers.emplace_back(CompressBand, image, fill, rowSamples, std::ref(bands[i]));
+    } catch (const std::system_error&) {
+        // No more threads: the bands without one are done on this thread.
+    }
+    for (size_t i = workers.size() + 1; i < bandCount; ++i) CompressBand(image, fill, rowSamples, bands[i]);
+    CompressBand(image, fill, rowSamples, bands[0]);
+    for (std::thread& worker : workers) worker.join();
+
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     PutBigEndian32(header, static_cast<uint32_t>(width));
     PutBigEndian32(header, static_cast<uint32_t>(height));
     header.insert(header.end(), {8, colourType, 0, 0, 0});  // 8 bits, deflate, filter 0, no interlace
-    PutChunk(png, "IHDR", header);
-    if (palette) PutChunk(png, "PLTE", *palette);
-    PutChunk(png, "IDAT", ZlibCompress(rows.data(), rows.size()));
-    PutChunk(png, "IEND", {});
+    PutChunk(png, "IHDR", header.data(), header.size());
+    if (palette768) PutChunk(png, "PLTE", palette768, 768);
+
+    // The zlib stream: its header (deflate, 32K window, fastest level, with
+    // the check bits that make it a multiple of 31), the bands, and the
+    // Adler-32 of all the rows.
+    uint32_t adler = 1;
+    for (Band& band : bands) {
+        if (!band.ok) return {};
+        adler = static_cast<uint32_t>(adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawSize)));
+    }
+    bands.front().deflated.insert(bands.front().deflated.begin(), {0x78, 0x01});
+    PutBigEndian32(bands.back().deflated, adler);
+    for (const Band& band : bands) PutChunk(png, "IDAT", band.deflated.data(), band.deflated.size());
+    PutChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+void FillPaletteRow(const void* source, int32_t y, uint8_t* row) {
+    const auto& image = *static_cast<const PaletteImage*>(source);
+    const int32_t sourceRow = image.bottomUp ? image.height - 1 - y : y;
+    std::memcpy(row, image.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(image.stride),
+                static_cast<size_t>(image.width));
+}
+
+void FillRgbRow(const void* source, int32_t y, uint8_t* row) {
+    const auto& image = *static_cast<const RgbImage*>(source);
+    const uint32_t* pixels = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(image.stride);
+    for (int32_t x = 0; x < image.width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(pixels[x] >> 16);
+        row[3 * x + 1] = static_cast<uint8_t>(pixels[x] >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(pixels[x]);
+    }
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& png, int32_t width, int32_t height,
@@ -238,17 +187,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& png, int32_t 
 
 std::vector<uint8_t> EncodePalettePng(const PaletteImage& image) {
     if (!UsableSize(image.width, image.height) || image.pixels == nullptr || image.stride < image.width) return {};
-    const size_t rowBytes = static_cast<size_t>(image.width) + 1;
-    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(image.height));
-    for (int32_t y = 0; y < image.height; ++y) {
-        const int32_t sourceRow = image.bottomUp ? image.height - 1 - y : y;
-        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(y);
-        row[0] = 0;
-        std::memcpy(row + 1, image.pixels + static_cast<size_t>(sourceRow) * static_cast<size_t>(image.stride),
-                    static_cast<size_t>(image.width));
-    }
-    const std::vector<uint8_t> palette(&image.palette[0][0], &image.palette[0][0] + 768);
-    return AssemblePng(image.width, image.height, 3, &palette, raw);
+    return EncodePng(image.width, image.height, 3, 1, &image.palette[0][0], &image, FillPaletteRow);
 }
 
 bool WritePalettePng(const std::string& path, const PaletteImage& image, std::string& error) {
@@ -257,19 +196,7 @@ bool WritePalettePng(const std::string& path, const PaletteImage& image, std::st
 
 std::vector<uint8_t> EncodeRgbPng(const RgbImage& image) {
     if (!UsableSize(image.width, image.height) || image.pixels == nullptr || image.stride < image.width) return {};
-    const size_t rowBytes = 3 * static_cast<size_t>(image.width) + 1;
-    std::vector<uint8_t> raw(rowBytes * static_cast<size_t>(image.height));
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint32_t* source = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(image.stride);
-        uint8_t* row = raw.data() + rowBytes * static_cast<size_t>(y);
-        row[0] = 0;
-        for (int32_t x = 0; x < image.width; ++x) {
-            row[1 + 3 * x] = static_cast<uint8_t>(source[x] >> 16);
-            row[2 + 3 * x] = static_cast<uint8_t>(source[x] >> 8);
-            row[3 + 3 * x] = static_cast<uint8_t>(source[x]);
-        }
-    }
-    return AssemblePng(image.width, image.height, 2, nullptr, raw);
+    return EncodePng(image.width, image.height, 2, 3, nullptr, &image, FillRgbRow);
 }
 
 bool WriteRgbPng(const std::string& path, const RgbImage& image, std::string& error) {

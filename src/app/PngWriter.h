@@ -1,18 +1,12 @@
-// A small writer of 8-bit palette and 24-bit RGB PNG images, with the zlib
-// stream, CRC-32 and Adler-32 it needs. Used by `vasp render` to save a
-// view's frame and by `vasp preview` to save a preview frame.
+// Writing 8-bit palette and 24-bit RGB PNG images (compressed with zlib).
+// Used by `vasp render` to save a view's frame and by `vasp preview` to save
+// a preview frame.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler = 1);
-// A zlib stream (RFC 1950) holding one deflate block with the fixed Huffman
-// codes (RFC 1951), matches found through a hash of three bytes.
-std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size);
 
 struct PaletteImage {
     int32_t width = 0;

@@ -1,27 +1,11 @@
-// The vasp executable: the editor, or a headless subcommand.
-#include <cstdio>
-
-#include "app/App.h"
+// The vasp command: a headless subcommand, or the editor, which it hands over
+// to the editor program so that the windowing libraries load only for it.
 #include "app/Cli.h"
-#ifdef VASP_HAVE_QT
-#include "platform/qt/QtBackend.h"
-#endif
+#include "app/EditorProgram.h"
+#include "platform/RuntimeFiles.h"
 
 int main(int argc, char** argv) {
+    InitRuntimeFolders(VASP_DATA_FROM_PROGRAM);
     if (IsCommandLineRequest(argc, argv)) return RunCommandLine(argc, argv);
-#ifdef VASP_HAVE_QT
-    if (!platform::UseQtBackend(argc, argv)) {
-        std::fprintf(stderr,
-                     "vasp: cannot open a display; the editor needs a graphical session "
-                     "(is DISPLAY or WAYLAND_DISPLAY set?). See vasp --help for the commands "
-                     "that run without one.\n");
-        return 1;
-    }
-    return RunEditor();
-#else
-    std::fprintf(stderr,
-                 "vasp: cannot open a display: this build has no graphical backend "
-                 "(configured with VASP_WITH_QT=OFF); see vasp --help for the commands that run without one.\n");
-    return 1;
-#endif
+    return StartEditorProgram(argv);
 }

@@ -5,10 +5,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/Map.h"
@@ -21,6 +25,21 @@ namespace {
 std::vector<EntityClass>& ClassList() {
     static std::vector<EntityClass> classes;
     return classes;
+}
+
+// The name as strcasecmp sees it: every byte through tolower, so that two
+// names are equal here exactly when strcasecmp calls them equal.
+std::string FoldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// Folded class name -> colour of the last class of that name: a class list
+// can hold a million lines, and every entity of an import looks one up.
+std::unordered_map<std::string, uint8_t>& ClassColours() {
+    static std::unordered_map<std::string, uint8_t> colours;
+    return colours;
 }
 
 // A zero-filled 64-byte field holding at most 63 characters of the text.
@@ -46,13 +65,7 @@ Entity::Entity() {}
 Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes) {
     ReservePairs(count);
     for (int32_t i = 0; i < count; ++i) AddPair(keyList[i], valueList[i]);
-    if (classname[0]) {
-        int32_t classCount = 0;
-        const EntityClass* classes = EntityClasses(classCount);
-        for (int32_t i = 0; i < classCount; ++i) {
-            if (strcasecmp(classes[i].name, classname) == 0) colour = classes[i].colour;
-        }
-    }
+    if (classname[0]) FindEntityClassColour(classname, colour);
     brushEntity = hasBrushes;
 }
 
@@ -182,11 +195,28 @@ const EntityClass* EntityClasses(int32_t& count) {
 }
 
 void SetEntityClasses(const EntityClass* classes, int32_t count) {
+    std::vector<EntityClass> list;
+    if (classes && count > 0) list.assign(classes, classes + count);
+    SetEntityClasses(std::move(list));
+}
+
+void SetEntityClasses(std::vector<EntityClass>&& classes) {
     std::vector<EntityClass>& list = ClassList();
-    list.clear();
-    for (int32_t i = 0; classes && i < count; ++i) {
-        EntityClass entry = classes[i];
+    std::unordered_map<std::string, uint8_t>& colours = ClassColours();
+    // An emptied list gives its memory back (a list can be large).
+    list = std::move(classes);
+    std::unordered_map<std::string, uint8_t>().swap(colours);
+    for (EntityClass& entry : list) {
         entry.name[kEntityFieldSize - 1] = 0;
-        list.push_back(entry);
+        colours[FoldedName(entry.name)] = entry.colour;  // the later class wins
     }
+}
+
+bool FindEntityClassColour(const char* name, uint8_t& colour) {
+    const std::unordered_map<std::string, uint8_t>& colours = ClassColours();
+    if (colours.empty() || !name) return false;
+    const auto found = colours.find(FoldedName(name));
+    if (found == colours.end()) return false;
+    colour = found->second;
+    return true;
 }

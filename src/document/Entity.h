@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/VectorMath.h"
 
@@ -79,3 +80,8 @@ struct EntityClass {
 // Quake import; empty until then).
 const EntityClass* EntityClasses(int32_t& count);
 void SetEntityClasses(const EntityClass* classes, int32_t count);
+// The same, taking the list over rather than copying it.
+void SetEntityClasses(std::vector<EntityClass>&& classes);
+// The colour of the last class whose name equals `name` ignoring case; false
+// (colour unchanged) when no class has that name.
+bool FindEntityClassColour(const char* name, uint8_t& colour);

@@ -8,6 +8,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "geometry/ObjectArrays.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
     if (positions) {
         const int32_t count = static_cast<int32_t>(positions->xyz.size() / 3);
         if (count != object.vertexCount) {
+            UnpoolObjectArrays(object);  // the arrays of a solid read from a file live in one block
             delete[] object.vertices;
             delete[] object.projected;
             object.vertices = count > 0 ? new Vertex[count] : nullptr;
@@ -102,6 +104,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
         bool fits = object.faceCount == count;
         for (int32_t j = 0; fits && j < count; ++j) fits = object.faces[j].vertexCount == faces->faces[j].cornerCount;
         if (!fits) {
+            UnpoolObjectArrays(object);
             delete[] object.faces;
             object.faces = count > 0 ? new Face[count] : nullptr;
             object.faceCount = count;

@@ -16,7 +16,7 @@ class Entity;
 class MapView;
 struct Vertex;
 struct Face;
-struct BSPNode;
+class BSPTree;
 class MapHistory;
 
 
@@ -109,7 +109,7 @@ public:
     MapView* views = nullptr;
     int32_t viewCount = 0;
     void (*closeViews)(Map& map) = nullptr;
-    BSPNode* bspTree = nullptr;
+    BSPTree* bspTree = nullptr;
     // Set when the map was opened from a file that exists but could not be
     // read: File > Save then asks for a name instead of writing the empty
     // map over the file it failed to load.

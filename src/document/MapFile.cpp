@@ -8,9 +8,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,8 +22,12 @@
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
+#include "geometry/ObjectArrays.h"
 #include "platform/Services.h"
+#include "platform/WorkerThreads.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
+#include "texture/TextureNameCache.h"
 
 namespace {
 
@@ -145,9 +151,19 @@ struct Reader {
     std::vector<unsigned char> buffer;
     size_t position = 0;
     size_t filled = 0;
+    // Where face textures are read from: the map's WAD as found.
+    std::string wadPath;
 
     bool Bytes(void* data, size_t size) {
+        if (size == 0) return true;  // (data may be null then)
         if (static_cast<int64_t>(size) > remaining) return false;
+        if (filled - position >= size) {
+            // Most fields lie whole in the buffer.
+            std::memcpy(data, buffer.data() + position, size);
+            position += size;
+            remaining -= static_cast<int64_t>(size);
+            return true;
+        }
         if (buffer.empty()) {
             if (std::fread(data, 1, size, file) != size) return false;
         } else {
@@ -181,6 +197,16 @@ struct Reader {
         int32_t bits = 0;
         if (!Int(bits)) return false;
         std::memcpy(&value, &bits, 4);
+        return true;
+    }
+    // `count` consecutive 32-bit words.
+    bool Words(uint32_t* words, size_t count) {
+        if (!Bytes(words, 4 * count)) return false;
+        for (size_t i = 0; i < count; ++i) {
+            const auto* b = reinterpret_cast<const unsigned char*>(&words[i]);
+            words[i] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                       static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        }
         return true;
     }
     // A string field; whatever follows the terminator is dropped, and a field
@@ -232,79 +258,244 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
     return ReadResult::Ok;
 }
 
-ReadResult ReadFace(MapObject* object, Face& face, Reader& in) {
-    face.vertices = object->vertices;
+// Solid records as read, consecutive in the file, before their objects are
+// built: each solid's vertices and faces are ranges of the flat arrays.
+struct SolidBatch {
+    struct FaceTail {
+        Texture* texture = nullptr;
+        float sscale = 0.0f, tscale = 0.0f, soffs = 0.0f, toffs = 0.0f, rot = 0.0f;
+    };
+    struct Solid {
+        Entity* owner = nullptr;
+        MapObject* object = nullptr;  // once built
+        size_t firstVertex = 0;
+        size_t firstFace = 0;
+        size_t firstIndex = 0;
+        int32_t vertexCount = 0;
+        int32_t faceCount = 0;
+    };
+    std::vector<Solid> solids;
+    std::vector<Vertex> vertices;
+    std::vector<int32_t> corners;  // per face
+    std::vector<int32_t> indices;  // every face's corners, face after face
+    std::vector<FaceTail> faces;
+    std::vector<uint32_t> words;   // scratch: vertices as read
+    bool outOfMemory = false;      // a solid could not be built
+};
+
+ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureNameCache& textures) {
     int32_t corners = 0;
     if (!in.Int(corners)) return ReadResult::Damaged;
     if (corners < kMinCorners || !in.Holds(corners, 4) ||
         static_cast<int64_t>(corners) * 4 + kFaceTail > in.remaining)
         return ReadResult::Damaged;
-    face.indices = new (std::nothrow) int32_t[corners];
-    face.texCoords = new (std::nothrow) float[2 * static_cast<size_t>(corners)]();
-    if (!face.indices || !face.texCoords) {
-        ShowError("Not enough memory for object face vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
-    face.vertexCount = corners;
-    for (int32_t i = 0; i < corners; ++i) {
-        int32_t index = 0;
-        if (!in.Int(index)) return ReadResult::Damaged;
-        // Every corner must name one of the solid's vertices.
-        if (index < 0 || index >= object->vertexCount) return ReadResult::Damaged;
-        face.indices[i] = index;
-    }
+    batch.corners.push_back(corners);
+    const size_t first = batch.indices.size();
+    batch.indices.resize(first + static_cast<size_t>(corners));
+    int32_t* indices = batch.indices.data() + first;
+    if (!in.Words(reinterpret_cast<uint32_t*>(indices), static_cast<size_t>(corners))) return ReadResult::Damaged;
+    // Every corner must name one of the solid's vertices.
+    for (int32_t i = 0; i < corners; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return ReadResult::Damaged;
     char textureName[kStringField];
     int32_t fromWad = 0;
+    SolidBatch::FaceTail face;
     if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
         !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
         return ReadResult::Damaged;
-    const char* wad = object->map ? object->map->wadName : "";
-    face.texture = GlobalTextureLibrary().LoadWadTexture(wad, textureName);
+    face.texture = textures.Resolve(textureName);
+    batch.faces.push_back(face);
     return ReadResult::Ok;
 }
 
-ReadResult ReadSolid(MapObject* object, Reader& in) {
+// The entities of the file being read by identifier, when the reader gave
+// them the identifiers 0 to E - 1 in a map that held no other entity: then
+// entry i is what FindEntityById(i) finds, without walking the list.
+using EntityIndex = std::vector<Entity*>;
+
+Entity* FindOwner(const Map& map, const EntityIndex* index, int32_t owner) {
+    if (!index) return map.FindEntityById(owner);
+    return owner >= 0 && static_cast<size_t>(owner) < index->size() ? (*index)[static_cast<size_t>(owner)] : nullptr;
+}
+
+// Appends one solid record to the batch (its owner is set as soon as it is
+// read). What a failed record leaves in the batch is not used.
+ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, TextureNameCache& textures,
+                           const EntityIndex* entities) {
+    SolidBatch::Solid solid;
+    solid.firstVertex = batch.vertices.size();
+    solid.firstFace = batch.faces.size();
+    solid.firstIndex = batch.indices.size();
+    batch.solids.push_back(solid);
+    SolidBatch::Solid& record = batch.solids.back();
+
     int32_t group = 0;
     int32_t owner = -1;
     if (!in.Int(group) || !in.Int(owner)) return ReadResult::Damaged;
-    if (owner != -1 && object->map) {
-        if (Entity* entity = object->map->FindEntityById(owner)) {
-            object->entity = entity;
-            entity->AddBrush(object);
-        }
-    }
+    if (owner != -1 && map) record.owner = FindOwner(*map, entities, owner);
 
     int32_t vertexCount = 0;
     if (!in.Int(vertexCount)) return ReadResult::Damaged;
     if (!in.Holds(vertexCount, kVertexRecord)) return ReadResult::Damaged;
-    object->vertices = new (std::nothrow) Vertex[vertexCount];
-    object->projected = new (std::nothrow) ProjectedVertex[static_cast<size_t>(vertexCount) + 1];
-    if (!object->vertices || !object->projected) {
+    try {
+        batch.vertices.resize(solid.firstVertex + static_cast<size_t>(vertexCount));
+        batch.words.resize(4 * static_cast<size_t>(vertexCount));
+    } catch (const std::bad_alloc&) {
         ShowError("Not enough memory for object vertices", "LoadObject");
         return ReadResult::OutOfMemory;
     }
-    object->vertexCount = vertexCount;
+    static_assert(sizeof(Vertex) == 4 * sizeof(uint32_t), "a vertex is four words: x, y, z, selected");
+    if (!in.Words(batch.words.data(), batch.words.size())) return ReadResult::Damaged;
     for (int32_t i = 0; i < vertexCount; ++i) {
-        Vertex& v = object->vertices[i];
-        if (!in.Float(v.x) || !in.Float(v.y) || !in.Float(v.z) || !in.Int(v.selected)) return ReadResult::Damaged;
+        Vertex& v = batch.vertices[solid.firstVertex + static_cast<size_t>(i)];
+        const uint32_t* word = &batch.words[4 * static_cast<size_t>(i)];
+        std::memcpy(&v.x, &word[0], 4);
+        std::memcpy(&v.y, &word[1], 4);
+        std::memcpy(&v.z, &word[2], 4);
+        v.selected = static_cast<int32_t>(word[3]);
     }
+    record.vertexCount = vertexCount;
 
     int32_t faceCount = 0;
     if (!in.Int(faceCount)) return ReadResult::Damaged;
     if (!in.Holds(faceCount, kMinFaceRecord)) return ReadResult::Damaged;
-    object->faces = new (std::nothrow) Face[faceCount];
-    if (!object->faces) {
-        ShowError("Not enough memory for object faces", "LoadObject");
+    try {
+        for (int32_t i = 0; i < faceCount; ++i) {
+            const ReadResult result = ReadFace(batch, vertexCount, in, textures);
+            if (result != ReadResult::Ok) return result;
+        }
+    } catch (const std::bad_alloc&) {
+        ShowError("Not enough memory for object face vertices", "LoadObject");
         return ReadResult::OutOfMemory;
     }
-    object->faceCount = faceCount;
-    for (int32_t i = 0; i < faceCount; ++i) {
-        const ReadResult result = ReadFace(object, object->faces[i], in);
-        if (result != ReadResult::Ok) return result;
+    record.faceCount = faceCount;
+    return ReadResult::Ok;
+}
+
+// Gives the object the arrays of a solid record, in one block (the derived
+// data is left for Update). False when the memory cannot be had.
+bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::Solid& solid) {
+    // The projection records are one more than the vertices.
+    if (!AllocateObjectArrays(object, solid.vertexCount, solid.vertexCount + 1, solid.faceCount,
+                              batch.corners.data() + solid.firstFace))
+        return false;
+    std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(solid.firstVertex), solid.vertexCount,
+                object.vertices);
+    const int32_t* indices = batch.indices.data() + solid.firstIndex;
+    for (int32_t j = 0; j < solid.faceCount; ++j) {
+        Face& face = object.faces[j];
+        const SolidBatch::FaceTail& tail = batch.faces[solid.firstFace + static_cast<size_t>(j)];
+        std::copy(indices, indices + face.vertexCount, face.indices);
+        indices += face.vertexCount;
+        face.texture = tail.texture;
+        face.sscale = tail.sscale;
+        face.tscale = tail.tscale;
+        face.soffs = tail.soffs;
+        face.toffs = tail.toffs;
+        face.rot = tail.rot;
+    }
+    return true;
+}
+
+// The worker's part: every solid's object, built and updated; the records
+// are let go. A solid that cannot be built stops the batch.
+void BuildSolids(SolidBatch& batch) {
+    for (SolidBatch::Solid& solid : batch.solids) {
+        auto* object = new (std::nothrow) MapObject;
+        if (!object || !FillObject(*object, batch, solid)) {
+            delete object;
+            batch.outOfMemory = true;
+            break;
+        }
+        object->Update();
+        solid.object = object;
+    }
+    std::vector<Vertex>().swap(batch.vertices);
+    std::vector<int32_t>().swap(batch.corners);
+    std::vector<int32_t>().swap(batch.indices);
+    std::vector<SolidBatch::FaceTail>().swap(batch.faces);
+    std::vector<uint32_t>().swap(batch.words);
+}
+
+ReadResult ReadSolid(MapObject* object, Reader& in) {
+    SolidBatch batch;
+    TextureNameCache textures(in.wadPath.c_str());
+    const ReadResult result = ReadSolidRecord(object->map, in, batch, textures, nullptr);
+    // The owner lists the solid as soon as the owner reference is read.
+    const SolidBatch::Solid& solid = batch.solids.back();
+    if (solid.owner) {
+        object->entity = solid.owner;
+        solid.owner->AddBrush(object);
+    }
+    if (result != ReadResult::Ok) return result;
+    if (!FillObject(*object, batch, solid)) {
+        ShowError("Not enough memory for object vertices", "LoadObject");
+        return ReadResult::OutOfMemory;
     }
     object->Update();
     return ReadResult::Ok;
 }
+
+// The solids of a map file: records read here, objects built by the worker
+// threads a batch at a time, and put into the map in file order at the end.
+class SolidBatches {
+public:
+    static constexpr size_t kSolidsPerBatch = 1024;
+    static constexpr size_t kWaitingBatches = 4;
+
+    SolidBatch& Current() {
+        if (!current_) current_ = std::make_unique<SolidBatch>();
+        return *current_;
+    }
+    // Hands the current batch to a worker once it is full.
+    void Next() {
+        if (current_->solids.size() >= kSolidsPerBatch) Hand();
+    }
+    // Waits for every batch; false when a solid could not be built.
+    bool Finish() {
+        if (current_) {
+            // A record that failed is not built. The last batch is built
+            // here, as this thread would only wait: a small map starts no thread.
+            if (!current_->solids.empty() && !complete_) current_->solids.pop_back();
+            BuildSolids(*current_);
+            batches_.push_back(std::move(current_));
+        }
+        workers_.Wait();
+        for (const auto& batch : batches_)
+            if (batch->outOfMemory) return false;
+        return true;
+    }
+    // After a record that failed.
+    void Failed() { complete_ = false; }
+    // The built objects in file order, taken over by the caller.
+    template <typename Take>
+    void TakeObjects(Take take) {
+        for (auto& batch : batches_)
+            for (SolidBatch::Solid& solid : batch->solids) {
+                if (solid.object) take(solid.object, solid.owner);
+                solid.object = nullptr;
+            }
+    }
+    ~SolidBatches() {
+        workers_.Wait();
+        for (auto& batch : batches_)
+            for (SolidBatch::Solid& solid : batch->solids) delete solid.object;
+    }
+
+private:
+    void Hand() {
+        SolidBatch* batch = current_.get();
+        batches_.push_back(std::move(current_));
+        // A few batches may wait for a thread; beyond that the reader builds
+        // one itself, so that the records waiting stay few.
+        workers_.Run([batch] { BuildSolids(*batch); }, kWaitingBatches);
+    }
+
+    std::unique_ptr<SolidBatch> current_;
+    std::vector<std::unique_ptr<SolidBatch>> batches_;
+    bool complete_ = true;
+    TaskGroup workers_;
+};
 
 // The world pairs block, when bytes follow the last solid: its tag, a count
 // that accounts for every byte left, and the pairs.
@@ -386,7 +577,10 @@ int LoadMap(Map* map) {
     if (!in.StringField(map->wadName, kWadNameField) || !in.Int(map->groupCount) || !in.Int(entityCount) ||
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
+    in.wadPath = FindMapWad(map->wadName, map->name);
 
+    EntityIndex index;
+    const bool indexed = map->entityCount == 0;
     for (int32_t i = 0; result == ReadResult::Ok && i < entityCount; ++i) {
         auto* entity = new Entity;
         entity->map = map;
@@ -397,22 +591,40 @@ int LoadMap(Map* map) {
             break;
         }
         map->AddEntity(entity);
+        if (indexed) index.push_back(entity);
     }
     if (result == ReadResult::Ok && map->entityCount != entityCount) result = ReadResult::Damaged;
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
-    for (int32_t i = 0; result == ReadResult::Ok && i < solidCount; ++i) {
-        auto* object = new MapObject;
-        object->map = map;
-        result = ReadSolid(object, in);
+    TextureNameCache textures(in.wadPath.c_str());
+    SolidBatches solids;
+    int32_t solidsRead = 0;
+    for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
+        result = ReadSolidRecord(map, in, solids.Current(), textures, indexed ? &index : nullptr);
         if (result != ReadResult::Ok) {
-            // The owner already lists the solid; it must not keep a dangling node.
-            if (object->entity) object->entity->RemoveBrush(object);
-            delete object;
+            solids.Failed();
             break;
         }
-        map->AddObject(object);
+        solids.Next();
+    }
+    // A solid that could not be built ends the load there, whatever the
+    // records after it held.
+    if (!solids.Finish()) {
+        ShowError("Not enough memory for object vertices", "LoadObject");
+        result = ReadResult::OutOfMemory;
+    }
+    if (result == ReadResult::Ok) {
+        // In file order, as if each had been added when it was read: each
+        // object at the head of the map's list and of its owner's.
+        solids.TakeObjects([map](MapObject* object, Entity* owner) {
+            object->map = map;
+            if (owner) {
+                object->entity = owner;
+                owner->AddBrush(object);
+            }
+            map->AddObject(object);
+        });
     }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the world pairs block may follow the last solid: other bytes left
@@ -435,6 +647,7 @@ int LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
+    if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
     return ReadSolid(object, in) == ReadResult::Ok ? 1 : 0;
 }
 

@@ -7,104 +7,198 @@
 #include <utility>
 
 #include "geometry/MapObject.h"
-#include "platform/IntrusiveList.h"
 
 namespace {
 
 enum class FaceSide { Front, Back, Spanning, On };
 
-// Sorts the face's corners against the splitter's plane.
-FaceSide ClassifyFace(const Face& splitter, const Face& face) {
-    bool front = false, back = false;
-    if (face.indices && face.vertices) {
+// A face's corners, copied once per insertion: the face is classified
+// against every splitter on its way down.
+struct Corners {
+    std::vector<Vec3> points;
+
+    void Take(const Face& face) {
+        points.clear();
+        if (!face.indices || !face.vertices) return;
         for (int32_t k = 0; k < face.vertexCount; ++k) {
             const Vertex& v = face.vertices[face.indices[k]];
-            const PlaneSide side = ClassifyPoint(splitter.normal, splitter.dist, {v.x, v.y, v.z});
-            if (side == PlaneSide::Front) front = true;
-            if (side == PlaneSide::Back) back = true;
+            points.push_back({v.x, v.y, v.z});
         }
     }
-    if (front && back) return FaceSide::Spanning;
+};
+
+// Sorts the corners against a splitter's plane as ClassifyPoint does (the
+// same single-precision sum, the same 0.01), stopping as soon as corners on
+// both sides show that the face spans the plane.
+FaceSide Classify(const Vec3& n, float dist, const Corners& corners) {
+    bool front = false, back = false;
+    for (const Vec3& p : corners.points) {
+        const float s = n.x * p.x + n.y * p.y + n.z * p.z - dist;
+        if (s > kOnPlaneEpsilon) {
+            if (back) return FaceSide::Spanning;
+            front = true;
+        } else if (s < -kOnPlaneEpsilon) {
+            if (front) return FaceSide::Spanning;
+            back = true;
+        }
+    }
     if (front) return FaceSide::Front;
     if (back) return FaceSide::Back;
     return FaceSide::On;
 }
 
-BSPNode* FrontChild(BSPNode* node) {
-    if (!node->front) node->front = new BSPNode;
-    return node->front;
+BSPIndex FrontChild(BSPTree& tree, BSPIndex node) {
+    if (tree.StepOf(node).front == kBSPNone) {
+        const BSPIndex child = tree.AddNode();
+        tree.StepOf(node).front = child;
+    }
+    return tree.StepOf(node).front;
 }
 
-BSPLeaf* MakeLeaf(int32_t kind, const BSPFacelist& stack, BSPNode* root) {
-    auto* leaf = new BSPLeaf;
-    leaf->kind = kind;
-    leaf->newest = stack.top;
-    leaf->entryCount = stack.count;
-    LinkAtHead(root->leaves, new BSPLeafLink{leaf});
-    ++root->leafCount;
-    return leaf;
-}
+BSPIndex EntryOf(BSPIndex node, int32_t side) { return 2 * node + (side == kBSPFront ? 1 : 0); }
 
 }  // namespace
 
-void Insert(BSPNode* node, Face* face, MapObject* object) {
+BSPTree::BSPTree() { AddNode(); }
+
+BSPIndex BSPTree::AddNode() {
+    const BSPIndex node = steps_.Add();
+    ends_.Add();
+    steps_[node] = Step{};
+    ends_[node] = Ends{};
+    return node;
+}
+
+BSPNode BSPTree::Node(BSPIndex index) const {
+    const Step& step = steps_[index];
+    const Ends& ends = ends_[index];
+    return {step.splitter, step.front, step.back, ends.frontLeaf, ends.backLeaf, ends.belowBack, ends.belowFront};
+}
+
+Face* BSPTree::Splitter(BSPIndex node) const {
+    const BSPIndex splitter = steps_[node].splitter;
+    return splitter == kBSPNone ? nullptr : splitters_[splitter].face;
+}
+
+MapObject* BSPTree::SplitterObject(BSPIndex node) const {
+    const BSPIndex splitter = steps_[node].splitter;
+    return splitter == kBSPNone ? nullptr : splitters_[splitter].object;
+}
+
+BSPIndex BSPTree::AddSplitter(Face* face, MapObject* object) {
+    splitters_.push_back({face, object});
+    return static_cast<BSPIndex>(splitters_.size() - 1);
+}
+
+void BSPTree::SetSplitter(BSPIndex node, BSPIndex splitter) {
+    Step& step = steps_[node];
+    step.splitter = splitter;
+    // Faces do not change while the tree is built: the plane is the face's.
+    step.normal = splitters_[splitter].face->normal;
+    step.dist = splitters_[splitter].face->dist;
+}
+
+BSPIndex BSPTree::MakeLeaf(int32_t kind, BSPIndex newest, int32_t entryCount) {
+    const BSPIndex leaf = leaves_.Add();
+    leaves_[leaf] = BSPLeaf{newest, entryCount, kind};
+    return leaf;
+}
+
+void BSPTree::SetBelow(BSPIndex entry, BSPIndex below) {
+    Ends& ends = ends_[entry / 2];
+    (entry % 2 ? ends.belowFront : ends.belowBack) = below;
+}
+
+BSPIndex BSPTree::Below(BSPIndex entry) const {
+    const Ends& ends = ends_[entry / 2];
+    return entry % 2 ? ends.belowFront : ends.belowBack;
+}
+
+BSPEntry BSPTree::Entry(BSPIndex entry) const {
+    return {Splitter(entry / 2), entry % 2 ? kBSPFront : kBSPBack};
+}
+
+std::vector<BSPEntry> BSPTree::LeafEntries(const BSPLeaf& leaf) const {
+    std::vector<BSPEntry> entries;
+    entries.reserve(leaf.entryCount > 0 ? static_cast<size_t>(leaf.entryCount) : 0);
+    for (BSPIndex entry = leaf.newest; entry != kBSPNone; entry = Below(entry)) entries.push_back(Entry(entry));
+    std::reverse(entries.begin(), entries.end());
+    return entries;
+}
+
+void Insert(BSPTree& tree, BSPIndex node, Face* face, MapObject* object) {
+    // Kept from one insertion to the next, as a map inserts every one of its faces.
+    thread_local Corners corners;
+    thread_local std::vector<BSPIndex> pending;
+    corners.Take(*face);
+    const BSPIndex splitter = tree.AddSplitter(face, object);
     // Front subtrees still to be visited by a straddling face. The two sides
     // of a node are disjoint subtrees, so the order of visits does not matter.
-    std::vector<BSPNode*> pending;
+    pending.clear();
     pending.push_back(node);
     while (!pending.empty()) {
         node = pending.back();
         pending.pop_back();
-        while (node) {
-            if (!node->splitter) {
-                node->splitter = face;
-                node->splitterObject = object;
+        while (node != kBSPNone) {
+            const BSPTree::Step& step = tree.StepOf(node);
+            if (step.splitter == kBSPNone) {
+                tree.SetSplitter(node, splitter);
                 break;
             }
-            const FaceSide side = ClassifyFace(*node->splitter, *face);
+            const FaceSide side = Classify(step.normal, step.dist, corners);
             if (side == FaceSide::On) break;
             if (side == FaceSide::Front) {
-                node = FrontChild(node);
+                node = FrontChild(tree, node);
                 continue;
             }
-            if (side == FaceSide::Spanning) pending.push_back(FrontChild(node));
+            if (side == FaceSide::Spanning) pending.push_back(FrontChild(tree, node));
             // Behind: only a face of the splitter's own object opens its back side.
-            if (node->back) {
-                node = node->back;
-            } else if (node->splitterObject == object) {
-                node->back = new BSPNode;
-                node = node->back;
+            if (tree.StepOf(node).back != kBSPNone) {
+                node = tree.StepOf(node).back;
+            } else if (tree.SplitterObject(node) == object) {
+                const BSPIndex child = tree.AddNode();
+                tree.StepOf(node).back = child;
+                node = child;
             } else {
-                node = nullptr;
+                node = kBSPNone;
             }
         }
     }
 }
 
-void CollectLeaves(BSPNode* node, BSPFacelist& stack, BSPNode* root) {
+void BSPFacelist::Push(BSPIndex node, int32_t side) {
+    const BSPIndex entry = EntryOf(node, side);
+    tree_.SetBelow(entry, top);
+    top = entry;
+    ++count;
+}
+
+void CollectLeaves(BSPTree& tree, BSPIndex node, BSPFacelist& stack) {
     // Nodes whose back subtree is being collected, innermost last. Entries
     // pushed along a chain of front children stay on the stack when that
     // chain ends, so leaves made later list them too.
-    std::vector<BSPNode*> waiting;
-    while (node) {
-        stack.Push(node->splitter, kBSPBack);
-        if (node->back) {
+    std::vector<BSPIndex> waiting;
+    while (node != kBSPNone) {
+        stack.Push(node, kBSPBack);
+        if (tree.StepOf(node).back != kBSPNone) {
             waiting.push_back(node);
-            node = node->back;
+            node = tree.StepOf(node).back;
             continue;
         }
-        node->backLeaf = MakeLeaf(kBSPBackLeaf, stack, root);
+        const BSPIndex backLeaf = tree.MakeLeaf(kBSPBackLeaf, stack.top, stack.count);
+        tree.EndsOf(node).backLeaf = backLeaf;
         // Back side done: go on with the front side, here or further up.
         for (;;) {
             stack.Pop();
-            stack.Push(node->splitter, kBSPFront);
-            if (node->front) {
-                node = node->front;
+            stack.Push(node, kBSPFront);
+            if (tree.StepOf(node).front != kBSPNone) {
+                node = tree.StepOf(node).front;
                 break;
             }
-            node->frontLeaf = MakeLeaf(kBSPFrontLeaf, stack, root);
+            const BSPIndex frontLeaf = tree.MakeLeaf(kBSPFrontLeaf, stack.top, stack.count);
+            tree.EndsOf(node).frontLeaf = frontLeaf;
             if (waiting.empty()) {
-                node = nullptr;
+                node = kBSPNone;
                 break;
             }
             node = waiting.back();
@@ -113,50 +207,32 @@ void CollectLeaves(BSPNode* node, BSPFacelist& stack, BSPNode* root) {
     }
 }
 
-void DeleteBSPTree(BSPNode* tree) {
-    if (!tree) return;
-    for (BSPLeafLink* link = tree->leaves; link;) {
-        BSPLeafLink* next = link->next;
-        delete link;
-        link = next;
-    }
-    FreeBSPFaceEntries(tree->entries);
-    std::vector<BSPNode*> pending{tree};
-    while (!pending.empty()) {
-        BSPNode* node = pending.back();
-        pending.pop_back();
-        if (node->front) pending.push_back(node->front);
-        if (node->back) pending.push_back(node->back);
-        delete node->frontLeaf;
-        delete node->backLeaf;
-        delete node;
-    }
-}
-
-BSPNode* BuildBSPTree(MapObject* objects) {
-    BSPNode* root = new BSPNode;
+BSPTree* BuildBSPTree(MapObject* objects) {
+    auto* tree = new BSPTree;
     for (MapObject* object = objects; object; object = object->next)
-        for (int32_t j = 0; j < object->faceCount; ++j) Insert(root, &object->faces[j], object);
+        for (int32_t j = 0; j < object->faceCount; ++j) Insert(*tree, kBSPRoot, &object->faces[j], object);
 
-    BSPFacelist stack;
-    CollectLeaves(root, stack, root);
-    root->entries = stack.ReleaseEntries();
-    return root;
+    BSPFacelist stack(*tree);
+    CollectLeaves(*tree, kBSPRoot, stack);
+    return tree;
 }
 
-BSPStatistics MeasureBSPTree(const BSPNode* tree) {
+void DeleteBSPTree(BSPTree* tree) { delete tree; }
+
+BSPStatistics MeasureBSPTree(const BSPTree* tree) {
     BSPStatistics statistics;
     if (!tree) return statistics;
-    std::vector<std::pair<const BSPNode*, int32_t>> pending{{tree, 1}};
+    std::vector<std::pair<BSPIndex, int32_t>> pending{{kBSPRoot, 1}};
     while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
+        const auto [index, depth] = pending.back();
         pending.pop_back();
+        const BSPNode node = tree->Node(index);
         ++statistics.nodes;
         statistics.depth = std::max(statistics.depth, depth);
-        if (node->frontLeaf) ++statistics.leaves;
-        if (node->backLeaf) ++statistics.leaves;
-        if (node->front) pending.push_back({node->front, depth + 1});
-        if (node->back) pending.push_back({node->back, depth + 1});
+        if (node.frontLeaf != kBSPNone) ++statistics.leaves;
+        if (node.backLeaf != kBSPNone) ++statistics.leaves;
+        if (node.front != kBSPNone) pending.push_back({node.front, depth + 1});
+        if (node.back != kBSPNone) pending.push_back({node.back, depth + 1});
     }
     return statistics;
 }

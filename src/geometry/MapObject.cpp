@@ -3,6 +3,7 @@
 #include "geometry/MapObject.h"
 
 #include "geometry/FaceCopyLinks.h"
+#include "geometry/ObjectArrays.h"
 
 namespace {
 
@@ -18,13 +19,18 @@ Face::~Face() {
     // A preview's copies of this face keep drawing, but no longer write
     // their alignment into a face that is gone, however its solid lost it.
     UnlinkFaceCopiesOf(this, 1);
+    if (pooledArrays) return;
     delete[] indices;
     delete[] texCoords;
 }
 
 void CopyFace(Face& destination, const Face& source) {
-    delete[] destination.indices;
-    delete[] destination.texCoords;
+    // Arrays in an object's block stay there until the block is freed.
+    if (!destination.pooledArrays) {
+        delete[] destination.indices;
+        delete[] destination.texCoords;
+    }
+    destination.pooledArrays = 0;
     destination.indices = nullptr;
     destination.texCoords = nullptr;
 
@@ -112,6 +118,10 @@ MapObject::MapObject(const MapObject& source)
 }
 
 MapObject::~MapObject() {
+    if (pooledArrays) {
+        FreeObjectArrays(*this);
+        return;
+    }
     delete[] vertices;
     delete[] projected;
     delete[] faces;

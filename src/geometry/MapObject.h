@@ -38,6 +38,9 @@ struct Face {
     float tscale = 1.0f;
     float rot = 1.0f;
     uint8_t textureSlot = 0;
+    // 1 when indices and texCoords live in the owning object's block
+    // (ObjectArrays.h) and are freed with it, not by the face.
+    uint8_t pooledArrays = 0;
     int32_t vertexCount = 0;
     int32_t drawnLastFrame = 0;
     int32_t highlight = 0;
@@ -85,6 +88,8 @@ public:
     bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal, int32_t& faceTotal);
 
     uint8_t colour = 1;
+    // 1 when the arrays live in one block (ObjectArrays.h), freed as one.
+    uint8_t pooledArrays = 0;
     int32_t selected = 0;
     int32_t hidden = 0;
     MapObject* next = nullptr;

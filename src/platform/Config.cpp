@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/RuntimeFiles.h"
+
 namespace {
 
 // Lines are read with a limit of 255 characters; the rest of a longer line is
@@ -160,21 +162,17 @@ std::string CurrentDirectory() {
     }
 }
 
-std::string JoinPath(const std::string& directory, const char* name) {
-    if (directory.empty()) return name;
-    if (directory.back() == '/') return directory + name;
-    return directory + '/' + name;
-}
-
 }  // namespace
 
 Config::Config() : Config(CurrentDirectory()) {}
 
 Config::Config(const std::string& directory) : startDirectory(directory) {
-    // Composed here rather than through PathInStartDirectory, which reads the
-    // process-wide configuration that this constructor may be building.
-    ReadConfigFile(JoinPath(startDirectory, kConfigFileName));
-    ReadKeyMapFile(JoinPath(startDirectory, kKeyMapFileName));
+    // Found from the start directory given here rather than through
+    // PathInStartDirectory, which reads the process-wide configuration that
+    // this constructor may be building.
+    configFile = FindRuntimeFile(startDirectory, kConfigFileName);
+    ReadConfigFile(configFile);
+    ReadKeyMapFile(FindRuntimeFile(startDirectory, kKeyMapFileName));
 }
 
 void Config::ReadConfigFile(const std::string& path) {

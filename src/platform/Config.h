@@ -1,5 +1,5 @@
 // Settings and key bindings, read once from "vasp.cfg" and "keymap.cfg" in the
-// start directory.
+// start directory (or where the runtime file lookup finds them, RuntimeFiles.h).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,8 @@ struct KeyMap {
 class Config {
 public:
     // Records the start directory (the working directory), sets the defaults,
-    // then reads the configuration file and the key map file found there.
+    // then reads the configuration file and the key map file: those of the
+    // start directory, or where FindRuntimeFile finds them.
     Config();
     // Same, with an explicit start directory (tests).
     explicit Config(const std::string& startDirectory);
@@ -33,6 +34,9 @@ public:
     void ReadKeyMapFile(const std::string& path);
 
     std::string startDirectory;
+    // The configuration file that was read, or the start directory's when
+    // none was found (the file File > Options starts from).
+    std::string configFile;
     int32_t Gamma = 32;
     std::string UseWad;
     int32_t TexWinMipWidth = 64;

@@ -2,6 +2,8 @@
 // owns, and the helpers over the start directory and file names.
 #include "platform/Services.h"
 
+#include "platform/RuntimeFiles.h"
+
 namespace {
 
 platform::WindowHandle gMainWindow = 0;
@@ -18,6 +20,10 @@ void ShowError(const std::string& text, const std::string& caption) {
 
 std::string PathInStartDirectory(const std::string& name) {
     return GlobalConfig().startDirectory + '/' + name;
+}
+
+std::string FindStartDirectoryFile(const std::string& name) {
+    return FindRuntimeFile(GlobalConfig().startDirectory, name);
 }
 
 std::string FileExtension(const std::string& path) {

@@ -19,6 +19,10 @@ void ShowError(const std::string& text, const std::string& caption);
 
 // The start directory, the directory separator and the name.
 std::string PathInStartDirectory(const std::string& name);
+// A runtime file that belongs in the start directory: its path there, or
+// where the runtime file lookup finds it (RuntimeFiles.h); the start
+// directory's path when it is nowhere.
+std::string FindStartDirectoryFile(const std::string& name);
 // The characters after the last "."; empty when there is none or nothing follows it.
 std::string FileExtension(const std::string& path);
 // Drops every queued keyboard message so that key repeats do not pile up.

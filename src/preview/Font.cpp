@@ -61,6 +61,6 @@ int InitFontFromFile(const char* path) {
     return 1;
 }
 
-int InitFont() { return InitFontFromFile(PathInStartDirectory(kFontFileName).c_str()); }
+int InitFont() { return InitFontFromFile(FindStartDirectoryFile(kFontFileName).c_str()); }
 
 const uint8_t* FontGlyphs() { return GlyphStorage(); }

@@ -84,14 +84,18 @@ BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float
 
 }  // namespace
 
-bool BasePolygon(BrushPlane& plane) {
+void ReportNoMajorAxis() {
+    std::fputs("Could not find major axis\n", stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+
+// BasePolygon without the report: false when the normal selects no axis.
+bool BaseSquare(BrushPlane& plane) {
     const Vec3& n = plane.normal;
     const int axis = MajorAxis(n);
-    if (axis == kNoAxis) {
-        std::fputs("Could not find major axis\n", stdout);
-        std::fflush(stdout);
-        return false;
-    }
+    if (axis == kNoAxis) return false;
     Vec3 up = axis == 2 ? Vec3{1.0f, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
     AddScaled(up, -Dot(up, n), n, up);
     Normalize(up);
@@ -117,6 +121,14 @@ bool BasePolygon(BrushPlane& plane) {
     plane.points[3] = BrushPoint{corner.x, corner.y, corner.z, 0.0f};
     plane.pointCount = 4;
     return true;
+}
+
+}  // namespace
+
+bool BasePolygon(BrushPlane& plane) {
+    if (BaseSquare(plane)) return true;
+    ReportNoMajorAxis();
+    return false;
 }
 
 namespace {
@@ -191,17 +203,28 @@ ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dis
 }
 
 bool BuildPolygons(std::vector<BrushPlane>& planes) {
-    for (BrushPlane& plane : planes) plane.discard = 0;
+    bool noAxis = false;
+    const bool built = BuildPolygonsQuietly(planes, noAxis);
+    if (noAxis) ReportNoMajorAxis();
+    return built;
+}
+
+size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
+    noAxis = false;
+    for (size_t i = 0; i < count; ++i) planes[i].discard = 0;
 
     // Two working polygons that trade places after every split, so a clip
-    // never copies its result back.
-    BrushPlane buffers[2];
-    const size_t count = planes.size();
+    // never copies its result back; made once per thread, as every record
+    // holds room for 64 points.
+    thread_local BrushPlane buffers[2];
     for (size_t i = 0; i < count; ++i) {
         BrushPlane* w = &buffers[0];
         BrushPlane* spare = &buffers[1];
         CopyPlaneData(planes[i], *w);
-        if (!BasePolygon(*w)) return false;
+        if (!BaseSquare(*w)) {
+            noAxis = true;
+            return 0;
+        }
         bool discarded = false;
         for (size_t j = 0; j < count && !discarded; ++j) {
             if (j == i || planes[j].discard) continue;
@@ -229,24 +252,30 @@ bool BuildPolygons(std::vector<BrushPlane>& planes) {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         if (planes[i].discard) continue;
-        if (kept != i) planes[kept] = planes[i];
+        if (kept != i) CopyPolygon(planes[i], planes[kept]);
         ++kept;
     }
+    return kept;
+}
+
+bool BuildPolygonsQuietly(std::vector<BrushPlane>& planes, bool& noAxis) {
+    const size_t kept = BuildPolygonsIn(planes.data(), planes.size(), noAxis);
+    if (noAxis) return false;
     planes.resize(kept);
     return kept >= 4;
 }
 
-bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
+bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
     try {
         brush.faces.clear();
         brush.vertices.clear();
         brush.indices.clear();
         size_t corners = 0;
-        for (const BrushPlane& plane : planes) corners += static_cast<size_t>(plane.pointCount);
+        for (size_t i = 0; i < count; ++i) corners += static_cast<size_t>(planes[i].pointCount);
         brush.indices.reserve(corners);
         brush.vertices.reserve(corners);
-        brush.faces.resize(planes.size());
-        for (size_t i = 0; i < planes.size(); ++i) {
+        brush.faces.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             const BrushPlane& plane = planes[i];
             BrushFace& face = brush.faces[i];
             face.normal = plane.normal;
@@ -268,12 +297,27 @@ bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
             }
         }
     } catch (const std::bad_alloc&) {
-        planes.clear();
         brush.faces.clear();
         brush.vertices.clear();
         brush.indices.clear();
         return false;
     }
-    planes.clear();
     return true;
+}
+
+bool WeldBrush(std::vector<BrushPlane>& planes, QuakeBrush& brush) {
+    const bool welded = WeldPlanes(planes.data(), planes.size(), brush);
+    planes.clear();
+    return welded;
+}
+
+void ResetPlaneRecord(BrushPlane& plane) {
+    plane.discard = 0;
+    plane.pointCount = 0;
+    for (BrushPoint& point : plane.planePoints) point = BrushPoint{};
+    plane.normal = Vec3{};
+    plane.dist = 0.0f;
+    std::memset(plane.textureName, 0, sizeof plane.textureName);
+    plane.soffs = plane.toffs = plane.rot = 0;
+    plane.sscale = plane.tscale = 1.0f;
 }

@@ -3,6 +3,7 @@
 // of the polygon corners into one shared vertex list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -86,6 +87,22 @@ ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dis
 // Builds every plane's polygon inside the brush; drops the planes left
 // without one. False when fewer than 4 remain or a plane has no axis.
 bool BuildPolygons(std::vector<BrushPlane>& planes);
+// The same without writing to standard output: a plane without an axis sets
+// `noAxis` instead, for the caller to report "Could not find major axis"
+// where BuildPolygons would have (threads building brushes side by side
+// leave the reporting to the one that puts their results in order).
+bool BuildPolygonsQuietly(std::vector<BrushPlane>& planes, bool& noAxis);
+// What BuildPolygons writes for a plane without an axis.
+void ReportNoMajorAxis();
+// BuildPolygonsQuietly over `count` records in place: the kept planes are
+// moved to the front in order; returns how many there are (0 when a plane
+// has no axis).
+size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis);
+// WeldBrush over `count` records, which it leaves as they are.
+bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush);
+// Gives the record the values of a new one, except its polygon points, so
+// that records can be reused without clearing room for 64 points each time.
+void ResetPlaneRecord(BrushPlane& plane);
 
 // Welds the polygon corners into the brush's vertices (within 0.1 on every
 // axis) and gives it one face per plane; empties the plane array.

@@ -1,6 +1,7 @@
 // Brush blocks: plane lines into plane records, then polygons and welding.
 #include "quake/BrushReader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,29 +49,68 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
     return true;
 }
 
-bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string>& diagnostics) {
-    // One plane array serves every brush, so its records are not
-    // reallocated brush after brush.
-    thread_local std::vector<BrushPlane> planes;
-    planes.clear();
+bool PlaneLineIsComplete(const char* line) {
+    const char* first = std::strchr(line, '(');
+    if (!first) return false;
+    const char* second = std::strchr(first + 1, '(');
+    if (!second) return false;
+    const char* third = std::strchr(second + 1, '(');
+    return third && std::strchr(third + 1, ')');
+}
+
+bool ReadBrushLines(MapLineReader& reader, BrushLines& lines) {
     try {
         for (;;) {
             const char* line = reader.ReadLine();
             if (!line) return false;
-            if (std::strchr(line, '}')) break;
+            if (std::strchr(line, '}')) return true;
             const char* p = SkipBlanks(line);
             if ((p[0] == '/' && p[1] == '/') || p[0] == '\n') continue;
-            if (p[0] != '(') return false;
-            planes.emplace_back();
-            if (!ParsePlaneLine(p, planes.back())) return false;
+            if (p[0] != '(' || !PlaneLineIsComplete(p)) return false;
+            const size_t length = std::strlen(p) + 1;
+            // Lines are found by 32-bit offsets: more than 4 GB of plane
+            // lines in one run is memory the brush cannot have.
+            if (lines.text.size() + length > UINT32_MAX) return false;
+            lines.starts.push_back(static_cast<uint32_t>(lines.text.size()));
+            lines.text.append(p, length);
         }
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
 
-    if (BuildPolygons(planes) && WeldBrush(planes, brush)) return true;
+bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis) {
+    noAxis = false;
+    // One plane array per thread serves every brush: its records are reset,
+    // not made anew, brush after brush.
+    thread_local std::vector<BrushPlane> planes;
+    try {
+        if (planes.size() < count) planes.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        ResetPlaneRecord(planes[i]);
+        ParsePlaneLine(lines.text.data() + lines.starts[first + i], planes[i]);
+    }
+    const size_t kept = BuildPolygonsIn(planes.data(), count, noAxis);
+    return kept >= 4 && WeldPlanes(planes.data(), kept, brush);
+}
+
+std::string BrushDiagnostic(int32_t line) {
     char text[64];
-    std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", reader.lineNumber);
-    diagnostics.emplace_back(text);
+    std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", line);
+    return text;
+}
+
+bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string>& diagnostics) {
+    thread_local BrushLines lines;
+    lines.Clear();
+    if (!ReadBrushLines(reader, lines)) return false;
+    bool noAxis = false;
+    const bool built = BuildBrush(lines, 0, lines.starts.size(), brush, noAxis);
+    if (noAxis) ReportNoMajorAxis();
+    if (built) return true;
+    diagnostics.push_back(BrushDiagnostic(reader.lineNumber));
     return false;
 }

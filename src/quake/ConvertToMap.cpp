@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "geometry/ObjectArrays.h"
 #include "platform/Services.h"
 #include "quake/BrushPolygons.h"
+#include "quake/MapConversion.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
+#include "texture/TextureNameCache.h"
 
 namespace {
 
@@ -48,6 +53,8 @@ int ReadFloats(const std::string& text, float* out, int count) {
     }
     return read;
 }
+
+}  // namespace
 
 void ConvertEntities(QuakeMap& quakeMap, Map* map) {
     char wadName[kQuakeFieldSize] = {};
@@ -103,23 +110,24 @@ void ConvertEntities(QuakeMap& quakeMap, Map* map) {
     CopyString(map->wadName, wadName, sizeof map->wadName);
 }
 
-MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
-                        std::unordered_map<std::string, Texture*>& textures) {
+MapObject* NewObjectForBrush(const QuakeBrush& brush) {
+    thread_local std::vector<int32_t> corners;
+    corners.resize(brush.faces.size());
+    for (size_t j = 0; j < brush.faces.size(); ++j) corners[j] = brush.faces[j].indexCount;
     MapObject* object = new MapObject();
-    object->map = map;
-    object->entity = brush.owner ? brush.owner->entity : nullptr;
+    const int32_t vertexCount = static_cast<int32_t>(brush.vertices.size());
+    if (!AllocateObjectArrays(*object, vertexCount, vertexCount, static_cast<int32_t>(brush.faces.size()),
+                              corners.data())) {
+        delete object;
+        throw std::bad_alloc();
+    }
     object->primitiveType = 0;
-    object->vertexCount = static_cast<int32_t>(brush.vertices.size());
-    object->faceCount = static_cast<int32_t>(brush.faces.size());
-    object->vertices = new Vertex[object->vertexCount];
     for (int32_t i = 0; i < object->vertexCount; ++i) {
         object->vertices[i].x = brush.vertices[i].x;
         object->vertices[i].y = brush.vertices[i].y;
         object->vertices[i].z = brush.vertices[i].z;
         object->vertices[i].selected = 0;
     }
-    object->projected = new ProjectedVertex[object->vertexCount];
-    object->faces = new Face[object->faceCount];
     for (int32_t j = 0; j < object->faceCount; ++j) {
         const BrushFace& source = brush.faces[j];
         Face& face = object->faces[j];
@@ -129,42 +137,39 @@ MapObject* ConvertBrush(const QuakeBrush& brush, Map* map,
             face.planePoints[k].z = source.planePoints[k].z;
             face.planePoints[k].selected = 0;
         }
-        face.vertexCount = source.indexCount;
-        face.indices = new int32_t[face.vertexCount];
         std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
-        face.vertices = object->vertices;
-        face.texCoords = new float[2 * static_cast<size_t>(face.vertexCount)]();
         face.soffs = static_cast<float>(source.soffs);
         face.toffs = static_cast<float>(source.toffs);
         face.rot = static_cast<float>(source.rot);
         face.sscale = source.sscale == 0.0f ? 1.0f : source.sscale;
         face.tscale = source.tscale == 0.0f ? 1.0f : source.tscale;
-        // The library answers the same record for the same name, so each
-        // name is looked up once per import.
-        auto found = textures.find(source.textureName);
-        if (found == textures.end())
-            found = textures
-                        .emplace(source.textureName,
-                                 GlobalTextureLibrary().LoadWadTexture(map->wadName, source.textureName))
-                        .first;
-        face.texture = found->second;
     }
-    object->Update();
     return object;
 }
 
-}  // namespace
+void AddImportedObject(Map* map, MapObject* object, Entity* entity) {
+    object->map = map;
+    object->entity = entity;
+    map->AddObject(object);
+    if (entity) entity->AddBrush(object);
+}
 
 Map* ConvertToMap(QuakeMap& quakeMap) {
     Map* map = new Map(quakeMap.fileName);
     LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    std::unordered_map<std::string, Texture*> textures;
+    // Textures come from the WAD file the map's WAD name leads to.
+    const std::string wadPath = FindMapWad(map->wadName, map->name);
+    TextureNameCache textures(wadPath.c_str());
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
-        MapObject* object = ConvertBrush(*brush, map, textures);
-        map->AddObject(object);
-        if (object->entity) object->entity->AddBrush(object);
+        MapObject* object = NewObjectForBrush(*brush);
+        // Each name is looked up once per import, faces in order, brushes
+        // from the end of the file.
+        for (int32_t j = 0; j < object->faceCount; ++j)
+            object->faces[j].texture = textures.Resolve(brush->faces[j].textureName);
+        object->Update();
+        AddImportedObject(map, object, brush->owner ? brush->owner->entity : nullptr);
         brush->faces.clear();
         brush->faces.shrink_to_fit();
         brush->vertices.clear();
@@ -188,16 +193,4 @@ std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics) {
     std::snprintf(count, sizeof count, "%zu %s could not be built.", diagnostics.size(),
                   diagnostics.size() == 1 ? "brush" : "brushes");
     return text + count;
-}
-
-Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics) {
-    QuakeMap quakeMap(path);
-    Map* map = nullptr;
-    if (quakeMap.Load()) map = ConvertToMap(quakeMap);
-    if (diagnostics) {
-        *diagnostics = quakeMap.diagnostics;
-    } else if (!quakeMap.diagnostics.empty()) {
-        ShowError(DiagnosticsSummary(quakeMap.diagnostics), "QuakeMap::Load()");
-    }
-    return map;
 }

@@ -1,6 +1,7 @@
 // The entity class list "qentity.lst": class names and their marker colours,
 // read for the duration of one Quake import.
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "document/Entity.h"
@@ -18,7 +19,7 @@ constexpr int kClassLineBufferSize = 127;
 
 void LoadQuakeEntityNames() {
     SetEntityClasses(nullptr, 0);
-    const std::string path = PathInStartDirectory("qentity.lst");
+    const std::string path = FindStartDirectoryFile("qentity.lst");
     FILE* file = OpenRegularFile(path.c_str());  // a pipe must not stall the import
     if (!file) {
         ShowError("Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)",
@@ -44,7 +45,7 @@ void LoadQuakeEntityNames() {
         classes.push_back(entry);
     }
     std::fclose(file);
-    SetEntityClasses(classes.data(), static_cast<int32_t>(classes.size()));
+    SetEntityClasses(std::move(classes));
 }
 
 void ReleaseQuakeEntityNames() { SetEntityClasses(nullptr, 0); }

@@ -48,7 +48,20 @@ void Append(std::string& out, const char* format, ...) {
     out.append(large.data(), static_cast<size_t>(length));
 }
 
-void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line) {
+// A texture name as the one field a plane line gives it: the reader ends the
+// name at a blank, the line at a line end and the brush at a line holding a
+// "}", so each such character becomes '_'. `replaced` counts them.
+std::string TextureNameField(const char* name, int32_t& replaced) {
+    std::string field = name;
+    for (char& c : field) {
+        if (!IsFieldSpace(c) && c != '}') continue;
+        c = '_';
+        ++replaced;
+    }
+    return field;
+}
+
+void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, int32_t& replaced) {
     int p[9];
     for (int k = 0; k < 3; ++k) {
         Vertex& point = face.planePoints[k];
@@ -61,7 +74,7 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line) {
     }
     const char* textureName = face.texture ? face.texture->name : kDefaultTextureName;
     Append(out, " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-    Append(out, "%s ", textureName);
+    Append(out, "%s ", TextureNameField(textureName, replaced).c_str());
     Append(out, "%d ", TruncateToInt(face.soffs));
     Append(out, "%d ", TruncateToInt(face.toffs));
     Append(out, "%d ", TruncateToInt(face.rot));
@@ -70,10 +83,11 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line) {
 }
 
 // The points written are stored back into the face's plane points.
-void WriteBrush(std::string& out, const ExportedBrush& brush) {
+void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t& replaced) {
     if (!brush.written) return;
     out += "{\n";
-    for (const ExportedPlane& line : brush.planes) WritePlaneLine(out, brush.object->faces[line.face], line);
+    for (const ExportedPlane& line : brush.planes)
+        WritePlaneLine(out, brush.object->faces[line.face], line, replaced);
     out += "}\n";
 }
 
@@ -99,14 +113,11 @@ void AppendPair(std::string& out, const char* key, const char* value, int32_t& r
     Append(out, "\"%s\" \"%s\"\n", LineField(key, replaced).c_str(), LineField(value, replaced).c_str());
 }
 
-struct ExportChanges {
-    ExportPlaneCounts planes;
-    int32_t replacedCharacters = 0;
-};
+}  // namespace
 
-// The whole .MAP text of the map. "%f" writes a decimal point here even when
-// the process runs in a locale with a decimal comma.
-std::string MapText(Map& map, ExportChanges& changes) {
+// "%f" writes a decimal point here even when the process runs in a locale
+// with a decimal comma.
+std::string ExportMapText(Map& map, ExportChanges& changes) {
     const ScopedCNumberLocale numbers;
     // The planes of all brushes are chosen together, so that faces of
     // different brushes on one plane are written the same.
@@ -127,17 +138,19 @@ std::string MapText(Map& map, ExportChanges& changes) {
     for (const auto& pair : map.worldPairs)
         if (!IsWorldHeaderKey(pair.first.c_str())) AppendPair(out, pair.first.c_str(), pair.second.c_str(), replaced);
     for (MapObject* object = map.objects; object; object = object->next)
-        if (!object->entity) WriteBrush(out, brushes[next++]);
+        if (!object->entity) WriteBrush(out, brushes[next++], changes.replacedInTextureNames);
     out += "}\n";
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         out += "{\n";
         for (int32_t i = 0; i < entity->pairCount; ++i) AppendPair(out, entity->keys[i], entity->values[i], replaced);
         for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) WriteBrush(out, brushes[next++]);
+            if (node->object) WriteBrush(out, brushes[next++], changes.replacedInTextureNames);
         out += "}\n";
     }
     return out;
 }
+
+namespace {
 
 void AppendCount(std::string& text, int32_t count, const char* one, const char* many, const char* rest) {
     if (count <= 0) return;
@@ -154,6 +167,8 @@ std::string ChangesText(const ExportChanges& changes) {
     AppendCount(text, changes.planes.facesWithoutArea, "face", "faces", "without area left out.");
     AppendCount(text, changes.replacedCharacters, "character", "characters",
                 "in keys, values or the WAD name replaced (\" by ', control characters by blanks).");
+    AppendCount(text, changes.replacedInTextureNames, "character", "characters",
+                "in texture names replaced by _ (blanks, line ends and }).");
     return text.empty() ? text : "The map was exported with these changes:" + text;
 }
 
@@ -173,7 +188,7 @@ int ExportMap(Map* map, const char* path) {
         return 0;
     }
     ExportChanges changes;
-    const std::string out = MapText(*map, changes);
+    const std::string out = ExportMapText(*map, changes);
     FILE* file = replacement.file();
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
         ShowError("Couldn't save map", "ExportMap");

@@ -10,31 +10,81 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
+// The file is read in pieces of at least this size.
+constexpr size_t kReadPiece = size_t{1} << 20;
+
+}  // namespace
+
 MapLineReader::MapLineReader(std::string text) : text_(std::move(text)) {
-    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+    if (text_.compare(0, 3, kByteOrderMark) == 0) position_ = 3;
+    started_ = true;
+}
+
+MapLineReader::MapLineReader(std::FILE* file) : file_(file), atEnd_(file == nullptr) {}
+
+bool MapLineReader::Refill() {
+    if (atEnd_) return false;
+    // What is left is moved to the front; the piece read grows with it, so a
+    // very long line costs time in proportion to its length only.
+    text_.erase(0, position_);
+    searched_ -= position_;
+    position_ = 0;
+    const size_t kept = text_.size();
+    const size_t piece = std::max(kReadPiece, kept);
+    text_.resize(kept + piece);
+    const size_t got = std::fread(&text_[kept], 1, piece, file_);
+    text_.resize(kept + got);
+    if (got < piece) {
+        atEnd_ = true;
+        failed_ = std::ferror(file_) != 0;
+    }
+    if (!started_ && (text_.size() >= 3 || atEnd_)) {
+        started_ = true;
+        if (text_.compare(0, 3, kByteOrderMark) == 0) position_ = searched_ = 3;
+    }
+    return got > 0;
 }
 
 const char* MapLineReader::ReadLine() {
-    const size_t size = text_.size();
-    const char* data = text_.data();
-    const size_t start = position_;
-    const void* lf = start < size ? std::memchr(data + start, '\n', size - start) : nullptr;
-    if (!lf) {
-        // The unterminated last line is not processed.
-        position_ = size;
-        return nullptr;
+    if (patched_ != std::string::npos) {
+        text_[patched_] = patchedByte_;
+        patched_ = std::string::npos;
     }
+    const void* lf = nullptr;
+    for (;;) {
+        if (started_) {
+            const size_t from = std::max(position_, searched_);
+            lf = from < text_.size() ? std::memchr(text_.data() + from, '\n', text_.size() - from) : nullptr;
+            if (lf) break;
+            searched_ = text_.size();
+        }
+        if (!Refill() && started_) {
+            // The unterminated last line is not processed.
+            position_ = searched_ = text_.size();
+            return nullptr;
+        }
+    }
+    char* data = &text_[0];
+    const size_t start = position_;
     const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - data);
-    position_ = end + 1;
+    position_ = searched_ = end + 1;
     // A CR right before the LF belongs to the line end; any other CR is an
     // ordinary character.
-    size_t length = end - start;
-    if (length > 0 && data[end - 1] == '\r') --length;
-    line_.assign(data + start, length);
-    line_ += '\n';
+    if (end > start && data[end - 1] == '\r') {
+        data[end - 1] = '\n';
+        data[end] = '\0';
+    } else if (end + 1 < text_.size()) {
+        patched_ = end + 1;
+        patchedByte_ = data[end + 1];
+        data[end + 1] = '\0';
+    }
+    // (A last LF of the text is followed by the string's own terminator.)
     // Past 2^31 lines the last number stays rather than overflowing.
     if (lineNumber < INT32_MAX) ++lineNumber;
-    return line_.c_str();
+    return data + start;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class MapLineReader {
@@ -12,20 +13,39 @@ public:
     // written on Windows reads exactly as the same file with LF ends, and a
     // UTF-8 byte-order mark before the first line is skipped.
     explicit MapLineReader(std::string text);
+    // Reads the open file as it goes, in large pieces, so that the text is
+    // never held whole; the lines are the same as from the file's text. The
+    // caller closes the file.
+    explicit MapLineReader(std::FILE* file);
+    MapLineReader(const MapLineReader&) = delete;
+    MapLineReader& operator=(const MapLineReader&) = delete;
 
     // The next whole line, of any length, with its newline, NUL-terminated;
     // valid until the next call. Null at the end of the text, and for a last
     // line without a newline: such a line is not processed. A NUL byte in a
     // line ends what the callers see of it.
     const char* ReadLine();
+    // True once reading the file failed: the lines read are not all of it.
+    bool failed() const { return failed_; }
 
     // Number of the line last read; 1 after the first line.
     int32_t lineNumber = 0;
 
 private:
+    // Reads more of the file after what has not been read yet; false at its end.
+    bool Refill();
+
     std::string text_;
-    size_t position_ = 0;
-    std::string line_;
+    size_t position_ = 0;  // start of the text not read yet
+    size_t searched_ = 0;  // text before this holds no newline after position_
+    // A line is handed out in place: its newline is moved before a NUL that
+    // takes the place of the byte after it, which the next call restores.
+    size_t patched_ = std::string::npos;
+    char patchedByte_ = 0;
+    std::FILE* file_ = nullptr;
+    bool started_ = false;
+    bool atEnd_ = true;
+    bool failed_ = false;
 };
 
 // True for the characters the format strings treat as blanks between fields.

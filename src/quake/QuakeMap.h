@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Map;
 class Entity;
+class MapLineReader;
 struct QuakeBrush;
 
 // Keys and values of parsed entities hold at most 63 characters.
@@ -20,6 +23,10 @@ struct QuakeEntity {
     Entity* entity = nullptr;  // set by the conversion; null for the world
     QuakeEntity* prev = nullptr;
     QuakeEntity* next = nullptr;
+    // SetKeyValue's index of the keys: hash -> position, covering the first
+    // `indexedKeys` keys (built once an entity has many pairs).
+    std::unordered_multimap<size_t, size_t> keyIndex;
+    size_t indexedKeys = 0;
 
     int32_t pairCount() const { return static_cast<int32_t>(keys.size()); }
 };
@@ -41,6 +48,8 @@ public:
     bool Parse(std::string text);
     // Releases every parsed brush and entity.
     void Clear();
+    // False when the path given did not fit fileName.
+    bool NameFits() const { return nameFits_; }
 
     char fileName[128] = {};
     int32_t brushCount = 0;
@@ -56,6 +65,23 @@ private:
     // rather than a file the cut path happens to name.
     bool nameFits_ = true;
 };
+
+// Why a parse failed: what, and on which line.
+struct MapParseFailure {
+    const char* what = "";
+    int32_t line = 0;
+};
+// Reads one brush block whose "{" line has just been read, through its
+// closing line; `owner` is the entity it stands in.
+using BrushBlockReader = std::function<void(MapLineReader& reader, QuakeEntity* owner)>;
+// The entity-level reading of .MAP text that QuakeMap::Parse and the import
+// share: entity blocks, their pairs (SetKeyValue) and comments go into the
+// map's entity list and count; each brush block goes to `readBrush`, after
+// its entity's hasBrushes is set. False, with `failure` set, where the parse
+// fails; the caller shows the failure (ShowParseFailure) and clears the map.
+bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure);
+// "Error in Quake Map file on line N: what" in a message box.
+void ShowParseFailure(const MapParseFailure& failure);
 
 // Builds a new map (owned by the caller) from a loaded importer; the parsed
 // brushes and entities are released.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/Services.h"
@@ -45,12 +46,6 @@ bool ReadWholeFile(const char* path, std::string& text) {
     return !failed;
 }
 
-void ParseFailed(const char* what, int32_t line) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", line, what);
-    ShowError(text, kLoadCaption);
-}
-
 // Splits a key/value line. The key is the first run of non-blank characters
 // after the first double quote, less its last character (the closing quote;
 // keys hold no blanks). The value runs from the next double quote to the one
@@ -78,13 +73,45 @@ bool SplitKeyValue(const char* quote, std::string& key, std::string& value) {
 
 }  // namespace
 
+namespace {
+
+// Below this many pairs the keys are simply compared in order.
+constexpr size_t kIndexedPairs = 16;
+
+size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+// The position of the first key equal to `key` (byte for byte), or the key
+// count when there is none.
+size_t FindKey(QuakeEntity& entity, std::string_view key) {
+    const std::vector<std::string>& keys = entity.keys;
+    if (keys.size() < kIndexedPairs) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return i;
+        return keys.size();
+    }
+    // Keys are only ever appended, so the index catches up with the ones
+    // added since it was last used.
+    if (entity.indexedKeys > keys.size()) {
+        entity.keyIndex.clear();
+        entity.indexedKeys = 0;
+    }
+    for (; entity.indexedKeys < keys.size(); ++entity.indexedKeys)
+        entity.keyIndex.emplace(KeyHash(keys[entity.indexedKeys]), entity.indexedKeys);
+    size_t first = keys.size();
+    const auto range = entity.keyIndex.equal_range(KeyHash(key));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second < first && keys[it->second] == key) first = it->second;
+    return first;
+}
+
+}  // namespace
+
 void SetKeyValue(QuakeEntity& entity, const char* key, const char* value) {
     if (value[0] == '\0') return;
-    for (size_t i = 0; i < entity.keys.size(); ++i) {
-        if (entity.keys[i] == key) {
-            entity.values[i] = value;
-            return;
-        }
+    const size_t found = FindKey(entity, key);
+    if (found < entity.keys.size()) {
+        entity.values[found] = value;
+        return;
     }
     entity.keys.emplace_back(key);
     entity.values.emplace_back(value);
@@ -122,9 +149,7 @@ bool QuakeMap::Load() {
     return Parse(std::move(text));
 }
 
-bool QuakeMap::Parse(std::string text) {
-    Clear();
-    MapLineReader reader(std::move(text));
+bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure) {
     QuakeEntity* open = nullptr;
     QuakeEntity* last = nullptr;
     try {
@@ -133,32 +158,20 @@ bool QuakeMap::Parse(std::string text) {
             if (*p == '{') {
                 if (!open) {
                     QuakeEntity* entity = new QuakeEntity;
-                    entity->next = entities;
-                    if (entities) entities->prev = entity;
-                    entities = entity;
-                    ++entityCount;
+                    entity->next = map.entities;
+                    if (map.entities) map.entities->prev = entity;
+                    map.entities = entity;
+                    ++map.entityCount;
                     open = last = entity;
                     continue;
                 }
-                QuakeBrush* brush = new QuakeBrush;
-                brush->next = brushes;
-                if (brushes) brushes->prev = brush;
-                brushes = brush;
-                ++brushCount;
-                brush->owner = open;
                 open->hasBrushes = 1;
-                if (!ReadBrush(reader, *brush, diagnostics)) {
-                    brushes = brush->next;
-                    if (brushes) brushes->prev = nullptr;
-                    delete brush;
-                    --brushCount;
-                }
+                readBrush(reader, open);
                 continue;
             }
             if (*p == '}') {
                 if (!open) {
-                    ParseFailed("\"}\" without an open entity", reader.lineNumber);
-                    Clear();
+                    failure = {"\"}\" without an open entity", reader.lineNumber};
                     return false;
                 }
                 open = nullptr;
@@ -169,16 +182,48 @@ bool QuakeMap::Parse(std::string text) {
             if (!quote) continue;
             std::string key, value;
             if (!SplitKeyValue(quote, key, value)) {
-                ParseFailed("key without a value", reader.lineNumber);
-                Clear();
+                failure = {"key without a value", reader.lineNumber};
                 return false;
             }
             if (last) SetKeyValue(*last, key.c_str(), value.c_str());
         }
     } catch (const std::bad_alloc&) {
-        ParseFailed("out of memory", reader.lineNumber);
-        Clear();
+        failure = {"out of memory", reader.lineNumber};
         return false;
     }
     return true;
+}
+
+void ShowParseFailure(const MapParseFailure& failure) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", failure.line, failure.what);
+    ShowError(text, kLoadCaption);
+}
+
+bool QuakeMap::Parse(std::string text) {
+    Clear();
+    MapLineReader reader(std::move(text));
+    MapParseFailure failure;
+    const bool parsed = ParseMapText(
+        reader, *this,
+        [this](MapLineReader& lines, QuakeEntity* owner) {
+            QuakeBrush* brush = new QuakeBrush;
+            brush->next = brushes;
+            if (brushes) brushes->prev = brush;
+            brushes = brush;
+            ++brushCount;
+            brush->owner = owner;
+            if (!ReadBrush(lines, *brush, diagnostics)) {
+                brushes = brush->next;
+                if (brushes) brushes->prev = nullptr;
+                delete brush;
+                --brushCount;
+            }
+        },
+        failure);
+    if (!parsed) {
+        ShowParseFailure(failure);
+        Clear();
+    }
+    return parsed;
 }

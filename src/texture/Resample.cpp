@@ -28,7 +28,8 @@ void ResampleTexture(Texture* texture, int32_t newWidth, int32_t newHeight, int 
             destination[x] = source[sourceColumn];
         }
     }
-    delete[] texture->pixels;
+    if (texture->sharedPixels) texture->sharedPixels.reset();  // the other records keep theirs
+    else delete[] texture->pixels;
     texture->pixels = resampled;
     texture->sourceWidth = width;
     texture->sourceHeight = height;

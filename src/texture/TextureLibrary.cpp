@@ -6,10 +6,30 @@
 #include <cstring>
 
 #include "platform/IntrusiveList.h"
+#include "platform/RuntimeFiles.h"
 #include "texture/RegularFile.h"
 #include "texture/TextureName.h"
+#include "texture/WadFile.h"
 
-Texture::~Texture() { delete[] pixels; }
+Texture::~Texture() {
+    if (!sharedPixels) delete[] pixels;
+}
+
+SharedTexturePixels SharePixels(Texture* texture) {
+    if (!texture->sharedPixels && texture->pixels)
+        texture->sharedPixels = std::shared_ptr<uint8_t>(texture->pixels, std::default_delete<uint8_t[]>());
+    return {texture->sharedPixels, texture->width, texture->height, texture->sourceWidth, texture->sourceHeight};
+}
+
+void UseSharedPixels(Texture* texture, const SharedTexturePixels& shared) {
+    if (!texture->sharedPixels) delete[] texture->pixels;
+    texture->sharedPixels = shared.pixels;
+    texture->pixels = shared.pixels.get();
+    texture->width = shared.width;
+    texture->height = shared.height;
+    texture->sourceWidth = shared.sourceWidth;
+    texture->sourceHeight = shared.sourceHeight;
+}
 
 namespace {
 
@@ -57,13 +77,18 @@ const uint8_t* EditorPalette() {
 TextureLibrary::TextureLibrary() {
     FillEditorPalette(EditorPaletteStorage());
 
+    // Both files belong in the current directory; an editor started
+    // elsewhere finds them through the runtime file lookup.
+    const std::string texturePath = FindRuntimeFile("", kDefaultTextureName);
+    const std::string palettePath = FindRuntimeFile("", kDefaultPaletteName);
+
     auto* texture = new Texture;
     CopyName(texture->name, kDefaultTextureName);
     uint8_t* pixels = nullptr;
     int32_t width = 0, height = 0;
     // A file that opens but does not read as an image falls back like a
     // missing one.
-    if (CanOpen(kDefaultTextureName) && ReadPcx(kDefaultTextureName, pixels, width, height)) {
+    if (CanOpen(texturePath.c_str()) && ReadPcx(texturePath.c_str(), pixels, width, height)) {
         texture->pixels = pixels;
         texture->width = texture->sourceWidth = width;
         texture->height = texture->sourceHeight = height;
@@ -77,7 +102,7 @@ TextureLibrary::TextureLibrary() {
     head = texture;
     count = 1;
 
-    std::FILE* file = OpenRegularFile(kDefaultPaletteName);
+    std::FILE* file = OpenRegularFile(palettePath.c_str());
     if (file) {
         // A short file leaves the remaining entries black.
         std::memset(palette, 0, sizeof palette);
@@ -129,18 +154,31 @@ Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* texture
     Texture* fallback = FindTexture(kDefaultTextureName);
     if (!textureName || !*textureName || !wadPath || !*wadPath) return fallback;
     if (Texture* known = FindTexture(textureName)) return known;
-    // A wad that cannot be opened fails the read below like a texture it
-    // does not hold.
-    int32_t width = 0, height = 0;
-    uint8_t* pixels = nullptr;
-    if (!ReadWadTexture(textureName, wadPath, width, height, pixels)) return fallback;
+    // A wad that cannot be opened has no entry, like a texture it does not hold.
+    uint64_t lump = 0;
+    const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
+    if (!entry) return fallback;
     auto* texture = new Texture;
     CopyName(texture->name, textureName);
-    texture->pixels = pixels;
-    texture->width = texture->sourceWidth = width;
-    texture->height = texture->sourceHeight = height;
-    FitPowerOfTwo(texture);
     texture->fromWad = 1;
+    // A lump read before under another name gives the same pixels again:
+    // decoded and fitted once, shared by every name.
+    const auto decoded = lump ? lumps_.find(lump) : lumps_.end();
+    if (decoded != lumps_.end()) {
+        UseSharedPixels(texture, decoded->second);
+    } else {
+        int32_t width = 0, height = 0;
+        uint8_t* pixels = nullptr;
+        if (!LastWadDirectory().file().ReadTexture(*entry, width, height, pixels)) {
+            delete texture;
+            return fallback;
+        }
+        texture->pixels = pixels;
+        texture->width = texture->sourceWidth = width;
+        texture->height = texture->sourceHeight = height;
+        FitPowerOfTwo(texture);
+        if (lump) lumps_.emplace(lump, SharePixels(texture));
+    }
     AddTexture(texture);
     return texture;
 }
@@ -148,6 +186,7 @@ Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* texture
 void TextureLibrary::ClearTextures() {
     DeleteList(head);
     count = 0;
+    lumps_.clear();
     index_.clear();
     indexedHead_ = nullptr;
     indexedCount_ = 0;

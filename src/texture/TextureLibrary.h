@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -10,13 +11,17 @@ struct Texture {
     int32_t height = 0;
     int32_t sourceWidth = 0;
     int32_t sourceHeight = 0;
-    uint8_t* pixels = nullptr;  // width * height palette indices, owned
+    uint8_t* pixels = nullptr;  // width * height palette indices, owned unless shared
     char name[64] = {};
     Texture* next = nullptr;
     Texture* prev = nullptr;
     int32_t fromWad = 0;
     int32_t cellX = 0;  // texture window cell, content coordinates
     int32_t cellY = 0;
+    // Set when `pixels` belong to several records: textures of one wad lump
+    // under different names. Pixels are never changed in place, so sharing
+    // them is safe; replacing them (ResampleTexture) drops this record's share.
+    std::shared_ptr<uint8_t> sharedPixels;
 
     Texture() = default;
     Texture(const Texture&) = delete;
@@ -31,6 +36,15 @@ constexpr const char* kDefaultPaletteName = "default.p3d";
 // The fixed colour table of the Wireframe and 2D views: 256 entries of
 // blue, green, red, reserved.
 const uint8_t* EditorPalette();
+
+// A texture's pixels and sizes as other records can share them.
+struct SharedTexturePixels {
+    std::shared_ptr<uint8_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+};
 
 class TextureLibrary {
 public:
@@ -61,8 +75,15 @@ private:
     mutable std::unordered_map<std::string, Texture*> index_;
     mutable const Texture* indexedHead_ = nullptr;
     mutable int32_t indexedCount_ = 0;
+    // Wad lumps already decoded (FindWadTexture's lump number -> the fitted
+    // pixels), for textures of one lump under several names.
+    std::unordered_map<uint64_t, SharedTexturePixels> lumps_;
 };
 
+// Makes the record's pixels shareable (see Texture::sharedPixels) and returns them.
+SharedTexturePixels SharePixels(Texture* texture);
+// Gives the record those pixels and sizes; its own pixels are released.
+void UseSharedPixels(Texture* texture, const SharedTexturePixels& shared);
 // Reads one texture of a WAD2 file; 1 on success with a new[]-allocated pixel array.
 int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
                    uint8_t*& pixels);

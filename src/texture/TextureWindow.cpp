@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Services.h"
@@ -66,20 +67,32 @@ void LoadWadIntoWindow(const char* wadPath) {
     if (!wad.ReadDirectory(entries, error)) return;
     const int32_t width = ThumbnailWidth();
     const int32_t height = ThumbnailHeight();
+    // Entries that point at one lump get one thumbnail, which their records
+    // share: a wad can name the same lump many thousand times.
+    std::unordered_map<int32_t, SharedTexturePixels> thumbnails;
     for (const WadEntry& entry : entries) {
         if (entry.type != kWadTextureType || browser.library.FindTexture(entry.name)) continue;
-        int32_t textureWidth = 0, textureHeight = 0;
-        uint8_t* pixels = nullptr;
-        // A damaged entry (or one too large to allocate) is left out; the
-        // entries after it are still read.
-        if (!wad.ReadTexture(entry, textureWidth, textureHeight, pixels)) continue;
         auto* texture = new Texture;
         std::strncpy(texture->name, entry.name, sizeof texture->name - 1);
-        texture->pixels = pixels;
-        texture->width = texture->sourceWidth = textureWidth;
-        texture->height = texture->sourceHeight = textureHeight;
-        // Stored bottom row first, as the bottom-up blit wants it.
-        ResampleTexture(texture, width, height, 1);
+        const auto made = thumbnails.find(entry.offset);
+        if (made != thumbnails.end()) {
+            UseSharedPixels(texture, made->second);
+        } else {
+            int32_t textureWidth = 0, textureHeight = 0;
+            uint8_t* pixels = nullptr;
+            // A damaged entry (or one too large to allocate) is left out; the
+            // entries after it are still read.
+            if (!wad.ReadTexture(entry, textureWidth, textureHeight, pixels)) {
+                delete texture;
+                continue;
+            }
+            texture->pixels = pixels;
+            texture->width = texture->sourceWidth = textureWidth;
+            texture->height = texture->sourceHeight = textureHeight;
+            // Stored bottom row first, as the bottom-up blit wants it.
+            ResampleTexture(texture, width, height, 1);
+            thumbnails.emplace(entry.offset, SharePixels(texture));
+        }
         texture->fromWad = 1;
         browser.library.AddTexture(texture);
     }

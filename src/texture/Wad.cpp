@@ -27,6 +27,7 @@ constexpr size_t kEntryNameSize = 16;
 // recently than that could be rewritten within one tick of the file system's
 // clock, so its directory is read again and compared on every use.
 constexpr time_t kSettledSeconds = 3;
+time_t settleSeconds = kSettledSeconds;
 
 int32_t Int32At(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -197,6 +198,7 @@ bool WadDirectoryCache::Reload() {
         entries_.clear();
         textures_.clear();
     } else if (bytes != bytes_) {
+        ++generation_;
         bytes_.swap(bytes);
         ParseWadDirectory(bytes_, entries_);
         textures_.clear();
@@ -204,7 +206,7 @@ bool WadDirectoryCache::Reload() {
             if (entries_[i].type == kWadTextureType)
                 textures_.emplace(TextureNameKey(entries_[i].name, kEntryNameSize), i);  // the first one stays
     }
-    settled_ = identity_.changed.tv_sec < now.tv_sec - kSettledSeconds;
+    settled_ = identity_.changed.tv_sec < now.tv_sec - settleSeconds;
     return usable_;
 }
 
@@ -225,18 +227,28 @@ void WadDirectoryCache::Reset() {
     textures_.clear();
 }
 
+void SetWadSettleSeconds(int seconds) { settleSeconds = seconds; }
+
 WadDirectoryCache& LastWadDirectory() {
     static WadDirectoryCache cache;
     return cache;
 }
 
-int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
-                   uint8_t*& pixels) {
-    if (!textureName) return 0;
+const WadEntry* FindWadTexture(const char* textureName, const char* wadPath, uint64_t& lump) {
+    lump = 0;
+    if (!textureName) return nullptr;
     WadDirectoryCache& wad = LastWadDirectory();
-    if (!wad.Prepare(wadPath)) return 0;
+    if (!wad.Prepare(wadPath)) return nullptr;
     // Only the first matching entry counts, even when it is damaged.
     const WadEntry* entry = wad.FindTexture(textureName);
-    if (!entry) return 0;
-    return wad.file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;
+    if (entry && wad.settled())
+        lump = static_cast<uint64_t>(wad.generation()) << 32 | static_cast<uint32_t>(entry->offset);
+    return entry;
+}
+
+int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
+                   uint8_t*& pixels) {
+    uint64_t lump = 0;
+    const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
+    return entry && LastWadDirectory().file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;
 }

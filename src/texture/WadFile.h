@@ -80,6 +80,13 @@ public:
     WadFile& file() { return file_; }
     // Closes the file and forgets the directory.
     void Reset();
+    // A number of its own for every directory read from another file or
+    // found changed; while it stays the same, so does the data of an entry
+    // provided the file is settled.
+    uint32_t generation() const { return generation_; }
+    // The file had last changed well before its directory was read, so that
+    // no write can have gone unnoticed since (see Prepare).
+    bool settled() const { return settled_; }
 
 private:
     struct Identity {
@@ -98,6 +105,7 @@ private:
     // had last changed well before it was read (see Prepare).
     bool settled_ = false;
     bool usable_ = false;
+    uint32_t generation_ = 0;
     std::vector<uint8_t> bytes_;
     std::vector<WadEntry> entries_;
     std::unordered_map<std::string, size_t> textures_;  // folded name -> first texture entry
@@ -105,3 +113,12 @@ private:
 
 // The cache ReadWadTexture reads through.
 WadDirectoryCache& LastWadDirectory();
+// Tests: how many seconds a file must have been left unchanged to count as
+// settled (3 unless set; a negative value makes every file settled).
+void SetWadSettleSeconds(int seconds);
+// The entry ReadWadTexture reads for `textureName` from the wad at `wadPath`
+// (null when there is none), prepared in LastWadDirectory. `lump` names the
+// entry's data for as long as the file stays the same, so that textures of
+// one lump under several names can share it; 0 when the file changed too
+// recently to be sure of that.
+const WadEntry* FindWadTexture(const char* textureName, const char* wadPath, uint64_t& lump);

@@ -9,6 +9,7 @@
 
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
+#include "platform/FrameMemory.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -97,8 +98,8 @@ MapView::MapView(platform::WindowHandle w) : window(w) {
 }
 
 MapView::~MapView() {
-    delete[] frameBuffer;
-    delete[] depthBuffer;
+    FreeFrameMemory(frameBuffer);
+    FreeFrameMemory(depthBuffer);
     delete bitmapHeader;
     if (window != 0 && platform::IsWindowAlive(window)) platform::DestroyAppWindow(window);
 }
@@ -138,10 +139,10 @@ void MapView::loadTexturePalette() {
 }
 
 void MapView::allocateDepthBuffer() {
-    delete[] depthBuffer;
+    FreeFrameMemory(depthBuffer);
     depthBuffer = nullptr;
     const int64_t pixels = static_cast<int64_t>(client.right) * client.bottom;
-    if (pixels > 0) depthBuffer = new float[static_cast<size_t>(pixels)]();
+    if (pixels > 0) depthBuffer = AllocateFrameArray<float>(static_cast<size_t>(pixels));
 }
 
 void MapView::applyFrameWidthRule() {
@@ -176,16 +177,16 @@ void MapView::setFrameSize(int32_t width, int32_t height) {
     client.bottom = height;
     if (height != 0) aspect = static_cast<float>(width) / static_cast<float>(height);
 
-    delete[] frameBuffer;
+    FreeFrameMemory(frameBuffer);
     frameBuffer = nullptr;
     const int64_t pixels = static_cast<int64_t>(width) * height;
-    if (pixels > 0) frameBuffer = new uint8_t[static_cast<size_t>(pixels)]();
+    if (pixels > 0) frameBuffer = AllocateFrameArray<uint8_t>(static_cast<size_t>(pixels));
     if (FillsFaces(renderMode)) {
         allocateDepthBuffer();
     } else {
         // A depth buffer is only kept in the modes that use it; one left over
         // would have the old size.
-        delete[] depthBuffer;
+        FreeFrameMemory(depthBuffer);
         depthBuffer = nullptr;
     }
     if (bitmapHeader) {
@@ -208,7 +209,7 @@ void MapView::setKind(ViewKind k) {
     const KindPreset& preset = kKindPresets[index];
     const RenderMode mode = preset.mode;
     if (FillsFaces(renderMode) && !FillsFaces(mode)) {
-        delete[] depthBuffer;
+        FreeFrameMemory(depthBuffer);
         depthBuffer = nullptr;
         loadEditorPalette();
     }
@@ -222,8 +223,13 @@ void MapView::setKind(ViewKind k) {
 }
 
 void MapView::setRenderMode(RenderMode mode) {
+    applyRenderMode(mode);
+    render();
+}
+
+void MapView::applyRenderMode(RenderMode mode) {
     if (FillsFaces(renderMode) && !FillsFaces(mode)) {
-        delete[] depthBuffer;
+        FreeFrameMemory(depthBuffer);
         depthBuffer = nullptr;
         loadEditorPalette();
         renderMode = mode;
@@ -234,15 +240,18 @@ void MapView::setRenderMode(RenderMode mode) {
         loadTexturePalette();
         renderMode = mode;
     }
-    render();
 }
 
 void MapView::setScope(Scope s) {
+    applyScope(s);
+    render();
+}
+
+void MapView::applyScope(Scope s) {
     scope = s;
     const int32_t index = static_cast<int32_t>(s);
     if (index >= 0 && index <= 2) CopyTitle(scopeTitle, kScopeTitles[index], sizeof scopeTitle);
     showTitle(false);
-    render();
 }
 
 void MapView::moveCamera(float right, float in, float up) {
@@ -281,14 +290,18 @@ void MapView::onResize() {
 }
 
 void MapView::render() {
+    if (renderFrame()) present();
+}
+
+bool MapView::renderFrame() {
     if (FillsFaces(renderMode)) {
-        if (!depthBuffer) return;
+        if (!depthBuffer) return false;
         std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
     }
-    if (!frameBuffer) return;
+    if (!frameBuffer) return false;
     std::memset(frameBuffer, 0, static_cast<size_t>(client.right) * client.bottom);
     drawFrame(this);
-    present();
+    return true;
 }
 
 void MapView::present() {

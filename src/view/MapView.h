@@ -32,12 +32,20 @@ public:
     void setKind(ViewKind kind);
     void setRenderMode(RenderMode mode);
     void setScope(Scope scope);
+    // The same two without drawing, for a caller that draws once after
+    // several changes.
+    void applyRenderMode(RenderMode mode);
+    void applyScope(Scope scope);
     void moveCamera(float right, float in, float up);
     void turnCamera(float dPitch, float dYaw, float dRoll);
     // Sets all three angles (degrees) whatever the kind; does not redraw.
     void setAngles(float newPitch, float newYaw, float newRoll);
     void onResize();
     void render();
+    // Clears and draws the frame without copying it to the window; false
+    // (nothing drawn) without a frame, or in a filled mode without a depth
+    // buffer.
+    bool renderFrame();
     void present();
     void setHoverName(const char* name);
     void setMaximized(int32_t flag);

@@ -30,19 +30,16 @@ constexpr float kScaleUpFactor = 1.25f;
 constexpr float kScaleDownFactor = 0.8f;
 
 // Builds a view on a new map window and links it into the map, the way every
-// map window is opened. The yaw turn only affects a 3D view.
+// map window is opened.
 MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
     WindowHandle window = CreateMapWindow(outer);
     if (window == 0) return nullptr;
     MapView* view = new MapView(window);
-    view->map = &map;
-    view->position = map.startPosition;
-    view->setKind(kind);
-    if (applyStartYaw) view->turnCamera(0.0f, map.startYaw, 0.0f);
+    PrepareMapView(*view, map, kind, applyStartYaw);
     LinkAtHead(map.views, view);
     // The map cannot reach into its views itself; it is told how to close them.
     map.closeViews = CloseAllViews;
-    view->setScope(view->scope);
+    view->render();
     ++map.viewCount;
     return view;
 }
@@ -158,6 +155,15 @@ void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewS
 
 MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) {
     return OpenViewAt(map, outer, kind, false);
+}
+
+void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw) {
+    view.map = &map;
+    view.position = map.startPosition;
+    view.setKind(kind);
+    // The yaw turn only affects a 3D view.
+    if (applyStartYaw) view.turnCamera(0.0f, map.startYaw, 0.0f);
+    view.applyScope(view.scope);
 }
 
 void OpenStandardViews(Map& map) {

@@ -29,6 +29,10 @@ void OpenView(Map& map, ViewKind kind);
 // The same with the given outer rectangle; the view, or null when no window
 // could be made. Its first frame is drawn.
 MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer);
+// Sets a view up as a new map window's: the map, its start position, the
+// kind's presets, the start yaw when asked (the Standard 4-View does) and the
+// scope's title. Draws nothing; also used for views without a window.
+void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw);
 // Top, Side, Front and 3D views tiling the main window's client area.
 void OpenStandardViews(Map& map);
 MapView* FindView(const Map& map, platform::WindowHandle window);

@@ -17,58 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "PngTestSupport.h"
-#include "TestSupport.h"
+#include "CliTestSupport.h"
+
+using namespace clitest;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs VASP_BINARY with the arguments in `directory`, with extra environment
-// settings ("NAME=value", or "NAME" alone to remove it).
-// `fileSizeLimit` (bytes, 0 for none) caps every file the run writes. A run
-// that hangs is ended after a minute, so that a hang fails the test instead
-// of stalling the suite.
-RunResult RunVasp(const std::vector<std::string>& args, const std::string& directory,
-                  const std::vector<std::string>& environment = {}, rlim_t fileSizeLimit = 0) {
-    const std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(60);
-        if (fileSizeLimit > 0) {
-            struct rlimit limit {};
-            limit.rlim_cur = limit.rlim_max = fileSizeLimit;
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        for (const std::string& setting : environment) {
-            const size_t equals = setting.find('=');
-            if (equals == std::string::npos) ::unsetenv(setting.c_str());
-            else ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(VASP_BINARY));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VASP_BINARY, argv.data());
-        ::_exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child)
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = testsupport::ReadWholeFile(outPath);
-    result.err = testsupport::ReadWholeFile(errPath);
-    return result;
-}
 
 class CliTest : public ::testing::Test {
 protected:
@@ -101,70 +54,6 @@ protected:
     testsupport::TemporaryFolder folder_{"cli"};
 };
 
-void Put32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-}
-void PutName(std::string& bytes, const std::string& name) {
-    std::string field = name;
-    field.resize(16, '\0');
-    bytes += field;
-}
-
-struct WadTexture {
-    std::string name;
-    uint32_t width, height;
-};
-
-// A WAD2 file of miptex lumps with all four mip levels, directory at the end.
-std::string MakeWad(const std::vector<WadTexture>& textures) {
-    std::string lumps;
-    std::vector<uint32_t> offsets, sizes;
-    for (const WadTexture& texture : textures) {
-        std::string lump;
-        PutName(lump, texture.name);
-        Put32(lump, texture.width);
-        Put32(lump, texture.height);
-        uint32_t offset = 40;
-        for (int level = 0; level < 4; ++level) {
-            Put32(lump, offset);
-            offset += (texture.width >> level) * (texture.height >> level);
-        }
-        lump.resize(offset, '\x05');
-        offsets.push_back(12 + static_cast<uint32_t>(lumps.size()));
-        sizes.push_back(static_cast<uint32_t>(lump.size()));
-        lumps += lump;
-    }
-    std::string wad = "WAD2";
-    Put32(wad, static_cast<uint32_t>(textures.size()));
-    Put32(wad, 12 + static_cast<uint32_t>(lumps.size()));
-    wad += lumps;
-    for (size_t i = 0; i < textures.size(); ++i) {
-        Put32(wad, offsets[i]);
-        Put32(wad, sizes[i]);
-        Put32(wad, sizes[i]);
-        wad.push_back('D');  // miptex
-        wad.push_back('\0');
-        wad.append(2, '\0');
-        PutName(wad, textures[i].name);
-    }
-    return wad;
-}
-
-// One 64-unit cube in the world, a light and a player start.
-const char* const kCubeMap =
-    "// a room of one brush\n"
-    "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad\"\n"
-    "{\n"
-    "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
-    "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 0 1 1\n"
-    "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) base 0 0 0 1 1\n"
-    "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 0 1 1\n"
-    "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) base 0 0 0 1 1\n"
-    "}\n}\n"
-    "{\n\"classname\" \"light\"\n\"origin\" \"32 32 48\"\n}\n"
-    "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 -64 32\"\n\"angle\" \"90\"\n}\n";
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
@@ -187,6 +76,107 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_NE(version.out.find("0.17"), std::string::npos) << version.out;
     EXPECT_TRUE(version.err.empty()) << version.err;
+}
+
+TEST_F(CliTest, EachCommandShowsItsOwnUsage) {
+    for (const char* command :
+         {"textures", "info", "import", "export", "bsp", "render", "preview", "timedemo", "--version"}) {
+        const std::string usage = std::string("usage: vasp ") + command;
+        // `vasp COMMAND --help`, whatever else is given, and `vasp --help COMMAND`.
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {command, "--help"}, {command, "a.map", "-h"}, {"--help", command}}) {
+            const RunResult result = Run(args);
+            EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.err;
+            EXPECT_EQ(result.out.rfind(usage, 0), 0u) << command << ": " << result.out;
+            EXPECT_TRUE(result.err.empty()) << command << ": " << result.err;
+        }
+    }
+    // The render options are explained in its own usage.
+    const RunResult render = Run({"render", "--help"});
+    for (const char* option : {"--output", "--view", "--mode", "--scope", "--size", "--pos", "--angles", "--zoom"})
+        EXPECT_NE(render.out.find(option), std::string::npos) << option;
+    const RunResult unknown = Run({"--help", "frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("frobnicate"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CliTest, UnknownOptionsAreNamed) {
+    Write("cube.map", kCubeMap);
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"info", "--frobnicate", "cube.map"}, "unknown option --frobnicate"},
+        {{"bsp", "cube.map", "-x"}, "unknown option -x"},
+        {{"render", "cube.map", "-o", "out.png", "--shiny", "1"}, "unknown option --shiny"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.named;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.named;
+    }
+    EXPECT_FALSE(Exists("out.png"));
+}
+
+TEST_F(CliTest, TheVersionIsOneLine) {
+    const RunResult version = Run({"--version"});
+    ASSERT_EQ(version.exitCode, 0);
+    EXPECT_EQ(Lines(version.out).size(), 1u) << version.out;
+    EXPECT_EQ(version.out.rfind("vasp 0.17", 0), 0u) << version.out;
+}
+
+// The build tree's runtime files lie beside the program: run from a folder
+// that holds only a map, vasp finds the entity classes, the settings and the
+// Quake palette there.
+TEST_F(CliTest, RunFromAnEmptyFolderItFindsItsRuntimeFiles) {
+    Write("cube.map", kCubeMap);
+    const RunResult info = Run({"info", "cube.map"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.err.find("qentity.lst"), std::string::npos) << info.err;
+    const RunResult render = Run({"render", "cube.map", "-o", "out.png", "--mode", "textured", "--size", "64x48"});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    // The assets' settings keep the default Gamma of 32.
+    const std::string quake = testsupport::ReadWholeFile(std::string(VASP_ASSET_DIR) + "/default.p3d");
+    ASSERT_EQ(quake.size(), 768u);
+    EXPECT_EQ(ReadPicture(Path("out.png")).palette, BrightenedPalette(quake, 32));
+}
+
+// Maps from a Quake tree opened from elsewhere: the WAD beside maps/ is
+// found for an imported map and for a .vsp file alike (the cube's texels are
+// index 5, which the default texture does not have).
+TEST_F(CliTest, AMapsWadIsFoundFromTheMapsFolder) {
+    ASSERT_EQ(::mkdir(Path("quake").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("quake/maps").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("quake/gfx").c_str(), 0755), 0);
+    Write("quake/maps/cube.map", kCubeMap);
+    auto hasWadTexels = [&](const std::string& map) {
+        // From the player start (a .vsp file keeps none).
+        const RunResult result =
+            Run({"render", map, "-o", "out.png", "--mode", "textured", "--size", "96x64", "--pos", "32,-64,32"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<uint8_t> indices = ReadPicture(Path("out.png")).indices;
+        return std::find(indices.begin(), indices.end(), 5) != indices.end();
+    };
+    EXPECT_FALSE(hasWadTexels("quake/maps/cube.map"));  // no WAD anywhere yet
+    Write("quake/gfx/base.wad", MakeWad({{"base", 64, 64}}));
+    EXPECT_TRUE(hasWadTexels("quake/maps/cube.map"));
+    ASSERT_EQ(Run({"import", "quake/maps/cube.map", "quake/maps/cube.vsp"}).exitCode, 0);
+    EXPECT_TRUE(hasWadTexels("quake/maps/cube.vsp"));
+}
+
+TEST_F(CliTest, AMapFileAloneStartsTheEditorWithIt) {
+    Write("cube.map", kCubeMap);
+    // Without a display the editor program says so: the file was not taken
+    // for an unknown command.
+    const RunResult result = Run({"cube.map"}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("display"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("unknown command"), std::string::npos) << result.err;
+    // Anything else that is not a command still is one.
+    EXPECT_EQ(Run({"cube.txt"}).exitCode, 2);
+    EXPECT_EQ(Run({"cube.map", "extra"}).exitCode, 2);
 }
 
 TEST_F(CliTest, EditorWithoutADisplayFailsWithAMessage) {
@@ -391,31 +381,6 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_FALSE(Exists(c.output)) << c.output;
     }
 }
-
-namespace {
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> indices;
-    std::vector<uint8_t> palette;
-    size_t lit() const {
-        size_t count = 0;
-        for (uint8_t index : indices) count += index != 0;
-        return count;
-    }
-};
-
-Picture ReadPicture(const std::string& path) {
-    const std::string bytes = testsupport::ReadWholeFile(path);
-    const std::vector<uint8_t> png(bytes.begin(), bytes.end());
-    Picture picture;
-    picture.indices = pngtest::DecodeIndices(png, picture.width, picture.height);
-    for (const pngtest::Chunk& chunk : pngtest::ReadChunks(png))
-        if (chunk.type == "PLTE") picture.palette = chunk.data;
-    return picture;
-}
-
-}  // namespace
 
 TEST_F(CliTest, RenderWritesTheFrameOfAMapWindowOfThatSize) {
     Write("cube.map", kCubeMap);
@@ -650,7 +615,12 @@ TEST_F(CliTest, PreviewWritesOneFrameWithItsOverlay) {
 
 TEST_F(CliTest, PreviewFailuresExitNonZero) {
     Write("cube.map", kCubeMap);
-    const RunResult noFont = Run({"preview", "cube.map", "-o", "out.png"});
+    // A copy of vasp in a folder of its own finds no font anywhere (the build
+    // tree's lies beside the original).
+    ASSERT_EQ(::mkdir(Path("bin").c_str(), 0755), 0);
+    Write("bin/vasp", testsupport::ReadWholeFile(VASP_BINARY));
+    ASSERT_EQ(::chmod(Path("bin/vasp").c_str(), 0755), 0);
+    const RunResult noFont = RunProgram(Path("bin/vasp"), {"preview", "cube.map", "-o", "out.png"}, folder_.path());
     EXPECT_EQ(noFont.exitCode, 1);
     EXPECT_NE(noFont.err.find("Couldn't open font file"), std::string::npos) << noFont.err;
     Write("newfont.dat", testsupport::ReadWholeFile(VASP_ASSET_DIR "/newfont.dat"));

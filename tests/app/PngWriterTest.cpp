@@ -1,5 +1,5 @@
-// The PNG writer: checksums against their published check values, the zlib
-// stream decoded by an independent inflater, and the PNG chunk layout.
+// The PNG writer: pictures read back by libpng, the chunk layout and the
+// zlib stream, and how files are written.
 #include "app/PngWriter.h"
 
 #include "PngTestSupport.h"
@@ -25,8 +25,6 @@ using namespace pngtest;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 class PngFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,59 +44,48 @@ protected:
 
 }  // namespace
 
-TEST(PngWriter, ChecksumsMatchTheirCheckValues) {
-    const std::vector<uint8_t> digits = Bytes("123456789");
-    EXPECT_EQ(Crc32(digits.data(), digits.size()), 0xCBF43926u);
-    EXPECT_EQ(Crc32(nullptr, 0), 0u);
-    const std::vector<uint8_t> wikipedia = Bytes("Wikipedia");
-    EXPECT_EQ(Adler32(wikipedia.data(), wikipedia.size()), 0x11E60398u);
-    EXPECT_EQ(Adler32(nullptr, 0), 1u);
-    // Running checksums continue where the last call stopped.
-    EXPECT_EQ(Crc32(digits.data() + 4, 5, Crc32(digits.data(), 4)), 0xCBF43926u);
-    EXPECT_EQ(Adler32(wikipedia.data() + 3, 6, Adler32(wikipedia.data(), 3)), 0x11E60398u);
-    // Adler-32 of many 0xFF bytes exercises the deferred modulo.
-    const std::vector<uint8_t> ones(100000, 0xFF);
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : ones) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(Adler32(ones.data(), ones.size()), (b << 16) | a);
-}
-
-TEST(PngWriter, ZlibStreamsDecodeToTheirInput) {
+// Pictures of every kind a frame can be (flat, striped, noise, one pixel,
+// odd widths, strides wider than the picture, either row order) decode with
+// libpng to the same indices and palette.
+TEST(PngWriter, PicturesDecodeToTheirPixelsAndPalette) {
     std::mt19937 random(17);
-    std::vector<std::vector<uint8_t>> inputs;
-    inputs.push_back({});
-    inputs.push_back({42});
-    inputs.push_back(Bytes("abcabcabcabcabcabcabcabcabcabcabcabc"));
-    inputs.push_back(std::vector<uint8_t>(200000, 0));  // long runs: 258-byte matches at distance 1
-    std::vector<uint8_t> noise(70000);
-    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
-    inputs.push_back(noise);  // incompressible: every literal length
-    // A block repeated exactly 32768 bytes later (the farthest distance) and
-    // once more just beyond it.
-    std::vector<uint8_t> far(noise.begin(), noise.begin() + 32768);
-    far.insert(far.end(), noise.begin(), noise.begin() + 300);
-    far.insert(far.end(), noise.begin() + 1000, noise.begin() + 1300);
-    inputs.push_back(far);
-    // Short patterns of every length from 3 to 300 between noise.
-    std::vector<uint8_t> mixed;
-    for (int length = 3; length <= 300; length += 7) {
-        mixed.insert(mixed.end(), noise.begin() + length, noise.begin() + 2 * length);
-        mixed.insert(mixed.end(), noise.begin() + length, noise.begin() + 2 * length);
+    struct Case {
+        int32_t width, height, stride;
+        bool bottomUp;
+        int pattern;  // 0 flat, 1 stripes, 2 noise
+    };
+    const Case cases[] = {
+        {1, 1, 1, false, 0},    {5, 3, 8, true, 2},      {640, 480, 640, true, 1},
+        {321, 7, 400, false, 2}, {256, 256, 256, true, 2}, {1920, 4, 1920, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.stride) * c.height);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = c.pattern == 0 ? 7 : c.pattern == 1 ? static_cast<uint8_t>(i / 13) : static_cast<uint8_t>(random());
+        PaletteImage image;
+        image.width = c.width;
+        image.height = c.height;
+        image.stride = c.stride;
+        image.bottomUp = c.bottomUp;
+        image.pixels = pixels.data();
+        for (int i = 0; i < 256; ++i) {
+            image.palette[i][0] = static_cast<uint8_t>(random());
+            image.palette[i][1] = static_cast<uint8_t>(random());
+            image.palette[i][2] = static_cast<uint8_t>(random());
+        }
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const DecodedPicture picture = DecodePalettePng(EncodePalettePng(image));
+        ASSERT_EQ(picture.width, static_cast<uint32_t>(c.width)) << name;
+        ASSERT_EQ(picture.height, static_cast<uint32_t>(c.height)) << name;
+        EXPECT_EQ(picture.palette, std::vector<uint8_t>(&image.palette[0][0], &image.palette[0][0] + 768)) << name;
+        std::vector<uint8_t> expected;
+        for (int32_t y = 0; y < c.height; ++y) {
+            const int32_t row = c.bottomUp ? c.height - 1 - y : y;
+            expected.insert(expected.end(), pixels.begin() + static_cast<ptrdiff_t>(row) * c.stride,
+                            pixels.begin() + static_cast<ptrdiff_t>(row) * c.stride + c.width);
+        }
+        EXPECT_EQ(picture.indices, expected) << name;
     }
-    inputs.push_back(mixed);
-
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::vector<uint8_t>& input = inputs[i];
-        const std::vector<uint8_t> stream = ZlibCompress(input.data(), input.size());
-        std::vector<uint8_t> decoded;
-        ASSERT_NO_THROW(decoded = Inflater(stream).zlib()) << "input " << i;
-        EXPECT_EQ(decoded, input) << "input " << i;
-    }
-    // Runs really are compressed.
-    EXPECT_LT(ZlibCompress(inputs[3].data(), inputs[3].size()).size(), 2000u);
 }
 
 TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
@@ -119,13 +106,19 @@ TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
         image.palette[i][1] = static_cast<uint8_t>(255 - i);
         image.palette[i][2] = static_cast<uint8_t>(i * 7);
     }
+    // The header, the palette, the image data (in one or more chunks) and
+    // the end, with nothing else that a reader would have to understand.
     const std::vector<Chunk> chunks = ReadChunks(EncodePalettePng(image));
-    ASSERT_EQ(chunks.size(), 4u);
+    ASSERT_GE(chunks.size(), 4u);
     EXPECT_EQ(chunks[0].type, "IHDR");
     EXPECT_EQ(chunks[1].type, "PLTE");
-    EXPECT_EQ(chunks[2].type, "IDAT");
-    EXPECT_EQ(chunks[3].type, "IEND");
-    EXPECT_TRUE(chunks[3].data.empty());
+    std::vector<uint8_t> stream;
+    for (size_t i = 2; i + 1 < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].type, "IDAT");
+        stream.insert(stream.end(), chunks[i].data.begin(), chunks[i].data.end());
+    }
+    EXPECT_EQ(chunks.back().type, "IEND");
+    EXPECT_TRUE(chunks.back().data.empty());
 
     const std::vector<uint8_t>& header = chunks[0].data;
     ASSERT_EQ(header.size(), 13u);
@@ -136,16 +129,18 @@ TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
     ASSERT_EQ(chunks[1].data.size(), 768u);
     EXPECT_EQ(std::memcmp(chunks[1].data.data(), &image.palette[0][0], 768), 0);
 
-    const std::vector<uint8_t> rows = Inflater(chunks[2].data).zlib();
+    // Rows top first, each without a filter (palette indices gain nothing
+    // from one).
+    const std::vector<uint8_t> rows = Inflate(stream);
     const std::vector<uint8_t> expected = {0, 0,  1,  2,  3,  255, 0, 10, 11, 12,
                                            13, 14, 0, 20, 21, 22, 23, 24};
     EXPECT_EQ(rows, expected);
 
     // Top-down input keeps its order.
     image.bottomUp = false;
-    const std::vector<Chunk> topDown = ReadChunks(EncodePalettePng(image));
-    const std::vector<uint8_t> unflipped = Inflater(topDown[2].data).zlib();
-    EXPECT_EQ(std::vector<uint8_t>(unflipped.begin(), unflipped.begin() + 6), (std::vector<uint8_t>{0, 20, 21, 22, 23, 24}));
+    const DecodedPicture topDown = DecodePalettePng(EncodePalettePng(image));
+    EXPECT_EQ(std::vector<uint8_t>(topDown.indices.begin(), topDown.indices.begin() + 5),
+              (std::vector<uint8_t>{20, 21, 22, 23, 24}));
 }
 
 TEST(PngWriter, RgbImageHasNoPaletteAndThreeBytesPerPixel) {
@@ -169,6 +164,17 @@ TEST(PngWriter, RgbImageHasNoPaletteAndThreeBytesPerPixel) {
     EXPECT_EQ(height, 2u);
     image.stride = 1;
     EXPECT_TRUE(EncodeRgbPng(image).empty()) << "rows that overlap";
+
+    // A full preview frame of noise, compressed in several bands.
+    std::vector<uint32_t> frame(640 * 480);
+    std::mt19937 random(5);
+    for (uint32_t& pixel : frame) pixel = random() & 0xFFFFFF;
+    image.width = image.stride = 640;
+    image.height = 480;
+    image.pixels = frame.data();
+    const std::vector<uint8_t> large = EncodeRgbPng(image);
+    EXPECT_GT(ReadChunks(large).size(), 3u);  // more than one IDAT chunk
+    EXPECT_EQ(DecodeRgb(large, width, height), frame);
 }
 
 TEST(PngWriter, RefusesImpossibleImagesAndUnwritablePaths) {

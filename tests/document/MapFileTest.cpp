@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +262,40 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     EXPECT_STRCASEEQ(owned->faces[0].texture->name, "vsp_metal1");
     EXPECT_EQ(owned->faces[0].texture, owned->faces[3].texture);  // one record, shared
     EXPECT_TRUE(Messages().empty());
+    delete map;
+}
+
+TEST_F(MapFileTest, OwnerReferencesNameEntitiesInFileOrder) {
+    // Entity records 0 to 3; every solid refers to one of them, or to none.
+    MapRecord record;
+    for (const char* name : {"zero", "one", "two", "three"}) record.entities.push_back({{{"classname", name}}});
+    const int32_t owners[] = {3, 0, 2, 1, 4, -1, -7, 2147483647, 2};
+    const char* const expected[] = {"three", "zero", "two", "one", nullptr, nullptr, nullptr, nullptr, "two"};
+    for (size_t i = 0; i < std::size(owners); ++i) {
+        SolidRecord solid = fixture::Tetrahedron(16.0f * static_cast<float>(i), 0, 0, 8);
+        solid.owner = owners[i];
+        record.solids.push_back(solid);
+    }
+    const std::string path = Path("owners.vsp");
+    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
+    int result = 0;
+    Map* map = Load(path, &result);
+    ASSERT_EQ(result, 1);
+    for (size_t i = 0; i < std::size(owners); ++i) {
+        SCOPED_TRACE(owners[i]);
+        MapObject* solid = FindObjectAt(*map, record.solids[i].vertices[0].x, 0, 0);
+        ASSERT_NE(solid, nullptr);
+        if (!expected[i]) {
+            EXPECT_EQ(solid->entity, nullptr);
+            continue;
+        }
+        ASSERT_NE(solid->entity, nullptr);
+        EXPECT_STREQ(solid->entity->classname, expected[i]);
+        bool listed = false;
+        for (const BrushNode* node = solid->entity->brushes; node; node = node->next) listed |= node->object == solid;
+        EXPECT_TRUE(listed);
+    }
+    EXPECT_EQ(map->FindEntityById(2)->brushCount, 2);
     delete map;
 }
 

@@ -14,6 +14,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
+#include "document/ItemState.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
@@ -365,3 +366,21 @@ TEST_F(MapHistoryTest, AStepHoldsOnlyWhatChanged) {
 }
 
 }  // namespace
+
+TEST_F(MapHistoryTest, SolidsReadFromAFileTakeBackOtherCounts) {
+    // Read from a file, a solid keeps its arrays in one block; putting back a
+    // solid of other counts gives it arrays of its own first.
+    Save();
+    Map loaded(path.c_str());
+    ASSERT_EQ(LoadMap(&loaded), 1);
+    MapObject* solid = loaded.objects;
+    ASSERT_EQ(solid->pooledArrays, 1);
+    MapObject run(kPrimitiveStraightRun);
+    RestoreGeometry(*solid, CapturePositions(run).get(), CaptureFaces(run).get());
+    ASSERT_EQ(solid->vertexCount, 4);
+    ASSERT_EQ(solid->faceCount, 1);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(solid->vertices[i].x, run.vertices[i].x);
+    EXPECT_EQ(solid->faces[0].vertexCount, 4);
+    EXPECT_EQ(solid->faces[0].indices[3], run.faces[0].indices[3]);
+    EXPECT_EQ(solid->faces[0].normal.z, run.faces[0].normal.z);
+}

@@ -34,9 +34,13 @@ protected:
         tree = BuildBSPTree(objects);
     }
 
+    // Node navigation: kBSPNone stands for an absent child or leaf.
+    BSPNode Node(BSPIndex node) const { return tree->Node(node); }
+    const BSPLeaf* LeafOf(BSPIndex leaf) const { return leaf == kBSPNone ? nullptr : &tree->Leaf(leaf); }
+
     std::vector<std::unique_ptr<MapObject>> owned;
     MapObject* objects = nullptr;
-    BSPNode* tree = nullptr;
+    BSPTree* tree = nullptr;
 };
 
 struct EntryCheck {
@@ -44,14 +48,15 @@ struct EntryCheck {
     int32_t side;
 };
 
-void ExpectEntries(const BSPLeaf* leaf, const std::vector<EntryCheck>& expected) {
-    ASSERT_NE(leaf, nullptr);
-    const std::vector<const BSPFaceEntry*> entries = LeafEntries(*leaf);
+void ExpectEntries(const BSPTree& tree, BSPIndex leafIndex, const std::vector<EntryCheck>& expected) {
+    ASSERT_NE(leafIndex, kBSPNone);
+    const BSPLeaf& leaf = tree.Leaf(leafIndex);
+    const std::vector<BSPEntry> entries = tree.LeafEntries(leaf);
     ASSERT_EQ(entries.size(), expected.size());
-    EXPECT_EQ(leaf->entryCount, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(leaf.entryCount, static_cast<int32_t>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(entries[i]->face, expected[i].face) << i;
-        EXPECT_EQ(entries[i]->side, expected[i].side) << i;
+        EXPECT_EQ(entries[i].face, expected[i].face) << i;
+        EXPECT_EQ(entries[i].side, expected[i].side) << i;
     }
 }
 
@@ -60,44 +65,45 @@ TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     Build();
     ASSERT_NE(tree, nullptr);
 
-    const BSPNode* node = tree;
-    const BSPNode* chain[6] = {};
+    BSPIndex node = kBSPRoot;
+    BSPIndex chain[6] = {};
     for (int j = 0; j < 6; ++j) {
-        ASSERT_NE(node, nullptr) << j;
+        ASSERT_NE(node, kBSPNone) << j;
         chain[j] = node;
-        EXPECT_EQ(node->splitter, &cube->faces[j]) << j;
-        EXPECT_EQ(node->splitterObject, cube);
-        EXPECT_EQ(node->front, nullptr) << j;
-        ASSERT_NE(node->frontLeaf, nullptr) << j;
-        EXPECT_EQ(node->frontLeaf->kind, kBSPFrontLeaf);
-        EXPECT_EQ(node->backLeaf == nullptr, j < 5) << j;
-        node = node->back;
+        EXPECT_EQ(tree->Splitter(node), &cube->faces[j]) << j;
+        EXPECT_EQ(tree->SplitterObject(node), cube);
+        EXPECT_EQ(Node(node).front, kBSPNone) << j;
+        ASSERT_NE(LeafOf(Node(node).frontLeaf), nullptr) << j;
+        EXPECT_EQ(LeafOf(Node(node).frontLeaf)->kind, kBSPFrontLeaf);
+        EXPECT_EQ(Node(node).backLeaf == kBSPNone, j < 5) << j;
+        node = Node(node).back;
     }
-    EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(chain[5]->backLeaf->kind, kBSPBackLeaf);
+    EXPECT_EQ(node, kBSPNone);
+    EXPECT_EQ(LeafOf(Node(chain[5]).backLeaf)->kind, kBSPBackLeaf);
 
     const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 6);
     EXPECT_EQ(statistics.leaves, 7);
     EXPECT_EQ(statistics.depth, 6);
-    EXPECT_EQ(tree->leafCount, 7);
+    EXPECT_EQ(tree->LeafCount(), 7u);
 
     const Face* f = cube->faces;
     // The back leaf lists every splitter on its back side.
-    ExpectEntries(chain[5]->backLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 0}});
-    ExpectEntries(chain[5]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 1}});
+    ExpectEntries(*tree, Node(chain[5]).backLeaf,
+                  {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 0}});
+    ExpectEntries(*tree, Node(chain[5]).frontLeaf,
+                  {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[5], 1}});
     // Going back up, each Pop takes the entry the deeper node left on top, so
     // the node's own back entry stays below its front entry.
-    ExpectEntries(chain[4]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[4], 1}});
-    ExpectEntries(chain[0]->frontLeaf, {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[0], 1}});
+    ExpectEntries(*tree, Node(chain[4]).frontLeaf,
+                  {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[4], 1}});
+    ExpectEntries(*tree, Node(chain[0]).frontLeaf,
+                  {{&f[0], 0}, {&f[1], 0}, {&f[2], 0}, {&f[3], 0}, {&f[4], 0}, {&f[0], 1}});
 
     // The leaf list runs newest first: the root's front leaf was made last.
-    ASSERT_NE(tree->leaves, nullptr);
-    EXPECT_EQ(tree->leaves->leaf, chain[0]->frontLeaf);
-    EXPECT_EQ(tree->leaves->prev, nullptr);
-    const BSPLeafLink* last = tree->leaves;
-    while (last->next) last = last->next;
-    EXPECT_EQ(last->leaf, chain[5]->backLeaf);
+    ASSERT_GT(tree->LeafCount(), 0u);
+    EXPECT_EQ(&tree->ListedLeaf(0), LeafOf(Node(chain[0]).frontLeaf));
+    EXPECT_EQ(&tree->ListedLeaf(tree->LeafCount() - 1), LeafOf(Node(chain[5]).backLeaf));
 }
 
 TEST_F(BSPBuild, BuildShowsNoMessage) {
@@ -112,14 +118,14 @@ TEST_F(BSPBuild, BuildShowsNoMessage) {
 TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
     MapObject* run = Add(kPrimitiveStraightRun);
     Build();
-    const BSPNode* root = tree;
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->splitter, &run->faces[0]);
-    EXPECT_EQ(root->front, nullptr);
-    EXPECT_EQ(root->back, nullptr);
-    ExpectEntries(root->backLeaf, {{&run->faces[0], 0}});
-    ExpectEntries(root->frontLeaf, {{&run->faces[0], 1}});
-    const BSPStatistics statistics = MeasureBSPTree(root);
+    ASSERT_NE(tree, nullptr);
+    const BSPNode root = Node(kBSPRoot);
+    EXPECT_EQ(tree->Splitter(kBSPRoot), &run->faces[0]);
+    EXPECT_EQ(root.front, kBSPNone);
+    EXPECT_EQ(root.back, kBSPNone);
+    ExpectEntries(*tree, root.backLeaf, {{&run->faces[0], 0}});
+    ExpectEntries(*tree, root.frontLeaf, {{&run->faces[0], 1}});
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 1);
     EXPECT_EQ(statistics.leaves, 2);
     EXPECT_EQ(statistics.depth, 1);
@@ -132,15 +138,15 @@ TEST_F(BSPBuild, CoplanarFacesOfASecondCubeAreLeftOut) {
 
     // The second cube's top, bottom and y faces lie in planes of the first
     // cube; its two x faces open a front branch at the first cube's +x face.
-    const BSPNode* lastOfFirst = tree;
-    for (int j = 0; j < 5; ++j) lastOfFirst = lastOfFirst->back;
-    ASSERT_EQ(lastOfFirst->splitter, &first->faces[5]);
-    const BSPNode* branch = lastOfFirst->front;
-    ASSERT_NE(branch, nullptr);
-    EXPECT_EQ(branch->splitter, &second->faces[4]);
-    ASSERT_NE(branch->back, nullptr);
-    EXPECT_EQ(branch->back->splitter, &second->faces[5]);
-    EXPECT_EQ(branch->back->splitterObject, second);
+    BSPIndex lastOfFirst = kBSPRoot;
+    for (int j = 0; j < 5; ++j) lastOfFirst = Node(lastOfFirst).back;
+    ASSERT_EQ(tree->Splitter(lastOfFirst), &first->faces[5]);
+    const BSPIndex branch = Node(lastOfFirst).front;
+    ASSERT_NE(branch, kBSPNone);
+    EXPECT_EQ(tree->Splitter(branch), &second->faces[4]);
+    ASSERT_NE(Node(branch).back, kBSPNone);
+    EXPECT_EQ(tree->Splitter(Node(branch).back), &second->faces[5]);
+    EXPECT_EQ(tree->SplitterObject(Node(branch).back), second);
 
     const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 8);
@@ -166,14 +172,14 @@ TEST_F(BSPBuild, StraddlingFaceGoesDownBothSides) {
     run->Move(0, 0, 64);
     Build();
 
-    const BSPNode* root = tree;
-    ASSERT_EQ(root->splitter, &cube->faces[0]);
-    ASSERT_NE(root->front, nullptr);
-    EXPECT_EQ(root->front->splitter, &run->faces[0]);
-    EXPECT_EQ(root->front->splitterObject, run);
+    ASSERT_EQ(tree->Splitter(kBSPRoot), &cube->faces[0]);
+    const BSPIndex front = Node(kBSPRoot).front;
+    ASSERT_NE(front, kBSPNone);
+    EXPECT_EQ(tree->Splitter(front), &run->faces[0]);
+    EXPECT_EQ(tree->SplitterObject(front), run);
     // Behind the top face the run goes down the cube's chain and, not being
     // the splitter's object, is left out at its end.
-    const BSPStatistics statistics = MeasureBSPTree(root);
+    const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 7);
     EXPECT_EQ(statistics.leaves, 8);
 }
@@ -181,7 +187,7 @@ TEST_F(BSPBuild, StraddlingFaceGoesDownBothSides) {
 TEST_F(BSPBuild, EmptyMapGivesAnEmptyRoot) {
     Build();
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->splitter, nullptr);
+    EXPECT_EQ(tree->Splitter(kBSPRoot), nullptr);
     const BSPStatistics statistics = MeasureBSPTree(tree);
     EXPECT_EQ(statistics.nodes, 1);
     EXPECT_EQ(statistics.leaves, 2);
@@ -244,30 +250,38 @@ TEST_F(BSPBuild, ManySidedPrismIsOneLongBackChain) {
     EXPECT_EQ(statistics.nodes, sides + 2);
     EXPECT_EQ(statistics.leaves, sides + 3);
     EXPECT_EQ(statistics.depth, sides + 2);
-    const BSPNode* last = tree;
-    while (last->back) last = last->back;
-    EXPECT_EQ(last->splitter, &objects->faces[sides + 1]);
-    EXPECT_EQ(last->backLeaf->entryCount, sides + 2);
+    BSPIndex last = kBSPRoot;
+    while (Node(last).back != kBSPNone) last = Node(last).back;
+    EXPECT_EQ(tree->Splitter(last), &objects->faces[sides + 1]);
+    EXPECT_EQ(LeafOf(Node(last).backLeaf)->entryCount, sides + 2);
 }
 
 TEST(BSPFacelist, PushPopAndEmptyPop) {
     testsupport::ResetQuietHeadless();
-    Face a, b;
-    BSPFacelist stack;
-    stack.Push(&a, kBSPBack);
-    stack.Push(&b, kBSPFront);
+    // Two nodes whose splitters are the faces a and b.
+    MapObject object(kPrimitiveCube);
+    Face& a = object.faces[0];
+    Face& b = object.faces[1];
+    BSPTree tree;
+    const BSPIndex second = tree.AddNode();
+    tree.SetSplitter(kBSPRoot, tree.AddSplitter(&a, &object));
+    tree.SetSplitter(second, tree.AddSplitter(&b, &object));
+    BSPFacelist stack(tree);
+    stack.Push(kBSPRoot, kBSPBack);
+    stack.Push(second, kBSPFront);
     ASSERT_EQ(stack.count, 2);
-    EXPECT_EQ(stack.top->face, &b);
-    EXPECT_EQ(stack.top->below->face, &a);
+    EXPECT_EQ(tree.Entry(stack.top).face, &b);
+    EXPECT_EQ(tree.Entry(stack.top).side, kBSPFront);
+    EXPECT_EQ(tree.Entry(tree.Below(stack.top)).face, &a);
     stack.Pop();
     stack.Pop();
-    EXPECT_EQ(stack.top, nullptr);
+    EXPECT_EQ(stack.top, kBSPNone);
     EXPECT_EQ(stack.count, 0);
 
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 
     stack.Pop();  // empty: nothing changes, the user is told
-    EXPECT_EQ(stack.top, nullptr);
+    EXPECT_EQ(stack.top, kBSPNone);
     EXPECT_EQ(stack.count, 0);
     const auto& boxes = platform::headless::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -275,9 +289,9 @@ TEST(BSPFacelist, PushPopAndEmptyPop) {
     EXPECT_EQ(boxes[0].caption, "BSPFacelist::Pop()");
 
     // Pushing after an empty Pop works as before.
-    stack.Push(&a, kBSPFront);
+    stack.Push(kBSPRoot, kBSPFront);
     EXPECT_EQ(stack.count, 1);
-    EXPECT_EQ(stack.top->below, nullptr);
+    EXPECT_EQ(tree.Below(stack.top), kBSPNone);
     platform::headless::Reset();
 }
 

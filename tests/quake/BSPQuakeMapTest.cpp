@@ -46,10 +46,7 @@ TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
         const BSPStatistics statistics = MeasureBSPTree(map->bspTree);
         EXPECT_GT(statistics.nodes, map->objectCount);
         EXPECT_EQ(statistics.leaves, statistics.nodes + 1);
-        EXPECT_EQ(map->bspTree->leafCount, statistics.leaves);
-        int32_t listed = 0;
-        for (const BSPLeafLink* link = map->bspTree->leaves; link; link = link->next) ++listed;
-        EXPECT_EQ(listed, statistics.leaves);
+        EXPECT_EQ(static_cast<int32_t>(map->bspTree->LeafCount()), statistics.leaves);
         // Building again over the same map gives the same tree.
         BuildBSP(*map);
         const BSPStatistics again = MeasureBSPTree(map->bspTree);

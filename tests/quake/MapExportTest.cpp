@@ -15,8 +15,10 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
+#include "quake/BrushPolygons.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
+#include "texture/TextureLibrary.h"
 #include "QuakeTestSupport.h"
 
 namespace {
@@ -197,4 +199,42 @@ TEST_F(MapExport, LongLinesReadBack) {
     EXPECT_EQ(again->objects->faces[0].sscale, 1e35f);
     EXPECT_EQ(again->objects->faces[0].tscale, -3e34f);
     delete again;
+}
+
+TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
+    // Names read from a WAD's directory may hold any byte: a blank or a line
+    // end would cut the name and the alignment fields after it, or the line,
+    // and a "}" would end the brush.
+    Map map("names.vsp");
+    MapObject* cube = new MapObject(kPrimitiveCube);
+    map.AddObject(cube);
+    Texture newline, blanks, quoted;
+    CopyString(newline.name, "new\nline", sizeof newline.name);
+    CopyString(blanks.name, "two words\tand\r", sizeof blanks.name);
+    CopyString(quoted.name, "say\"(x)\"}", sizeof quoted.name);
+    Texture* textures[] = {&newline, &blanks, &quoted};
+    for (int32_t f = 0; f < cube->faceCount; ++f) {
+        cube->faces[f].texture = textures[f % 3];
+        cube->faces[f].soffs = 8.0f;
+        cube->faces[f].tscale = 2.0f;
+    }
+    const std::string text = Export(map);
+    EXPECT_NE(text.find(") new_line 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(") two_words_and_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(") say\"(x)\"_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
+              "The map was exported with these changes:\n"
+              "10 characters in texture names replaced by _ (blanks, line ends and }).");
+
+    QuakeMap again("names.map");
+    ASSERT_TRUE(again.Parse(text));
+    ASSERT_EQ(again.brushCount, 1);
+    EXPECT_TRUE(again.diagnostics.empty());
+    ASSERT_EQ(again.brushes->faces.size(), 6u);
+    for (const BrushFace& face : again.brushes->faces) {
+        EXPECT_EQ(face.soffs, 8);
+        EXPECT_EQ(face.tscale, 2.0f);
+    }
+    for (int32_t f = 0; f < cube->faceCount; ++f) cube->faces[f].texture = nullptr;
 }

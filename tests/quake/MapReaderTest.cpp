@@ -313,6 +313,48 @@ TEST_F(MapReader, KeyValueRules) {
     EXPECT_EQ(e.values, values);
 }
 
+TEST(SetKeyValue, ManyKeysFollowTheRulesOfFew) {
+    // The rules as stated, on a plain list: the first key equal byte for
+    // byte gets the value; an empty value does nothing; anything else is
+    // appended. Keys differing only in case stay apart.
+    struct Model {
+        std::vector<std::string> keys, values;
+        void Set(const std::string& key, const std::string& value) {
+            if (value.empty()) return;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] == key) {
+                    values[i] = value;
+                    return;
+                }
+            keys.push_back(key);
+            values.push_back(value);
+        }
+    };
+    QuakeEntity entity;
+    Model model;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 5000; ++step) {
+        const uint32_t r = next();
+        std::string key = "key" + std::to_string(r % 300);
+        if (r & 0x400) key[0] = 'K';
+        const std::string value = (r & 0x3800) == 0 ? "" : std::to_string(step);
+        if (step % 997 == 0) {
+            // Pairs appended behind SetKeyValue's back, duplicates included.
+            entity.keys.push_back(key);
+            entity.values.push_back("direct");
+            model.keys.push_back(key);
+            model.values.push_back("direct");
+            continue;
+        }
+        SetKeyValue(entity, key.c_str(), value.c_str());
+        model.Set(key, value);
+    }
+    EXPECT_GT(entity.keys.size(), 300u);
+    EXPECT_EQ(entity.keys, model.keys);
+    EXPECT_EQ(entity.values, model.values);
+}
+
 TEST_F(MapReader, ParseFailuresNameTheirLine) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
+#include "texture/WadFile.h"
 
 namespace {
 
@@ -227,3 +228,54 @@ TEST(BrightenedColourTable, AddsGammaAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Directory entries that all point at the first lump of `wad`.
+Bytes Aliased(Bytes wad, int entries) {
+    for (int i = 1; i < entries; ++i) PutInt32(wad, EntryAt(wad, i), static_cast<int64_t>(LumpAt(wad, 0)));
+    return wad;
+}
+
+}  // namespace
+
+TEST(TextureLibrary, NamesOfOneLumpShareItsPixels) {
+    ScopedWorkingDirectory dir;
+    // A lump that FitPowerOfTwo resamples, named three times.
+    WriteBytes("test.wad", Aliased(BuildWad({TextureLump("base", 100, 40, 5), TextureLump("alias1", 8, 8, 6),
+                                             TextureLump("alias2", 8, 8, 7)}),
+                                   3));
+    WriteBytes("plain.wad", BuildWad({TextureLump("base", 100, 40, 5)}));
+    TextureLibrary reference;
+    const Texture* expected = reference.LoadWadTexture("plain.wad", "base");
+    ASSERT_EQ(expected->width, 128);
+    const size_t size = 128 * 64;
+
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled file" : "file just written");
+        // Only a file that has not changed for a while is known to keep its lumps.
+        SetWadSettleSeconds(settled ? -1 : 3);
+        LastWadDirectory().Reset();
+        TextureLibrary library;
+        Texture* alias1 = library.LoadWadTexture("test.wad", "ALIAS1");
+        Texture* base = library.LoadWadTexture("test.wad", "base");
+        Texture* alias2 = library.LoadWadTexture("test.wad", "alias2");
+        EXPECT_EQ(library.count, 4);
+        for (const Texture* t : {alias1, base, alias2}) {
+            EXPECT_EQ(t->width, 128);
+            EXPECT_EQ(t->height, 64);
+            EXPECT_EQ(t->sourceWidth, 100);
+            EXPECT_EQ(t->sourceHeight, 40);
+            EXPECT_EQ(t->fromWad, 1);
+            EXPECT_EQ(0, std::memcmp(t->pixels, expected->pixels, size));
+        }
+        EXPECT_STREQ(alias2->name, "alias2");
+        EXPECT_EQ(alias1->pixels == base->pixels && base->pixels == alias2->pixels, settled);
+        // Resampling one record leaves the others their pixels.
+        ResampleTexture(alias1, 16, 16, 1);
+        EXPECT_EQ(0, std::memcmp(base->pixels, expected->pixels, size));
+        EXPECT_EQ(0, std::memcmp(alias2->pixels, expected->pixels, size));
+    }
+    SetWadSettleSeconds(3);
+    LastWadDirectory().Reset();
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -428,6 +429,33 @@ TEST_F(TextureWindowTest, ReopeningReadsNothingTwiceAndSelectsTheDefault) {
     window = Open();
     EXPECT_EQ(GlobalTextureWindow().library.count, 4);
     EXPECT_EQ(headless::MessageBoxes().size(), 0u);
+}
+
+TEST_F(TextureWindowTest, EntriesOfOneLumpShareOneThumbnail) {
+    Start(640, {});
+    // "b" and "c" point at the lump of "a"; "d" has its own.
+    Bytes wad = BuildWad({Lump("a", 32, 16, 20, 90), Lump("b", 8, 8), Lump("c", 8, 8), Lump("d", 32, 16, 20, 90)});
+    for (int i = 1; i <= 2; ++i) PutInt32(wad, EntryAt(wad, i), static_cast<int64_t>(LumpAt(wad, 0)));
+    WriteBytes("test.wad", wad);
+    LoadWadIntoWindow("test.wad");
+    const TextureLibrary& library = GlobalTextureWindow().library;
+    const Texture* a = library.FindTexture("a");
+    const Texture* b = library.FindTexture("b");
+    const Texture* c = library.FindTexture("c");
+    const Texture* d = library.FindTexture("d");
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(b->pixels, a->pixels);
+    EXPECT_EQ(c->pixels, a->pixels);
+    EXPECT_NE(d->pixels, a->pixels);
+    // Each is the thumbnail its own entry would give.
+    const size_t size = static_cast<size_t>(ThumbnailWidth()) * ThumbnailHeight();
+    for (const Texture* t : {a, b, c}) {
+        EXPECT_EQ(t->width, ThumbnailWidth());
+        EXPECT_EQ(t->sourceWidth, 32);
+        EXPECT_EQ(t->sourceHeight, 16);
+        EXPECT_EQ(0, std::memcmp(t->pixels, d->pixels, size));
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d", "c", "b", "a", "default.t3d"}));
 }
 
 TEST_F(TextureWindowTest, DamagedWadsNeverBreakTheWindow) {

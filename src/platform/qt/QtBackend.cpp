@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/QtEditorIcon.h"
 #include "platform/qt/QtInternal.h"
 
 namespace platform {
@@ -67,29 +69,10 @@ bool DisplayAvailable() {
     return false;
 }
 
-// The editor's icon, drawn here so that no image file is needed: a white
-// wireframe box on black with an orange "V" in front of it.
+// The editor's icon at the sizes title bars and task lists ask for.
 QIcon EditorIcon() {
     QIcon icon;
-    for (int side : {16, 32, 48}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::black);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        const qreal unit = side / 32.0;
-        painter.setPen(QPen(QColor(200, 200, 200), 1.5 * unit));
-        painter.drawRect(QRectF(4 * unit, 9 * unit, 18 * unit, 18 * unit));
-        painter.drawRect(QRectF(10 * unit, 4 * unit, 18 * unit, 18 * unit));
-        painter.drawLine(QPointF(4 * unit, 9 * unit), QPointF(10 * unit, 4 * unit));
-        painter.drawLine(QPointF(22 * unit, 9 * unit), QPointF(28 * unit, 4 * unit));
-        painter.drawLine(QPointF(4 * unit, 27 * unit), QPointF(10 * unit, 22 * unit));
-        painter.drawLine(QPointF(22 * unit, 27 * unit), QPointF(28 * unit, 22 * unit));
-        painter.setPen(QPen(QColor(255, 140, 0), 4 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF v[] = {{8 * unit, 8 * unit}, {16 * unit, 26 * unit}, {24 * unit, 8 * unit}};
-        painter.drawPolyline(v, 3);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int side : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(DrawEditorIcon(side)));
     return icon;
 }
 
@@ -119,6 +102,10 @@ namespace platform::detail {
 namespace {
 
 QtBackend* g_active = nullptr;
+
+// How long a shown window waits for the window manager to frame it before
+// it is placed without a frame.
+constexpr qint64 kFrameWaitMs = 500;
 
 struct Applying {
     explicit Applying(QtBackend& owner) : backend(owner) { ++backend.applying; }
@@ -207,6 +194,7 @@ bool QtBackend::LearnFrame(QWidget* top, Insets* frame) {
     const bool normal = !top->isMaximized() && !top->isMinimized() && !top->isFullScreen();
     if (normal || !learnedFromNormal) learnedFrame = *frame;
     if (normal) learnedFromNormal = true;
+    framesSeen = true;
     return true;
 }
 
@@ -330,8 +318,9 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     if (!(window.style & StyleCaption)) frame = {};
     // On X11 the window manager frames a new window some time after it is
     // shown; until then the frame is a guess (see DeliverPending).
-    native->frameGuessed = !measured && (window.style & StyleCaption) && !window.dialog &&
+    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) && !window.dialog &&
                            QGuiApplication::platformName() == QLatin1String("xcb");
+    if (measured) native->frameWait.invalidate();
     if (native->frameGuessed) framePending.insert(window.handle);
     // A maximised window is also given the maximised rectangle itself, for
     // window systems without a manager to do it.
@@ -341,7 +330,23 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
-    if (!top->isMaximized() || window.show != ShowState::Maximized) {
+    // Qt places a shown window by its client area, offset by the frame it
+    // knows. Until the window manager has framed a new window that offset is
+    // 0, so a move then would put the frame one frame height too high, and
+    // the manager's report of that placement, arriving after the corrected
+    // move, would read as the user moving the window there (the texture
+    // window keeps a top the user chose). A shown window that is not framed
+    // yet is therefore placed once its frame is known (DeliverPending),
+    // wherever a window manager frames windows at all.
+    const bool awaitFrame = native->frameGuessed && top->isVisible() && framesSeen;
+    if (awaitFrame && !native->frameWait.isValid()) {
+        native->frameWait.start();
+        // A manager that frames this window without a border never shows a
+        // frame to wait for: the wait ends after a while (a timer wakes the
+        // event loop so that DeliverPending sees it).
+        QTimer::singleShot(kFrameWaitMs + 10, top, [] {});
+    }
+    if (!awaitFrame && (!top->isMaximized() || window.show != ShowState::Maximized)) {
         if (fixed && window.show == ShowState::Normal) top->setFixedSize(width, height);
         else top->resize(width, height);
         top->move(outer.left, outer.top);
@@ -472,6 +477,8 @@ bool QtBackend::DeliverPending() {
         }
         if (native->top && native->top->isVisible() && native->top->frameGeometry() != native->top->geometry())
             dirty.insert(*it);
+        else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs)
+            dirty.insert(*it);
         ++it;
     }
     for (WindowHandle handle : dirty) {
@@ -485,8 +492,12 @@ bool QtBackend::DeliverPending() {
             // describe a size the program did not ask for: the program's
             // rectangle stands until the frame is known, and is then
             // applied again so that the outer size is the one it asked for.
-            if (!LearnFrame(top, &frame)) continue;
+            const bool framed = LearnFrame(top, &frame);
+            const bool waitOver = native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs;
+            if (!framed && !waitOver) continue;
             native->frameGuessed = false;
+            native->frameless = !framed;
+            native->frameWait.invalidate();
             if (window->show == ShowState::Normal && !top->isMaximized() && !top->isMinimized()) {
                 const Rect requested = window->outer;
                 ApplyGeometry(*window, requested, true);

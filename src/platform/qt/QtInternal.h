@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -109,6 +110,11 @@ struct QtWindow : NativeWindow {
     // guessed before the window manager had framed it; the first report
     // with the real frame applies the program's rectangle again.
     bool frameGuessed = false;
+    // Running while a shown window waits for its frame before it is placed
+    // (QtBackend::GeometryChanged); `frameless` once the wait ended without
+    // one.
+    QElapsedTimer frameWait;
+    bool frameless = false;
     ~QtWindow() override;
 };
 
@@ -169,6 +175,10 @@ public:
     // normal window has shown its frame.
     Insets learnedFrame;
     bool learnedFromNormal = false;
+    // Set once any window has been seen with a frame: a window manager is
+    // running, and every new window will be framed some time after it is
+    // shown.
+    bool framesSeen = false;
     // Notes the frame of a top-level the window manager has framed; false
     // when the frame is not known yet.
     bool LearnFrame(QWidget* top, Insets* frame);

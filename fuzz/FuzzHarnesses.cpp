@@ -1,0 +1,23 @@
+// The table of fuzz harnesses and their names.
+#include "fuzz/FuzzHarness.h"
+
+const std::vector<FuzzHarness>& FuzzHarnesses() {
+    static const std::vector<FuzzHarness> harnesses = {
+        {"map_import", FuzzMapImport},
+        {"vsp_load", FuzzMapFileLoad},
+        {"wad", FuzzWad},
+        {"pcx", FuzzPcx},
+        {"settings", FuzzSettings},
+        {"font", FuzzFont},
+        {"entity_classes", FuzzEntityClasses},
+        {"import_roundtrip", FuzzImportRoundTrip},
+        {"vsp_roundtrip", FuzzMapFileRoundTrip},
+    };
+    return harnesses;
+}
+
+const FuzzHarness* FindFuzzHarness(const std::string& name) {
+    for (const FuzzHarness& harness : FuzzHarnesses())
+        if (name == harness.name) return &harness;
+    return nullptr;
+}

@@ -1,0 +1,240 @@
+// File > Import and the command line: the .MAP file is read as it goes, its
+// brush blocks are handed in runs to worker threads that build their polygons
+// and their objects, and the objects are put in order once the file is read.
+// Everything that shows (the map, its object order, every diagnostic and
+// message) is what QuakeMap::Load and ConvertToMap give.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "geometry/MapObject.h"
+#include "platform/Services.h"
+#include "platform/WorkerThreads.h"
+#include "quake/BrushPolygons.h"
+#include "quake/BrushReader.h"
+#include "quake/MapConversion.h"
+#include "quake/MapLineReader.h"
+#include "quake/QuakeMap.h"
+#include "texture/MapWadLookup.h"
+#include "texture/RegularFile.h"
+#include "texture/TextureNameCache.h"
+
+namespace {
+
+// Runs of this many brush blocks are built together; at most this many wait
+// for a thread.
+constexpr size_t kBatchBrushes = 256;
+constexpr size_t kWaitingBatches = 4;
+
+using TextureName = std::array<char, kBrushTextureNameSize>;
+
+// Consecutive brush blocks of the file: their plane lines as read, and once
+// built, their objects.
+struct BrushBatch {
+    struct Brush {
+        QuakeEntity* owner = nullptr;
+        MapObject* object = nullptr;  // null when the brush fails
+        uint32_t firstLine = 0;       // in lines.starts
+        uint32_t lineCount = 0;
+        int32_t closingLine = 0;
+        uint32_t firstFace = 0;  // its faces' entries in faceNames
+        bool noAxis = false;
+    };
+    BrushLines lines;
+    std::vector<Brush> brushes;
+    // The texture names of the built faces, each name once, and for every
+    // face the position of its name.
+    std::vector<TextureName> names;
+    std::vector<uint32_t> faceNames;
+    bool outOfMemory = false;
+
+    ~BrushBatch() {
+        for (Brush& brush : brushes) delete brush.object;
+    }
+};
+
+// The worker's part: polygons, welding and the object of every brush.
+void BuildBatch(BrushBatch& batch) {
+    thread_local QuakeBrush built;
+    try {
+        std::unordered_map<std::string, uint32_t> known;
+        for (BrushBatch::Brush& brush : batch.brushes) {
+            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis)) continue;
+            brush.object = NewObjectForBrush(built);
+            brush.firstFace = static_cast<uint32_t>(batch.faceNames.size());
+            for (const BrushFace& face : built.faces) {
+                const auto name = known.emplace(face.textureName, static_cast<uint32_t>(batch.names.size()));
+                if (name.second) {
+                    TextureName& stored = batch.names.emplace_back();
+                    std::memcpy(stored.data(), face.textureName, stored.size());
+                    stored.back() = '\0';
+                }
+                batch.faceNames.push_back(name.first->second);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        batch.outOfMemory = true;
+    }
+    // The text is not needed any more.
+    BrushLines().text.swap(batch.lines.text);
+    std::vector<uint32_t>().swap(batch.lines.starts);
+}
+
+// The file's brush blocks in runs, each built by a worker thread while the
+// file is read on.
+class BrushBatches {
+public:
+    // Reads one brush block into the current run (a block that fails while
+    // it is read leaves nothing behind, as ReadBrush does).
+    void Read(MapLineReader& reader, QuakeEntity* owner) {
+        if (!current_) current_ = std::make_unique<BrushBatch>();
+        BrushLines& lines = current_->lines;
+        const size_t text = lines.text.size();
+        const size_t first = lines.starts.size();
+        if (!ReadBrushLines(reader, lines)) {
+            lines.text.resize(text);
+            lines.starts.resize(first);
+            return;
+        }
+        BrushBatch::Brush brush;
+        brush.firstLine = static_cast<uint32_t>(first);
+        brush.lineCount = static_cast<uint32_t>(lines.starts.size() - first);
+        brush.closingLine = reader.lineNumber;
+        brush.owner = owner;
+        current_->brushes.push_back(brush);
+        if (current_->brushes.size() >= kBatchBrushes) Hand();
+    }
+
+    // Waits until every run is built. The last run is built here, as this
+    // thread would only wait: a small map starts no thread.
+    void Finish() {
+        if (current_) {
+            BuildBatch(*current_);
+            batches_.push_back(std::move(current_));
+        }
+        workers_.Wait();
+    }
+
+    // The runs in file order, each built.
+    std::vector<std::unique_ptr<BrushBatch>>& batches() { return batches_; }
+
+private:
+    void Hand() {
+        BrushBatch* batch = current_.get();
+        batches_.push_back(std::move(current_));
+        // A few runs may wait for a thread; beyond that the reader builds
+        // one itself, so that the text waiting to be built stays small.
+        workers_.Run([batch] { BuildBatch(*batch); }, kWaitingBatches);
+    }
+
+    std::unique_ptr<BrushBatch> current_;
+    std::vector<std::unique_ptr<BrushBatch>> batches_;
+    TaskGroup workers_;
+};
+
+// What building the brushes said, in file order: "Could not find major axis"
+// on standard output, a diagnostic for every brush that failed. False, with
+// the closing line in `failure`, when memory ran out.
+bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& quakeMap,
+                   MapParseFailure& failure) {
+    for (const auto& batch : batches) {
+        for (const BrushBatch::Brush& brush : batch->brushes) {
+            if (brush.noAxis) ReportNoMajorAxis();
+            if (!brush.object && !batch->outOfMemory) quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine));
+        }
+        if (batch->outOfMemory) {
+            failure = {"out of memory", batch->brushes.back().closingLine};
+            return false;
+        }
+    }
+    return true;
+}
+
+// The second stage, on the built objects: entities, textures (looked up in
+// the order ConvertToMap looks them up: brushes from the end of the file),
+// derived data, and the objects linked so that the map lists them in file order.
+Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>& batches) {
+    Map* map = new Map(quakeMap.fileName);
+    LoadQuakeEntityNames();
+    ConvertEntities(quakeMap, map);
+
+    std::vector<BrushBatch::Brush*> built;
+    // Textures come from the WAD file the map's WAD name leads to.
+    const std::string wadPath = FindMapWad(map->wadName, map->name);
+    TextureNameCache textures(wadPath.c_str());
+    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
+        for (auto brush = (*batch)->brushes.rbegin(); brush != (*batch)->brushes.rend(); ++brush) {
+            if (!brush->object) continue;
+            for (int32_t j = 0; j < brush->object->faceCount; ++j)
+                brush->object->faces[j].texture =
+                    textures.Resolve((*batch)->names[(*batch)->faceNames[brush->firstFace + j]].data());
+            built.push_back(&*brush);
+        }
+    ParallelFor(built.size(), 256, [&built](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) built[i]->object->Update();
+    });
+    for (BrushBatch::Brush* brush : built) {
+        AddImportedObject(map, brush->object, brush->owner ? brush->owner->entity : nullptr);
+        brush->object = nullptr;  // the map's now
+    }
+    quakeMap.Clear();
+    ReleaseQuakeEntityNames();
+    return map;
+}
+
+// Reads the rest of the file, only to learn whether it can be read.
+bool RestReads(MapLineReader& reader) {
+    while (reader.ReadLine()) {
+    }
+    return !reader.failed();
+}
+
+Map* Import(QuakeMap& quakeMap) {
+    FILE* file = quakeMap.NameFits() ? OpenRegularFile(quakeMap.fileName) : nullptr;
+    if (!file) {
+        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
+        return nullptr;
+    }
+    MapLineReader reader(file);
+    BrushBatches brushes;
+    MapParseFailure failure;
+    bool parsed = ParseMapText(
+        reader, quakeMap, [&brushes](MapLineReader& lines, QuakeEntity* owner) { brushes.Read(lines, owner); },
+        failure);
+    const bool readable = parsed ? !reader.failed() : RestReads(reader);
+    std::fclose(file);
+    brushes.Finish();
+    // A file that cannot be read whole is not parsed at all.
+    if (!readable) {
+        quakeMap.Clear();
+        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
+        return nullptr;
+    }
+    if (!ReportBrushes(brushes.batches(), quakeMap, failure)) parsed = false;
+    if (!parsed) {
+        ShowParseFailure(failure);
+        quakeMap.Clear();
+        return nullptr;
+    }
+    return ConvertBatches(quakeMap, brushes.batches());
+}
+
+}  // namespace
+
+Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics) {
+    QuakeMap quakeMap(path);
+    Map* map = Import(quakeMap);
+    if (diagnostics) {
+        *diagnostics = quakeMap.diagnostics;
+    } else if (!quakeMap.diagnostics.empty()) {
+        ShowError(DiagnosticsSummary(quakeMap.diagnostics), "QuakeMap::Load()");
+    }
+    return map;
+}
