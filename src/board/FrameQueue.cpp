@@ -27,9 +27,6 @@ namespace {
 constexpr uint32_t kMaxRecords = 8192;  // band lists hold 16-bit record indices
 constexpr uint32_t kMaxEdges = 65536;
 static_assert(kMaxRecords <= 65536, "record indices fit the band lists");
-// Helpers look for a further drain this many times before they sleep (a
-// few microseconds): a drain right after another is caught without a wake,
-// and a helper with nothing to do costs nearly nothing.
 // Helpers out of work look again this many times (a few microseconds)
 // before they sleep or, while frames are drawn flat out, give up their
 // time slice between looks for up to kEagerLookNanoseconds: the next batch
@@ -41,14 +38,13 @@ constexpr int64_t kEagerLookNanoseconds = 2000000;
 constexpr int32_t kSpinsBeforeDrainerSleeps = 512;
 // Work is estimated in pixels of the polygons' bounding boxes, a few
 // nanoseconds of one thread each (a preview frame is 0.5 to 2.5 million).
-// Drawn flat out, work is handed over once kBatchCost of it is listed, and
-// a helper is woken for each kEagerCostPerHelper of a batch. Paced by the
-// retrace, all of a frame is handed over at its drain and a helper woken
-// for each kPacedCostPerHelper (about four milliseconds of drawing): every
-// thread more costs its wake and the caches it fills with the frame's
-// textures and pixels, and the frame is not due before the next retrace.
+// Drawn flat out, work is handed over to every helper once kBatchCost of it
+// is listed. Paced by the retrace, all of a frame is handed over at its
+// drain and a helper woken for each kPacedCostPerHelper (about four
+// milliseconds of drawing): every thread more costs its wake and the caches
+// it fills with the frame's textures and pixels, and the frame is not due
+// before the next retrace.
 constexpr int64_t kBatchCost = 96 * 1024;
-constexpr int64_t kEagerCostPerHelper = 24 * 1024;
 constexpr int64_t kPacedCostPerHelper = 1024 * 1024;
 // Clears and merges cost this fraction of a shaded pixel per pixel.
 constexpr int64_t kFillCostDivisor = 16;

@@ -5,14 +5,13 @@
 // order when the queue is drained (before a swap, a texture change, a read
 // of the back buffer, ...). With more, the frame is cut into bands of
 // kBandRows rows and every record is listed, at commit, in the bands its
-// rows reach. The lists are handed to the helper threads in large batches
-// while the caller goes on submitting, and a drain hands over the rest and
-// makes the caller help until every band has drawn its whole list (see
-// SetEager for when batches are handed over). Each
-// band draws its list in commit order and is only ever drawn by one thread
-// at a time, so the picture is the same for every thread count. Helpers
-// with nothing to draw sleep in the kernel, and a batch wakes only as many
-// as its work is worth.
+// rows reach. The lists are handed to the helper threads in batches (while
+// the caller goes on submitting, or all at the drain: see SetEager), and a
+// drain makes the caller help until every band has drawn its whole list.
+// Each band draws its list in commit order and is only ever drawn by one
+// thread at a time, so the picture is the same for every thread count.
+// Helpers with nothing to draw sleep in the kernel, each on a word of its
+// own, and a batch wakes only as many as its work is worth.
 #pragma once
 
 #include <atomic>
