@@ -158,15 +158,23 @@ TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {
                                   0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF};
     PresentScaledRgb(window, picture, 4, 3, 4);
     Drain();
-    const QImage shown = qt_test::ClientWidget(window)->grab().toImage();
-    ASSERT_EQ(shown.width(), 400);
-    auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFFu; };
-    EXPECT_EQ(rgb(10, 100), 0u) << "a bar";
-    EXPECT_EQ(rgb(390, 100), 0u) << "a bar";
-    EXPECT_EQ(rgb(100, 100), 0xFF0000u);
-    EXPECT_EQ(rgb(300, 100), 0x0000FFu);
-    const uint32_t middle = rgb(200, 100);
-    EXPECT_TRUE(middle != 0xFF0000u && middle != 0x0000FFu) << "smoothly scaled: blended at the edge";
+    // Painted through a pixmap (a grab) and straight into an image, as into
+    // the window's backing image: the same picture.
+    QImage direct(400, 200, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    qt_test::ClientWidget(window)->render(&direct);
+    for (const QImage& shown : {qt_test::ClientWidget(window)->grab().toImage(), direct}) {
+        ASSERT_EQ(shown.width(), 400);
+        auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFFu; };
+        EXPECT_EQ(rgb(10, 100), 0u) << "a bar";
+        EXPECT_EQ(rgb(390, 100), 0u) << "a bar";
+        EXPECT_EQ(rgb(100, 100), 0xFF0000u);
+        EXPECT_EQ(rgb(300, 100), 0x0000FFu);
+        EXPECT_EQ(rgb(67, 0), 0xFF0000u) << "the picture's first column";
+        EXPECT_EQ(rgb(332, 199), 0x0000FFu) << "the picture's last column";
+        const uint32_t middle = rgb(200, 100);
+        EXPECT_TRUE(middle != 0xFF0000u && middle != 0x0000FFu) << "smoothly scaled: blended at the edge";
+    }
 }
 
 TEST_F(QtBackendTest, FullScreenWindowsAreFramelessAndCoverTheScreen) {
