@@ -6,7 +6,8 @@
 //   vasp render maps/e1m1.map --mode textured --size 1920x1080
 //                                                       <= 25 ms beyond the import
 // (BM_Command/render_textured_1920x1080 minus BM_Command/render_textured_4x4,
-// the same import with almost no frame to draw or write).
+// the same import with almost no frame to draw or write). The same pair with
+// VASP_THREADS=1 shows what the command costs on one thread.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -23,13 +24,14 @@ namespace {
 
 // Runs the vasp program in the shared data folder (where the maps' WADs
 // are), its output thrown away; false when it could not run or failed.
-bool RunVasp(const std::vector<std::string>& args) {
+bool RunVasp(const std::vector<std::string>& args, const char* threads) {
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null < 0 || ::chdir(VASP_SHARED_DATA_DIR) != 0) ::_exit(127);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        if (threads) ::setenv("VASP_THREADS", threads, 1);
         std::vector<char*> argv = {const_cast<char*>(VASP_BINARY)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -40,18 +42,22 @@ bool RunVasp(const std::vector<std::string>& args) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_Command(benchmark::State& state, std::vector<std::string> args) {
+// `threads` is VASP_THREADS for the process (null: not set).
+void RunCommand(benchmark::State& state, const std::vector<std::string>& args, const char* threads) {
     if (::access((std::string(VASP_SHARED_DATA_DIR) + "/maps/e1m1.map").c_str(), R_OK) != 0) {
         state.SkipWithError("no shared data folder");
         return;
     }
     for (auto _ : state) {
-        if (!RunVasp(args)) {
+        if (!RunVasp(args, threads)) {
             state.SkipWithError("vasp failed");
             return;
         }
     }
 }
+
+void BM_Command(benchmark::State& state, std::vector<std::string> args) { RunCommand(state, args, nullptr); }
+void BM_CommandOnOneThread(benchmark::State& state, std::vector<std::string> args) { RunCommand(state, args, "1"); }
 
 const std::string kPicture = "/tmp/vasp-bench-render.png";
 BENCHMARK_CAPTURE(BM_Command, version, {"--version"})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -61,6 +67,14 @@ BENCHMARK_CAPTURE(BM_Command, render_textured_4x4,
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Command, render_textured_1920x1080,
+                  {"render", "maps/e1m1.map", "-o", kPicture, "--mode", "textured", "--size", "1920x1080"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CommandOnOneThread, render_textured_4x4,
+                  {"render", "maps/e1m1.map", "-o", kPicture, "--mode", "textured", "--size", "4x4"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CommandOnOneThread, render_textured_1920x1080,
                   {"render", "maps/e1m1.map", "-o", kPicture, "--mode", "textured", "--size", "1920x1080"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

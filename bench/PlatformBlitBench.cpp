@@ -1,9 +1,11 @@
-// The present path of a map view: a 1024 x 768 bottom-up 8-bit frame copied
-// through its colour table into a window's client pixels.
+// The present paths: a map view's 1024 x 768 bottom-up 8-bit frame copied
+// through its colour table into a window's client pixels, and the preview's
+// 640 x 480 picture scaled smoothly to the 4:3 part of a 1600 x 900 screen.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "platform/PictureScale.h"
 #include "platform/Platform.h"
 #include "platform/headless/Headless.h"
 
@@ -29,5 +31,18 @@ void BM_BlitIndexed1024x768(benchmark::State& state) {
     platform::headless::Reset();
 }
 BENCHMARK(BM_BlitIndexed1024x768)->Unit(benchmark::kMicrosecond);
+
+void BM_ScalePicture640x480To1200x900(benchmark::State& state) {
+    std::vector<uint32_t> picture(640 * 480);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint32_t>(i * 2654435761u) >> 8;
+    std::vector<uint32_t> screen(1200 * 900);
+    platform::detail::PictureScaler scaler;
+    for (auto _ : state) {
+        scaler.Scale({picture.data(), 640, 480, 640}, {screen.data(), 1200, 900, 1200});
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1200 * 900);
+}
+BENCHMARK(BM_ScalePicture640x480To1200x900)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

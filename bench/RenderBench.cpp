@@ -1,6 +1,8 @@
 // Cost of one whole map view frame at 1024 x 768 in every render mode, on
 // e1m1 seen from its player start (or a large grid of cubes without the
-// shared data).
+// shared data) with the default frame threads, and of the full-HD textured
+// frame `vasp render` draws, on 1 to 8 threads, with the fills' fast path
+// and with the plain span loops alone.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include "geometry/MapObject.h"
 #include "quake/QuakeMap.h"
 #include "view/MapView.h"
+#include "view/FrameThreads.h"
+#include "view/MapWindow.h"
+#include "view/RasterizerInternal.h"
 
 namespace {
 
@@ -90,6 +95,42 @@ void BM_RenderSolid3D(benchmark::State& state) { RenderFrames(state, ViewKind::T
 void BM_RenderWireframe3D(benchmark::State& state) { RenderFrames(state, ViewKind::ThreeD, RenderMode::Wireframe); }
 void BM_RenderTwoDTop(benchmark::State& state) { RenderFrames(state, ViewKind::Top, RenderMode::TwoD); }
 
+// The frame of `vasp render e1m1 --mode textured --size 1920x1080`: the 3D
+// view at the player start without its yaw, cleared and drawn into buffers
+// that already exist (the command's own figures are in CommandLineBench.cpp),
+// on as many frame threads as the first argument says, with the plain span
+// loops alone when the second is 1.
+void BM_RenderCommandFrame(benchmark::State& state) {
+    const int32_t threads = raster::FrameThreadCount();
+    raster::SetFrameThreadCount(static_cast<int32_t>(state.range(0)));
+    raster::SetReferenceSpans(state.range(1) != 0);
+    bool isE1M1 = false;
+    Map* map = BenchMap(isE1M1);
+    state.SetLabel(isE1M1 ? "e1m1" : "cube grid (no e1m1)");
+    MapView view(0);
+    PrepareMapView(view, *map, ViewKind::ThreeD, false);
+    view.setFrameSize(1920, 1080);
+    view.applyRenderMode(RenderMode::Textured);
+    for (auto _ : state) {
+        view.renderFrame();
+        benchmark::DoNotOptimize(view.frameBuffer[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    raster::SetFrameThreadCount(threads);
+    raster::SetReferenceSpans(false);
+}
+
+BENCHMARK(BM_RenderCommandFrame)
+    ->ArgNames({"threads", "plain"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RenderTextured3D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderSolid3D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWireframe3D)->Unit(benchmark::kMillisecond);

@@ -84,6 +84,12 @@ bool SaveCurrentMapAs(const std::string& path);
 // may go on: no map, no changes, a save that wrote the file, or No.
 bool MayDiscardCurrentMap();
 constexpr const char* kSaveChangesCaption = "VASP";
+// Save and Save As refuse a Quake map name, Export a .vsp name, with these
+// messages: the one kind of file would replace the other.
+constexpr const char* kSaveAsQuakeMapText =
+    "A map is saved as a .vsp file; File > Export writes a Quake .map file. Nothing was saved.";
+constexpr const char* kExportAsVspText =
+    "File > Export writes a Quake .map file; a .vsp file is written by File > Save As. Nothing was exported.";
 std::string SaveChangesQuestion(const Map& map);
 // File > Exit and the main window's close box: the quit flag, once the map may go.
 void RequestExit();

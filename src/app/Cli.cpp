@@ -63,6 +63,11 @@ int ImportToVsp(const Args& args) {
         return 2;
     }
     if (const int refused = CheckOutputPath("import", args[0], args[1])) return refused;
+    // The .vsp file written under a Quake map's name would replace that map's text.
+    if (IsOfKind(args[1], QuakeMapFiles())) {
+        std::fprintf(stderr, "vasp import: %s names a Quake map; the output is a .vsp file\n", args[1].c_str());
+        return 2;
+    }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
     const bool saved = VspFiles().save(map, args[1].c_str());
@@ -73,6 +78,11 @@ int ImportToVsp(const Args& args) {
 
 int ExportToMap(const Args& args) {
     if (const int refused = CheckOutputPath("export", args[0], args[1])) return refused;
+    // Quake map text written under a .vsp name would replace that map file.
+    if (IsOfKind(args[1], VspFiles())) {
+        std::fprintf(stderr, "vasp export: %s names a .vsp file; the output is a Quake .map file\n", args[1].c_str());
+        return 2;
+    }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
     const bool exported = QuakeMapFiles().save(map, args[1].c_str());

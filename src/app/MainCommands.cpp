@@ -92,13 +92,27 @@ void ImportMap(const std::string& path) {
 void CloseMap() { DestroyCurrentMap(); }
 
 void ExportCurrentMap(const std::string& path) {
-    if (Map* map = App().currentMap) QuakeMapFiles().save(map, path.c_str());
+    Map* map = App().currentMap;
+    if (map == nullptr) return;
+    // Quake map text under a .vsp name would replace the map file there.
+    if (IsOfKind(path, VspFiles())) {
+        ShowError(kExportAsVspText, "ExportMap");
+        return;
+    }
+    QuakeMapFiles().save(map, path.c_str());
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
     // The map keeps its own name: a later Save writes to that name again.
     Map* map = App().currentMap;
-    return map != nullptr && VspFiles().save(map, path.c_str());
+    if (map == nullptr) return false;
+    // A name of a Quake map would get the editor's binary file, and the Quake
+    // map there (often the very one imported) would be lost.
+    if (IsOfKind(path, QuakeMapFiles())) {
+        ShowError(kSaveAsQuakeMapText, "SaveMap");
+        return false;
+    }
+    return VspFiles().save(map, path.c_str());
 }
 
 bool SaveCurrentMap() {

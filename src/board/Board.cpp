@@ -86,7 +86,7 @@ bool Board::Open(int32_t resolution, int32_t refresh, int32_t colorFormat, int32
     front_ = 0;
     refusedTextures_ = undrawnPolygons_ = fragments_ = swaps_ = 0;
     ResetState();
-    queue_.SetTargets(Targets{back(), depth_.get()});
+    queue_.SetTargets(Targets{back(), depth_.get(), lfb_.get()});
     queue_.SetThreadCount(threadCount_);
     passthru_ = true;
     open_ = true;
@@ -102,6 +102,7 @@ void Board::Shutdown() {
     lfb_.reset();
     textures_.Release();
     lfbOpen_ = false;
+    lfbMergeQueued_ = false;
     passthru_ = false;
     open_ = false;
     initialised_ = false;
@@ -221,6 +222,7 @@ void Board::DrawPlanarPolygonVertexList(int32_t count, const Vertex* vertices) {
 
 void Board::Flush() {
     queue_.Drain();
+    lfbMergeQueued_ = false;
     fragments_ += queue_.TakeFragments();
 }
 

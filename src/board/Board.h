@@ -9,11 +9,12 @@
 // buffer holding, per pixel, the float 1/w of the nearest pixel drawn (the
 // test passes a larger 1/w, that is a smaller w). Polygons are queued and
 // drawn in submission order (FrameQueue); everything queued is drawn before
-// a swap, a linear frame buffer bracket, a texture, palette or fog table
-// change, or BackBuffer() returns. The picture is the same for every thread
-// count. The linear frame buffer is a separate 16-bit view whose written
-// pixels replace back-buffer pixels at LfbEnd (see kLfbUntouched), so the
-// scene keeps its 24-bit colour.
+// a swap, a texture, palette or fog table change, or BackBuffer() returns.
+// The picture is the same for every thread count. The linear frame buffer
+// is a separate 16-bit view whose written pixels replace back-buffer pixels
+// at LfbEnd (see kLfbUntouched), so the scene keeps its 24-bit colour; the
+// replacement is queued in order with the polygons, so a bracket right
+// after the scene does not wait for the scene to be drawn.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +39,6 @@ enum BoardFailure : uint32_t {
 };
 // Words "boards", "hardware", "open" separated by commas or spaces; others ignored.
 uint32_t ParseBoardFailures(const char* text);
-
-// The value the linear frame buffer holds where nothing was written since
-// the last LfbEnd. The view is write-only (as the board's write pointer is):
-// a pixel written with exactly this value is not seen. Bit 15 is unused by
-// 5-5-5 pixels, so every colour can still be written (with bit 15 clear).
-constexpr uint16_t kLfbUntouched = 0xA5A5;
 
 class Board {
 public:
@@ -106,7 +101,9 @@ public:
     // Buffers. The depth value is a 16-bit w in 4.12 floating point:
     // w = (1 + m / 4096) 2^e for e = depth >> 12, m = depth & 0xFFF, so 0xFFFF
     // is about 65520. Swaps are done when BufferSwap returns, so nothing is
-    // ever pending; an interval n > 0 waits for the n-th 60 Hz retrace.
+    // ever pending; an interval n > 0 waits for the n-th 60 Hz retrace. The
+    // next frame is drawn for the least CPU time after a swap that waited,
+    // and for the shortest time after one that did not (FrameQueue::SetEager).
     void BufferClear(uint32_t abgr, uint8_t alpha, uint16_t depth);
     int32_t BufferNumPending() const;
     void BufferSwap(int32_t interval);
@@ -159,6 +156,7 @@ private:
     std::unique_ptr<float[]> depth_;
     std::unique_ptr<uint16_t[]> lfb_;
     bool lfbOpen_ = false;
+    bool lfbMergeQueued_ = false;  // a merge waits in the queue, not drawn yet
     int32_t lfbBypass_ = kLfbBypassDisable;
     int32_t lfbWriteMode_ = kLfbWriteMode555;
     TextureMemory textures_;

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/Board.h"
 
 namespace board {
@@ -40,8 +44,8 @@ int32_t Board::BufferNumPending() const { return 0; }
 
 void Board::BufferSwap(int32_t interval) {
     if (!open_) return;
-    Flush();
     if (lfbOpen_) MergeLfb();
+    Flush();
     if (interval > 0) {
         // Retraces fall at whole multiples of 1/60 s of the clock; the swap
         // waits for the interval-th one after now.
@@ -50,19 +54,22 @@ void Board::BufferSwap(int32_t interval) {
         sleeper_(retrace * kRetraceNanoseconds);
     }
     front_ = 1 - front_;
-    queue_.SetTargets(Targets{back(), depth_.get()});
+    queue_.SetTargets(Targets{back(), depth_.get(), lfb_.get()});
+    // A swap that waits for no retrace asks for frames as fast as they come.
+    queue_.SetEager(interval <= 0);
     ++swaps_;
 }
 
 void Board::LfbBegin() {
     if (!open_) return;
-    Flush();
+    // A merge still queued would take this bracket's pixels at its own
+    // place in the drawing order.
+    if (lfbMergeQueued_) Flush();
     lfbOpen_ = true;
 }
 
 void Board::LfbEnd() {
     if (!open_ || !lfbOpen_) return;
-    Flush();
     MergeLfb();
     lfbOpen_ = false;
 }
@@ -79,20 +86,35 @@ uint16_t* Board::LfbGetWritePtr(int32_t buffer) {
     return lfb_.get();
 }
 
-// Copies every written pixel of the visible 640 columns into the back
-// buffer and marks it untouched again. Four pixels are compared at a time,
-// since nearly all of the view is untouched.
+// The merge is drawn in order with the polygons, band by band.
 void Board::MergeLfb() {
-    uint32_t* const target = back();
-    constexpr uint64_t kUntouched4 = 0x0001000100010001ull * kLfbUntouched;
-    for (int32_t y = 0; y < kScreenHeight; ++y) {
-        uint16_t* const row = lfb_.get() + static_cast<size_t>(y) * kLfbStridePixels;
-        uint32_t* const pixels = target + static_cast<size_t>(y) * kScreenWidth;
-        for (int32_t x = 0; x < kScreenWidth; x += 4) {
-            uint64_t four;
-            std::memcpy(&four, row + x, sizeof four);
-            if (four == kUntouched4) continue;
-            for (int32_t i = x; i < x + 4; ++i) {
+    PolygonRecord& merge = queue_.NextRecord();
+    merge.mergesLfb = true;
+    merge.rowBegin = 0;
+    merge.rowEnd = kScreenHeight;
+    queue_.Commit();
+    lfbMergeQueued_ = true;
+}
+
+// Nearly all of the view is untouched: eight pixels are compared at a time
+// and only groups holding a written pixel are looked at one by one.
+void MergeLfbRows(const Targets& targets, int32_t rowBegin, int32_t rowEnd) {
+    for (int32_t y = rowBegin; y < rowEnd; ++y) {
+        uint16_t* const row = targets.lfb + static_cast<size_t>(y) * kLfbStridePixels;
+        uint32_t* const pixels = targets.colour + static_cast<size_t>(y) * kScreenWidth;
+        static_assert(kScreenWidth % 8 == 0, "rows are whole groups of eight");
+        for (int32_t x = 0; x < kScreenWidth; x += 8) {
+#if defined(__SSE2__)
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i untouched = _mm_cmpeq_epi16(group, _mm_set1_epi16(static_cast<int16_t>(kLfbUntouched)));
+            if (_mm_movemask_epi8(untouched) == 0xFFFF) continue;
+#else
+            uint64_t four[2];
+            std::memcpy(four, row + x, sizeof four);
+            constexpr uint64_t kUntouched4 = 0x0001000100010001ull * kLfbUntouched;
+            if (four[0] == kUntouched4 && four[1] == kUntouched4) continue;
+#endif
+            for (int32_t i = x; i < x + 8; ++i) {
                 if (row[i] == kLfbUntouched) continue;
                 pixels[i] = From555(row[i]);
                 row[i] = kLfbUntouched;

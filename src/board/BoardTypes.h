@@ -66,6 +66,11 @@ constexpr int32_t kLfbBypassDisable = 0;
 constexpr int32_t kLfbBypassEnable = 1;
 constexpr int32_t kBufferBackBuffer = 1;
 constexpr int32_t kLfbStridePixels = 1024;  // 2048 bytes per row of 16-bit pixels
+// The value the linear frame buffer holds where nothing was written since
+// the last LfbEnd. The view is write-only (as the board's write pointer is):
+// a pixel written with exactly this value is not seen. Bit 15 is unused by
+// 5-5-5 pixels, so every colour can still be written (with bit 15 clear).
+constexpr uint16_t kLfbUntouched = 0xA5A5;
 
 // The largest polygon the board draws.
 constexpr int32_t kMaxPolygonVertices = 1024;

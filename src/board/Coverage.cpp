@@ -12,6 +12,11 @@
 // every row's value is exactly the one a direct division gives.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "board/PixelMath.h"
 #include "board/Raster.h"
@@ -60,11 +65,31 @@ inline void Advance(EdgeStepper& stepper) {
     }
 }
 
+// Fills 32-bit words, sixteen at a time where SSE2 is there (the compiler
+// leaves the plain loop scalar, and a clear is a tenth of a frame's work).
+template <typename Word>
+void FillWords(Word* to, size_t count, Word value) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const __m128i four = _mm_set1_epi32(static_cast<int32_t>(bits));
+    for (; i + 16 <= count; i += 16) {
+        __m128i* const out = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(out, four);
+        _mm_storeu_si128(out + 1, four);
+        _mm_storeu_si128(out + 2, four);
+        _mm_storeu_si128(out + 3, four);
+    }
+#endif
+    for (; i < count; ++i) to[i] = value;
+}
+
 void ClearRows(const PolygonRecord& clear, int32_t rowBegin, int32_t rowEnd, const Targets& targets) {
     const size_t first = static_cast<size_t>(rowBegin) * kScreenWidth;
     const size_t count = static_cast<size_t>(rowEnd - rowBegin) * kScreenWidth;
-    std::fill_n(targets.colour + first, count, clear.clearColour);
-    std::fill_n(targets.depth + first, count, clear.clearDepth);
+    FillWords(targets.colour + first, count, clear.clearColour);
+    FillWords(targets.depth + first, count, clear.clearDepth);
 }
 
 void FillSpan(const PolygonRecord& record, const Targets& targets, int32_t row, int64_t left, int64_t right,
@@ -108,6 +133,10 @@ void DrawRecordRows(const PolygonRecord& record, const EdgeRecord* allEdges, int
     if (rowBegin >= rowEnd) return;
     if (record.isClear) {
         ClearRows(record, rowBegin, rowEnd, targets);
+        return;
+    }
+    if (record.mergesLfb) {
+        MergeLfbRows(targets, rowBegin, rowEnd);
         return;
     }
     const EdgeRecord* edges = allEdges + record.firstEdge;

@@ -1,34 +1,53 @@
-// The record queue and its band threads.
+// The record queue, its band lists and its helper threads.
 //
-// Counters carry an epoch in their top 32 bits: draining starts a new epoch
-// with an empty queue, and a band whose count belongs to an older epoch has
-// drawn nothing of the new one. So the queue restarts without ever writing
-// a counter that a helper might be reading at that moment.
+// A band's list entries below its published count were written before that
+// count was stored (release), and a band is drawn only by the thread that
+// holds its busy flag, which reads both counts again once it holds it. A
+// drain ends when every band's drawn count has reached its list, so when
+// Drain returns no thread is drawing and the caller may write the queue.
 #include "board/FrameQueue.h"
 
+#include <chrono>
 #include <cstring>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "board/Futex.h"
+
 namespace board {
 
 namespace {
 
-constexpr uint32_t kMaxRecords = 8192;
+constexpr uint32_t kMaxRecords = 8192;  // band lists hold 16-bit record indices
 constexpr uint32_t kMaxEdges = 65536;
-constexpr int32_t kBandRows = 16;
-constexpr int32_t kBandCount = (kScreenHeight + kBandRows - 1) / kBandRows;
-// Helpers out of work look again this many times before they sleep (a few
-// microseconds), since the next batch is usually that close; not longer, so
-// that a busy machine does not lose whole cores to waiting.
-constexpr int32_t kSpinsBeforeSleep = 256;
-// The caller waiting for a helper to finish a band gives up its time slice
-// after this many looks, in case that helper is waiting for a core.
-constexpr int32_t kSpinsBeforeYield = 64;
-// Records handed to the helpers at a time.
-constexpr uint32_t kRecordsPerBatch = 16;
+static_assert(kMaxRecords <= 65536, "record indices fit the band lists");
+// Helpers out of work look again this many times (a few microseconds)
+// before they sleep or, while frames are drawn flat out, give up their
+// time slice between looks for up to kEagerLookNanoseconds: the next batch
+// is that close, and a wake would cost more than the wait.
+constexpr int32_t kSpinsBeforeSleep = 128;
+constexpr int64_t kEagerLookNanoseconds = 2000000;
+// The draining caller, with nothing left to take, looks this many times
+// for the last helpers to finish before it sleeps until they do.
+constexpr int32_t kSpinsBeforeDrainerSleeps = 512;
+// Work is estimated in pixels of the polygons' bounding boxes, a few
+// nanoseconds of one thread each (a preview frame is 0.5 to 2.5 million).
+// Drawn flat out, work is handed over to every helper once kBatchCost of it
+// is listed. Paced by the retrace, all of a frame is handed over at its
+// drain and a helper woken for each kPacedCostPerHelper (about four
+// milliseconds of drawing): every thread more costs its wake and the caches
+// it fills with the frame's textures and pixels, and the frame is not due
+// before the next retrace.
+constexpr int64_t kBatchCost = 96 * 1024;
+constexpr int64_t kPacedCostPerHelper = 1024 * 1024;
+// Clears and merges cost this fraction of a shaded pixel per pixel.
+constexpr int64_t kFillCostDivisor = 16;
 
 inline uint32_t CountOf(uint64_t tagged) { return static_cast<uint32_t>(tagged); }
 inline uint64_t EpochOf(uint64_t tagged) { return tagged >> 32; }
@@ -39,9 +58,9 @@ inline void Pause() {
 #endif
 }
 
-// Copies 16-byte aligned blocks past the caches. The helpers read records
-// soon after and keep them, so ordinary stores would first have to take
-// every line back from them; streaming stores need no line at all.
+// Copies 16-byte aligned blocks past the caches: the threads that draw the
+// bands read the records from there, instead of taking each line from the
+// cache of the thread that wrote it.
 void StreamCopy(void* to, const void* from, size_t bytes) {
 #if defined(__SSE2__)
     __m128i* out = static_cast<__m128i*>(to);
@@ -79,10 +98,11 @@ void FrameQueue::SetThreadCount(int32_t count) {
 }
 
 void FrameQueue::StopHelpers() {
+    if (helpers_.empty()) return;
     stopping_.store(true);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        wake_.notify_all();
+    for (int32_t thread = 1; thread <= static_cast<int32_t>(helpers_.size()); ++thread) {
+        helperState_[thread].wakes.fetch_add(1);
+        FutexWake(helperState_[thread].wakes, 1);
     }
     for (std::thread& helper : helpers_) helper.join();
     helpers_.clear();
@@ -103,6 +123,7 @@ PolygonRecord& FrameQueue::NextRecord() {
     if (!records_) {
         records_.reset(new PolygonRecord[kMaxRecords]);
         edges_.reset(new EdgeRecord[kMaxEdges]);
+        bandRecords_.reset(new uint16_t[static_cast<size_t>(kBandCount) * kMaxRecords]);
     }
     if (recordCount_ >= kMaxRecords || edgeCount_ + kMaxPolygonVertices > kMaxEdges) Drain();
     staging_ = PolygonRecord();
@@ -116,78 +137,148 @@ void FrameQueue::Commit() {
     StreamCopy(&records_[recordCount_], &staging_, sizeof staging_);
     StreamCopy(&edges_[edgeCount_], stagingEdges_, sizeof(EdgeRecord) * static_cast<size_t>(staging_.edgeCount));
     edgeCount_ += static_cast<uint32_t>(staging_.edgeCount);
+    if (!helpers_.empty()) Bin(staging_, recordCount_);
     ++recordCount_;
-    Publish();
+    if (eager_ && unpublishedCost_ >= kBatchCost) Publish();
+}
+
+void FrameQueue::Bin(const PolygonRecord& record, uint32_t index) {
+    const int32_t rowBegin = record.rowBegin < 0 ? 0 : record.rowBegin;
+    const int32_t rowEnd = record.rowEnd > kScreenHeight ? kScreenHeight : record.rowEnd;
+    if (rowBegin >= rowEnd) return;
+    int64_t width = record.columnEnd - record.columnBegin;
+    if (record.isClear || record.mergesLfb) width /= kFillCostDivisor;
+    for (int32_t band = rowBegin / kBandRows; band <= (rowEnd - 1) / kBandRows; ++band) {
+        staged_[band][stagedCount_[band]++] = static_cast<uint16_t>(index);
+        if (stagedCount_[band] == kStagedIndices) CopyStaged(band);
+    }
+    unpublishedCost_ += width * (rowEnd - rowBegin);
+}
+
+void FrameQueue::CopyStaged(int32_t band) {
+    std::memcpy(&bandRecords_[static_cast<size_t>(band) * kMaxRecords + bandSize_[band]], staged_[band],
+                sizeof(uint16_t) * stagedCount_[band]);
+    bandSize_[band] += stagedCount_[band];
+    stagedCount_[band] = 0;
 }
 
 void FrameQueue::Publish() {
-    // Records are handed over in batches: every store to the shared count
-    // takes its cache line from every helper that is watching it.
-    if (helpers_.empty() || recordCount_ - publishedCount_ < kRecordsPerBatch) return;
-    publishedCount_ = recordCount_;
     FenceStreams();
-    published_.store(epoch_ << 32 | recordCount_);
-    // Sequentially consistent with the helpers' count of sleepers: either
-    // this sees a helper that went to sleep, or that helper sees the records.
-    if (sleepers_.load() > 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        wake_.notify_all();
+    for (int32_t band = 0; band < kBandCount; ++band) {
+        if (stagedCount_[band] != 0) CopyStaged(band);
+        if (bandSize_[band] == publishedSize_[band]) continue;
+        publishedSize_[band] = bandSize_[band];
+        bands_[band].published.store(epoch_ << 32 | bandSize_[band], std::memory_order_release);
+    }
+    // Flat out, every helper draws; paced, one per kPacedCostPerHelper.
+    const int32_t threads = threadCount();
+    int64_t active = eager_ ? threads : 1 + unpublishedCost_ / kPacedCostPerHelper;
+    if (active > threads) active = threads;
+    unpublishedCost_ = 0;
+    activeThreads_.store(static_cast<int32_t>(active), std::memory_order_relaxed);
+    for (int32_t thread = 1; thread < active; ++thread) {
+        // Sequentially consistent with the helper's announcement that it
+        // sleeps: either this sees it asleep, or it sees the new wake.
+        Helper& helper = helperState_[thread];
+        helper.wakes.fetch_add(1);
+        if (helper.asleep.load()) {
+            FutexWake(helper.wakes, 1);
+            ++wakes_;
+        }
     }
 }
 
 bool FrameQueue::DrawBand(int32_t band, int32_t thread) {
-    const uint64_t published = published_.load(std::memory_order_acquire);
-    const uint64_t done = bands_[band].done.load(std::memory_order_relaxed);
-    const uint32_t first = EpochOf(done) == EpochOf(published) ? CountOf(done) : 0;
+    Band& state = bands_[band];
+    const uint64_t published = state.published.load(std::memory_order_acquire);
+    const uint64_t drawn = state.drawn.load(std::memory_order_relaxed);
+    const uint32_t first = EpochOf(drawn) == EpochOf(published) ? CountOf(drawn) : 0;
     const uint32_t end = CountOf(published);
+    if (first >= end) return false;
+    const uint16_t* const list = bandRecords_.get() + static_cast<size_t>(band) * kMaxRecords;
     const int32_t rowBegin = band * kBandRows;
     const int32_t rowEnd = rowBegin + kBandRows < kScreenHeight ? rowBegin + kBandRows : kScreenHeight;
     for (uint32_t i = first; i < end; ++i)
-        DrawRecordRows(records_[i], edges_.get(), rowBegin, rowEnd, targets_, reference_, scratch_[thread]);
-    // Stored even when there was nothing to draw, so that a band of an
-    // older epoch counts as caught up with the new, empty one.
-    bands_[band].done.store(published, std::memory_order_release);
-    return first < end;
+        DrawRecordRows(records_[list[i]], edges_.get(), rowBegin, rowEnd, targets_, reference_, scratch_[thread]);
+    state.drawn.store(published, std::memory_order_release);
+    return true;
 }
 
 bool FrameQueue::DrawAvailable(int32_t thread, int32_t firstBand) {
     bool drew = false;
     for (int32_t i = 0; i < kBandCount; ++i) {
         const int32_t band = (firstBand + i) % kBandCount;
-        const uint64_t published = published_.load(std::memory_order_acquire);
-        if (bands_[band].done.load(std::memory_order_acquire) == published) continue;
-        if (bands_[band].busy.exchange(true, std::memory_order_acquire)) continue;
-        drew |= DrawBand(band, thread);
-        bands_[band].busy.store(false, std::memory_order_release);
+        Band& state = bands_[band];
+        if (state.published.load(std::memory_order_acquire) == state.drawn.load(std::memory_order_acquire)) continue;
+        if (state.busy.load(std::memory_order_relaxed) || state.busy.exchange(true, std::memory_order_acquire))
+            continue;
+        const bool drewBand = DrawBand(band, thread);
+        state.busy.store(false, std::memory_order_release);
+        if (!drewBand) continue;
+        drew = true;
+        // Sequentially consistent with the draining caller's announcement
+        // that it sleeps: either it sees this progress or this sees it asleep.
+        progress_.fetch_add(1);
+        if (drainerWaiting_.load()) FutexWake(progress_, 1);
     }
     return drew;
 }
 
 void FrameQueue::HelperLoop(int32_t thread) {
-    // Helpers start at different bands, so that they rarely meet.
-    const int32_t firstBand = thread * kBandCount / kMaxThreads;
-    int32_t spins = 0;
-    while (!stopping_.load(std::memory_order_relaxed)) {
-        if (DrawAvailable(thread, firstBand)) {
-            spins = 0;
-            continue;
-        }
-        if (++spins < kSpinsBeforeSleep) {
+#if defined(__linux__)
+    // Named, so that profilers and the process's task list tell them apart.
+    pthread_setname_np(pthread_self(), "board helper");
+#endif
+    for (;;) {
+        // Read before looking for work, so that a batch handed over while
+        // this helper looks is never slept through.
+        const uint32_t wakes = helperState_[thread].wakes.load();
+        if (stopping_.load()) return;
+        // The active threads share the bands out as their first choices,
+        // so that each draws much the same rows from frame to frame.
+        const int32_t active = activeThreads_.load(std::memory_order_relaxed);
+        if (thread >= active || !DrawAvailable(thread, thread * kBandCount / active)) AwaitWake(thread, wakes);
+    }
+}
+
+void FrameQueue::AwaitWake(int32_t thread, uint32_t wakes) {
+    using Clock = std::chrono::steady_clock;
+    Helper& helper = helperState_[thread];
+    const bool eager = eagerHelpers_.load(std::memory_order_relaxed);
+    const Clock::time_point lookUntil = eager ? Clock::now() + std::chrono::nanoseconds(kEagerLookNanoseconds)
+                                              : Clock::time_point();
+    for (int32_t spins = 0; helper.wakes.load(std::memory_order_acquire) == wakes; ++spins) {
+        if (spins < kSpinsBeforeSleep) {
             Pause();
             continue;
         }
-        std::unique_lock<std::mutex> lock(mutex_);
+        if (eager && Clock::now() < lookUntil) {
+            std::this_thread::yield();
+            continue;
+        }
+        // Sequentially consistent with the caller's look at `asleep`:
+        // either it sees this helper asleep and wakes it, or this sees the
+        // new wake. The kernel checks the word once more.
         sleepers_.fetch_add(1);
-        wake_.wait(lock, [&] {
-            if (stopping_.load()) return true;
-            const uint64_t published = published_.load();
-            for (const Band& band : bands_)
-                if (band.done.load() != published) return true;
-            return false;
-        });
+        helper.asleep.store(true);
+        if (helper.wakes.load() == wakes) FutexWait(helper.wakes, wakes);
+        helper.asleep.store(false);
         sleepers_.fetch_sub(1);
-        spins = 0;
     }
+}
+
+void FrameQueue::SetEager(bool eager) {
+    Drain();
+    eager_ = eager;
+    eagerHelpers_.store(eager, std::memory_order_relaxed);
+}
+
+bool FrameQueue::AllDrawn() const {
+    for (int32_t band = 0; band < kBandCount; ++band)
+        if (bandSize_[band] != 0 &&
+            bands_[band].drawn.load(std::memory_order_acquire) != (epoch_ << 32 | bandSize_[band]))
+            return false;
+    return true;
 }
 
 void FrameQueue::Drain() {
@@ -199,42 +290,41 @@ void FrameQueue::Drain() {
         Restart();
         return;
     }
-    const uint64_t published = epoch_ << 32 | recordCount_;
-    publishedCount_ = recordCount_;
-    FenceStreams();
-    published_.store(published);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        wake_.notify_all();
-    }
-    // Help until every band has drawn every record and no helper is still
-    // inside a band.
+    Publish();
     for (int32_t spins = 0;; ++spins) {
-        DrawAvailable(0, 0);
-        bool finished = true;
-        for (const Band& band : bands_)
-            if (band.done.load(std::memory_order_acquire) != published || band.busy.load(std::memory_order_acquire))
-                finished = false;
-        if (finished) break;
-        if (spins < kSpinsBeforeYield) Pause();
-        else std::this_thread::yield();
+        if (DrawAvailable(0, 0)) {
+            spins = 0;
+            continue;
+        }
+        if (AllDrawn()) break;
+        if (spins < kSpinsBeforeDrainerSleeps) {
+            Pause();
+            continue;
+        }
+        const uint32_t progress = progress_.load();
+        drainerWaiting_.store(1);
+        if (!AllDrawn() && progress_.load() == progress) FutexWait(progress_, progress);
+        drainerWaiting_.store(0);
     }
     Restart();
 }
 
 void FrameQueue::Restart() {
     ++epoch_;
-    recordCount_ = edgeCount_ = publishedCount_ = 0;
-    published_.store(epoch_ << 32);
+    recordCount_ = edgeCount_ = 0;
+    std::memset(bandSize_, 0, sizeof bandSize_);
+    std::memset(publishedSize_, 0, sizeof publishedSize_);
+    std::memset(stagedCount_, 0, sizeof stagedCount_);
+    unpublishedCost_ = 0;
 }
 
 void FrameQueue::Release() {
-    // Whatever helpers may already be drawing must finish first; the rest
-    // is drawn too, which costs one frame's work at most.
     Drain();
     StopHelpers();
+    SetEager(false);
     records_.reset();
     edges_.reset();
+    bandRecords_.reset();
     targets_ = Targets();
 }
 

@@ -178,6 +178,8 @@ bool PreparePolygon(int32_t count, const Vertex* vertices, const RenderState& st
     record.edgeCount = edgeCount;
     record.rowBegin = rowBegin;
     record.rowEnd = rowEnd;
+    record.columnBegin = columnBegin;
+    record.columnEnd = columnEnd;
 
     record.texture = state.texture;
     record.bilinear = state.bilinear;

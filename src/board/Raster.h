@@ -38,6 +38,7 @@ inline uint32_t ColourFromAbgr(uint32_t abgr) {
 struct Targets {
     uint32_t* colour = nullptr;  // kScreenWidth x kScreenHeight, 0x00RRGGBB
     float* depth = nullptr;      // 1/w of the nearest pixel drawn
+    uint16_t* lfb = nullptr;     // the linear frame buffer view, kLfbStridePixels per row
 };
 
 // One edge, top end first, in 1/16 pixel. Active in rows rowBegin..rowEnd-1.
@@ -63,11 +64,13 @@ using SpanFunction = void (*)(const PolygonRecord& polygon, const Targets& targe
 enum class DepthTest : uint8_t { Off, Less, LessOrEqual };
 
 struct alignas(16) PolygonRecord {
-    bool isClear = false;  // a buffer clear instead of a polygon
+    bool isClear = false;    // a buffer clear instead of a polygon
+    bool mergesLfb = false;  // the linear frame buffer's written pixels into the colour buffer instead
     uint32_t clearColour = 0;
     float clearDepth = 0.0f;
 
     int32_t rowBegin = 0, rowEnd = 0;
+    int32_t columnBegin = 0, columnEnd = kScreenWidth;  // bounds of the pixels it may touch
     int32_t firstEdge = 0, edgeCount = 0;
     float originX = 0.0f, originY = 0.0f;
     AttributePlane oow, s, t;         // s and t in 16.16 texels over w
@@ -128,7 +131,12 @@ struct alignas(64) RowScratch {
     int64_t fragments = 0;
 };
 
-// Draws the rows rowBegin..rowEnd-1 of a record (a polygon or a clear). The
+// Copies the pixels of the visible columns of the linear frame buffer view
+// that hold anything but kLfbUntouched into the colour buffer, rows
+// rowBegin..rowEnd-1, and marks them untouched again.
+void MergeLfbRows(const Targets& targets, int32_t rowBegin, int32_t rowEnd);
+
+// Draws the rows rowBegin..rowEnd-1 of a record (a polygon, a clear or a merge). The
 // reference form finds each row's span by direct division and fills it with
 // ReferenceSpan; both forms give the same pixels.
 void DrawRecordRows(const PolygonRecord& record, const EdgeRecord* edges, int32_t rowBegin, int32_t rowEnd,

@@ -4,6 +4,8 @@
 // view's scope (solids and their vertices, entities, or faces).
 #include "view/EditCommands.h"
 
+#include <strings.h>
+
 #include <cmath>
 
 #include "document/Entity.h"
@@ -12,6 +14,8 @@
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
 #include "platform/Config.h"
+#include "texture/MapWadLookup.h"
+#include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -47,12 +51,22 @@ void RotateAbout(ViewKind kind, const Vec3& c, float cosA, float sinA, Vertex& v
     }
 }
 
-// The texture Apply Texture hands out: the browser's pick, else the default
-// texture of the browser's library, so that no face is ever left without one.
-Texture* TextureToApply() {
+// The texture Apply Texture hands out for the browser's pick (the default
+// texture when nothing is picked, so that no face is ever left without one).
+// The browser holds thumbnails, shrunk to its cells and stored upside down
+// for its blit; a face gets the map's own texture of that name instead, as
+// the views and the preview show it after the map is saved and opened again.
+// A name the map's textures and WAD do not hold keeps the browser's record.
+Texture* TextureToApply(const Map& map) {
     TextureWindow& browser = GlobalTextureWindow();
-    if (browser.selected) return browser.selected;
-    return browser.library.FindTexture(kDefaultTextureName);
+    Texture* picked = browser.selected ? browser.selected : browser.library.FindTexture(kDefaultTextureName);
+    if (!picked) return nullptr;
+    TextureLibrary& textures = GlobalTextureLibrary();
+    Texture* fallback = textures.FindTexture(kDefaultTextureName);
+    if (strcasecmp(picked->name, kDefaultTextureName) == 0) return fallback ? fallback : picked;
+    Texture* own = textures.FindTexture(picked->name);
+    if (!own) own = textures.LoadWadTexture(FindMapWad(map.wadName, map.name).c_str(), picked->name);
+    return own && own != fallback ? own : picked;
 }
 
 }  // namespace
@@ -198,15 +212,16 @@ void ApplyTexture(WindowHandle window) {
     if (!FindTarget(window, map, view)) return;
     EditScope edit(*map);
     // Texture coordinates follow at each solid's next Update.
-    Texture* texture = TextureToApply();
     if (view->scope == Scope::Brushes) {
         if (!map->objectSelection) return;
+        Texture* texture = TextureToApply(*map);
         for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
             MapObject* object = node->object;
             for (int32_t i = 0; i < object->faceCount; ++i) object->faces[i].texture = texture;
         }
     } else if (view->scope == Scope::Faces) {
         if (!map->faceSelection) return;
+        Texture* texture = TextureToApply(*map);
         for (FaceSelectionNode* node = map->faceSelection; node; node = node->next) node->face->texture = texture;
     }
     RedrawViews(*map);

@@ -1,16 +1,22 @@
 // What a frame shows: the map's objects, entities, face centres, object
 // centres and selected vertices for the view's scope and render mode.
+#include <cstring>
+
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
+#include "view/FillList.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
 
 namespace {
 
-// One face polygon at a time is built here; drawing runs on one thread.
+// One face polygon at a time is built here, and one filled frame at a time
+// recorded: frames are walked on one thread (their fills are drawn on
+// several).
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
+raster::FillList gFrameFills;
 
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
@@ -37,20 +43,25 @@ void DrawFaceOutline(const MapObject* object, const Face& face, const RasterTarg
 }
 
 void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* view, const RasterTarget& target) {
-    const int32_t count = BuildFacePolygon(object, face, true);
-    if (count <= 0) return;
+    // The corners are copied only for a face that is filled: one with every
+    // corner beyond the same side of the frustum, or turned away, is not.
+    const int32_t count = face.vertexCount;
+    if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return;
     uint8_t common = 0xFF;
-    for (int32_t i = 0; i < count; ++i) common &= gScratchPolygon[i].outcode;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = face.indices[i];
+        if (index < 0 || index >= object->vertexCount) return;
+        common &= object->projected[index].outcode;
+    }
     if (common != 0) return;
     // Back faces: the first corner seen from the camera, unrounded.
     const Vertex& first = object->vertices[face.indices[0]];
     const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
-    if (Dot(toCorner, face.normal) < 0.0f) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
+    if (!(Dot(toCorner, face.normal) < 0.0f)) return;
+    if (BuildFacePolygon(object, face, true) == count) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
-}  // namespace
-
-void drawObject(MapObject* object, MapView* view, uint8_t colour) {
+void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!object || !view) return;
     // An object without vertices has nothing to project and is skipped.
     if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
@@ -63,7 +74,6 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     // face and each edge would be rejected by its own outcodes: the whole
     // object is, at once. Its records and markers are still computed.
     const bool visible = common == 0;
-    const RasterTarget target = view->rasterTarget();
     const bool filled = FillsFaces(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
@@ -99,61 +109,82 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
     }
 }
 
-void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
+void DrawEntity(Entity* entity, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!entity || !view) return;
     if (FillsFaces(view->renderMode)) return;
     if (entity->noOrigin || entity->brushEntity) return;
     ViewTransform(view, entity->origin, entity->projected);
-    drawMarker(view->rasterTarget(), entity->projected, colour);
+    drawMarker(target, entity->projected, colour);
 }
 
-void drawFrame(MapView* view) {
+}  // namespace
+
+void drawObject(MapObject* object, MapView* view, uint8_t colour) {
+    if (view) DrawObject(object, view, view->rasterTarget(), colour);
+}
+
+void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
+    if (view) DrawEntity(entity, view, view->rasterTarget(), colour);
+}
+
+namespace {
+
+// The filled modes record their fills while the map is walked; the frame
+// threads draw (and first clear, when asked) them band by band meanwhile.
+void DrawFrame(MapView* view, bool clear) {
     if (!view) return;
     Map* map = view->map;
+    RasterTarget target = view->rasterTarget();
+    if (FillsFaces(view->renderMode) && target.frame && target.depth) {
+        target.fills = &gFrameFills;
+        gFrameFills.begin(target, clear);
+    } else if (clear && target.frame) {
+        std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
+    }
     if (map) {
         switch (view->scope) {
             case Scope::Brushes:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->selected || object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
                     MapObject* object = node->object;
                     if (!object || object->hidden) continue;
-                    drawObject(object, view, 2);
+                    DrawObject(object, view, target, 2);
                     object->lastView = view;
                 }
                 if (!FillsFaces(view->renderMode)) {
                     for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
                         if (!node->vertex) continue;
                         ViewTransform(view, *node->vertex, node->projected);
-                        drawMarker(view->rasterTarget(), node->projected, 3);
+                        drawMarker(target, node->projected, 3);
                     }
                 }
                 break;
             case Scope::Entities:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (Entity* entity = map->entities; entity; entity = entity->next) {
                     if (entity->hidden || entity->selected) continue;
-                    drawEntity(entity, view, entity->colour);
+                    DrawEntity(entity, view, target, entity->colour);
                     entity->lastView = view;
                 }
                 for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
                     Entity* entity = node->entity;
                     if (!entity || entity->hidden) continue;
-                    drawEntity(entity, view, 2);
+                    DrawEntity(entity, view, target, 2);
                     entity->lastView = view;
                 }
                 break;
             case Scope::Faces:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    drawObject(object, view, object->colour);
+                    DrawObject(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 break;
@@ -161,6 +192,13 @@ void drawFrame(MapView* view) {
                 break;
         }
     }
+    if (target.fills) target.fills->finish();
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }
+
+}  // namespace
+
+void drawFrame(MapView* view) { DrawFrame(view, false); }
+
+void drawClearedFrame(MapView* view) { DrawFrame(view, true); }

@@ -294,13 +294,9 @@ void MapView::render() {
 }
 
 bool MapView::renderFrame() {
-    if (FillsFaces(renderMode)) {
-        if (!depthBuffer) return false;
-        std::memset(depthBuffer, 0, sizeof(float) * static_cast<size_t>(client.right) * client.bottom);
-    }
+    if (FillsFaces(renderMode) && !depthBuffer) return false;
     if (!frameBuffer) return false;
-    std::memset(frameBuffer, 0, static_cast<size_t>(client.right) * client.bottom);
-    drawFrame(this);
+    drawClearedFrame(this);
     return true;
 }
 

@@ -112,6 +112,9 @@ void ViewTransform(const MapView* view, const Vec3& point, ProjectedVertex& reco
 
 // Frame drawing (FrameRenderer.cpp)
 void drawFrame(MapView* view);
+// Clears the frame (to index 0, and the filled modes' depth buffer to 0) and
+// draws it; the filled modes clear band by band on the frame threads.
+void drawClearedFrame(MapView* view);
 void drawObject(MapObject* object, MapView* view, uint8_t colour);
 void drawEntity(Entity* entity, MapView* view, uint8_t colour);
 

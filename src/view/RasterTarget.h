@@ -11,6 +11,9 @@
 #include "view/RenderModes.h"
 
 struct Texture;
+namespace raster {
+class FillList;
+}
 
 // A frame of width x height palette indices, rows bottom-up: screen row y
 // (0 at the top) is buffer row height - 1 - y. The filled modes also have a
@@ -21,6 +24,10 @@ struct RasterTarget {
     uint8_t* frame = nullptr;
     float* depth = nullptr;
     RenderMode mode = RenderMode::Wireframe;
+    // When set (filled modes only), fills and markers are recorded here in
+    // order and drawn when the list is (view/FillList.h); lines are always
+    // drawn at once.
+    raster::FillList* fills = nullptr;
 };
 
 // The perspective outcode of a camera-space point (0 = inside the frustum).

@@ -1,5 +1,6 @@
 // The rasterizer's entry for polygons: edges by render mode, or a frustum
 // clip and a fill; and the five-pixel markers.
+#include "view/FillList.h"
 #include "view/RasterizerInternal.h"
 
 namespace raster {
@@ -43,7 +44,9 @@ void drawPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
     ProjectedVertex* filled = polygon;
     const int32_t filledCount = raster::ClipPolygonToFrustum(target, polygon, count, filled);
     if (filledCount <= 0) return;
-    if (mode->faces == FaceDrawing::FlatFill)
+    if (target.fills)
+        target.fills->addPolygon(filled, filledCount, texture, mode->faces == FaceDrawing::TextureFill);
+    else if (mode->faces == FaceDrawing::FlatFill)
         fillSolid(target, filled, filledCount, texture);
     else
         fillTextured(target, filled, filledCount, texture);
@@ -56,6 +59,10 @@ void drawMarker(const RasterTarget& target, const ProjectedVertex& record, uint8
     const int32_t x = raster::TruncToInt(record.screenX);
     const int32_t y = raster::TruncToInt(record.screenY);
     if (x < 1 || x >= width - 1 || y < 1 || y >= height - 1) return;
+    if (target.fills) {
+        target.fills->addMarker(x, y, colour);
+        return;
+    }
     uint8_t* frame = target.frame;
     frame[raster::PixelIndex(width, height, x, y)] = colour;
     frame[raster::PixelIndex(width, height, x - 1, y)] = colour;

@@ -1,6 +1,8 @@
 // Scan conversion of clipped, projected polygons into the frame: the edge
-// walk with its top-left rule, and the flat and perspective-correct spans
-// against the depth buffer.
+// walk with its top-left rule (over the whole polygon or a band of its
+// rows), and the flat and perspective-correct spans against the depth
+// buffer, which the fast path leaves out when they lie wholly behind it.
+#include <atomic>
 #include <cmath>
 
 #include "texture/TextureLibrary.h"
@@ -14,7 +16,6 @@ namespace {
 struct SpanTarget {
     uint8_t* frame = nullptr;  // the row's first pixel
     float* depth = nullptr;    // the row's first depth value
-    int32_t row = 0;           // index of the row's first pixel
     int32_t xl = 0, xr = 0;
     int32_t width = 0;         // frame width, for clamping
     float inverseDepth = 0.0f, inverseDepthRight = 0.0f;
@@ -51,30 +52,51 @@ struct Edge {
     }
 };
 
+// Steps both edges over `rows` rows that are not drawn: the same additions
+// as `rows` calls of step(), with the columns rounded only after the last.
+void SkipRows(Edge& left, Edge& right, int32_t rows) {
+    if (rows <= 0) return;
+    // In locals, so that the eight sums stay in registers.
+    float lx = left.x, ld = left.inverseDepth, ls = left.s, lt = left.t;
+    float rx = right.x, rd = right.inverseDepth, rs = right.s, rt = right.t;
+    for (int32_t i = 0; i < rows; ++i) {
+        lx += left.xStep;
+        ld += left.inverseDepthStep;
+        ls += left.sStep;
+        lt += left.tStep;
+        rx += right.xStep;
+        rd += right.inverseDepthStep;
+        rs += right.sStep;
+        rt += right.tStep;
+    }
+    left.x = lx, left.inverseDepth = ld, left.s = ls, left.t = lt;
+    right.x = rx, right.inverseDepth = rd, right.s = rs, right.t = rt;
+    left.column = RoundToNearestInt(lx);
+    right.column = RoundToNearestInt(rx);
+}
+
 // Sets the edge from corner `from` to corner `to`.
-void SetEdge(Edge& edge, const ProjectedVertex* corners, int32_t from, int32_t to) {
-    const ProjectedVertex& a = corners[from];
-    const ProjectedVertex& b = corners[to];
-    const float dy = b.screenY - a.screenY;
+void SetEdge(Edge& edge, const FillCorner* corners, int32_t from, int32_t to) {
+    const FillCorner& a = corners[from];
+    const FillCorner& b = corners[to];
+    const float dy = b.y - a.y;
     edge.end = to;
-    edge.endY = static_cast<int32_t>(b.screenY);
-    edge.x = a.screenX;
-    edge.column = TruncToInt(a.screenX);
-    edge.xStep = (b.screenX - a.screenX) / dy;
+    edge.endY = b.row;
+    edge.x = a.x;
+    edge.column = TruncToInt(a.x);
+    edge.xStep = (b.x - a.x) / dy;
     edge.inverseDepth = a.inverseDepth;
     edge.inverseDepthStep = (b.inverseDepth - a.inverseDepth) / dy;
-    const float as = a.s * a.inverseDepth, bs = b.s * b.inverseDepth;
-    const float at = a.t * a.inverseDepth, bt = b.t * b.inverseDepth;
-    edge.s = as;
-    edge.sStep = (bs - as) / dy;
-    edge.t = at;
-    edge.tStep = (bt - at) / dy;
+    edge.s = a.s;
+    edge.sStep = (b.s - a.s) / dy;
+    edge.t = a.t;
+    edge.tStep = (b.t - a.t) / dy;
 }
 
 // Steps an edge from its end corner through the corner list (backward for
 // the left edge, forward for the right one) until a corner below row y.
 // False when the budget runs out first.
-bool NextEdge(Edge& edge, const ProjectedVertex* corners, int32_t count, int32_t y, int32_t& budget, int direction) {
+bool NextEdge(Edge& edge, const FillCorner* corners, int32_t count, int32_t y, int32_t& budget, int direction) {
     int32_t reached = edge.end;
     int32_t left = reached;
     while (budget > 0) {
@@ -83,9 +105,9 @@ bool NextEdge(Edge& edge, const ProjectedVertex* corners, int32_t count, int32_t
         if (reached < 0) reached = count - 1;
         if (reached >= count) reached = 0;
         --budget;
-        if (static_cast<int32_t>(corners[reached].screenY) > y) break;
+        if (corners[reached].row > y) break;
     }
-    if (static_cast<int32_t>(corners[reached].screenY) <= y) return false;
+    if (corners[reached].row <= y) return false;
     SetEdge(edge, corners, left, reached);
     return true;
 }
@@ -105,6 +127,11 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
     return last > first;
 }
 
+// The inverse depth's change from one pixel of a span to the next.
+inline float InverseDepthStep(const SpanTarget& span) {
+    return (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+}
+
 // The spans: one row, pixel by pixel from the left edge's values, against
 // the depth buffer; equal depth lets the later polygon win. They stay out of
 // line: inlined into the edge walk they made textured frames slower
@@ -112,7 +139,7 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
 
 [[gnu::noinline]] void SolidSpan(const SpanTarget& span) {
     float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / static_cast<float>(span.xr - span.xl));
+    const float step = InverseDepthStep(span);
     int32_t first, last;
     if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
     uint8_t* frame = span.frame;
@@ -130,7 +157,7 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
 [[gnu::noinline]] void TexturedSpan(const SpanTarget& span) {
     const float pixels = static_cast<float>(span.xr - span.xl);
     float inverseDepth = span.inverseDepth;
-    const float step = (span.inverseDepthRight - span.inverseDepth) * (1.0f / pixels);
+    const float step = InverseDepthStep(span);
     float s = span.s, t = span.t;
     const float sStep = (span.sRight - span.s) / pixels;
     const float tStep = (span.tRight - span.t) / pixels;
@@ -162,27 +189,28 @@ bool ClampSpan(const SpanTarget& span, int32_t& first, int32_t& last, Step&& ste
     }
 }
 
+std::atomic<bool> gReferenceSpans{false};
+
+// A span wholly behind the depth buffer's contents changes nothing: the
+// fast path leaves it out. The bound holds for the very steps the span loops
+// take.
+bool Hidden(const SpanTarget& span) {
+    const int32_t first = span.xl < 0 ? 0 : span.xl;
+    const int32_t last = span.xr > span.width ? span.width : span.xr;
+    return SpanHidden(span.depth, span.xl, first, last, span.inverseDepth, InverseDepthStep(span));
+}
+
 template <bool kTextured>
-void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t count, const Texture* texture) {
-    if (!corners || count <= 0 || !texture || !texture->pixels) return;
-    if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return;
-    if (!target.frame || !target.depth) return;
+void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
+              const Texture* texture, int32_t rowBegin, int32_t rowEnd) {
     const int32_t width = target.width;
     const int32_t height = target.height;
-
-    int32_t top = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        ProjectedVertex& corner = corners[i];
-        corner.screenY = std::floor(corner.screenY + 0.5f);
-        corner.screenX = std::floor(corner.screenX + 0.5f);
-        if (!(std::fabs(corner.screenX) <= kFillReach && std::fabs(corner.screenY) <= kFillReach)) return;
-        if (corner.screenY < corners[top].screenY) top = i;
-    }
-
     SpanTarget span;
     span.texture = texture;
     span.colour = texture->pixels[0];
-    int32_t y = static_cast<int32_t>(corners[top].screenY);
+    span.width = width;
+    const bool skipHidden = !gReferenceSpans.load(std::memory_order_relaxed);
+    int32_t y = corners[top].row;
     Edge left, right;
     left.end = right.end = top;
     left.endY = right.endY = y - 1;
@@ -191,28 +219,36 @@ void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t c
         if (left.endY <= y && !NextEdge(left, corners, count, y, budget, -1)) return;
         if (right.endY <= y && !NextEdge(right, corners, count, y, budget, +1)) return;
         const int32_t stop = left.endY < right.endY ? left.endY : right.endY;
+        // Rows above the frame (or the band) are stepped through one by one,
+        // so that the rows drawn get the very values of a walk over the whole
+        // polygon.
+        if (y < rowBegin) {
+            const int32_t skipped = (stop < rowBegin ? stop : rowBegin) - y;
+            SkipRows(left, right, skipped);
+            y += skipped > 0 ? skipped : 0;
+        }
         for (; y < stop; ++y) {
-            if (y >= height) return;
-            // Rows above the frame are stepped through one by one, so that
-            // the rows inside get the very values of an unclipped walk.
-            int32_t xl = left.column, xr = right.column;
-            if (y >= 0 && xr - xl > 0) {
-                span.row = PixelIndex(width, height, 0, y);
-                span.frame = target.frame + span.row;
-                span.depth = target.depth + span.row;
+            if (y >= rowEnd) return;
+            const int32_t xl = left.column, xr = right.column;
+            if (xr - xl > 0) {
+                const int32_t row = PixelIndex(width, height, 0, y);
+                span.frame = target.frame + row;
+                span.depth = target.depth + row;
                 span.xl = xl;
                 span.xr = xr;
-                span.width = width;
                 span.inverseDepth = left.inverseDepth;
                 span.inverseDepthRight = right.inverseDepth;
                 span.s = left.s;
                 span.sRight = right.s;
                 span.t = left.t;
                 span.tRight = right.t;
-                if (kTextured)
+                if (skipHidden && Hidden(span)) {
+                    // Nothing of it shows.
+                } else if (kTextured) {
                     TexturedSpan(span);
-                else
+                } else {
                     SolidSpan(span);
+                }
             }
             left.step();
             right.step();
@@ -220,7 +256,50 @@ void FillPolygon(const RasterTarget& target, ProjectedVertex* corners, int32_t c
     }
 }
 
+template <bool kTextured>
+void FillPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+    FillCorner corners[kPolygonCapacity];
+    if (count > kPolygonCapacity) return;
+    int32_t top = 0;
+    if (!PrepareFill(target, polygon, count, texture, corners, top)) return;
+    WalkRows<kTextured>(target, corners, count, top, texture, 0, target.height);
+}
+
 }  // namespace
+
+bool PrepareFill(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+                 FillCorner* corners, int32_t& top) {
+    if (!polygon || count <= 0 || !texture || !texture->pixels) return false;
+    if (!AcceptedTextureWidth(texture->width) || texture->height < 1) return false;
+    if (!target.frame || !target.depth) return false;
+    top = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ProjectedVertex& corner = polygon[i];
+        corner.screenY = std::floor(corner.screenY + 0.5f);
+        corner.screenX = std::floor(corner.screenX + 0.5f);
+        if (!(std::fabs(corner.screenX) <= kFillReach && std::fabs(corner.screenY) <= kFillReach)) return false;
+        if (corner.screenY < polygon[top].screenY) top = i;
+        FillCorner& out = corners[i];
+        out.x = corner.screenX;
+        out.y = corner.screenY;
+        out.row = static_cast<int32_t>(corner.screenY);
+        out.inverseDepth = corner.inverseDepth;
+        out.s = corner.s * corner.inverseDepth;
+        out.t = corner.t * corner.inverseDepth;
+    }
+    return true;
+}
+
+void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
+              const Texture* texture, bool textured, int32_t rowBegin, int32_t rowEnd) {
+    if (textured)
+        WalkRows<true>(target, corners, count, top, texture, rowBegin, rowEnd);
+    else
+        WalkRows<false>(target, corners, count, top, texture, rowBegin, rowEnd);
+}
+
+void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }
+
 }  // namespace raster
 
 void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {

@@ -197,7 +197,9 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"info", "a.vsp", "b.vsp"},
         {"import", "in.map"},
         {"import", "in.vsp", "out.vsp"},
+        {"import", "in.map", "out.map"},  // a .vsp file under a Quake map's name
         {"export", "in.vsp"},
+        {"export", "in.map", "out.vsp"},  // Quake text under a .vsp name
         {"bsp"},
         {"render"},
         {"render", "in.vsp"},

@@ -423,6 +423,42 @@ TEST_F(ShellTest, SaveOfAMapNamedMapAsksTheSaveMapChooser) {
     EXPECT_EQ(headless::ChooserRequests().size(), 2u);
 }
 
+// The Save Map chooser answered with a Quake map's name (the imported file
+// itself, say) writes nothing there: the .map text is never replaced by the
+// editor's binary file, and the commands that wanted the save stop. Export
+// to a .vsp name likewise.
+TEST_F(ShellTest, SaveToAQuakeMapNameAndExportToAVspNameRefuseAndKeepTheFile) {
+    OpenMainWindow();
+    const std::string name = Path("imported.map");
+    const std::string text = "{\n\"classname\" \"worldspawn\"\n}\n";
+    std::ofstream(name) << text;
+    App().currentMap = new Map(name.c_str());
+    for (const char* chosen : {"imported.map", "OTHER.MAP"}) {
+        headless::QueueChooserAnswer(Path(chosen));
+        EXPECT_FALSE(SaveCurrentMap());
+    }
+    headless::QueueChooserAnswer(name);
+    Command(CmdSaveAs);
+    EXPECT_EQ(testsupport::ReadWholeFile(name), text);
+    EXPECT_FALSE(FileExists(Path("OTHER.MAP")));
+    ASSERT_EQ(headless::MessageBoxes().size(), 3u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "SaveMap");
+    EXPECT_EQ(headless::MessageBoxes()[0].text, kSaveAsQuakeMapText);
+    // A .vsp name is saved as before.
+    headless::QueueChooserAnswer(Path("imported.vsp"));
+    EXPECT_TRUE(SaveCurrentMap());
+    const std::string saved = testsupport::ReadWholeFile(Path("imported.vsp"));
+    EXPECT_FALSE(saved.empty());
+
+    // Export, the other way round, leaves a .vsp file alone.
+    headless::QueueChooserAnswer(Path("imported.vsp"));
+    Command(CmdExport);
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("imported.vsp")), saved);
+    ASSERT_EQ(headless::MessageBoxes().size(), 4u);
+    EXPECT_EQ(headless::MessageBoxes()[3].caption, "ExportMap");
+    EXPECT_EQ(headless::MessageBoxes()[3].text, kExportAsVspText);
+}
+
 TEST_F(ShellTest, SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
     OpenMainWindow();
     const std::string original = Path("original.vsp");

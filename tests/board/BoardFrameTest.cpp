@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BoardTestSupport.h"
@@ -120,6 +121,52 @@ TEST(BoardFrame, LinearFrameBufferWritesGoOverPolygonsDrawnBeforeTheBracket) {
     EXPECT_EQ(BackPixel(b, 2, 2), 0xFFFFFFu);
     EXPECT_EQ(BackPixel(b, 3, 2), 0x000000u);
     EXPECT_EQ(BackPixel(b, 4, 2), 0xFFFFFFu);
+}
+
+TEST(BoardFrame, LinearFrameBufferBracketsKeepTheirPlaceAmongPolygons) {
+    // Paced and eager, with one thread and with helpers: a bracket goes over
+    // what was drawn before it and under what is drawn after it, two
+    // brackets in a row both show, and a swap inside a bracket shows it.
+    for (const bool eager : {false, true})
+        for (const int32_t threads : {1, 4}) {
+            board::Board b;
+            b.SetThreadCount(threads);
+            OpenBoard(b);
+            if (eager) b.BufferSwap(0);
+            // Both textures downloaded first: a download draws what is queued.
+            const std::vector<uint8_t> red = {2};
+            LoadTexture(b, 1, 1, red, 64);
+            LoadTexture(b, 1, 1, {1}, 0);
+            b.BufferClear(0, 0, 0xFFFF);
+            DrawRect(b, 0, 0, 640, 480, 0, 0, 0, 0);  // white, enough work to be handed over at once
+            b.LfbBegin();
+            uint16_t* lfb = b.LfbGetWritePtr(board::kBufferBackBuffer);
+            lfb[2 * 1024 + 2] = 0;  // black
+            lfb[2 * 1024 + 6] = 0;
+            b.LfbEnd();
+            b.TexSource(board::kTmu0, 64, board::kMipMapLevelMaskBoth, TextureInfoFor(1, 1, red.data()));
+            DrawRect(b, 5, 0, 640, 8, 0, 0, 0, 0);  // red over the second black pixel
+            b.LfbBegin();
+            lfb[2 * 1024 + 7] = 0x03E0;  // green over the red
+            b.LfbEnd();
+            b.LfbBegin();
+            lfb[2 * 1024 + 8] = 0x001F;  // blue
+            b.LfbEnd();
+            b.LfbBegin();
+            lfb[2 * 1024 + 9] = 0x7C00;  // red, shown by the swap inside the bracket
+            b.BufferSwap(0);
+            b.LfbEnd();
+            const uint32_t* front = b.FrontBuffer();
+            const std::string where = "eager " + std::to_string(eager) + ", " + std::to_string(threads) + " threads";
+            EXPECT_EQ(front[2 * 640 + 2], 0x000000u) << where;
+            EXPECT_EQ(front[2 * 640 + 6], 0xFF0000u) << where;
+            EXPECT_EQ(front[2 * 640 + 7], 0x00FF00u) << where;
+            EXPECT_EQ(front[2 * 640 + 8], 0x0000FFu) << where;
+            EXPECT_EQ(front[2 * 640 + 9], 0xFF0000u) << where;
+            EXPECT_EQ(front[2 * 640 + 10], 0xFF0000u) << where;
+            EXPECT_EQ(front[2 * 640 + 3], 0xFFFFFFu) << where;
+            EXPECT_EQ(front[300 * 640 + 300], 0xFFFFFFu) << where;
+        }
 }
 
 TEST(BoardFrame, OnlyTheBackBufferOfAnOpenBoardHasAWritePointer) {

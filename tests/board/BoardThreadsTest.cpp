@@ -102,11 +102,14 @@ void DrawRandomScene(board::Board& b) {
     }
 }
 
-std::vector<uint32_t> RandomFrame(int32_t threads, bool reference) {
+// Eager: after a swap that waited for no retrace, so that the helpers take
+// batches while the scene is still being submitted.
+std::vector<uint32_t> RandomFrame(int32_t threads, bool reference, bool eager = false) {
     board::Board b;
     b.SetThreadCount(threads);
     b.SetReferenceRasterizer(reference);
     OpenBoard(b);
+    if (eager) b.BufferSwap(0);
     DrawRandomScene(b);
     return BackFrame(b);
 }
@@ -118,6 +121,8 @@ TEST(BoardThreads, FastRoutinesAndEveryThreadCountGiveTheReferencePicture) {
     EXPECT_EQ(FirstDifference(RandomFrame(4, false), reference), "") << "4 threads";
     EXPECT_EQ(FirstDifference(RandomFrame(8, false), reference), "") << "8 threads";
     EXPECT_EQ(FirstDifference(RandomFrame(3, true), reference), "") << "3 threads, reference";
+    EXPECT_EQ(FirstDifference(RandomFrame(2, false, true), reference), "") << "2 threads, eager";
+    EXPECT_EQ(FirstDifference(RandomFrame(8, false, true), reference), "") << "8 threads, eager";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The record queue on its own: every band draws every record, in order,
-// with any number of threads, and idle helpers go to sleep instead of
-// spinning once everything is drawn.
+// with any number of threads, paced or eager, and idle helpers go to sleep
+// instead of spinning once everything is drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,9 +32,11 @@ void QueueRowClears(board::FrameQueue& queue, uint32_t count) {
 }
 
 TEST(FrameQueue, EveryBandDrawsEveryRecordInOrder) {
+    for (const bool eager : {false, true})
     for (int32_t threads : {1, 2, 8}) {
         board::FrameQueue queue;
         queue.SetThreadCount(threads);
+        queue.SetEager(eager);
         Frame frame;
         queue.SetTargets(frame.targets());
         // Within one batch, over several, and more records than the queue
@@ -47,28 +49,63 @@ TEST(FrameQueue, EveryBandDrawsEveryRecordInOrder) {
                 while (last + board::kScreenHeight <= count) last += board::kScreenHeight;
                 if (last == 0 || last > count) continue;  // not reached this time
                 const size_t pixel = static_cast<size_t>(row) * board::kScreenWidth + row % board::kScreenWidth;
-                ASSERT_EQ(frame.colour[pixel], last) << threads << " threads, " << count << " records, row " << row;
+                ASSERT_EQ(frame.colour[pixel], last)
+                    << threads << " threads, eager " << eager << ", " << count << " records, row " << row;
                 ASSERT_EQ(frame.depth[pixel], static_cast<float>(last));
             }
         }
     }
 }
 
-TEST(FrameQueue, IdleHelpersSleep) {
+// Waits up to two seconds for `count` helpers to be asleep.
+bool HelpersFallAsleep(const board::FrameQueue& queue, int32_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (queue.sleepingHelpers() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return queue.sleepingHelpers() == count;
+}
+
+TEST(FrameQueue, IdleHelpersSleepPacedOrEager) {
+    for (const bool eager : {false, true}) {
+        board::FrameQueue queue;
+        queue.SetThreadCount(4);
+        queue.SetEager(eager);
+        Frame frame;
+        queue.SetTargets(frame.targets());
+        QueueRowClears(queue, 40);
+        queue.Drain();
+        EXPECT_TRUE(HelpersFallAsleep(queue, 3)) << "eager " << eager;
+        // And they wake for the next frame.
+        QueueRowClears(queue, 6000);
+        queue.Drain();
+        EXPECT_EQ(frame.colour[40 * board::kScreenWidth + 7], 5800u);
+        EXPECT_TRUE(HelpersFallAsleep(queue, 3)) << "eager " << eager;
+    }
+}
+
+TEST(FrameQueue, PacedFramesWakeHelpersOnlyForWorkWorthIt) {
     board::FrameQueue queue;
-    queue.SetThreadCount(4);
+    queue.SetThreadCount(8);
     Frame frame;
     queue.SetTargets(frame.targets());
+    ASSERT_TRUE(HelpersFallAsleep(queue, 7));
+    // A few rows are drawn by the caller alone.
     QueueRowClears(queue, 40);
     queue.Drain();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (queue.sleepingHelpers() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(queue.sleepingHelpers(), 3);
-    // And they wake for the next frame.
-    QueueRowClears(queue, 40);
+    EXPECT_EQ(queue.helperWakeCount(), 0);
+    // Screen-sized polygons' worth of work brings helpers in, not more than there are.
+    for (int32_t i = 0; i < 64; ++i) {
+        board::PolygonRecord& record = queue.NextRecord();
+        record.isClear = true;  // drawn as a clear, counted as work of its bounds
+        record.rowBegin = 0;
+        record.rowEnd = board::kScreenHeight;
+        record.clearColour = static_cast<uint32_t>(i);
+        queue.Commit();
+    }
     queue.Drain();
-    EXPECT_EQ(frame.colour[40 * board::kScreenWidth + 7], 40u);
+    EXPECT_GT(queue.helperWakeCount(), 0);
+    EXPECT_LE(queue.helperWakeCount(), 7);
+    EXPECT_EQ(frame.colour[123], 63u);
 }
 
 }  // namespace

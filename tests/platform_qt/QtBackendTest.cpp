@@ -158,15 +158,23 @@ TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {
                                   0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF};
     PresentScaledRgb(window, picture, 4, 3, 4);
     Drain();
-    const QImage shown = qt_test::ClientWidget(window)->grab().toImage();
-    ASSERT_EQ(shown.width(), 400);
-    auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFFu; };
-    EXPECT_EQ(rgb(10, 100), 0u) << "a bar";
-    EXPECT_EQ(rgb(390, 100), 0u) << "a bar";
-    EXPECT_EQ(rgb(100, 100), 0xFF0000u);
-    EXPECT_EQ(rgb(300, 100), 0x0000FFu);
-    const uint32_t middle = rgb(200, 100);
-    EXPECT_TRUE(middle != 0xFF0000u && middle != 0x0000FFu) << "smoothly scaled: blended at the edge";
+    // Painted through a pixmap (a grab) and straight into an image, as into
+    // the window's backing image: the same picture.
+    QImage direct(400, 200, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    qt_test::ClientWidget(window)->render(&direct);
+    for (const QImage& shown : {qt_test::ClientWidget(window)->grab().toImage(), direct}) {
+        ASSERT_EQ(shown.width(), 400);
+        auto rgb = [&shown](int x, int y) { return shown.pixel(x, y) & 0xFFFFFFu; };
+        EXPECT_EQ(rgb(10, 100), 0u) << "a bar";
+        EXPECT_EQ(rgb(390, 100), 0u) << "a bar";
+        EXPECT_EQ(rgb(100, 100), 0xFF0000u);
+        EXPECT_EQ(rgb(300, 100), 0x0000FFu);
+        EXPECT_EQ(rgb(67, 0), 0xFF0000u) << "the picture's first column";
+        EXPECT_EQ(rgb(332, 199), 0x0000FFu) << "the picture's last column";
+        const uint32_t middle = rgb(200, 100);
+        EXPECT_TRUE(middle != 0xFF0000u && middle != 0x0000FFu) << "smoothly scaled: blended at the edge";
+    }
 }
 
 TEST_F(QtBackendTest, FullScreenWindowsAreFramelessAndCoverTheScreen) {
@@ -402,6 +410,54 @@ TEST_F(QtBackendTest, ModalDialogRunsUntilItsProcedureEndsIt) {
     std::vector<int32_t> expected = {2, 1};
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(QtBackendTest, EscapeOnTheFocusedButtonCancelsTheDialog) {
+    // The key goes to the button that has the focus and climbs through the
+    // dialog's face to the dialog, which makes it Command 2, as a modal box
+    // and a modeless one each expect.
+    WindowHandle main = Make(nullptr);
+    Drain();
+    DialogDesc desc;
+    desc.caption = "About";
+    desc.width = 120;
+    desc.height = 60;
+    desc.centred = true;
+    desc.owner = main;
+    desc.controls = {{ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}};
+    std::vector<int32_t> commands;
+    auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
+        if (message.type == MessageType::Command) {
+            commands.push_back(message.param);
+            EndModalDialog(dialog, message.param);
+            return 0;
+        }
+        return DefaultWindowProc(dialog, message);
+    };
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* ok = dialog->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        QTest::keyClick(ok, Qt::Key_Escape);
+        // Should the key be lost, OK ends the dialog so that the test does not hang.
+        if (QApplication::activeModalWidget() == dialog) ok->click();
+    });
+    EXPECT_EQ(RunModalDialog(desc, proc), 2);
+    EXPECT_EQ(commands, std::vector<int32_t>{2});
+
+    WindowHandle modeless = CreateModelessDialog(desc, [&commands](WindowHandle dialog, const Message& message) {
+        if (message.type == MessageType::Command) commands.push_back(message.param);
+        return DefaultWindowProc(dialog, message);
+    });
+    created.push_back(modeless);
+    Drain();
+    commands.clear();
+    auto* ok = qt_test::TopWidget(modeless)->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    QTest::keyClick(ok, Qt::Key_Escape);
+    Drain();
+    EXPECT_EQ(commands, std::vector<int32_t>{2});
 }
 
 TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {

@@ -433,6 +433,47 @@ TEST_F(EditCommandsTest, ApplyTextureInEachScope) {
     map->DeleteAllObjects();  // before `picked` goes
 }
 
+TEST_F(EditCommandsTest, ApplyTextureGivesTheMapTheTextureItselfNotTheBrowsersThumbnail) {
+    // The browser's records are thumbnails (64 x 64, upside down); the map's
+    // textures hold the texture itself, under any case of its name.
+    auto* full = new Texture;  // the library owns it from here on
+    std::strcpy(full->name, "QA_APPLIED_WALL");
+    full->width = full->height = full->sourceWidth = full->sourceHeight = 128;
+    full->fromWad = 1;
+    GlobalTextureLibrary().AddTexture(full);
+    Texture thumbnail;
+    std::strcpy(thumbnail.name, "qa_applied_wall");
+    thumbnail.width = thumbnail.height = 64;
+    thumbnail.sourceWidth = thumbnail.sourceHeight = 128;
+    thumbnail.fromWad = 1;
+    Texture elsewhere;  // a name neither the map's textures nor its WAD hold
+    std::strcpy(elsewhere.name, "qa_only_in_the_browser");
+    elsewhere.width = elsewhere.height = 64;
+    elsewhere.fromWad = 1;
+
+    MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
+    MapView* faces = OpenView(ViewKind::Top, Scope::Faces);
+    MapObject* cube = AddCube({0, 0, 0});
+    map->SelectObject(cube);
+    GlobalTextureWindow().selected = &thumbnail;
+    ApplyTexture(brushes->window);
+    for (int i = 0; i < cube->faceCount; ++i) EXPECT_EQ(cube->faces[i].texture, full);
+
+    map->SelectFace(&cube->faces[1]);
+    GlobalTextureWindow().selected = &elsewhere;
+    ApplyTexture(faces->window);
+    EXPECT_EQ(cube->faces[1].texture, &elsewhere);  // still that name, as picked
+    EXPECT_EQ(cube->faces[0].texture, full);
+
+    // The browser's own default texture gives the map's default texture.
+    GlobalTextureWindow().selected = GlobalTextureWindow().library.FindTexture(kDefaultTextureName);
+    ApplyTexture(faces->window);
+    EXPECT_EQ(cube->faces[1].texture, GlobalTextureLibrary().FindTexture(kDefaultTextureName));
+    map->ClearObjectSelection();
+    map->ClearFaceSelection();
+    map->DeleteAllObjects();  // before the browser's records go
+}
+
 TEST_F(EditCommandsTest, ApplyTextureRedrawsOnceItHasSomethingToTexture) {
     MapView* brushes = OpenView(ViewKind::Top, Scope::Brushes);
     MapView* faces = OpenView(ViewKind::Top, Scope::Faces);

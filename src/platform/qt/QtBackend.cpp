@@ -452,39 +452,6 @@ void QtBackend::DrawText(WindowRecord& window, int32_t x, int32_t y, const std::
     SurfaceChanged(window, ToRect(area));
 }
 
-void QtBackend::PresentPicture(WindowRecord& window, const uint32_t* pixels, int32_t width, int32_t height,
-                               int32_t stride) {
-    QtWindow* native = NativeOf(window);
-    if (!native || !native->client) return;
-    ClientWidget* client = native->client;
-    QImage& picture = client->picture;
-    const bool resized = picture.width() != width || picture.height() != height || !client->showsPicture;
-    if (picture.width() != width || picture.height() != height) picture = QImage(width, height, QImage::Format_RGB32);
-    if (picture.isNull()) return;
-    // RGB32 words carry 0xFF in their top byte; two words are copied and
-    // marked at a time (an odd last column on its own).
-    auto* target = reinterpret_cast<uint32_t*>(picture.bits());
-    const size_t targetStride = static_cast<size_t>(picture.bytesPerLine() / 4);
-    constexpr uint64_t kOpaquePair = 0xFF000000FF000000ull;
-    for (int32_t row = 0; row < height; ++row) {
-        const uint32_t* from = pixels + static_cast<size_t>(row) * static_cast<size_t>(stride);
-        uint32_t* to = target + static_cast<size_t>(row) * targetStride;
-        int32_t x = 0;
-        for (; x + 2 <= width; x += 2) {
-            uint64_t pair;
-            std::memcpy(&pair, from + x, sizeof pair);
-            pair |= kOpaquePair;
-            std::memcpy(to + x, &pair, sizeof pair);
-        }
-        if (x < width) to[x] = from[x] | 0xFF000000u;
-    }
-    client->showsPicture = true;
-    client->ownUpdate = true;
-    // The bars stay as they are: only the picture's own rectangle changes.
-    if (resized) client->update();
-    else client->update(client->PictureRect());
-}
-
 void QtBackend::Beep() { QApplication::beep(); }
 
 bool QtBackend::DeliverPending() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Core.h"
+#include "platform/PictureScale.h"
 
 class QAction;
 class QPainter;
@@ -35,11 +36,15 @@ public:
     QColor background = Qt::black;  // what shows where nothing was drawn
     bool ownUpdate = false;         // the next paint comes from our own drawing
     // A picture shown scaled over the whole area instead of the image
-    // (PresentScaledRgb), once one has been given.
-    QImage picture;
+    // (PresentScaledRgb), once one has been given, as it was given
+    // (0x00RRGGBB rows), and what scales it (QtPicture.cpp).
+    std::vector<uint32_t> picture;
+    int32_t pictureWidth = 0, pictureHeight = 0;
     bool showsPicture = false;
+    PictureScaler scaler;
+    QImage scaled;  // the scaled picture where it is not painted straight into the window
     QRect PictureRect() const;
-    void PaintPicture(QPainter& painter);
+    void PaintPicture(QPaintEvent* event);
 
 protected:
     bool event(QEvent* event) override;

@@ -86,41 +86,13 @@ bool ClientWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-QRect ClientWidget::PictureRect() const {
-    // The largest rectangle of the picture's shape that fits, centred.
-    const int32_t w = width(), h = height();
-    const int64_t pw = picture.width(), ph = picture.height();
-    if (pw <= 0 || ph <= 0) return rect();
-    int32_t targetWidth = w, targetHeight = h;
-    if (int64_t(w) * ph > int64_t(h) * pw) targetWidth = static_cast<int32_t>(int64_t(h) * pw / ph);
-    else targetHeight = static_cast<int32_t>(int64_t(w) * ph / pw);
-    return QRect((w - targetWidth) / 2, (h - targetHeight) / 2, targetWidth, targetHeight);
-}
-
-void ClientWidget::PaintPicture(QPainter& painter) {
-    // The picture in its rectangle, black around it. Scaling is left to the
-    // paint engine's bilinear filter.
-    const int32_t w = width(), h = height();
-    const QRect target = PictureRect();
-    if (target.left() > 0) {
-        painter.fillRect(0, 0, target.left(), h, Qt::black);
-        painter.fillRect(target.right() + 1, 0, w - target.right() - 1, h, Qt::black);
-    }
-    if (target.top() > 0) {
-        painter.fillRect(0, 0, w, target.top(), Qt::black);
-        painter.fillRect(0, target.bottom() + 1, w, h - target.bottom() - 1, Qt::black);
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, picture);
-}
-
 void ClientWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    if (showsPicture && !picture.isNull()) {
-        PaintPicture(painter);
+    if (showsPicture && !picture.empty()) {
+        PaintPicture(event);
         ownUpdate = false;
         return;
     }
+    QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), image, area);
     // Parts the image does not cover (a resize the program has not followed
@@ -139,7 +111,9 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
 
 void ClientWidget::keyPressEvent(QKeyEvent* event) {
     int32_t key = VirtualKeyOf(*event);
-    if (key == 0) {
+    // On a dialog's face Escape belongs to the dialog, which turns it into
+    // Command 2 as the close box does.
+    if (key == 0 || (key == vk::Escape && qobject_cast<QDialog*>(parentWidget()))) {
         event->ignore();
         return;
     }
