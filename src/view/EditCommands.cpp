@@ -66,7 +66,8 @@ Texture* TextureToApply(const Map& map) {
     if (strcasecmp(picked->name, kDefaultTextureName) == 0) return fallback ? fallback : picked;
     Texture* own = textures.FindTexture(picked->name);
     if (!own) own = textures.LoadWadTexture(FindMapWad(map.wadName, map.name).c_str(), picked->name);
-    return own && own != fallback ? own : picked;
+    // A name the map's WAD does not give (a placeholder) keeps the browser's record.
+    return own && own != fallback && !own->placeholder ? own : picked;
 }
 
 }  // namespace
