@@ -63,6 +63,11 @@ const char* MapLineReader::ReadLine() {
         }
         if (!Refill() && started_) {
             // The unterminated last line is not processed.
+            if (!ended_) {
+                const size_t first = text_.find_first_not_of(" \t", position_);
+                unterminatedBrace_ = first != std::string::npos && text_[first] == '}';
+                ended_ = true;
+            }
             position_ = searched_ = text_.size();
             return nullptr;
         }

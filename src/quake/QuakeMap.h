@@ -78,7 +78,8 @@ using BrushBlockReader = std::function<void(MapLineReader& reader, QuakeEntity* 
 // share: entity blocks, their pairs (SetKeyValue) and comments go into the
 // map's entity list and count; each brush block goes to `readBrush`, after
 // its entity's hasBrushes is set. False, with `failure` set, where the parse
-// fails; the caller shows the failure (ShowParseFailure) and clears the map.
+// fails, which includes a file that ends inside a brush or an entity (cut
+// short); the caller shows the failure (ShowParseFailure) and clears the map.
 bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure);
 // "Error in Quake Map file on line N: what" in a message box.
 void ShowParseFailure(const MapParseFailure& failure);

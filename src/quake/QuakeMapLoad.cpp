@@ -167,6 +167,11 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
                 }
                 open->hasBrushes = 1;
                 readBrush(reader, open);
+                // A file cut short inside a brush has lost the rest of the map.
+                if (reader.ended()) {
+                    failure = {"the file ends inside a brush", reader.lineNumber};
+                    return false;
+                }
                 continue;
             }
             if (*p == '}') {
@@ -189,6 +194,12 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
         }
     } catch (const std::bad_alloc&) {
         failure = {"out of memory", reader.lineNumber};
+        return false;
+    }
+    // An entity still open at the end means the file was cut short, unless
+    // its closing line is there and only lacks its newline.
+    if (open && !reader.endsInUnterminatedBrace()) {
+        failure = {"the file ends inside an entity", reader.lineNumber};
         return false;
     }
     return true;

@@ -372,8 +372,17 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
          false, 0},
         {"a line that is not a plane", std::string("{\n{\nhello\n}\n}\n"), false, 0},
         {"the block's brace closes the entity", std::string("{\n{\nhello\n}\n"), true, 1},
-        {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), true, 1},
+        // A file cut short fails rather than giving the part before the cut.
+        {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), false, 0},
+        {"end of file after a brush's plane lines", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 2),
+         false, 0},
+        {"brush brace without newline", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 1), false, 0},
+        {"end of file after a brush", std::string("{\n") + kCube, false, 0},
+        {"end of file inside a key line", "{\n\"classname\" \"world", false, 0},
+        {"end of file after a key line", "{\n\"classname\" \"worldspawn\"\n", false, 0},
+        {"an entity cut, after a whole one", "{\n}\n{\n\"a\" \"b\"\n", false, 0},
         {"last line without newline", std::string("{\n\"a\" \"b\"\n}"), true, 1},
+        {"last line without newline, after blanks", std::string("{\n\"a\" \"b\"\n \t}"), true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,6 +395,14 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
             EXPECT_EQ(map.entities, nullptr);
         }
     }
+}
+
+TEST_F(MapReader, ClosingBraceWithoutNewlineKeepsTheMap) {
+    // The last line is not processed, but it shows the file is whole.
+    QuakeMap map("whole.map");
+    ASSERT_TRUE(map.Parse(std::string("{\n\"classname\" \"worldspawn\"\n") + kCube + "}"));
+    EXPECT_EQ(map.entityCount, 1);
+    EXPECT_EQ(map.brushCount, 1);
 }
 
 TEST_F(MapReader, BrushFailureInsideAnEntityKeepsTheRest) {
