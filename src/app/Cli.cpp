@@ -38,13 +38,17 @@ int PrintVersion(const Args&) {
 int ListTextures(const Args& args) {
     std::vector<WadTextureInfo> textures;
     std::string error;
-    if (!ListWadTextures(args[0].c_str(), textures, error)) {
+    std::vector<std::string> problems;
+    if (!ListWadTextures(args[0].c_str(), textures, error, &problems)) {
         std::fprintf(stderr, "vasp textures: %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
     for (const WadTextureInfo& texture : textures)
         std::printf("%s %u %u\n", texture.name.c_str(), texture.width, texture.height);
-    return 0;
+    // A damaged WAD is listed as far as it can be read, and fails.
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "vasp textures: %s: %s\n", args[0].c_str(), problem.c_str());
+    return problems.empty() ? 0 : 1;
 }
 
 int PrintInfo(const Args& args) {
@@ -125,7 +129,9 @@ const Subcommand kSubcommands[] = {
     {"-h", 0, 1, false, true, PrintHelp, "vasp --help [COMMAND]", nullptr, nullptr},
     {"--version", 0, 0, false, false, PrintVersion, "vasp --version", "show the version", nullptr},
     {"textures", 1, 1, false, false, ListTextures, "vasp textures WAD", "list the textures of a WAD: name width height",
-     "One line per texture of the WAD2 file, in directory order.\n"},
+     "One line per texture of the WAD2 file, in directory order. A damaged WAD is\n"
+     "listed as far as it can be read (a texture whose data cannot be read as\n"
+     "0 0), its damage said on stderr, and the command fails.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},

@@ -293,13 +293,26 @@ TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
     for (const auto& c : cases) {
         Write(c.name, c.bytes);
         const RunResult result = Run({"textures", c.name});
-        EXPECT_LT(result.exitCode, 2) << c.name << " crashed or hung: " << result.exitCode;
+        // What can be read is listed, and the damage makes the command fail.
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_NE(result.err.find(c.name), std::string::npos) << c.name << ": " << result.err;
         const std::vector<std::string> lines = Lines(result.out);
         EXPECT_LE(lines.size(), 2u) << c.name;
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], "brick1 64 32") << c.name;
         }
     }
+}
+
+TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
+    std::string wad = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
+    // The second directory entry (the last 32 bytes) points far past the end.
+    wad.replace(wad.size() - 32, 4, std::string("\x00\x00\x00\x10", 4));
+    Write("far.wad", wad);
+    const RunResult result = Run({"textures", "far.wad"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "brick1 64 32\nmetal 0 0\n");
+    EXPECT_NE(result.err.find("far.wad: texture metal:"), std::string::npos) << result.err;
 }
 
 TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
