@@ -2,8 +2,10 @@
 // the editor's library, run on the headless backend.
 #include "app/Cli.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -269,10 +271,32 @@ bool IsEditorMapArgument(const char* arg) {
 // The exit code once everything printed has reached standard output: a
 // listing lost to a full disk or a closed pipe is a failure, not a success.
 int FinishOutput(int code) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
-    const int error = errno;
-    std::fprintf(stderr, "vasp: cannot write the output: %s\n", std::strerror(error != 0 ? error : EIO));
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    if (flushed && !std::ferror(stdout)) return code;
+    // A write that failed earlier left no reason behind; a closed standard
+    // output is the one that can still be told.
+    if (flushed || error == 0) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        error = flags == -1 || (flags & O_ACCMODE) == O_RDONLY ? EBADF : EIO;
+    }
+    std::fprintf(stderr, "vasp: cannot write the output: %s\n", std::strerror(error));
     return code != 0 ? code : 1;
+}
+
+// A standard stream that was closed is held by /dev/null opened for reading
+// only: writes to it still fail as on a closed stream, but no file the
+// command opens can take its number and receive text meant for it.
+void HoldClosedStandardStreams() {
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != stream) {
+            ::dup2(held, stream);
+            ::close(held);
+        }
+    }
 }
 
 }  // namespace
@@ -358,6 +382,7 @@ bool IsCommandLineRequest(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+    HoldClosedStandardStreams();
     if (argc < 2) return FinishOutput(PrintHelp({}));
     // A write beyond the file-size limit then fails like any other write,
     // which the writers report and clean up after, instead of ending the

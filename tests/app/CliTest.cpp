@@ -304,6 +304,66 @@ TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
     }
 }
 
+// Runs vasp in `directory` with standard output closed (`output` empty) or
+// sent to `output`; standard error is captured and returned in `err`.
+RunResult RunWithStandardOutput(const std::vector<std::string>& args, const std::string& directory,
+                                const char* output) {
+    const std::string errPath = directory + "/.stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+        ::dup2(err, 2);
+        ::close(err);
+        ::close(1);
+        if (output && ::open(output, O_WRONLY) != 1) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(VASP_BINARY)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VASP_BINARY, argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.err = testsupport::ReadWholeFile(errPath);
+    return result;
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
+    // A plane with collinear points prints its report on standard output
+    // while the map is read, and the map's WAD stays open after it.
+    std::string map = kCubeMap;
+    map.replace(map.find("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )"), 29, "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )");
+    Write("axis.map", map);
+    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
+    Write("gfx/base.wad", MakeWad({{"base", 16, 16}}));
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {{"info", "axis.map"}, nullptr, "Bad file descriptor"},
+        {{"info", "axis.map"}, "/dev/full", "No space left on device"},
+        {{"import", "axis.map", "axis.vsp"}, nullptr, "Bad file descriptor"},
+        {{"textures", "gfx/base.wad"}, nullptr, "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.output ? c.output : " (closed)"));
+        const RunResult result = RunWithStandardOutput(c.args, folder_.path(), c.output);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(std::string("vasp: cannot write the output: ") + c.reason), std::string::npos)
+            << result.err;
+    }
+    // With standard output closed, nothing meant for it reaches the file written.
+    const RunResult open = Run({"export", "axis.map", "open.map"});
+    ASSERT_EQ(open.exitCode, 0) << open.err;
+    RunWithStandardOutput({"export", "axis.map", "closed.map"}, folder_.path(), nullptr);
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("closed.map")), testsupport::ReadWholeFile(Path("open.map")));
+}
+
 TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
     std::string wad = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
     // The second directory entry (the last 32 bytes) points far past the end.
