@@ -164,7 +164,7 @@ const Subcommand kSubcommands[] = {
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
-     "write one 640x480 preview frame with its overlay as a PNG",
+     "write one 640x480 preview frame as a PNG",
      "The Full Preview's frame from the map's start, as the 3D view of the\n"
      "Standard 4-View sees it, written as an RGB PNG.\n"
      "\n"
@@ -175,9 +175,10 @@ const Subcommand kSubcommands[] = {
      "  --brightness B         0 to 255\n"
      "  --face-edit            show the face under the centre as face editing does\n"},
     {"timedemo", 1, -1, true, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
-     "fly the preview from the map's start (a full turn, then ahead) and print the frame rate",
-     "Draws the frames without waiting for the retrace and prints the frames,\n"
-     "seconds, frames per second and mean faces drawn.\n"
+     "fly the preview and print the frame rate",
+     "Flies the preview from the map's start (a full turn on the spot, then\n"
+     "straight ahead) without waiting for the retrace and prints the frames,\n"
+     "seconds, frames per second, mean faces drawn and the thread count.\n"
      "\n"
      "  --frames N             how many frames to draw\n"
      "  --threads N            the 3D board's thread count (default: the cores, at most 8)\n"},
