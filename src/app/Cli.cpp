@@ -400,8 +400,10 @@ int RunCommandLine(int argc, char** argv) {
     if (subcommand->run != PrintHelp && std::any_of(args.begin(), args.end(), IsHelpOption))
         return FinishOutput(PrintHelp({subcommand->name}));
     if (!subcommand->takesOptions)
-        for (const std::string& arg : args)
+        for (const std::string& arg : args) {
             if (arg.size() > 1 && arg[0] == '-') return UsageError(*subcommand, "unknown option " + arg);
+            if (arg.empty()) return UsageError(*subcommand, "an empty file name");
+        }
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
         return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");

@@ -231,6 +231,13 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"timedemo", "in.vsp", "--frames", "12x"},
         {"timedemo", "in.vsp", "--threads", "9"},
         {"timedemo", "in.vsp", "-o", "out.png"},
+        {"info", ""},
+        {"textures", ""},
+        {"import", "in.map", ""},
+        {"export", "in.vsp", ""},
+        {"render", "", "-o", "out.png"},
+        {"render", "in.vsp", "-o", ""},
+        {"timedemo", ""},
     };
     for (const auto& args : cases) {
         std::string joined;
