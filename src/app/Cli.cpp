@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -403,6 +404,7 @@ int RunCommandLine(int argc, char** argv) {
         for (const std::string& arg : args) {
             if (arg.size() > 1 && arg[0] == '-') return UsageError(*subcommand, "unknown option " + arg);
             if (arg.empty()) return UsageError(*subcommand, "an empty file name");
+            if (IsStandardStreamName(arg)) return UsageError(*subcommand, kStandardStreamProblem);
         }
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))

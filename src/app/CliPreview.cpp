@@ -45,6 +45,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
     const bool still = command == Command::Preview;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsStandardStreamName(arg)) return fail(kStandardStreamProblem);
         if (arg.empty() || arg[0] != '-') {
             if (!out.input.empty()) return fail("more than one input file: " + arg);
             out.input = arg;
@@ -84,6 +85,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
     }
     if (out.input.empty()) return fail("no input file");
     if (still && out.output.empty()) return fail("no output file (-o OUT.png)");
+    if (still && IsStandardStreamName(out.output)) return fail(kStandardStreamProblem);
     return true;
 }
 

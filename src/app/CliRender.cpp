@@ -81,6 +81,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsStandardStreamName(arg)) return fail(kStandardStreamProblem);
         if (arg.empty() || arg[0] != '-') {
             if (!options.input.empty()) return fail("more than one input file: " + arg);
             options.input = arg;
@@ -118,6 +119,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     }
     if (options.input.empty()) return fail("no input file");
     if (options.output.empty()) return fail("no output file (-o OUT.png)");
+    if (IsStandardStreamName(options.output)) return fail(kStandardStreamProblem);
     return true;
 }
 

@@ -238,6 +238,11 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"render", "", "-o", "out.png"},
         {"render", "in.vsp", "-o", ""},
         {"timedemo", ""},
+        {"info", "-"},
+        {"export", "in.vsp", "-"},
+        {"render", "in.vsp", "-o", "-"},
+        {"preview", "in.vsp", "-o", "-"},
+        {"render", "-", "-o", "out.png"},
     };
     for (const auto& args : cases) {
         std::string joined;
