@@ -17,6 +17,7 @@
 #include "app/App.h"
 #include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
+#include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/Config.h"
@@ -79,7 +80,9 @@ int ImportToVsp(const Args& args) {
     if (map == nullptr) return 1;
     const bool saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!saved) std::fprintf(stderr, "vasp import: %s: the map could not be saved\n", args[1].c_str());
+    if (!saved)
+        std::fprintf(stderr, "vasp import: %s: the map could not be saved%s\n", args[1].c_str(),
+                     FileReplacement::LastErrorSuffix().c_str());
     return saved ? 0 : 1;
 }
 
@@ -94,7 +97,9 @@ int ExportToMap(const Args& args) {
     if (map == nullptr) return 1;
     const bool exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!exported) std::fprintf(stderr, "vasp export: %s: the map could not be exported\n", args[1].c_str());
+    if (!exported)
+        std::fprintf(stderr, "vasp export: %s: the map could not be exported%s\n", args[1].c_str(),
+                     FileReplacement::LastErrorSuffix().c_str());
     return exported ? 0 : 1;
 }
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,50 +34,74 @@ mode_t ModeForReplacement(const char* path) {
     return 0666 & ~mask;
 }
 
+thread_local int lastError = 0;
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
+int FileReplacement::LastError() { return lastError; }
+
+std::string FileReplacement::LastErrorSuffix() {
+    return lastError != 0 ? std::string(": ") + std::strerror(lastError) : std::string();
+}
+
+bool FileReplacement::Fail(int error) {
+    Abandon();
+    lastError = error;
+    return false;
+}
+
 bool FileReplacement::Begin(const char* path, const char* mode) {
     Abandon();
-    if (!path || !*path) return false;
+    lastError = 0;
+    if (!path || !*path) return Fail(ENOENT);
     target_ = ReplacementTarget(path);
     // A target that could not be opened for writing is refused before
     // anything is written: a directory, a file we may not write, or a pipe
     // or device, which the rename would swap for a plain file.
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 &&
-        (!S_ISREG(existing.st_mode) || ::access(target_.c_str(), W_OK) != 0))
-        return false;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return Fail(EISDIR);
+        if (!S_ISREG(existing.st_mode)) return Fail(0);  // a pipe or device: no errno says it
+        if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);
+    }
     temporary_ = target_ + ".XXXXXX";
     const int descriptor = ::mkstemp(&temporary_[0]);
     if (descriptor < 0) {
+        const int error = errno;
         temporary_.clear();
-        return false;
+        return Fail(error);
     }
     ::fchmod(descriptor, ModeForReplacement(target_.c_str()));
     file_ = ::fdopen(descriptor, mode);
     if (!file_) {
+        const int error = errno;
         ::close(descriptor);
-        Abandon();
-        return false;
+        return Fail(error);
     }
     return true;
 }
 
 bool FileReplacement::Commit(bool written) {
-    if (!file_) return false;
+    if (!file_) return Fail(0);
+    // A write that failed before left its reason in the stream's errno.
+    int error = written ? 0 : errno;
+    auto check = [&error](bool done) {
+        if (!done && error == 0) error = errno;
+        return done;
+    };
     bool ok = written;
-    ok = std::fflush(file_) == 0 && ok;
-    ok = ::fsync(::fileno(file_)) == 0 && ok;
-    ok = std::fclose(file_) == 0 && ok;
+    ok = check(std::fflush(file_) == 0) && ok;
+    ok = check(::fsync(::fileno(file_)) == 0) && ok;
+    ok = check(std::fclose(file_) == 0) && ok;
     file_ = nullptr;
-    if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+    if (ok && check(std::rename(temporary_.c_str(), target_.c_str()) == 0)) {
         temporary_.clear();
+        lastError = 0;
         return true;
     }
-    Abandon();
-    return false;
+    return Fail(error);
 }
 
 void FileReplacement::Abandon() {

@@ -25,8 +25,15 @@ public:
     // temporary file is removed and the target is left as it was.
     bool Commit(bool written);
 
+    // Why the last Begin or Commit of this thread failed, as an errno
+    // value (0 when it succeeded or the reason is not known), for messages.
+    static int LastError();
+    // The same as ": reason" for a message, empty when no reason is known.
+    static std::string LastErrorSuffix();
+
 private:
     void Abandon();
+    bool Fail(int error);
 
     std::string target_;
     std::string temporary_;

@@ -467,6 +467,15 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_FALSE(result.err.empty()) << c.args[1];
         EXPECT_FALSE(Exists(c.output)) << c.output;
     }
+    // A file that cannot be written says why.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"import", "cube.map", "no-such-directory/out.vsp"},
+             {"export", "cube.map", "no-such-directory/out.map"},
+             {"render", "cube.map", "-o", "no-such-directory/out.png"}}) {
+        const RunResult result = Run(args);
+        EXPECT_NE(result.err.find(args.back()), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(": No such file or directory\n"), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(CliTest, RenderWritesTheFrameOfAMapWindowOfThatSize) {
