@@ -336,10 +336,17 @@ Map* LoadMapForCommandLine(const std::string& path) {
     // waits for a writer and a device may never end (the readers refuse a
     // directory with their own message).
     struct stat input {};
-    if (::stat(path.c_str(), &input) == 0 && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
+    const bool found = ::stat(path.c_str(), &input) == 0;
+    if (found && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
         std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
         return nullptr;
     }
+    // Why the file cannot be opened, if it cannot, for the message below.
+    std::string unreadable;
+    if (!found || (!S_ISDIR(input.st_mode) && ::access(path.c_str(), R_OK) != 0))
+        unreadable = std::string(": ") + std::strerror(errno);
+    else if (S_ISDIR(input.st_mode))
+        unreadable = std::string(": ") + std::strerror(EISDIR);
     // Anything that is not a Quake map is read as a .vsp file. Brush
     // diagnostics go to stderr, one per line; they do not make the import fail.
     const bool quake = IsOfKind(path, QuakeMapFiles());
@@ -348,9 +355,9 @@ Map* LoadMapForCommandLine(const std::string& path) {
     const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
     for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
     if (!loaded) {
-        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported\n"
-                                   : "vasp: %s: the map could not be loaded\n",
-                     path.c_str());
+        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported%s\n"
+                                   : "vasp: %s: the map could not be loaded%s\n",
+                     path.c_str(), unreadable.c_str());
         delete map;
         map = nullptr;
     }

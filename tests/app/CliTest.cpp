@@ -397,6 +397,16 @@ TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
     }
     const RunResult missing = Run({"info", "absent.vsp"});
     EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
+    // A file that cannot be opened says why; a damaged one says it is damaged.
+    ASSERT_EQ(::mkdir(Path("folder.map").c_str(), 0755), 0);
+    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
+             {"absent.vsp", "absent.vsp: the map could not be loaded: No such file or directory\n"},
+             {"absent.map", "absent.map: the Quake map could not be imported: No such file or directory\n"},
+             {"folder.map", "folder.map: the Quake map could not be imported: Is a directory\n"},
+             {"junk.vsp", "junk.vsp: the map could not be loaded\n"}}) {
+        const RunResult result = Run({"info", c.first});
+        EXPECT_NE(result.err.find(c.second), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {
