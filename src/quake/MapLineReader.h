@@ -33,6 +33,10 @@ public:
     // blanks, starts with "}": the closing line of a file whose last newline
     // is missing, which is not processed but shows that nothing was cut off.
     bool endsInUnterminatedBrace() const { return unterminatedBrace_; }
+    // True when the text ends in a line without a newline that holds more
+    // than blanks or a comment (all of a file whose lines end in CR alone,
+    // for one).
+    bool endsInUnterminatedText() const { return unterminatedText_; }
 
     // Number of the line last read; 1 after the first line.
     int32_t lineNumber = 0;
@@ -54,6 +58,7 @@ private:
     bool failed_ = false;
     bool ended_ = false;
     bool unterminatedBrace_ = false;
+    bool unterminatedText_ = false;
 };
 
 // True for the characters the format strings treat as blanks between fields.

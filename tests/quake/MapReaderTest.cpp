@@ -383,6 +383,13 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
         {"an entity cut, after a whole one", "{\n}\n{\n\"a\" \"b\"\n", false, 0},
         {"last line without newline", std::string("{\n\"a\" \"b\"\n}"), true, 1},
         {"last line without newline, after blanks", std::string("{\n\"a\" \"b\"\n \t}"), true, 1},
+        // Text that holds no entity is not a map, unless it is only blanks and comments.
+        {"empty", "", true, 0},
+        {"blanks and comments", " \t\n\r\n// note\n  // more", true, 0},
+        {"lines ended by CR alone", "{\r\"a\" \"b\"\r}\r", false, 0},
+        {"lines ended by CR alone, after a comment", "// by hand\r{\r}\r", false, 0},
+        {"UTF-16 text", std::string("\xFF\xFE{\0\n\0\"\0a\0\"\0\n\0}\0\n\0", 18), false, 0},
+        {"words without an entity", "hello\nworld\n", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,6 +401,25 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
         if (!c.ok) {
             EXPECT_EQ(map.entities, nullptr);
         }
+    }
+}
+
+TEST_F(MapReader, CutAndForeignFilesSayWhy) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {std::string("{\n") + kCube, "Error in Quake Map file on line 9: the file ends inside an entity"},
+        {std::string("{\n") + std::string(kCube).substr(0, 60), "Error in Quake Map file on line 3: the file ends inside a brush"},
+        {"{\r}\r", "Error in Quake Map file: no entity in the file"},
+    };
+    for (const auto& c : cases) {
+        platform::headless::ClearMessageBoxes();
+        QuakeMap map("cut.map");
+        EXPECT_FALSE(map.Parse(c.text));
+        ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u) << c.message;
+        EXPECT_EQ(platform::headless::MessageBoxes()[0].text, c.message);
+        EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
     }
 }
 
