@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,40 @@ mode_t ModeForReplacement(const char* path) {
 
 thread_local int lastError = 0;
 
+// The temporary files being written, for RemovePendingTemporaries. A slot's
+// path is complete before its flag is set, and the flag is cleared before the
+// slot is used again, so a signal handler reads only whole paths.
+constexpr int kPendingSlots = 8;
+constexpr size_t kPendingPathSize = 4096;
+char pendingPaths[kPendingSlots][kPendingPathSize];
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
+std::atomic<bool> pendingUsed[kPendingSlots];
+std::atomic<bool> pendingTaken[kPendingSlots];
+
 }  // namespace
+
+void FileReplacement::RemovePendingTemporaries() {
+    for (int i = 0; i < kPendingSlots; ++i)
+        if (pendingUsed[i].load()) ::unlink(pendingPaths[i]);
+}
+
+void FileReplacement::Track() {
+    if (temporary_.size() >= kPendingPathSize) return;
+    for (int i = 0; i < kPendingSlots; ++i) {
+        if (pendingTaken[i].exchange(true)) continue;
+        std::memcpy(pendingPaths[i], temporary_.c_str(), temporary_.size() + 1);
+        pendingUsed[i].store(true);
+        slot_ = i;
+        return;
+    }
+}
+
+void FileReplacement::Untrack() {
+    if (slot_ < 0) return;
+    pendingUsed[slot_].store(false);
+    pendingTaken[slot_].store(false);
+    slot_ = -1;
+}
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
@@ -73,6 +107,7 @@ bool FileReplacement::Begin(const char* path, const char* mode) {
         temporary_.clear();
         return Fail(error);
     }
+    Track();
     ::fchmod(descriptor, ModeForReplacement(target_.c_str()));
     file_ = ::fdopen(descriptor, mode);
     if (!file_) {
@@ -97,6 +132,7 @@ bool FileReplacement::Commit(bool written) {
     ok = check(std::fclose(file_) == 0) && ok;
     file_ = nullptr;
     if (ok && check(std::rename(temporary_.c_str(), target_.c_str()) == 0)) {
+        Untrack();
         temporary_.clear();
         lastError = 0;
         return true;
@@ -108,5 +144,6 @@ void FileReplacement::Abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    Untrack();
     temporary_.clear();
 }

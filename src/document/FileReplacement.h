@@ -30,10 +30,19 @@ public:
     static int LastError();
     // The same as ": reason" for a message, empty when no reason is known.
     static std::string LastErrorSuffix();
+    // Removes every temporary file still being written. Safe to call from a
+    // signal handler, so that a process ended by a signal leaves no partial
+    // file beside its target.
+    static void RemovePendingTemporaries();
 
 private:
     void Abandon();
     bool Fail(int error);
+    // Registers the temporary file for RemovePendingTemporaries, or drops it.
+    void Track();
+    void Untrack();
+
+    int slot_ = -1;  // the registry entry of the temporary file, or -1
 
     std::string target_;
     std::string temporary_;
