@@ -306,24 +306,6 @@ void HoldClosedStandardStreams() {
     }
 }
 
-// A command ended by Ctrl+C, a hang-up or a termination request removes the
-// temporary file it was writing (the target stays as it was), then ends as
-// the signal would have ended it. A signal the command was started with
-// ignored stays ignored.
-void RemoveTemporariesAndEnd(int signal) {
-    FileReplacement::RemovePendingTemporaries();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void CleanUpOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        std::signal(signal, RemoveTemporariesAndEnd);
-    }
-}
-
 }  // namespace
 
 int CheckOutputPath(const char* command, const std::string& input, const std::string& output) {
@@ -420,7 +402,7 @@ int RunCommandLine(int argc, char** argv) {
     // which the writers report and clean up after, instead of ending the
     // process with a half-written file beside the target.
     std::signal(SIGXFSZ, SIG_IGN);
-    CleanUpOnSignals();
+    FileReplacement::RemoveTemporariesOnSignals();
     const Subcommand* subcommand = FindSubcommand(argv[1]);
     if (subcommand == nullptr) {
         std::fprintf(stderr, argv[1][0] == '-' ? "vasp: unknown option %s\n\n%s" : "vasp: unknown command \"%s\"\n\n%s",

@@ -1,11 +1,13 @@
 // Replacing a file only once its new content is complete and on disk.
 #include "document/FileReplacement.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +54,24 @@ std::atomic<bool> pendingTaken[kPendingSlots];
 void FileReplacement::RemovePendingTemporaries() {
     for (int i = 0; i < kPendingSlots; ++i)
         if (pendingUsed[i].load()) ::unlink(pendingPaths[i]);
+}
+
+namespace {
+
+void RemoveTemporariesAndEnd(int signal) {
+    FileReplacement::RemovePendingTemporaries();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void FileReplacement::RemoveTemporariesOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        std::signal(signal, RemoveTemporariesAndEnd);
+    }
 }
 
 void FileReplacement::Track() {
