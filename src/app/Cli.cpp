@@ -353,7 +353,9 @@ Map* LoadMapForCommandLine(const std::string& path) {
     std::vector<std::string> diagnostics;
     Map* map = nullptr;
     const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
-    for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
+    // Each names the map, so that the lines of several commands can be told apart.
+    for (const std::string& diagnostic : diagnostics)
+        std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), diagnostic.c_str());
     if (!loaded) {
         std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported%s\n"
                                    : "vasp: %s: the map could not be loaded%s\n",

@@ -376,6 +376,15 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
     EXPECT_EQ(testsupport::ReadWholeFile(Path("closed.map")), testsupport::ReadWholeFile(Path("open.map")));
 }
 
+TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
+    // A brush of two planes bounds nothing.
+    Write("open.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
+                      "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
+    const RunResult result = Run({"info", "open.map"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "vasp: open.map: Error encountered on line  6\n");
+}
+
 TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
     std::string wad = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
     // The second directory entry (the last 32 bytes) points far past the end.
