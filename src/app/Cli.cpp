@@ -171,8 +171,8 @@ const Subcommand kSubcommands[] = {
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
      "write one 640x480 preview frame as a PNG",
-     "The Full Preview's frame from the map's start, as the 3D view of the\n"
-     "Standard 4-View sees it, written as an RGB PNG.\n"
+     "The Full Preview's frame with its overlay, from the map's start as the 3D\n"
+     "view of the Standard 4-View sees it, written as an RGB PNG.\n"
      "\n"
      "  -o, --output OUT.png   the picture to write\n"
      "  --pos X,Y,Z            the camera position\n"
