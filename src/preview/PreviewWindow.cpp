@@ -43,6 +43,15 @@ void HideCursor(bool hide) {
     session.cursorHidden = hide;
 }
 
+// A paused preview comes back where it stopped: the cursor, free while
+// paused, goes back to its anchor, and the pause does not count as the time
+// of a frame. Otherwise the first frames would turn the camera by the
+// cursor's wandering and move it by the whole pause.
+void TakeUpAfterPause(PreviewState& state) {
+    platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
+    state.lastTimestamp = platform::ReadTimeStamp();
+}
+
 bool IsCurrentPreviewWindow(WindowHandle window, Map*& map) {
     map = CurrentMap();
     return map != nullptr && map->preview.previewWindow == window;
@@ -53,6 +62,7 @@ void OnGainedFocus(WindowHandle window) {
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);
     Map* map = nullptr;
     if (IsCurrentPreviewWindow(window, map) && !map->preview.previewActive) {
+        TakeUpAfterPause(map->preview);
         map->preview.previewActive = 1;
         HideCursor(true);
     }
@@ -129,6 +139,7 @@ void ResumePreview() {
     Map* map = Session().map;
     if (!map) return;
     PreviewState& state = map->preview;
+    if (!state.previewActive) TakeUpAfterPause(state);
     platform::ShowAppWindow(state.previewWindow, platform::ShowState::Normal);
     platform::SetFocusWindow(state.previewWindow);
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);

@@ -119,6 +119,38 @@ TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
     EXPECT_EQ(state().pitch, 90.0f);
 }
 
+// A pause leaves the cursor wherever the user took it and lets the clock run
+// on; neither may throw the camera when the preview comes back, whether by
+// Full Preview or by the focus.
+TEST_F(PreviewCamera, AResumedPreviewGoesOnFromWhereItPausedWithoutAJump) {
+    const platform::WindowHandle mapWindow = map->views->window;
+    for (const bool byFocus : {false, true}) {
+        SCOPED_TRACE(byFocus ? "resumed by the focus" : "resumed by Full Preview");
+        Frame();
+        Frame();
+        const float yaw = state().yaw, pitch = state().pitch;
+        const float y = eye().y;
+        platform::SetFocusWindow(main);
+        ASSERT_EQ(state().previewActive, 0);
+        platform::SetCursorPosition({100, 900});
+        Wait(10 * 1000000000ull);
+        if (byFocus)
+            platform::SetFocusWindow(state().previewWindow);
+        else
+            StartPreview(*map, mapWindow);
+        ASSERT_EQ(state().previewActive, 1);
+
+        headless::SetKeyHeld(keys.move_forward, true);
+        Frame();
+        Frame();
+        headless::SetKeyHeld(keys.move_forward, false);
+        EXPECT_EQ(state().yaw, yaw);
+        EXPECT_EQ(state().pitch, pitch);
+        EXPECT_NEAR(eye().y, y + 8.0f, 1e-3f) << "two sixtieths of a second at 4 units each";
+        EXPECT_NEAR(state().framesPerSecond, 60.0f, 0.01f);
+    }
+}
+
 TEST_F(PreviewCamera, BrightnessStaysWithinZeroAnd255) {
     EXPECT_EQ(Renderer().brightness, 200.0f);
     for (int i = 0; i < 8; ++i) {
