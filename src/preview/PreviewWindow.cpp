@@ -28,6 +28,7 @@ struct PreviewSession {
     bool cursorHidden = false;
     Map* map = nullptr;          // the map whose preview runs
     WindowHandle mapWindow = 0;  // the map window it was started from
+    platform::Point cursorBefore;  // where the cursor was when the preview started
 };
 
 PreviewSession& Session() {
@@ -187,9 +188,15 @@ void StartPreview(Map& map, WindowHandle mapWindow) {
     BuildPreviewScene(map);
     SetupPreviewTextures(state.faces.get(), state.faceCount);
 
-    const platform::Point cursor = platform::GetCursorPosition();
-    state.cursorAnchorX = cursor.x;
-    state.cursorAnchorY = cursor.y;
+    // The mouse turns the camera by the cursor's offset from its anchor. A
+    // cursor left at the screen's edge cannot move past it, so the anchor is
+    // the middle of the screen, which the preview covers; the cursor goes
+    // back where it was when the preview stops.
+    session.cursorBefore = platform::GetCursorPosition();
+    const platform::Rect screen = platform::ScreenRect();
+    state.cursorAnchorX = screen.left + screen.width() / 2;
+    state.cursorAnchorY = screen.top + screen.height() / 2;
+    platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
     state.frameCount = 0;
     state.faceEditMode = 0;
     state.framesPerSecond = 0.0f;
@@ -216,7 +223,10 @@ void StopPreview(Map& map) {
     state.previewActive = 0;
     HideCursor(false);
     state.FreeScene();
-    if (session.map == &map) session.map = nullptr;
+    if (session.map == &map) {
+        session.map = nullptr;
+        platform::SetCursorPosition(session.cursorBefore);
+    }
 
     // Alignment changed in the preview shows in the map views.
     for (MapObject* object = map.objects; object; object = object->next) object->Update();

@@ -106,6 +106,25 @@ TEST_F(PreviewCamera, TheMouseTurnsAndLooksAndIsPutBackAtItsAnchor) {
     EXPECT_NEAR(state().pitch, 0.0f, 1e-5f);
 }
 
+// A cursor at the screen's edge cannot move past it; were it the anchor,
+// the mouse could not turn the camera that way at all.
+TEST_F(PreviewCamera, TheAnchorIsTheScreenCentreWhereverTheCursorWasAndTheCursorGoesBackAfterwards) {
+    StopPreview(*map);
+    platform::SetCursorPosition({1279, 1023});
+    ASSERT_TRUE(Start(map->views));
+    EXPECT_EQ(state().cursorAnchorX, 640);
+    EXPECT_EQ(state().cursorAnchorY, 512);
+    EXPECT_EQ(platform::GetCursorPosition().x, 640);
+    EXPECT_EQ(platform::GetCursorPosition().y, 512);
+    platform::SetCursorPosition({650, 522});  // 10 right, 10 down
+    Frame();
+    EXPECT_NEAR(state().yaw, -1.0f, 1e-5f) << "the mouse turns right from a cursor that was at the right edge";
+    EXPECT_NEAR(state().pitch, 1.0f, 1e-5f) << "and looks down from one that was at the bottom";
+    StopPreview(*map);
+    EXPECT_EQ(platform::GetCursorPosition().x, 1279);
+    EXPECT_EQ(platform::GetCursorPosition().y, 1023);
+}
+
 TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
     for (int i = 0; i < 5; ++i) {
         platform::SetCursorPosition({640, 0});
