@@ -212,6 +212,8 @@ void StopPreview(Map& map) {
     PreviewSession& session = Session();
     PreviewRenderer& renderer = Renderer();
     PreviewState& state = map.preview;
+    // A paused preview has given the cursor back to the user already.
+    const bool hadTheCursor = state.previewActive != 0;
     platform::ConfineCursor(nullptr);
     if (renderer.glideActive) PreviewBoard().Shutdown();
     session.shuttingDown = 1;
@@ -225,7 +227,7 @@ void StopPreview(Map& map) {
     state.FreeScene();
     if (session.map == &map) {
         session.map = nullptr;
-        platform::SetCursorPosition(session.cursorBefore);
+        if (hadTheCursor) platform::SetCursorPosition(session.cursorBefore);
     }
 
     // Alignment changed in the preview shows in the map views.

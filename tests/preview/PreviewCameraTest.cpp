@@ -123,6 +123,15 @@ TEST_F(PreviewCamera, TheAnchorIsTheScreenCentreWhereverTheCursorWasAndTheCursor
     StopPreview(*map);
     EXPECT_EQ(platform::GetCursorPosition().x, 1279);
     EXPECT_EQ(platform::GetCursorPosition().y, 1023);
+
+    // A paused preview has handed the cursor back: stopping it then (its map
+    // window closed) leaves the cursor where the user took it.
+    ASSERT_TRUE(Start(map->views));
+    platform::SetFocusWindow(main);
+    platform::SetCursorPosition({100, 200});
+    StopPreview(*map);
+    EXPECT_EQ(platform::GetCursorPosition().x, 100);
+    EXPECT_EQ(platform::GetCursorPosition().y, 200);
 }
 
 TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
