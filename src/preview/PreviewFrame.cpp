@@ -188,8 +188,8 @@ Face* PickFace(PreviewState& state) {
     // The viewing direction: the world direction that the scene's transform
     // takes to the middle of the picture. +y at zero angles, turned by yaw
     // about z and raised by -pitch; roll (which the transform applies before
-    // the yaw) tilts it further. Without roll this is (sin c cos a,
-    // cos a cos c, sin a), the same values either way.
+    // the yaw) tilts it further. Without roll it comes down to
+    // (sin c cos a, cos a cos c, sin a), value for value.
     const float a = -state.pitch * kDegToRad, b = state.roll * kDegToRad, c = -state.yaw * kDegToRad;
     const float sinA = std::sin(a), cosA = std::cos(a), sinB = std::sin(b), cosB = std::cos(b);
     const float sinC = std::sin(c), cosC = std::cos(c);
