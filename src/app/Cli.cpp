@@ -325,6 +325,15 @@ int CheckOutputPath(const char* command, const std::string& input, const std::st
     return 0;
 }
 
+int CheckPictureOutputPath(const char* command, const std::string& input, const std::string& output) {
+    if (const int refused = CheckOutputPath(command, input, output)) return refused;
+    if (IsOfKind(output, VspFiles()) || IsOfKind(output, QuakeMapFiles())) {
+        std::fprintf(stderr, "vasp %s: %s names a map file; the output is a PNG picture\n", command, output.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {

@@ -94,7 +94,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
 int RunPreviewCommand(const std::vector<std::string>& args) {
     PreviewArguments arguments;
     if (!ParseArguments(Command::Preview, args, arguments)) return 2;
-    if (const int refused = CheckOutputPath("preview", arguments.input, arguments.output)) return refused;
+    if (const int refused = CheckPictureOutputPath("preview", arguments.input, arguments.output)) return refused;
     // The overlay's font, from the start directory as the editor reads it.
     if (!InitFont()) return 1;
     Map* map = LoadMapForCommandLine(arguments.input);

@@ -128,7 +128,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
 int RunRenderCommand(const std::vector<std::string>& args) {
     RenderOptions options;
     if (!ParseRenderOptions(args, options)) return 2;
-    if (const int refused = CheckOutputPath("render", options.input, options.output)) return refused;
+    if (const int refused = CheckPictureOutputPath("render", options.input, options.output)) return refused;
 
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;

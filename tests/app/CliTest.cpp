@@ -243,6 +243,8 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"render", "in.vsp", "-o", "-"},
         {"preview", "in.vsp", "-o", "-"},
         {"render", "-", "-o", "out.png"},
+        {"render", "in.vsp", "-o", "other.map"},  // a picture under a map's name
+        {"preview", "in.vsp", "-o", "other.VSP"},
     };
     for (const auto& args : cases) {
         std::string joined;
