@@ -185,12 +185,15 @@ int PreviewFrame(Map& map) {
 }
 
 Face* PickFace(PreviewState& state) {
-    // The viewing direction: +y at zero angles, turned by yaw about z and
-    // raised by -pitch.
+    // The viewing direction: the world direction that the scene's transform
+    // takes to the middle of the picture. +y at zero angles, turned by yaw
+    // about z and raised by -pitch; roll (which the transform applies before
+    // the yaw) tilts it further. Without roll it comes down to
+    // (sin c cos a, cos a cos c, sin a), value for value.
     const float a = -state.pitch * kDegToRad, b = state.roll * kDegToRad, c = -state.yaw * kDegToRad;
     const float sinA = std::sin(a), cosA = std::cos(a), sinB = std::sin(b), cosB = std::cos(b);
     const float sinC = std::sin(c), cosC = std::cos(c);
-    const Vec3 direction{sinA * sinB * cosC + sinC * cosA, cosA * cosC - sinA * sinB * sinC, sinA * cosB};
+    const Vec3 direction{sinC * cosA * cosB - sinA * sinB, cosA * cosC, sinA * cosB + sinC * cosA * sinB};
     const Vec3& eye = state.cameraPosition;
 
     Face* best = nullptr;

@@ -28,6 +28,7 @@ struct PreviewSession {
     bool cursorHidden = false;
     Map* map = nullptr;          // the map whose preview runs
     WindowHandle mapWindow = 0;  // the map window it was started from
+    platform::Point cursorBefore;  // where the cursor was when the preview started
 };
 
 PreviewSession& Session() {
@@ -43,6 +44,15 @@ void HideCursor(bool hide) {
     session.cursorHidden = hide;
 }
 
+// A paused preview comes back where it stopped: the cursor, free while
+// paused, goes back to its anchor, and the pause does not count as the time
+// of a frame. Otherwise the first frames would turn the camera by the
+// cursor's wandering and move it by the whole pause.
+void TakeUpAfterPause(PreviewState& state) {
+    platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
+    state.lastTimestamp = platform::ReadTimeStamp();
+}
+
 bool IsCurrentPreviewWindow(WindowHandle window, Map*& map) {
     map = CurrentMap();
     return map != nullptr && map->preview.previewWindow == window;
@@ -53,6 +63,7 @@ void OnGainedFocus(WindowHandle window) {
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);
     Map* map = nullptr;
     if (IsCurrentPreviewWindow(window, map) && !map->preview.previewActive) {
+        TakeUpAfterPause(map->preview);
         map->preview.previewActive = 1;
         HideCursor(true);
     }
@@ -129,6 +140,7 @@ void ResumePreview() {
     Map* map = Session().map;
     if (!map) return;
     PreviewState& state = map->preview;
+    if (!state.previewActive) TakeUpAfterPause(state);
     platform::ShowAppWindow(state.previewWindow, platform::ShowState::Normal);
     platform::SetFocusWindow(state.previewWindow);
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);
@@ -176,9 +188,15 @@ void StartPreview(Map& map, WindowHandle mapWindow) {
     BuildPreviewScene(map);
     SetupPreviewTextures(state.faces.get(), state.faceCount);
 
-    const platform::Point cursor = platform::GetCursorPosition();
-    state.cursorAnchorX = cursor.x;
-    state.cursorAnchorY = cursor.y;
+    // The mouse turns the camera by the cursor's offset from its anchor. A
+    // cursor left at the screen's edge cannot move past it, so the anchor is
+    // the middle of the screen, which the preview covers; the cursor goes
+    // back where it was when the preview stops.
+    session.cursorBefore = platform::GetCursorPosition();
+    const platform::Rect screen = platform::ScreenRect();
+    state.cursorAnchorX = screen.left + screen.width() / 2;
+    state.cursorAnchorY = screen.top + screen.height() / 2;
+    platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
     state.frameCount = 0;
     state.faceEditMode = 0;
     state.framesPerSecond = 0.0f;
@@ -194,6 +212,8 @@ void StopPreview(Map& map) {
     PreviewSession& session = Session();
     PreviewRenderer& renderer = Renderer();
     PreviewState& state = map.preview;
+    // A paused preview has given the cursor back to the user already.
+    const bool hadTheCursor = state.previewActive != 0;
     platform::ConfineCursor(nullptr);
     if (renderer.glideActive) PreviewBoard().Shutdown();
     session.shuttingDown = 1;
@@ -205,7 +225,10 @@ void StopPreview(Map& map) {
     state.previewActive = 0;
     HideCursor(false);
     state.FreeScene();
-    if (session.map == &map) session.map = nullptr;
+    if (session.map == &map) {
+        session.map = nullptr;
+        if (hadTheCursor) platform::SetCursorPosition(session.cursorBefore);
+    }
 
     // Alignment changed in the preview shows in the map views.
     for (MapObject* object = map.objects; object; object = object->next) object->Update();

@@ -95,7 +95,7 @@ TEST_F(PreviewShell, FullPreviewFliesThroughTheMapUntilEscape) {
     headless::SetKeyHeld(platform::vk::Up, true);
     headless::SetKeyHeld(platform::vk::Shift, true);
     for (int i = 0; i < 10; ++i) {
-        platform::SetCursorPosition({645, 498});
+        platform::SetCursorPosition({state.cursorAnchorX + 5, state.cursorAnchorY - 2});
         Turn();
     }
     headless::SetKeyHeld(platform::vk::Shift, false);

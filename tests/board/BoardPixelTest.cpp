@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 
 #include "BoardTestSupport.h"
 #include "board/Board.h"
@@ -27,6 +28,9 @@ struct PixelCase {
     std::function<void(board::Board&)> draw;
     std::array<uint32_t, 36> corner;  // pixels (0..5, 0..5), row by row
 };
+
+// Test listings show a case by its name.
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
 
 void SetFog(board::Board& b, uint32_t abgr) {
     uint8_t table[board::kFogTableSize];

@@ -106,6 +106,34 @@ TEST_F(PreviewCamera, TheMouseTurnsAndLooksAndIsPutBackAtItsAnchor) {
     EXPECT_NEAR(state().pitch, 0.0f, 1e-5f);
 }
 
+// A cursor at the screen's edge cannot move past it; were it the anchor,
+// the mouse could not turn the camera that way at all.
+TEST_F(PreviewCamera, TheAnchorIsTheScreenCentreWhereverTheCursorWasAndTheCursorGoesBackAfterwards) {
+    StopPreview(*map);
+    platform::SetCursorPosition({1279, 1023});
+    ASSERT_TRUE(Start(map->views));
+    EXPECT_EQ(state().cursorAnchorX, 640);
+    EXPECT_EQ(state().cursorAnchorY, 512);
+    EXPECT_EQ(platform::GetCursorPosition().x, 640);
+    EXPECT_EQ(platform::GetCursorPosition().y, 512);
+    platform::SetCursorPosition({650, 522});  // 10 right, 10 down
+    Frame();
+    EXPECT_NEAR(state().yaw, -1.0f, 1e-5f) << "the mouse turns right from a cursor that was at the right edge";
+    EXPECT_NEAR(state().pitch, 1.0f, 1e-5f) << "and looks down from one that was at the bottom";
+    StopPreview(*map);
+    EXPECT_EQ(platform::GetCursorPosition().x, 1279);
+    EXPECT_EQ(platform::GetCursorPosition().y, 1023);
+
+    // A paused preview has handed the cursor back: stopping it then (its map
+    // window closed) leaves the cursor where the user took it.
+    ASSERT_TRUE(Start(map->views));
+    platform::SetFocusWindow(main);
+    platform::SetCursorPosition({100, 200});
+    StopPreview(*map);
+    EXPECT_EQ(platform::GetCursorPosition().x, 100);
+    EXPECT_EQ(platform::GetCursorPosition().y, 200);
+}
+
 TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
     for (int i = 0; i < 5; ++i) {
         platform::SetCursorPosition({640, 0});
@@ -117,6 +145,38 @@ TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
         Frame();
     }
     EXPECT_EQ(state().pitch, 90.0f);
+}
+
+// A pause leaves the cursor wherever the user took it and lets the clock run
+// on; neither may throw the camera when the preview comes back, whether by
+// Full Preview or by the focus.
+TEST_F(PreviewCamera, AResumedPreviewGoesOnFromWhereItPausedWithoutAJump) {
+    const platform::WindowHandle mapWindow = map->views->window;
+    for (const bool byFocus : {false, true}) {
+        SCOPED_TRACE(byFocus ? "resumed by the focus" : "resumed by Full Preview");
+        Frame();
+        Frame();
+        const float yaw = state().yaw, pitch = state().pitch;
+        const float y = eye().y;
+        platform::SetFocusWindow(main);
+        ASSERT_EQ(state().previewActive, 0);
+        platform::SetCursorPosition({100, 900});
+        Wait(10 * 1000000000ull);
+        if (byFocus)
+            platform::SetFocusWindow(state().previewWindow);
+        else
+            StartPreview(*map, mapWindow);
+        ASSERT_EQ(state().previewActive, 1);
+
+        headless::SetKeyHeld(keys.move_forward, true);
+        Frame();
+        Frame();
+        headless::SetKeyHeld(keys.move_forward, false);
+        EXPECT_EQ(state().yaw, yaw);
+        EXPECT_EQ(state().pitch, pitch);
+        EXPECT_NEAR(eye().y, y + 8.0f, 1e-3f) << "two sixtieths of a second at 4 units each";
+        EXPECT_NEAR(state().framesPerSecond, 60.0f, 0.01f);
+    }
 }
 
 TEST_F(PreviewCamera, BrightnessStaysWithinZeroAnd255) {

@@ -245,6 +245,26 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     EXPECT_EQ(copy->soffs, 0.0f);
 }
 
+// Roll turns the picture (a still's angles may carry one); the pick follows
+// the ray through the middle of the picture, not one that ignores the roll.
+TEST_F(PreviewSession, ThePickIsTheFaceDrawnAtTheCentreOfARolledPicture) {
+    SolidTexture green("green", 64, 64, previewtest::kGreen);
+    // Pitch 30 and roll 90 look along (0.5, 0.866, 0): the centre ray meets
+    // this cube's front face at (136, 236, 0), nothing where it would meet
+    // without the roll.
+    MapObject* aside = AddCube(136.0f, 300.0f, 0.0f, &green.texture);
+    ASSERT_TRUE(Start(view));
+    state().pitch = 30.0f;
+    state().roll = 90.0f;
+    Frame();
+    Frame();
+    const uint32_t centre = Shown()[240 * 640 + 320];
+    EXPECT_EQ(centre & 0xFF00FF, 0u) << "the picture's centre shows the green cube";
+    EXPECT_GT(centre & 0x00FF00, 0u);
+    ASSERT_NE(PickFace(state()), nullptr);
+    EXPECT_EQ(PickFace(state()), CopyOf(FaceFacing(aside, {0.0f, -1.0f, 0.0f})));
+}
+
 TEST_F(PreviewSession, WithNothingUnderTheCentreOnlyTheMarkerAndTheStatisticsShow) {
     ASSERT_TRUE(Start(view));
     state().yaw = 180.0f;  // looking away from the cube

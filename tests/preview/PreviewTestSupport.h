@@ -124,9 +124,14 @@ protected:
 
     // One preview frame `ticks` nanoseconds after the previous one.
     int Frame(uint64_t ticks = kSixtieth) {
+        Wait(ticks);
+        return PreviewFrame(*map);
+    }
+
+    // Time passing on the manual clock without a frame.
+    void Wait(uint64_t ticks) {
         clock_ += ticks;
         headless::SetTimeStamp(clock_);
-        return PreviewFrame(*map);
     }
 
     // A key pressed and released between two frames (read as pressed once).

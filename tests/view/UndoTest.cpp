@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "BrushEntity.h"
@@ -103,6 +104,9 @@ struct Action {
     std::function<void(UndoTest&, MapView*)> prepare;  // selection and clipboard, not a step
     std::function<void(UndoTest&, MapView*)> act;
 };
+
+// Test listings show a case by its name.
+void PrintTo(const Action& c, std::ostream* os) { *os << c.name; }
 
 void Nothing(UndoTest&, MapView*) {}
 
