@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "quake/TextureAxes.h"
+
 namespace {
 
 void ScanPoint(const char*& p, BrushPoint& point) {
@@ -38,14 +40,27 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
     plane.textureName[0] = '\0';
     plane.soffs = plane.toffs = plane.rot = 0;
     plane.sscale = plane.tscale = 1.0f;
-    if (ScanWord(p, plane.textureName, kBrushTextureNameSize) && ScanInt(p, plane.soffs) &&
-        ScanInt(p, plane.toffs) && ScanInt(p, plane.rot) && ScanFloat(p, plane.sscale))
-        ScanFloat(p, plane.tscale);
+    TextureAxes axes;
+    bool hasAxes = false;
+    if (ScanWord(p, plane.textureName, kBrushTextureNameSize)) {
+        hasAxes = ScanTextureAxes(p, axes);
+        if (!hasAxes && ScanInt(p, plane.soffs) && ScanInt(p, plane.toffs) && ScanInt(p, plane.rot) &&
+            ScanFloat(p, plane.sscale))
+            ScanFloat(p, plane.tscale);
+    }
 
     Vec3 p0{plane.planePoints[0].x, plane.planePoints[0].y, plane.planePoints[0].z};
     Vec3 p1{plane.planePoints[1].x, plane.planePoints[1].y, plane.planePoints[1].z};
     Vec3 p2{plane.planePoints[2].x, plane.planePoints[2].y, plane.planePoints[2].z};
     PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
+    if (hasAxes) {
+        const AxisPlaneAlignment alignment = AlignmentFromAxes(axes, plane.normal, plane.dist);
+        plane.soffs = alignment.soffs;
+        plane.toffs = alignment.toffs;
+        plane.rot = alignment.rot;
+        plane.sscale = alignment.sscale;
+        plane.tscale = alignment.tscale;
+    }
     return true;
 }
 

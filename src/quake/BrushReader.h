@@ -10,7 +10,8 @@
 
 // Reads a plane line that starts (after blanks) with "(": three points, then
 // after the ")" that follows the third "(" the texture name, the s and t
-// offsets, the rotation and the two scales. Fields after the name that are
+// offsets, the rotation and the two scales, or texture axes in brackets
+// (quake/TextureAxes.h) turned into those. Fields after the name that are
 // missing or do not parse keep offsets and rotation 0 and scales 1. False when
 // the second or third "(" or the closing ")" is missing.
 bool ParsePlaneLine(const char* line, BrushPlane& plane);

@@ -84,9 +84,12 @@ void ConvertEntities(QuakeMap& quakeMap, Map* map) {
         if (world) {
             // The world nearest the start of the file, like its "wad", gives
             // the map its other world pairs.
+            // "mapversion" "220" announces texture axes in the plane lines;
+            // they are read into the plain alignment, which the export writes.
             map->worldPairs.clear();
             for (int32_t i = 0; i < parsed->pairCount(); ++i)
-                if (!IsWorldHeaderKey(parsed->keys[i].c_str()))
+                if (!IsWorldHeaderKey(parsed->keys[i].c_str()) &&
+                    !(parsed->keys[i] == "mapversion" && parsed->values[i] == "220"))
                     map->worldPairs.emplace_back(parsed->keys[i], parsed->values[i]);
             continue;
         }

@@ -177,6 +177,32 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
+TEST_F(MapFileExport, TextureAxesImportAsTheAlignmentTheExportWrites) {
+    // A map in the texture-axes form newer tools write: its version key goes,
+    // its alignment comes out as offsets, rotation and scales.
+    const std::string source =
+        Write("axes.map",
+              "// Format: Valve\n{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"sounds\" \"2\"\n{\n"
+              "( -64 -64 -16 ) ( -64 -63 -16 ) ( -64 -64 -15 ) w [ 0 -1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+              "( -64 -64 -16 ) ( -64 -64 -15 ) ( -63 -64 -16 ) w [ 1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+              "( -64 -64 -16 ) ( -63 -64 -16 ) ( -64 -63 -16 ) w [ -1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n"
+              "( 64 64 16 ) ( 64 65 16 ) ( 65 64 16 ) top [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.5 0.5\n"
+              "( 64 64 16 ) ( 65 64 16 ) ( 64 64 17 ) w [ -1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
+              "( 64 64 16 ) ( 64 64 17 ) ( 64 65 16 ) w [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n}\n}\n");
+    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    ASSERT_NE(imported, nullptr);
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"sounds", "2"}};
+    EXPECT_EQ(imported->worldPairs, pairs);
+    ASSERT_EQ(imported->CountFaces(), 6);
+    const std::string exported = Path("axes-out.map");
+    ASSERT_EQ(ExportMap(imported, exported.c_str()), 1);
+    delete imported;
+    const std::string text = ReadWholeFile(exported);
+    EXPECT_EQ(text.find("mapversion"), std::string::npos);
+    EXPECT_EQ(text.find('['), std::string::npos);
+    EXPECT_NE(text.find(" top 16 8 0 0.500000 0.500000\n"), std::string::npos) << text;
+}
+
 TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     fixture::MapRecord record;
     record.wad = "gfx/\"base\".wad";
