@@ -9,8 +9,9 @@ namespace {
 
 // The private texture of an unusable binding: one texel of index 0 whose
 // palette entry is the unbound colour.
-const uint8_t kUnboundTexel[1] = {0};
+const uint8_t kUnboundTexel[1 + kTexelReadSlack] = {0};
 const uint64_t kUnboundLanes[1] = {PaletteLanes(kUnboundTextureColour)};
+const uint32_t kUnboundPalette[1] = {kUnboundTextureColour};
 
 int32_t Log2(int32_t powerOfTwo) {
     int32_t log = 0;
@@ -49,7 +50,7 @@ TextureMemory::TextureMemory() { BindUnusable(); }
 
 void TextureMemory::Allocate() {
     // calloc: the zero pages come from the system untouched until used.
-    bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes, 1)));
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes + kTexelReadSlack, 1)));
     for (uint32_t i = 0; i < 256; ++i) palette_[i] = i * 0x010101u;
     SetPalette(palette_);
     BindUnusable();
@@ -86,6 +87,7 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
     const LevelSize size = SizeOfLevel(info.largeLod, info.aspectRatio);
     bound_.texels = bytes_.get() + address;
     bound_.paletteLanes = paletteLanes_;
+    bound_.palette = palette_;
     bound_.widthLog2 = Log2(size.width);
     bound_.heightLog2 = Log2(size.height);
     // 256 units span the larger side: (256 >> lod) texels, in 16.16 fixed point.
@@ -96,6 +98,7 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
 void TextureMemory::BindUnusable() {
     bound_.texels = kUnboundTexel;
     bound_.paletteLanes = kUnboundLanes;
+    bound_.palette = kUnboundPalette;
     bound_.widthLog2 = 0;
     bound_.heightLog2 = 0;
     bound_.unitsToFixed = 256.0f;

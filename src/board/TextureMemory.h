@@ -20,6 +20,9 @@ namespace board {
 constexpr uint32_t kTextureMemoryBytes = 8u << 20;
 // Textures are packed from address 0 upwards.
 constexpr uint32_t kTextureMinAddress = 0;
+// Bytes readable past the last texel of any bound texture, so that a 32-bit
+// load (the vector gathers) at any texel stays inside the allocation.
+constexpr uint32_t kTexelReadSlack = 3;
 
 // The colour sampled when no usable texture is bound (nothing bound yet, or
 // the last bind was refused): white, so the polygon shows its iterated colour.
@@ -32,6 +35,7 @@ constexpr uint32_t kUnboundTextureColour = 0x00FFFFFF;
 struct BoundTexture {
     const uint8_t* texels = nullptr;
     const uint64_t* paletteLanes = nullptr;  // see PaletteLanes
+    const uint32_t* palette = nullptr;       // the same colours as 0x00RRGGBB
     int32_t widthLog2 = 0;
     int32_t heightLog2 = 0;
     float unitsToFixed = 256.0f;  // (256 >> lod) / 256 texels per unit, times 65536

@@ -11,6 +11,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/Board.h"
+#include "board/SpanAvx2.h"
 
 using namespace boardtest;
 
@@ -123,6 +124,25 @@ TEST(BoardThreads, FastRoutinesAndEveryThreadCountGiveTheReferencePicture) {
     EXPECT_EQ(FirstDifference(RandomFrame(3, true), reference), "") << "3 threads, reference";
     EXPECT_EQ(FirstDifference(RandomFrame(2, false, true), reference), "") << "2 threads, eager";
     EXPECT_EQ(FirstDifference(RandomFrame(8, false, true), reference), "") << "8 threads, eager";
+}
+
+// The shading of the fast spans has an AVX2 form, used where the processor
+// has it, and the scalar form beside it: both give the reference picture,
+// with every filter, fog and colour kind of the random scene.
+TEST(BoardThreads, Avx2AndScalarShadingGiveTheReferencePicture) {
+    const bool usual = board::Avx2SpansInUse();
+    const std::vector<uint32_t> reference = RandomFrame(1, true);
+    board::detail::UseAvx2Spans(false);
+    EXPECT_FALSE(board::Avx2SpansInUse());
+    const std::vector<uint32_t> scalar = RandomFrame(1, false);
+    const bool avx2 = board::detail::UseAvx2Spans(true);
+    const std::vector<uint32_t> vector = RandomFrame(1, false);
+    const std::vector<uint32_t> vectorThreads = RandomFrame(4, false, true);
+    board::detail::UseAvx2Spans(usual);
+    EXPECT_EQ(FirstDifference(scalar, reference), "") << "scalar";
+    if (!avx2) GTEST_SKIP() << "the processor has no AVX2";
+    EXPECT_EQ(FirstDifference(vector, reference), "") << "AVX2";
+    EXPECT_EQ(FirstDifference(vectorThreads, reference), "") << "AVX2, 4 threads";
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+// The fast spans' shading stage with AVX2, eight pixels at a time: texel
+// indices, palette entries and fog factors are gathered, the bilinear taps
+// and the fog and colour combination are done per channel in 16- and
+// 32-bit lanes. Every step is exact integer arithmetic equal to the scalar
+// form's (SpanFast.cpp, PixelMath.h):
+//   bilinear: floor(sum of colour x weight / 4096), weights (64 - fx)(64 - fy),
+//             fx (64 - fy), (64 - fx) fy, fx fy, taken as rows across then down;
+//   combine:  (texel x ((A x (256 - F)) >> 8) + fog x F) >> 8 per channel.
+// Channels of a pixel sit in four 32-bit lanes (blue, green, red, 0) of a
+// 128-bit half; a half holds pixels (0, 4), (1, 5), (2, 6) or (3, 7) of the
+// eight, which the final packs put back in order.
+#include "board/SpanAvx2.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "board/Fog.h"
+
+#if defined(VASP_SPAN_AVX2)
+#include <immintrin.h>
+#endif
+
+namespace board {
+
+#if defined(VASP_SPAN_AVX2)
+
+namespace {
+
+using Quad = __m256i[4];  // channel lanes of pixels (0, 4), (1, 5), (2, 6), (3, 7)
+
+// Eight 32-bit loads at base + index x kScale bytes.
+template <int kScale>
+__attribute__((target("avx2"))) inline __m256i Gather32(const void* base, __m256i index) {
+    return _mm256_i32gather_epi32(static_cast<const int*>(base), index, kScale);
+}
+
+// Palette colours of the texels at `offsets` (bytes from the texels' start).
+__attribute__((target("avx2"))) inline __m256i PaletteAt(const ShadeSource& s, __m256i offsets) {
+    const __m256i indices = _mm256_and_si256(Gather32<1>(s.texels, offsets), _mm256_set1_epi32(0xFF));
+    return Gather32<4>(s.palette, indices);
+}
+
+inline uint32_t Pair(const uint8_t* at) {
+    uint16_t pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+__attribute__((target("avx2"))) inline __m256i Eight(const uint32_t* v) {
+    return _mm256_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                             static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
+                             static_cast<int>(v[6]), static_cast<int>(v[7]));
+}
+
+// The palette colours of the four taps of eight pixels, from the offsets
+// of their left texels in the two rows; `step` is x1 - x0 (1 unless the
+// pair wraps at the texture's edge). Loads, not gathers: they are faster on
+// the processors we measured, and when no pair wraps one 16-bit load gives
+// both texels of a row.
+__attribute__((target("avx2"), always_inline)) inline void FetchQuads(const ShadeSource& s, __m256i top,
+                                                                       __m256i bottom, __m256i step, __m256i& c00,
+                                                                       __m256i& c10, __m256i& c01, __m256i& c11) {
+    alignas(32) int32_t at[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), top);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), bottom);
+    uint32_t p00[8], p10[8], p01[8], p11[8];
+    const uint8_t* const t = s.texels;
+    const uint32_t* const palette = s.palette;
+    const __m256i one = _mm256_set1_epi32(1);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(step, one)) == -1) {
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t upper = Pair(t + at[0][i]), lower = Pair(t + at[1][i]);
+            p00[i] = palette[upper & 0xFF];
+            p10[i] = palette[upper >> 8];
+            p01[i] = palette[lower & 0xFF];
+            p11[i] = palette[lower >> 8];
+        }
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), step);
+        for (int i = 0; i < 8; ++i) {
+            p00[i] = palette[t[at[0][i]]];
+            p10[i] = palette[t[at[0][i] + at[2][i]]];
+            p01[i] = palette[t[at[1][i]]];
+            p11[i] = palette[t[at[1][i] + at[2][i]]];
+        }
+    }
+    c00 = Eight(p00);
+    c10 = Eight(p10);
+    c01 = Eight(p01);
+    c11 = Eight(p11);
+}
+
+// Point sampling: the texel each coordinate falls in.
+__attribute__((target("avx2"))) inline void PointTexels(const ShadeSource& s, __m256i u, __m256i v, Quad out) {
+    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
+    const __m256i x = _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(static_cast<int>(s.widthMask)));
+    const __m256i y = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(static_cast<int>(s.heightMask)));
+    const __m256i colour = PaletteAt(s, _mm256_add_epi32(_mm256_sll_epi32(y, widthLog2), x));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_unpacklo_epi8(colour, zero), high = _mm256_unpackhi_epi8(colour, zero);
+    out[0] = _mm256_unpacklo_epi16(low, zero);
+    out[1] = _mm256_unpackhi_epi16(low, zero);
+    out[2] = _mm256_unpacklo_epi16(high, zero);
+    out[3] = _mm256_unpackhi_epi16(high, zero);
+}
+
+// Bilinear: the four texels around each coordinate (centres at +1/2).
+// Across: a byte multiply-add of each channel pair with (64 - fx, fx), at
+// most 255 x 64 in a 16-bit lane; down: a 16-bit multiply-add of the two
+// rows with (64 - fy, fy) into 32 bits. Both are exact.
+__attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const ShadeSource& s, __m256i u, __m256i v, Quad out) {
+    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
+    const __m256i widthMask = _mm256_set1_epi32(static_cast<int>(s.widthMask));
+    const __m256i heightMask = _mm256_set1_epi32(static_cast<int>(s.heightMask));
+    const __m256i one = _mm256_set1_epi32(1), half = _mm256_set1_epi32(0x8000), sixtyThree = _mm256_set1_epi32(63);
+    const __m256i sixtyFour = _mm256_set1_epi32(64);
+    const __m256i us = _mm256_sub_epi32(u, half), vs = _mm256_sub_epi32(v, half);
+    const __m256i x0 = _mm256_and_si256(_mm256_srli_epi32(us, 16), widthMask);
+    const __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, one), widthMask);
+    const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(vs, 16), heightMask);
+    const __m256i row0 = _mm256_sll_epi32(y0, widthLog2);
+    const __m256i row1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0, one), heightMask), widthLog2);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 10), sixtyThree);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 10), sixtyThree);
+
+    __m256i c00, c10, c01, c11;
+    FetchQuads(s, _mm256_add_epi32(row0, x0), _mm256_add_epi32(row1, x0), _mm256_sub_epi32(x1, x0), c00, c10, c01, c11);
+
+    // Bytes (64 - fx, fx) twice per pixel, then per pixel pair as the byte
+    // interleave below lays the pixels out.
+    __m256i across = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, fx), _mm256_slli_epi32(fx, 8));
+    across = _mm256_or_si256(across, _mm256_slli_epi32(across, 16));
+    const __m256i acrossLow = _mm256_unpacklo_epi32(across, across);
+    const __m256i acrossHigh = _mm256_unpackhi_epi32(across, across);
+    const __m256i topLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), acrossLow);
+    const __m256i topHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), acrossHigh);
+    const __m256i bottomLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), acrossLow);
+    const __m256i bottomHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), acrossHigh);
+
+    // 16-bit (64 - fy, fy) per pixel, spread to the lanes of its pixel.
+    const __m256i down = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, fy), _mm256_slli_epi32(fy, 16));
+    out[0] = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(topLow, bottomLow), _mm256_shuffle_epi32(down, 0x00)), 12);
+    out[1] = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(topLow, bottomLow), _mm256_shuffle_epi32(down, 0x55)), 12);
+    out[2] = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(topHigh, bottomHigh), _mm256_shuffle_epi32(down, 0xAA)), 12);
+    out[3] = _mm256_srli_epi32(
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(topHigh, bottomHigh), _mm256_shuffle_epi32(down, 0xFF)), 12);
+}
+
+// FogPosition for eight 1/w.
+__attribute__((target("avx2"))) inline __m256i FogPositions(__m256 oow) {
+    const __m256i bits = _mm256_max_epi32(_mm256_castps_si256(oow), _mm256_setzero_si256());
+    const __m256i position = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(kFloatBitsOfOne), bits), 17);
+    return _mm256_min_epi32(_mm256_max_epi32(position, _mm256_setzero_si256()), _mm256_set1_epi32(kFogPositions - 1));
+}
+
+// ColourFactor(ClampChannel(fixed88)) for eight colours.
+__attribute__((target("avx2"))) inline __m256i ColourFactors(__m256i fixed88) {
+    const __m256i channel = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed88, 8), _mm256_setzero_si256()),
+                                             _mm256_set1_epi32(255));
+    return _mm256_add_epi32(channel, _mm256_srli_epi32(channel, 7));
+}
+
+// Per channel modulate = (A x (256 - F)) >> 8 with F beside it in the upper
+// 16 bits, for the multiply-add with (texel, fog channel); A alone without fog.
+template <bool kFog>
+__attribute__((target("avx2"))) inline __m256i Weight(__m256i factor, __m256i fog) {
+    if (!kFog) return factor;
+    const __m256i modulate =
+        _mm256_srli_epi32(_mm256_mullo_epi32(factor, _mm256_sub_epi32(_mm256_set1_epi32(256), fog)), 8);
+    return _mm256_or_si256(modulate, _mm256_slli_epi32(fog, 16));
+}
+
+}  // namespace
+
+template <bool kBilinear, bool kFog, bool kGrey>
+__attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, const ShadeRun& run) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i zero = _mm256_setzero_si256();
+    // Fog colour channels in the upper 16 bits of the blue, green and red
+    // lanes: ORed onto the texel they pair it with fog x F in one multiply-add.
+    const int fogBlue = static_cast<int>((s.fogColour & 0xFF) << 16);
+    const int fogGreen = static_cast<int>((s.fogColour & 0xFF00) << 8);
+    const int fogRed = static_cast<int>(s.fogColour & 0xFF0000);
+    const __m256i fogChannels =
+        kFog ? _mm256_setr_epi32(fogBlue, fogGreen, fogRed, 0, fogBlue, fogGreen, fogRed, 0) : zero;
+    for (int32_t first = 0; first < 16; first += 8) {
+        const uint32_t bits = (run.mask >> first) & 0xFF;
+        if (bits == 0) continue;
+        const __m256i wanted =
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), laneBits), laneBits);
+        const __m256i k = _mm256_add_epi32(lanes, _mm256_set1_epi32(first));
+        // Coordinates at pixel k: start + k x step modulo 2^32, as the scalar form.
+        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.u)),
+                                           _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.du))));
+        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.v)),
+                                           _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.dv))));
+        Quad texel;
+        if (kBilinear) BilinearTexels(s, u, v, texel);
+        else PointTexels(s, u, v, texel);
+
+        // The blend factor F of each pixel (0 without fog); pixels not
+        // shaded read no 1/w and take the farthest position.
+        __m256i fog = zero;
+        if (kFog) {
+            const __m256 oow = _mm256_maskload_ps(run.oows + first, wanted);
+            fog = _mm256_and_si256(Gather32<2>(s.fogBlend, FogPositions(oow)), _mm256_set1_epi32(0xFFFF));
+        }
+        Quad weights;
+        if (kGrey) {
+            const __m256i w = Weight<kFog>(_mm256_set1_epi32(s.greyFactor), fog);
+            weights[0] = _mm256_shuffle_epi32(w, 0x00);
+            weights[1] = _mm256_shuffle_epi32(w, 0x55);
+            weights[2] = _mm256_shuffle_epi32(w, 0xAA);
+            weights[3] = _mm256_shuffle_epi32(w, 0xFF);
+        } else {
+            __m256i channel[3];
+            for (int c = 0; c < 3; ++c)
+                channel[c] = Weight<kFog>(
+                    ColourFactors(_mm256_add_epi32(_mm256_set1_epi32(run.colour[c]),
+                                                   _mm256_mullo_epi32(k, _mm256_set1_epi32(run.colourStep[c])))),
+                    fog);
+            // Eight pixels' (red, green, blue) to the lane order of the texels.
+            const __m256i blueGreenLow = _mm256_unpacklo_epi32(channel[2], channel[1]);
+            const __m256i blueGreenHigh = _mm256_unpackhi_epi32(channel[2], channel[1]);
+            const __m256i redLow = _mm256_unpacklo_epi32(channel[0], zero);
+            const __m256i redHigh = _mm256_unpackhi_epi32(channel[0], zero);
+            weights[0] = _mm256_unpacklo_epi64(blueGreenLow, redLow);
+            weights[1] = _mm256_unpackhi_epi64(blueGreenLow, redLow);
+            weights[2] = _mm256_unpacklo_epi64(blueGreenHigh, redHigh);
+            weights[3] = _mm256_unpackhi_epi64(blueGreenHigh, redHigh);
+        }
+        __m256i shaded[4];
+        for (int q = 0; q < 4; ++q)
+            shaded[q] = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_or_si256(texel[q], fogChannels), weights[q]), 8);
+        // Channels are 0..255, so the packs do not saturate; the pixel order
+        // comes back as 0..3 in the low half and 4..7 in the high one.
+        const __m256i pixels =
+            _mm256_packus_epi16(_mm256_packus_epi32(shaded[0], shaded[1]), _mm256_packus_epi32(shaded[2], shaded[3]));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(run.out + first), wanted, pixels);
+    }
+}
+
+template void ShadeSegmentAvx2<false, false, false>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<false, false, true>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<false, true, false>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<false, true, true>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<true, false, false>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<true, false, true>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<true, true, false>(const ShadeSource&, const ShadeRun&);
+template void ShadeSegmentAvx2<true, true, true>(const ShadeSource&, const ShadeRun&);
+
+namespace {
+
+bool ProcessorHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<bool>& Avx2Switch() {
+    static std::atomic<bool> use{ProcessorHasAvx2()};
+    return use;
+}
+
+}  // namespace
+
+bool Avx2SpansInUse() { return Avx2Switch().load(std::memory_order_relaxed); }
+
+namespace detail {
+bool UseAvx2Spans(bool wanted) {
+    Avx2Switch().store(wanted && ProcessorHasAvx2(), std::memory_order_relaxed);
+    return Avx2SpansInUse();
+}
+}  // namespace detail
+
+#else
+
+bool Avx2SpansInUse() { return false; }
+
+namespace detail {
+bool UseAvx2Spans(bool) { return false; }
+}  // namespace detail
+
+#endif
+
+}  // namespace board

@@ -1,0 +1,52 @@
+// The AVX2 form of the fast spans' shading stage: the pixels of one segment
+// that passed the depth test, eight at a time, with exactly the integer
+// arithmetic of the scalar form (so the same pixels). Used only where the
+// processor has AVX2; the scalar form stays the fallback.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+#define VASP_SPAN_AVX2 1
+#endif
+
+namespace board {
+
+// What every pixel of a polygon's row is shaded from.
+struct ShadeSource {
+    const uint8_t* texels = nullptr;    // readable kTexelReadSlack bytes past the last texel
+    const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB
+    uint32_t widthLog2 = 0, widthMask = 0, heightMask = 0;
+    const uint16_t* fogBlend = nullptr;  // kFogPositions factors, readable one entry past the last
+    int32_t greyFactor = 0;              // grey polygons: the one colour factor 0..256
+    uint32_t fogColour = 0;              // 0x00RRGGBB
+};
+
+// One segment of up to 16 pixels: texture coordinates and colour (8.8) at
+// its first pixel and their steps per pixel, 1/w of each pixel (read for
+// fog only), and which pixels to shade (bit k for pixel k).
+struct ShadeRun {
+    uint32_t u = 0, v = 0, du = 0, dv = 0;
+    int32_t colour[3] = {0, 0, 0};
+    int32_t colourStep[3] = {0, 0, 0};
+    const float* oows = nullptr;
+    uint32_t mask = 0;
+    uint32_t* out = nullptr;
+};
+
+#if defined(VASP_SPAN_AVX2)
+template <bool kBilinear, bool kFog, bool kGrey>
+__attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& source, const ShadeRun& run);
+#endif
+
+// Whether SelectFastSpan hands out the AVX2 forms.
+bool Avx2SpansInUse();
+
+namespace detail {
+// For tests: asks for the AVX2 forms (used only where the processor has
+// them) or the scalar ones for polygons prepared from now on; returns
+// whether the AVX2 forms are now in use.
+bool UseAvx2Spans(bool wanted);
+}  // namespace detail
+
+}  // namespace board
