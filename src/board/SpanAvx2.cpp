@@ -240,7 +240,18 @@ __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, cons
         // comes back as 0..3 in the low half and 4..7 in the high one.
         const __m256i pixels =
             _mm256_packus_epi16(_mm256_packus_epi32(shaded[0], shaded[1]), _mm256_packus_epi32(shaded[2], shaded[3]));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(run.out + first), wanted, pixels);
+        // Masked stores are slow on some processors: a full store, or the
+        // pixels one by one.
+        if (bits == 0xFF) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(run.out + first), pixels);
+        } else {
+            alignas(32) uint32_t shadedPixels[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(shadedPixels), pixels);
+            for (uint32_t left = bits; left; left &= left - 1) {
+                const int32_t i = __builtin_ctz(left);
+                run.out[first + i] = shadedPixels[i];
+            }
+        }
     }
 }
 
