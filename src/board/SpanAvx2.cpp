@@ -57,9 +57,9 @@ __attribute__((target("avx2"))) inline __m256i Eight(const uint32_t* v) {
 // pair wraps at the texture's edge). Loads, not gathers: they are faster on
 // the processors we measured, and when no pair wraps one 16-bit load gives
 // both texels of a row.
-__attribute__((target("avx2"), always_inline)) inline void FetchQuads(const ShadeSource& s, __m256i top,
-                                                                       __m256i bottom, __m256i step, __m256i& c00,
-                                                                       __m256i& c10, __m256i& c01, __m256i& c11) {
+__attribute__((target("avx2"), always_inline)) inline void FetchQuads(const ShadeSource& s, __m256i top, __m256i bottom,
+                                                                      __m256i step, __m256i& c00, __m256i& c10,
+                                                                      __m256i& c01, __m256i& c11) {
     alignas(32) int32_t at[3][8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), top);
     _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), bottom);
@@ -108,7 +108,8 @@ __attribute__((target("avx2"))) inline void PointTexels(const ShadeSource& s, __
 // Across: a byte multiply-add of each channel pair with (64 - fx, fx), at
 // most 255 x 64 in a 16-bit lane; down: a 16-bit multiply-add of the two
 // rows with (64 - fy, fy) into 32 bits. Both are exact.
-__attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const ShadeSource& s, __m256i u, __m256i v, Quad out) {
+__attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const ShadeSource& s, __m256i u, __m256i v,
+                                                                          Quad out) {
     const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
     const __m256i widthMask = _mm256_set1_epi32(static_cast<int>(s.widthMask));
     const __m256i heightMask = _mm256_set1_epi32(static_cast<int>(s.heightMask));
@@ -174,6 +175,42 @@ __attribute__((target("avx2"))) inline __m256i Weight(__m256i factor, __m256i fo
 }
 
 }  // namespace
+
+template <bool kOrEqual, bool kWrite>
+__attribute__((target("avx2"))) uint32_t DepthStageAvx2(float oowRow, float oowDx, float dx, float* depth,
+                                                        int32_t count, float* oows) {
+    // The same single-precision multiply and add per pixel as the scalar
+    // form: dx + k is exact (dx is a multiple of 1/16 well below 2^19), so
+    // are the positions here. The last pixels of a short segment are done
+    // one by one, as masked stores are slow on some processors.
+    const __m256 row = _mm256_set1_ps(oowRow), slope = _mm256_set1_ps(oowDx);
+    const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    uint32_t mask = 0;
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 position = _mm256_add_ps(_mm256_set1_ps(dx + static_cast<float>(k)), steps);
+        const __m256 oow = _mm256_add_ps(row, _mm256_mul_ps(slope, position));
+        _mm256_storeu_ps(oows + k, oow);
+        const __m256 stored = _mm256_loadu_ps(depth + k);
+        const __m256 pass = _mm256_cmp_ps(oow, stored, kOrEqual ? _CMP_GE_OQ : _CMP_GT_OQ);
+        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(pass));
+        if (kWrite && bits) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(stored, oow, pass));
+        mask |= bits << k;
+    }
+    for (; k < count; ++k) {
+        const float oow = oowRow + oowDx * (dx + static_cast<float>(k));
+        oows[k] = oow;
+        if (!(kOrEqual ? oow >= depth[k] : oow > depth[k])) continue;
+        if (kWrite) depth[k] = oow;
+        mask |= 1u << k;
+    }
+    return mask;
+}
+
+template uint32_t DepthStageAvx2<false, false>(float, float, float, float*, int32_t, float*);
+template uint32_t DepthStageAvx2<false, true>(float, float, float, float*, int32_t, float*);
+template uint32_t DepthStageAvx2<true, false>(float, float, float, float*, int32_t, float*);
+template uint32_t DepthStageAvx2<true, true>(float, float, float, float*, int32_t, float*);
 
 template <bool kBilinear, bool kFog, bool kGrey>
 __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, const ShadeRun& run) {

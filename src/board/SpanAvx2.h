@@ -35,6 +35,13 @@ struct ShadeRun {
 };
 
 #if defined(VASP_SPAN_AVX2)
+// The depth stage of a segment of `count` (1 to 16) pixels eight at a time:
+// 1/w of each pixel into `oows`, the test (1/w above the stored one, or at
+// least it with kOrEqual) and, with kWrite, the writes of the pixels that
+// pass; returns the mask of those pixels (bit k for pixel k).
+template <bool kOrEqual, bool kWrite>
+__attribute__((target("avx2"))) uint32_t DepthStageAvx2(float oowRow, float oowDx, float dx, float* depth,
+                                                        int32_t count, float* oows);
 template <bool kBilinear, bool kFog, bool kGrey>
 __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& source, const ShadeRun& run);
 #endif

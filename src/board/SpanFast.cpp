@@ -142,7 +142,14 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
         const int32_t count = remaining > kSegmentPixels ? kSegmentPixels : remaining;
         const int32_t steps = remaining > kSegmentPixels ? kSegmentPixels : remaining - 1;
         const float dxB = dxA + static_cast<float>(steps);
-        uint32_t mask = DepthStage<kDepth, kFog>(oowRow, oowDx, dxA, depthRow + x, count, oows);
+        uint32_t mask;
+#if defined(VASP_SPAN_AVX2)
+        if (kAvx2 && kDepth != kDepthOff)
+            mask = DepthStageAvx2 < kDepth == kDepthLessOrEqualWrite || kDepth == kDepthLessOrEqual,
+            Writes(kDepth) > (oowRow, oowDx, dxA, depthRow + x, count, oows);
+        else
+#endif
+            mask = DepthStage<kDepth, kFog>(oowRow, oowDx, dxA, depthRow + x, count, oows);
         if (mask == 0) {
             haveA = false;
         } else {
