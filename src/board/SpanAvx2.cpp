@@ -28,35 +28,42 @@ namespace {
 
 using Quad = __m256i[4];  // channel lanes of pixels (0, 4), (1, 5), (2, 6), (3, 7)
 
-// Eight 32-bit loads at base + index x kScale bytes.
+// One 32-bit gather: base + index x kScale bytes in each lane.
 template <int kScale>
-__attribute__((target("avx2"))) inline __m256i Gather32(const void* base, __m256i index) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Gather32(const void* base, __m256i index) {
     return _mm256_i32gather_epi32(static_cast<const int*>(base), index, kScale);
 }
 
-// Palette colours of the texels at `offsets` (bytes from the texels' start).
-__attribute__((target("avx2"))) inline __m256i PaletteAt(const ShadeSource& s, __m256i offsets) {
-    const __m256i indices = _mm256_and_si256(Gather32<1>(s.texels, offsets), _mm256_set1_epi32(0xFF));
-    return Gather32<4>(s.palette, indices);
+// Eight 32-bit values as one vector.
+__attribute__((target("avx2"), always_inline)) inline __m256i Eight(const uint32_t* v) {
+    return _mm256_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                             static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
+                             static_cast<int>(v[6]), static_cast<int>(v[7]));
 }
 
+// Palette colours of the texels at eight `offsets` (bytes from the texels'
+// start), by single loads: texels and palette entries are fetched one by
+// one rather than gathered, which is faster on the processors we measured.
+__attribute__((target("avx2"), always_inline)) inline __m256i PaletteAt(const ShadeSource& s, __m256i offsets) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    uint32_t colours[8];
+    for (int i = 0; i < 8; ++i) colours[i] = s.palette[s.texels[at[i]]];
+    return Eight(colours);
+}
+
+// The two texels of a row pair in one 16-bit load (low byte the left one).
 inline uint32_t Pair(const uint8_t* at) {
     uint16_t pair;
     std::memcpy(&pair, at, sizeof pair);
     return pair;
 }
 
-__attribute__((target("avx2"))) inline __m256i Eight(const uint32_t* v) {
-    return _mm256_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                             static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
-                             static_cast<int>(v[6]), static_cast<int>(v[7]));
-}
-
 // The palette colours of the four taps of eight pixels, from the offsets
 // of their left texels in the two rows; `step` is x1 - x0 (1 unless the
-// pair wraps at the texture's edge). Loads, not gathers: they are faster on
-// the processors we measured, and when no pair wraps one 16-bit load gives
-// both texels of a row.
+// pair wraps at the texture's edge). Single loads as in PaletteAt; when no
+// pair wraps, one 16-bit load gives both texels of a row (and reads nothing
+// past the row's last texel).
 __attribute__((target("avx2"), always_inline)) inline void FetchQuads(const ShadeSource& s, __m256i top, __m256i bottom,
                                                                       __m256i step, __m256i& c00, __m256i& c10,
                                                                       __m256i& c01, __m256i& c11) {
@@ -91,7 +98,8 @@ __attribute__((target("avx2"), always_inline)) inline void FetchQuads(const Shad
 }
 
 // Point sampling: the texel each coordinate falls in.
-__attribute__((target("avx2"))) inline void PointTexels(const ShadeSource& s, __m256i u, __m256i v, Quad out) {
+__attribute__((target("avx2"), always_inline)) inline void PointTexels(const ShadeSource& s, __m256i u, __m256i v,
+                                                                       Quad out) {
     const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
     const __m256i x = _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(static_cast<int>(s.widthMask)));
     const __m256i y = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(static_cast<int>(s.heightMask)));
@@ -151,14 +159,14 @@ __attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const 
 }
 
 // FogPosition for eight 1/w.
-__attribute__((target("avx2"))) inline __m256i FogPositions(__m256 oow) {
+__attribute__((target("avx2"), always_inline)) inline __m256i FogPositions(__m256 oow) {
     const __m256i bits = _mm256_max_epi32(_mm256_castps_si256(oow), _mm256_setzero_si256());
     const __m256i position = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(kFloatBitsOfOne), bits), 17);
     return _mm256_min_epi32(_mm256_max_epi32(position, _mm256_setzero_si256()), _mm256_set1_epi32(kFogPositions - 1));
 }
 
 // ColourFactor(ClampChannel(fixed88)) for eight colours.
-__attribute__((target("avx2"))) inline __m256i ColourFactors(__m256i fixed88) {
+__attribute__((target("avx2"), always_inline)) inline __m256i ColourFactors(__m256i fixed88) {
     const __m256i channel = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(fixed88, 8), _mm256_setzero_si256()),
                                              _mm256_set1_epi32(255));
     return _mm256_add_epi32(channel, _mm256_srli_epi32(channel, 7));
@@ -167,7 +175,7 @@ __attribute__((target("avx2"))) inline __m256i ColourFactors(__m256i fixed88) {
 // Per channel modulate = (A x (256 - F)) >> 8 with F beside it in the upper
 // 16 bits, for the multiply-add with (texel, fog channel); A alone without fog.
 template <bool kFog>
-__attribute__((target("avx2"))) inline __m256i Weight(__m256i factor, __m256i fog) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Weight(__m256i factor, __m256i fog) {
     if (!kFog) return factor;
     const __m256i modulate =
         _mm256_srli_epi32(_mm256_mullo_epi32(factor, _mm256_sub_epi32(_mm256_set1_epi32(256), fog)), 8);

@@ -14,7 +14,7 @@ namespace board {
 
 // What every pixel of a polygon's row is shaded from.
 struct ShadeSource {
-    const uint8_t* texels = nullptr;    // readable kTexelReadSlack bytes past the last texel
+    const uint8_t* texels = nullptr;
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB
     uint32_t widthLog2 = 0, widthMask = 0, heightMask = 0;
     const uint16_t* fogBlend = nullptr;  // kFogPositions factors, readable one entry past the last

@@ -9,7 +9,7 @@ namespace {
 
 // The private texture of an unusable binding: one texel of index 0 whose
 // palette entry is the unbound colour.
-const uint8_t kUnboundTexel[1 + kTexelReadSlack] = {0};
+const uint8_t kUnboundTexel[1] = {0};
 const uint64_t kUnboundLanes[1] = {PaletteLanes(kUnboundTextureColour)};
 const uint32_t kUnboundPalette[1] = {kUnboundTextureColour};
 
@@ -50,7 +50,7 @@ TextureMemory::TextureMemory() { BindUnusable(); }
 
 void TextureMemory::Allocate() {
     // calloc: the zero pages come from the system untouched until used.
-    bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes + kTexelReadSlack, 1)));
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes, 1)));
     for (uint32_t i = 0; i < 256; ++i) palette_[i] = i * 0x010101u;
     SetPalette(palette_);
     BindUnusable();

@@ -20,9 +20,6 @@ namespace board {
 constexpr uint32_t kTextureMemoryBytes = 8u << 20;
 // Textures are packed from address 0 upwards.
 constexpr uint32_t kTextureMinAddress = 0;
-// Bytes readable past the last texel of any bound texture, so that a 32-bit
-// load (the vector gathers) at any texel stays inside the allocation.
-constexpr uint32_t kTexelReadSlack = 3;
 
 // The colour sampled when no usable texture is bound (nothing bound yet, or
 // the last bind was refused): white, so the polygon shows its iterated colour.
