@@ -43,7 +43,7 @@ uint32_t ParseBoardFailures(const char* text) {
     return failures;
 }
 
-Board::Board() : fogBlend_(kFogBlendEntries, 0), clock_(SteadyNanoseconds), sleeper_(SleepUntilNanoseconds) {}
+Board::Board() : fogBlend_(kFogPositions, 0), clock_(SteadyNanoseconds), sleeper_(SleepUntilNanoseconds) {}
 
 Board::~Board() = default;
 

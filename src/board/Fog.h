@@ -21,9 +21,6 @@ namespace board {
 constexpr int32_t kFogSubSteps = 16;
 constexpr int32_t kFogPositions = (kFogTableSize - 1) * kFogSubSteps + 1;  // 1009
 constexpr int32_t kFloatBitsOfOne = 0x3F800000;
-// A table of blend factors holds one unused entry past the last position, so
-// that a 32-bit load (the vector gathers) at any position stays inside it.
-constexpr int32_t kFogBlendEntries = kFogPositions + 1;
 
 // The w that entry `index` (0..63) stands for.
 float FogTableW(int32_t index);

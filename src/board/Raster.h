@@ -84,7 +84,7 @@ struct alignas(16) PolygonRecord {
     bool fog = false;
     DepthTest depthTest = DepthTest::Off;
     bool depthWrite = false;
-    const uint16_t* fogBlend = nullptr;   // kFogBlendEntries blend factors
+    const uint16_t* fogBlend = nullptr;   // kFogPositions blend factors
     const FogShade* fogShades = nullptr;  // for fogged grey polygons: kFogPositions shades
     uint32_t fogColour = 0;
     SpanFunction span = nullptr;

@@ -1,8 +1,8 @@
-// The fast spans' shading stage with AVX2, eight pixels at a time: texel
-// indices, palette entries and fog factors are gathered, the bilinear taps
-// and the fog and colour combination are done per channel in 16- and
-// 32-bit lanes. Every step is exact integer arithmetic equal to the scalar
-// form's (SpanFast.cpp, PixelMath.h):
+// The fast spans' depth and shading stages with AVX2, eight pixels at a
+// time. Texel indices, palette entries and fog factors are fetched by
+// single loads; the bilinear taps and the fog and colour combination are
+// done per channel in 16- and 32-bit lanes. Every step is exact integer
+// arithmetic equal to the scalar form's (SpanFast.cpp, PixelMath.h):
 //   bilinear: floor(sum of colour x weight / 4096), weights (64 - fx)(64 - fy),
 //             fx (64 - fy), (64 - fx) fy, fx fy, taken as rows across then down;
 //   combine:  (texel x ((A x (256 - F)) >> 8) + fog x F) >> 8 per channel.
@@ -28,28 +28,24 @@ namespace {
 
 using Quad = __m256i[4];  // channel lanes of pixels (0, 4), (1, 5), (2, 6), (3, 7)
 
-// One 32-bit gather: base + index x kScale bytes in each lane.
-template <int kScale>
-__attribute__((target("avx2"), always_inline)) inline __m256i Gather32(const void* base, __m256i index) {
-    return _mm256_i32gather_epi32(static_cast<const int*>(base), index, kScale);
-}
+// The texels of eight pixels are fetched by single loads, not gathers,
+// which is faster on the processors we measured, into arrays (`Taps`) that
+// are read back as vectors only after the other half of the segment has
+// been fetched too, so that the loads wait for no recent store.
+struct alignas(32) Taps {
+    uint32_t colour[4][8];  // point: [0] only; bilinear: 00, 10, 01, 11
+    int32_t fog[8];         // the blend factors, with fog
+};
 
-// Eight 32-bit values as one vector.
-__attribute__((target("avx2"), always_inline)) inline __m256i Eight(const uint32_t* v) {
-    return _mm256_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                             static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[5]),
-                             static_cast<int>(v[6]), static_cast<int>(v[7]));
-}
-
-// Palette colours of the texels at eight `offsets` (bytes from the texels'
-// start), by single loads: texels and palette entries are fetched one by
-// one rather than gathered, which is faster on the processors we measured.
-__attribute__((target("avx2"), always_inline)) inline __m256i PaletteAt(const ShadeSource& s, __m256i offsets) {
+// Point sampling: the texel each coordinate falls in.
+__attribute__((target("avx2"), always_inline)) inline void FetchPoint(const ShadeSource& s, __m256i u, __m256i v,
+                                                                      Taps& taps) {
+    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
+    const __m256i x = _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(static_cast<int>(s.widthMask)));
+    const __m256i y = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(static_cast<int>(s.heightMask)));
     alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
-    uint32_t colours[8];
-    for (int i = 0; i < 8; ++i) colours[i] = s.palette[s.texels[at[i]]];
-    return Eight(colours);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_sll_epi32(y, widthLog2), x));
+    for (int i = 0; i < 8; ++i) taps.colour[0][i] = s.palette[s.texels[at[i]]];
 }
 
 // The two texels of a row pair in one 16-bit load (low byte the left one).
@@ -59,51 +55,52 @@ inline uint32_t Pair(const uint8_t* at) {
     return pair;
 }
 
-// The palette colours of the four taps of eight pixels, from the offsets
-// of their left texels in the two rows; `step` is x1 - x0 (1 unless the
-// pair wraps at the texture's edge). Single loads as in PaletteAt; when no
-// pair wraps, one 16-bit load gives both texels of a row (and reads nothing
-// past the row's last texel).
-__attribute__((target("avx2"), always_inline)) inline void FetchQuads(const ShadeSource& s, __m256i top, __m256i bottom,
-                                                                      __m256i step, __m256i& c00, __m256i& c10,
-                                                                      __m256i& c01, __m256i& c11) {
+// Bilinear sampling's four texels around each coordinate (texel centres at
+// +1/2). Unless a pair wraps at the texture's edge, one 16-bit load gives
+// both texels of a row (and reads nothing past the row's last texel).
+__attribute__((target("avx2"), always_inline)) inline void FetchBilinear(const ShadeSource& s, __m256i u, __m256i v,
+                                                                         Taps& taps) {
+    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
+    const __m256i widthMask = _mm256_set1_epi32(static_cast<int>(s.widthMask));
+    const __m256i heightMask = _mm256_set1_epi32(static_cast<int>(s.heightMask));
+    const __m256i one = _mm256_set1_epi32(1), half = _mm256_set1_epi32(0x8000);
+    const __m256i us = _mm256_sub_epi32(u, half), vs = _mm256_sub_epi32(v, half);
+    const __m256i x0 = _mm256_and_si256(_mm256_srli_epi32(us, 16), widthMask);
+    const __m256i step = _mm256_sub_epi32(_mm256_and_si256(_mm256_add_epi32(x0, one), widthMask), x0);
+    const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(vs, 16), heightMask);
+    const __m256i row0 = _mm256_sll_epi32(y0, widthLog2);
+    const __m256i row1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0, one), heightMask), widthLog2);
     alignas(32) int32_t at[3][8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), top);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), bottom);
-    uint32_t p00[8], p10[8], p01[8], p11[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), _mm256_add_epi32(row0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), _mm256_add_epi32(row1, x0));
     const uint8_t* const t = s.texels;
     const uint32_t* const palette = s.palette;
-    const __m256i one = _mm256_set1_epi32(1);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(step, one)) == -1) {
         for (int i = 0; i < 8; ++i) {
             const uint32_t upper = Pair(t + at[0][i]), lower = Pair(t + at[1][i]);
-            p00[i] = palette[upper & 0xFF];
-            p10[i] = palette[upper >> 8];
-            p01[i] = palette[lower & 0xFF];
-            p11[i] = palette[lower >> 8];
+            taps.colour[0][i] = palette[upper & 0xFF];
+            taps.colour[1][i] = palette[upper >> 8];
+            taps.colour[2][i] = palette[lower & 0xFF];
+            taps.colour[3][i] = palette[lower >> 8];
         }
     } else {
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), step);
         for (int i = 0; i < 8; ++i) {
-            p00[i] = palette[t[at[0][i]]];
-            p10[i] = palette[t[at[0][i] + at[2][i]]];
-            p01[i] = palette[t[at[1][i]]];
-            p11[i] = palette[t[at[1][i] + at[2][i]]];
+            taps.colour[0][i] = palette[t[at[0][i]]];
+            taps.colour[1][i] = palette[t[at[0][i] + at[2][i]]];
+            taps.colour[2][i] = palette[t[at[1][i]]];
+            taps.colour[3][i] = palette[t[at[1][i] + at[2][i]]];
         }
     }
-    c00 = Eight(p00);
-    c10 = Eight(p10);
-    c01 = Eight(p01);
-    c11 = Eight(p11);
 }
 
-// Point sampling: the texel each coordinate falls in.
-__attribute__((target("avx2"), always_inline)) inline void PointTexels(const ShadeSource& s, __m256i u, __m256i v,
-                                                                       Quad out) {
-    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
-    const __m256i x = _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(static_cast<int>(s.widthMask)));
-    const __m256i y = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(static_cast<int>(s.heightMask)));
-    const __m256i colour = PaletteAt(s, _mm256_add_epi32(_mm256_sll_epi32(y, widthLog2), x));
+__attribute__((target("avx2"), always_inline)) inline __m256i TapColours(const Taps& taps, int tap) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(taps.colour[tap]));
+}
+
+// A point sample's channels in the lanes of Quad.
+__attribute__((target("avx2"), always_inline)) inline void PointTexels(const Taps& taps, Quad out) {
+    const __m256i colour = TapColours(taps, 0);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low = _mm256_unpacklo_epi8(colour, zero), high = _mm256_unpackhi_epi8(colour, zero);
     out[0] = _mm256_unpacklo_epi16(low, zero);
@@ -112,28 +109,18 @@ __attribute__((target("avx2"), always_inline)) inline void PointTexels(const Sha
     out[3] = _mm256_unpackhi_epi16(high, zero);
 }
 
-// Bilinear: the four texels around each coordinate (centres at +1/2).
+// The bilinear filter of the four taps, in the lanes of Quad.
 // Across: a byte multiply-add of each channel pair with (64 - fx, fx), at
 // most 255 x 64 in a 16-bit lane; down: a 16-bit multiply-add of the two
 // rows with (64 - fy, fy) into 32 bits. Both are exact.
-__attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const ShadeSource& s, __m256i u, __m256i v,
+__attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const Taps& taps, __m256i u, __m256i v,
                                                                           Quad out) {
-    const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
-    const __m256i widthMask = _mm256_set1_epi32(static_cast<int>(s.widthMask));
-    const __m256i heightMask = _mm256_set1_epi32(static_cast<int>(s.heightMask));
-    const __m256i one = _mm256_set1_epi32(1), half = _mm256_set1_epi32(0x8000), sixtyThree = _mm256_set1_epi32(63);
+    const __m256i half = _mm256_set1_epi32(0x8000), sixtyThree = _mm256_set1_epi32(63);
     const __m256i sixtyFour = _mm256_set1_epi32(64);
-    const __m256i us = _mm256_sub_epi32(u, half), vs = _mm256_sub_epi32(v, half);
-    const __m256i x0 = _mm256_and_si256(_mm256_srli_epi32(us, 16), widthMask);
-    const __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, one), widthMask);
-    const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(vs, 16), heightMask);
-    const __m256i row0 = _mm256_sll_epi32(y0, widthLog2);
-    const __m256i row1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y0, one), heightMask), widthLog2);
-    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(us, 10), sixtyThree);
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vs, 10), sixtyThree);
-
-    __m256i c00, c10, c01, c11;
-    FetchQuads(s, _mm256_add_epi32(row0, x0), _mm256_add_epi32(row1, x0), _mm256_sub_epi32(x1, x0), c00, c10, c01, c11);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(u, half), 10), sixtyThree);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(v, half), 10), sixtyThree);
+    const __m256i c00 = TapColours(taps, 0), c10 = TapColours(taps, 1);
+    const __m256i c01 = TapColours(taps, 2), c11 = TapColours(taps, 3);
 
     // Bytes (64 - fx, fx) twice per pixel, then per pixel pair as the byte
     // interleave below lays the pixels out.
@@ -156,6 +143,12 @@ __attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const 
         _mm256_madd_epi16(_mm256_unpacklo_epi16(topHigh, bottomHigh), _mm256_shuffle_epi32(down, 0xAA)), 12);
     out[3] = _mm256_srli_epi32(
         _mm256_madd_epi16(_mm256_unpackhi_epi16(topHigh, bottomHigh), _mm256_shuffle_epi32(down, 0xFF)), 12);
+}
+
+// All lanes' bits set where bit i of `bits` is set, for lanes 0..7.
+__attribute__((target("avx2"), always_inline)) inline __m256i Wanted(uint32_t bits) {
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits & 0xFF)), laneBits), laneBits);
 }
 
 // FogPosition for eight 1/w.
@@ -223,7 +216,6 @@ template uint32_t DepthStageAvx2<true, true>(float, float, float, float*, int32_
 template <bool kBilinear, bool kFog, bool kGrey>
 __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, const ShadeRun& run) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i zero = _mm256_setzero_si256();
     // Fog colour channels in the upper 16 bits of the blue, green and red
     // lanes: ORed onto the texel they pair it with fog x F in one multiply-add.
@@ -232,28 +224,41 @@ __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, cons
     const int fogRed = static_cast<int>(s.fogColour & 0xFF0000);
     const __m256i fogChannels =
         kFog ? _mm256_setr_epi32(fogBlue, fogGreen, fogRed, 0, fogBlue, fogGreen, fogRed, 0) : zero;
+    // Coordinates at pixel k: start + k x step modulo 2^32, as the scalar form.
+    auto coordinates = [&](int32_t first, __m256i & u, __m256i & v) __attribute__((target("avx2"), always_inline)) {
+        const __m256i k = _mm256_add_epi32(lanes, _mm256_set1_epi32(first));
+        u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.u)),
+                             _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.du))));
+        v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.v)),
+                             _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.dv))));
+    };
+    Taps taps[2];
+    for (int32_t first = 0; first < 16; first += 8) {
+        if (((run.mask >> first) & 0xFF) == 0) continue;
+        __m256i u, v;
+        coordinates(first, u, v);
+        if (kBilinear) FetchBilinear(s, u, v, taps[first / 8]);
+        else FetchPoint(s, u, v, taps[first / 8]);
+        // The blend factor F of each pixel; pixels not shaded read no 1/w
+        // and take the farthest position.
+        if (kFog) {
+            const __m256 oow = _mm256_maskload_ps(run.oows + first, Wanted(run.mask >> first));
+            alignas(32) int32_t positions[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(positions), FogPositions(oow));
+            for (int i = 0; i < 8; ++i) taps[first / 8].fog[i] = s.fogBlend[positions[i]];
+        }
+    }
     for (int32_t first = 0; first < 16; first += 8) {
         const uint32_t bits = (run.mask >> first) & 0xFF;
         if (bits == 0) continue;
-        const __m256i wanted =
-            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), laneBits), laneBits);
         const __m256i k = _mm256_add_epi32(lanes, _mm256_set1_epi32(first));
-        // Coordinates at pixel k: start + k x step modulo 2^32, as the scalar form.
-        const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.u)),
-                                           _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.du))));
-        const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.v)),
-                                           _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.dv))));
+        __m256i u, v;
+        coordinates(first, u, v);
         Quad texel;
-        if (kBilinear) BilinearTexels(s, u, v, texel);
-        else PointTexels(s, u, v, texel);
+        if (kBilinear) BilinearTexels(taps[first / 8], u, v, texel);
+        else PointTexels(taps[first / 8], texel);
 
-        // The blend factor F of each pixel (0 without fog); pixels not
-        // shaded read no 1/w and take the farthest position.
-        __m256i fog = zero;
-        if (kFog) {
-            const __m256 oow = _mm256_maskload_ps(run.oows + first, wanted);
-            fog = _mm256_and_si256(Gather32<2>(s.fogBlend, FogPositions(oow)), _mm256_set1_epi32(0xFFFF));
-        }
+        const __m256i fog = kFog ? _mm256_load_si256(reinterpret_cast<const __m256i*>(taps[first / 8].fog)) : zero;
         Quad weights;
         if (kGrey) {
             const __m256i w = Weight<kFog>(_mm256_set1_epi32(s.greyFactor), fog);

@@ -17,7 +17,7 @@ struct ShadeSource {
     const uint8_t* texels = nullptr;
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB
     uint32_t widthLog2 = 0, widthMask = 0, heightMask = 0;
-    const uint16_t* fogBlend = nullptr;  // kFogPositions factors, readable one entry past the last
+    const uint16_t* fogBlend = nullptr;  // kFogPositions blend factors
     int32_t greyFactor = 0;              // grey polygons: the one colour factor 0..256
     uint32_t fogColour = 0;              // 0x00RRGGBB
 };
