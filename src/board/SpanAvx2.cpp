@@ -182,28 +182,37 @@ __attribute__((target("avx2"))) uint32_t DepthStageAvx2(float oowRow, float oowD
                                                         int32_t count, float* oows) {
     // The same single-precision multiply and add per pixel as the scalar
     // form: dx + k is exact (dx is a multiple of 1/16 well below 2^19), so
-    // are the positions here. The last pixels of a short segment are done
-    // one by one, as masked stores are slow on some processors.
+    // are the positions here. `oows` has room for 16; the depth buffer is
+    // touched only at the segment's pixels, and the writes of a short
+    // segment's last pixels are done one by one, as masked stores are slow
+    // on some processors.
     const __m256 row = _mm256_set1_ps(oowRow), slope = _mm256_set1_ps(oowDx);
     const __m256 steps = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     uint32_t mask = 0;
-    int32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
+    for (int32_t k = 0; k < count; k += 8) {
         const __m256 position = _mm256_add_ps(_mm256_set1_ps(dx + static_cast<float>(k)), steps);
         const __m256 oow = _mm256_add_ps(row, _mm256_mul_ps(slope, position));
         _mm256_storeu_ps(oows + k, oow);
-        const __m256 stored = _mm256_loadu_ps(depth + k);
-        const __m256 pass = _mm256_cmp_ps(oow, stored, kOrEqual ? _CMP_GE_OQ : _CMP_GT_OQ);
-        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(pass));
-        if (kWrite && bits) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(stored, oow, pass));
-        mask |= bits << k;
-    }
-    for (; k < count; ++k) {
-        const float oow = oowRow + oowDx * (dx + static_cast<float>(k));
-        oows[k] = oow;
-        if (!(kOrEqual ? oow >= depth[k] : oow > depth[k])) continue;
-        if (kWrite) depth[k] = oow;
-        mask |= 1u << k;
+        if (k + 8 <= count) {
+            const __m256 stored = _mm256_loadu_ps(depth + k);
+            const __m256 pass = _mm256_cmp_ps(oow, stored, kOrEqual ? _CMP_GE_OQ : _CMP_GT_OQ);
+            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(pass));
+            if (kWrite && bits) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(stored, oow, pass));
+            mask |= bits << k;
+        } else {
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), lanes);
+            const __m256 stored = _mm256_maskload_ps(depth + k, inside);
+            const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(oow, stored, kOrEqual ? _CMP_GE_OQ : _CMP_GT_OQ),
+                                              _mm256_castsi256_ps(inside));
+            const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_ps(pass));
+            if (kWrite)
+                for (uint32_t left = bits; left; left &= left - 1) {
+                    const int32_t i = k + __builtin_ctz(left);
+                    depth[i] = oows[i];
+                }
+            mask |= bits << k;
+        }
     }
     return mask;
 }
