@@ -145,6 +145,17 @@ __attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const 
         _mm256_madd_epi16(_mm256_unpackhi_epi16(topHigh, bottomHigh), _mm256_shuffle_epi32(down, 0xFF)), 12);
 }
 
+// Texture coordinates at pixels first..first+7 of the segment: start +
+// k x step modulo 2^32, as the scalar form.
+__attribute__((target("avx2"), always_inline)) inline void Coordinates(const ShadeRun& run, int32_t first, __m256i& u,
+                                                                       __m256i& v) {
+    const __m256i k = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
+    u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.u)),
+                         _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.du))));
+    v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.v)),
+                         _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.dv))));
+}
+
 // All lanes' bits set where bit i of `bits` is set, for lanes 0..7.
 __attribute__((target("avx2"), always_inline)) inline __m256i Wanted(uint32_t bits) {
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
@@ -233,19 +244,11 @@ __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, cons
     const int fogRed = static_cast<int>(s.fogColour & 0xFF0000);
     const __m256i fogChannels =
         kFog ? _mm256_setr_epi32(fogBlue, fogGreen, fogRed, 0, fogBlue, fogGreen, fogRed, 0) : zero;
-    // Coordinates at pixel k: start + k x step modulo 2^32, as the scalar form.
-    auto coordinates = [&](int32_t first, __m256i & u, __m256i & v) __attribute__((target("avx2"), always_inline)) {
-        const __m256i k = _mm256_add_epi32(lanes, _mm256_set1_epi32(first));
-        u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.u)),
-                             _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.du))));
-        v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(run.v)),
-                             _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<int>(run.dv))));
-    };
     Taps taps[2];
     for (int32_t first = 0; first < 16; first += 8) {
         if (((run.mask >> first) & 0xFF) == 0) continue;
         __m256i u, v;
-        coordinates(first, u, v);
+        Coordinates(run, first, u, v);
         if (kBilinear) FetchBilinear(s, u, v, taps[first / 8]);
         else FetchPoint(s, u, v, taps[first / 8]);
         // The blend factor F of each pixel; pixels not shaded read no 1/w
@@ -262,7 +265,7 @@ __attribute__((target("avx2"))) void ShadeSegmentAvx2(const ShadeSource& s, cons
         if (bits == 0) continue;
         const __m256i k = _mm256_add_epi32(lanes, _mm256_set1_epi32(first));
         __m256i u, v;
-        coordinates(first, u, v);
+        Coordinates(run, first, u, v);
         Quad texel;
         if (kBilinear) BilinearTexels(taps[first / 8], u, v, texel);
         else PointTexels(taps[first / 8], texel);

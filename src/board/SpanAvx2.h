@@ -1,7 +1,7 @@
-// The AVX2 form of the fast spans' shading stage: the pixels of one segment
-// that passed the depth test, eight at a time, with exactly the integer
-// arithmetic of the scalar form (so the same pixels). Used only where the
-// processor has AVX2; the scalar form stays the fallback.
+// The AVX2 forms of the fast spans' depth stage and shading stage, eight
+// pixels of a segment at a time, with exactly the arithmetic of the scalar
+// forms (so the same pixels). Used only where the processor has AVX2; the
+// scalar forms stay the fallback.
 #pragma once
 
 #include <cstdint>

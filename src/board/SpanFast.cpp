@@ -7,8 +7,8 @@
 // end points (so the same values), and the three colour channels of a
 // bilinear sample or a grey modulation in the lanes of one 64-bit integer
 // (PaletteLanes), where no lane ever carries into the next. Where the
-// processor has AVX2 the shading of a segment is done eight pixels at a time
-// instead (SpanAvx2.cpp), with the same integer arithmetic.
+// processor has AVX2 the depth test and the shading of a segment are done
+// eight pixels at a time instead (SpanAvx2.cpp), with the same arithmetic.
 #include <array>
 #include <utility>
 
@@ -144,9 +144,9 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
         const float dxB = dxA + static_cast<float>(steps);
         uint32_t mask;
 #if defined(VASP_SPAN_AVX2)
+        constexpr bool kOrEqual = kDepth == kDepthLessOrEqualWrite || kDepth == kDepthLessOrEqual;
         if (kAvx2 && kDepth != kDepthOff)
-            mask = DepthStageAvx2 < kDepth == kDepthLessOrEqualWrite || kDepth == kDepthLessOrEqual,
-            Writes(kDepth) > (oowRow, oowDx, dxA, depthRow + x, count, oows);
+            mask = DepthStageAvx2<kOrEqual, Writes(kDepth)>(oowRow, oowDx, dxA, depthRow + x, count, oows);
         else
 #endif
             mask = DepthStage<kDepth, kFog>(oowRow, oowDx, dxA, depthRow + x, count, oows);
