@@ -33,8 +33,9 @@ using Quad = __m256i[4];  // channel lanes of pixels (0, 4), (1, 5), (2, 6), (3,
 // are read back as vectors only after the other half of the segment has
 // been fetched too, so that the loads wait for no recent store.
 struct alignas(32) Taps {
-    uint32_t colour[4][8];  // point: [0] only; bilinear: 00, 10, 01, 11
-    int32_t fog[8];         // the blend factors, with fog
+    uint32_t colour[8];    // point sampling
+    uint64_t pairs[2][8];  // bilinear: the colours of x0 (low half) and x1, in rows y0 and y1
+    int32_t fog[8];        // the blend factors, with fog
 };
 
 // Point sampling: the texel each coordinate falls in.
@@ -45,19 +46,20 @@ __attribute__((target("avx2"), always_inline)) inline void FetchPoint(const Shad
     const __m256i y = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(static_cast<int>(s.heightMask)));
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_sll_epi32(y, widthLog2), x));
-    for (int i = 0; i < 8; ++i) taps.colour[0][i] = s.palette[s.texels[at[i]]];
+    for (int i = 0; i < 8; ++i) taps.colour[i] = s.colours[at[i]];
 }
 
-// The two texels of a row pair in one 16-bit load (low byte the left one).
-inline uint32_t Pair(const uint8_t* at) {
-    uint16_t pair;
+// The colours of two neighbouring texels in one 64-bit load.
+inline uint64_t Pair(const uint32_t* at) {
+    uint64_t pair;
     std::memcpy(&pair, at, sizeof pair);
     return pair;
 }
 
 // Bilinear sampling's four texels around each coordinate (texel centres at
-// +1/2). Unless a pair wraps at the texture's edge, one 16-bit load gives
-// both texels of a row (and reads nothing past the row's last texel).
+// +1/2), as a pair of colours per row. Unless a pair wraps at the texture's
+// edge, one 64-bit load gives it (and reads nothing past the row's last
+// texel).
 __attribute__((target("avx2"), always_inline)) inline void FetchBilinear(const ShadeSource& s, __m256i u, __m256i v,
                                                                          Taps& taps) {
     const __m128i widthLog2 = _mm_cvtsi32_si128(static_cast<int>(s.widthLog2));
@@ -73,34 +75,35 @@ __attribute__((target("avx2"), always_inline)) inline void FetchBilinear(const S
     alignas(32) int32_t at[3][8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), _mm256_add_epi32(row0, x0));
     _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), _mm256_add_epi32(row1, x0));
-    const uint8_t* const t = s.texels;
-    const uint32_t* const palette = s.palette;
+    const uint32_t* const c = s.colours;
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(step, one)) == -1) {
         for (int i = 0; i < 8; ++i) {
-            const uint32_t upper = Pair(t + at[0][i]), lower = Pair(t + at[1][i]);
-            taps.colour[0][i] = palette[upper & 0xFF];
-            taps.colour[1][i] = palette[upper >> 8];
-            taps.colour[2][i] = palette[lower & 0xFF];
-            taps.colour[3][i] = palette[lower >> 8];
+            taps.pairs[0][i] = Pair(c + at[0][i]);
+            taps.pairs[1][i] = Pair(c + at[1][i]);
         }
     } else {
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), step);
-        for (int i = 0; i < 8; ++i) {
-            taps.colour[0][i] = palette[t[at[0][i]]];
-            taps.colour[1][i] = palette[t[at[0][i] + at[2][i]]];
-            taps.colour[2][i] = palette[t[at[1][i]]];
-            taps.colour[3][i] = palette[t[at[1][i] + at[2][i]]];
-        }
+        for (int i = 0; i < 8; ++i)
+            for (int r = 0; r < 2; ++r)
+                taps.pairs[r][i] = c[at[r][i]] | static_cast<uint64_t>(c[at[r][i] + at[2][i]]) << 32;
     }
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i TapColours(const Taps& taps, int tap) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(taps.colour[tap]));
+// Pairs of pixels `first`, first + 1 and first + 4, first + 5 of one row,
+// their bytes interleaved (x0's and x1's channel by channel) as the
+// multiply-add across wants them.
+__attribute__((target("avx2"), always_inline)) inline __m256i InterleavedPairs(const uint64_t* pairs, int first) {
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i both =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + first))),
+                                _mm_load_si128(reinterpret_cast<const __m128i*>(pairs + first + 4)), 1);
+    return _mm256_shuffle_epi8(both, interleave);
 }
 
 // A point sample's channels in the lanes of Quad.
 __attribute__((target("avx2"), always_inline)) inline void PointTexels(const Taps& taps, Quad out) {
-    const __m256i colour = TapColours(taps, 0);
+    const __m256i colour = _mm256_load_si256(reinterpret_cast<const __m256i*>(taps.colour));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low = _mm256_unpacklo_epi8(colour, zero), high = _mm256_unpackhi_epi8(colour, zero);
     out[0] = _mm256_unpacklo_epi16(low, zero);
@@ -119,19 +122,17 @@ __attribute__((target("avx2"), always_inline)) inline void BilinearTexels(const 
     const __m256i sixtyFour = _mm256_set1_epi32(64);
     const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(u, half), 10), sixtyThree);
     const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(v, half), 10), sixtyThree);
-    const __m256i c00 = TapColours(taps, 0), c10 = TapColours(taps, 1);
-    const __m256i c01 = TapColours(taps, 2), c11 = TapColours(taps, 3);
 
-    // Bytes (64 - fx, fx) twice per pixel, then per pixel pair as the byte
-    // interleave below lays the pixels out.
+    // Bytes (64 - fx, fx) twice per pixel, then per pixel pair as
+    // InterleavedPairs lays the pixels out.
     __m256i across = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, fx), _mm256_slli_epi32(fx, 8));
     across = _mm256_or_si256(across, _mm256_slli_epi32(across, 16));
     const __m256i acrossLow = _mm256_unpacklo_epi32(across, across);
     const __m256i acrossHigh = _mm256_unpackhi_epi32(across, across);
-    const __m256i topLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), acrossLow);
-    const __m256i topHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), acrossHigh);
-    const __m256i bottomLow = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), acrossLow);
-    const __m256i bottomHigh = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), acrossHigh);
+    const __m256i topLow = _mm256_maddubs_epi16(InterleavedPairs(taps.pairs[0], 0), acrossLow);
+    const __m256i topHigh = _mm256_maddubs_epi16(InterleavedPairs(taps.pairs[0], 2), acrossHigh);
+    const __m256i bottomLow = _mm256_maddubs_epi16(InterleavedPairs(taps.pairs[1], 0), acrossLow);
+    const __m256i bottomHigh = _mm256_maddubs_epi16(InterleavedPairs(taps.pairs[1], 2), acrossHigh);
 
     // 16-bit (64 - fy, fy) per pixel, spread to the lanes of its pixel.
     const __m256i down = _mm256_or_si256(_mm256_sub_epi32(sixtyFour, fy), _mm256_slli_epi32(fy, 16));

@@ -15,7 +15,7 @@ namespace board {
 // What every pixel of a polygon's row is shaded from.
 struct ShadeSource {
     const uint8_t* texels = nullptr;
-    const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB
+    const uint32_t* colours = nullptr;  // each texel's palette colour (BoundTexture::colours)
     uint32_t widthLog2 = 0, widthMask = 0, heightMask = 0;
     const uint16_t* fogBlend = nullptr;  // kFogPositions blend factors
     int32_t greyFactor = 0;              // grey polygons: the one colour factor 0..256

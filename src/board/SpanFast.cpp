@@ -108,7 +108,7 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
     ShadeSource source;
     if (kAvx2) {
         source.texels = texels;
-        source.palette = p.texture.palette;
+        source.colours = p.texture.colours;
         source.widthLog2 = widthLog2;
         source.widthMask = widthMask;
         source.heightMask = heightMask;
