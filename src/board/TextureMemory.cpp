@@ -11,7 +11,6 @@ namespace {
 // palette entry is the unbound colour.
 const uint8_t kUnboundTexel[1] = {0};
 const uint64_t kUnboundLanes[1] = {PaletteLanes(kUnboundTextureColour)};
-const uint32_t kUnboundPalette[1] = {kUnboundTextureColour};
 const uint32_t kUnboundColours[1] = {kUnboundTextureColour};
 
 int32_t Log2(int32_t powerOfTwo) {
@@ -95,7 +94,6 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
     const LevelSize size = SizeOfLevel(info.largeLod, info.aspectRatio);
     bound_.texels = bytes_.get() + address;
     bound_.paletteLanes = paletteLanes_;
-    bound_.palette = palette_;
     bound_.colours = colours_.get() + address;
     bound_.widthLog2 = Log2(size.width);
     bound_.heightLog2 = Log2(size.height);
@@ -107,7 +105,6 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
 void TextureMemory::BindUnusable() {
     bound_.texels = kUnboundTexel;
     bound_.paletteLanes = kUnboundLanes;
-    bound_.palette = kUnboundPalette;
     bound_.colours = kUnboundColours;
     bound_.widthLog2 = 0;
     bound_.heightLog2 = 0;

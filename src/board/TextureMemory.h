@@ -32,7 +32,6 @@ constexpr uint32_t kUnboundTextureColour = 0x00FFFFFF;
 struct BoundTexture {
     const uint8_t* texels = nullptr;
     const uint64_t* paletteLanes = nullptr;  // see PaletteLanes
-    const uint32_t* palette = nullptr;       // the same colours as 0x00RRGGBB
     const uint32_t* colours = nullptr;       // each texel's palette colour, laid out as `texels`
     int32_t widthLog2 = 0;
     int32_t heightLog2 = 0;
@@ -94,8 +93,8 @@ private:
     std::unique_ptr<uint8_t, Free> bytes_;
     // The palette colour of every byte of memory, kept for the vector spans,
     // which read a texel's colour with one load; calloc'd, so only the pages
-    // of downloaded textures are ever touched. Bytes below `colouredEnd_`
-    // are the ones ever downloaded.
+    // of downloaded textures are ever touched. `colouredEnd_` is the end of
+    // the highest download: a palette change re-colours everything below it.
     std::unique_ptr<uint32_t, Free> colours_;
     uint32_t colouredEnd_ = 0;
     uint32_t palette_[256] = {};
