@@ -2,8 +2,10 @@
 // the editor's library, run on the headless backend.
 #include "app/Cli.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +15,9 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
+#include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/Config.h"
@@ -38,13 +42,17 @@ int PrintVersion(const Args&) {
 int ListTextures(const Args& args) {
     std::vector<WadTextureInfo> textures;
     std::string error;
-    if (!ListWadTextures(args[0].c_str(), textures, error)) {
+    std::vector<std::string> problems;
+    if (!ListWadTextures(args[0].c_str(), textures, error, &problems)) {
         std::fprintf(stderr, "vasp textures: %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
     for (const WadTextureInfo& texture : textures)
         std::printf("%s %u %u\n", texture.name.c_str(), texture.width, texture.height);
-    return 0;
+    // A damaged WAD is listed as far as it can be read, and fails.
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "vasp textures: %s: %s\n", args[0].c_str(), problem.c_str());
+    return problems.empty() ? 0 : 1;
 }
 
 int PrintInfo(const Args& args) {
@@ -72,7 +80,9 @@ int ImportToVsp(const Args& args) {
     if (map == nullptr) return 1;
     const bool saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!saved) std::fprintf(stderr, "vasp import: %s: the map could not be saved\n", args[1].c_str());
+    if (!saved)
+        std::fprintf(stderr, "vasp import: %s: the map could not be saved%s\n", args[1].c_str(),
+                     FileReplacement::LastErrorSuffix().c_str());
     return saved ? 0 : 1;
 }
 
@@ -87,7 +97,9 @@ int ExportToMap(const Args& args) {
     if (map == nullptr) return 1;
     const bool exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!exported) std::fprintf(stderr, "vasp export: %s: the map could not be exported\n", args[1].c_str());
+    if (!exported)
+        std::fprintf(stderr, "vasp export: %s: the map could not be exported%s\n", args[1].c_str(),
+                     FileReplacement::LastErrorSuffix().c_str());
     return exported ? 0 : 1;
 }
 
@@ -125,7 +137,9 @@ const Subcommand kSubcommands[] = {
     {"-h", 0, 1, false, true, PrintHelp, "vasp --help [COMMAND]", nullptr, nullptr},
     {"--version", 0, 0, false, false, PrintVersion, "vasp --version", "show the version", nullptr},
     {"textures", 1, 1, false, false, ListTextures, "vasp textures WAD", "list the textures of a WAD: name width height",
-     "One line per texture of the WAD2 file, in directory order.\n"},
+     "One line per texture of the WAD2 file, in directory order. A damaged WAD is\n"
+     "listed as far as it can be read (a texture whose data cannot be read as\n"
+     "0 0), its damage said on stderr, and the command fails.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},
@@ -156,9 +170,9 @@ const Subcommand kSubcommands[] = {
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
-     "write one 640x480 preview frame with its overlay as a PNG",
-     "The Full Preview's frame from the map's start, as the 3D view of the\n"
-     "Standard 4-View sees it, written as an RGB PNG.\n"
+     "write one 640x480 preview frame as a PNG",
+     "The Full Preview's frame with its overlay, from the map's start as the 3D\n"
+     "view of the Standard 4-View sees it, written as an RGB PNG.\n"
      "\n"
      "  -o, --output OUT.png   the picture to write\n"
      "  --pos X,Y,Z            the camera position\n"
@@ -167,9 +181,10 @@ const Subcommand kSubcommands[] = {
      "  --brightness B         0 to 255\n"
      "  --face-edit            show the face under the centre as face editing does\n"},
     {"timedemo", 1, -1, true, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
-     "fly the preview from the map's start (a full turn, then ahead) and print the frame rate",
-     "Draws the frames without waiting for the retrace and prints the frames,\n"
-     "seconds, frames per second and mean faces drawn.\n"
+     "fly the preview and print the frame rate",
+     "Flies the preview from the map's start (a full turn on the spot, then\n"
+     "straight ahead) without waiting for the retrace and prints the frames,\n"
+     "seconds, frames per second, mean faces drawn and the thread count.\n"
      "\n"
      "  --frames N             how many frames to draw\n"
      "  --threads N            the 3D board's thread count (default: the cores, at most 8)\n"},
@@ -263,10 +278,32 @@ bool IsEditorMapArgument(const char* arg) {
 // The exit code once everything printed has reached standard output: a
 // listing lost to a full disk or a closed pipe is a failure, not a success.
 int FinishOutput(int code) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
-    const int error = errno;
-    std::fprintf(stderr, "vasp: cannot write the output: %s\n", std::strerror(error != 0 ? error : EIO));
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    if (flushed && !std::ferror(stdout)) return code;
+    // A write that failed earlier left no reason behind; a closed standard
+    // output is the one that can still be told.
+    if (flushed || error == 0) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        error = flags == -1 || (flags & O_ACCMODE) == O_RDONLY ? EBADF : EIO;
+    }
+    std::fprintf(stderr, "vasp: cannot write the output: %s\n", std::strerror(error));
     return code != 0 ? code : 1;
+}
+
+// A standard stream that was closed is held by /dev/null opened for reading
+// only: writes to it still fail as on a closed stream, but no file the
+// command opens can take its number and receive text meant for it.
+void HoldClosedStandardStreams() {
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != stream) {
+            ::dup2(held, stream);
+            ::close(held);
+        }
+    }
 }
 
 }  // namespace
@@ -288,6 +325,15 @@ int CheckOutputPath(const char* command, const std::string& input, const std::st
     return 0;
 }
 
+int CheckPictureOutputPath(const char* command, const std::string& input, const std::string& output) {
+    if (const int refused = CheckOutputPath(command, input, output)) return refused;
+    if (IsOfKind(output, VspFiles()) || IsOfKind(output, QuakeMapFiles())) {
+        std::fprintf(stderr, "vasp %s: %s names a map file; the output is a PNG picture\n", command, output.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
@@ -299,21 +345,30 @@ Map* LoadMapForCommandLine(const std::string& path) {
     // waits for a writer and a device may never end (the readers refuse a
     // directory with their own message).
     struct stat input {};
-    if (::stat(path.c_str(), &input) == 0 && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
+    const bool found = ::stat(path.c_str(), &input) == 0;
+    if (found && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
         std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
         return nullptr;
     }
+    // Why the file cannot be opened, if it cannot, for the message below.
+    std::string unreadable;
+    if (!found || (!S_ISDIR(input.st_mode) && ::access(path.c_str(), R_OK) != 0))
+        unreadable = std::string(": ") + std::strerror(errno);
+    else if (S_ISDIR(input.st_mode))
+        unreadable = std::string(": ") + std::strerror(EISDIR);
     // Anything that is not a Quake map is read as a .vsp file. Brush
     // diagnostics go to stderr, one per line; they do not make the import fail.
     const bool quake = IsOfKind(path, QuakeMapFiles());
     std::vector<std::string> diagnostics;
     Map* map = nullptr;
     const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
-    for (const std::string& diagnostic : diagnostics) std::fprintf(stderr, "%s\n", diagnostic.c_str());
+    // Each names the map, so that the lines of several commands can be told apart.
+    for (const std::string& diagnostic : diagnostics)
+        std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), diagnostic.c_str());
     if (!loaded) {
-        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported\n"
-                                   : "vasp: %s: the map could not be loaded\n",
-                     path.c_str());
+        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported%s\n"
+                                   : "vasp: %s: the map could not be loaded%s\n",
+                     path.c_str(), unreadable.c_str());
         delete map;
         map = nullptr;
     }
@@ -352,11 +407,13 @@ bool IsCommandLineRequest(int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+    HoldClosedStandardStreams();
     if (argc < 2) return FinishOutput(PrintHelp({}));
     // A write beyond the file-size limit then fails like any other write,
     // which the writers report and clean up after, instead of ending the
     // process with a half-written file beside the target.
     std::signal(SIGXFSZ, SIG_IGN);
+    FileReplacement::RemoveTemporariesOnSignals();
     const Subcommand* subcommand = FindSubcommand(argv[1]);
     if (subcommand == nullptr) {
         std::fprintf(stderr, argv[1][0] == '-' ? "vasp: unknown option %s\n\n%s" : "vasp: unknown command \"%s\"\n\n%s",
@@ -368,8 +425,11 @@ int RunCommandLine(int argc, char** argv) {
     if (subcommand->run != PrintHelp && std::any_of(args.begin(), args.end(), IsHelpOption))
         return FinishOutput(PrintHelp({subcommand->name}));
     if (!subcommand->takesOptions)
-        for (const std::string& arg : args)
+        for (const std::string& arg : args) {
             if (arg.size() > 1 && arg[0] == '-') return UsageError(*subcommand, "unknown option " + arg);
+            if (arg.empty()) return UsageError(*subcommand, "an empty file name");
+            if (IsStandardStreamName(arg)) return UsageError(*subcommand, kStandardStreamProblem);
+        }
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
         return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");

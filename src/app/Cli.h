@@ -22,6 +22,9 @@ void ReleaseCommandLineMap();
 // after a message: 2 when it names the input file, 1 when it is not a plain
 // file (a pipe or a device).
 int CheckOutputPath(const char* command, const std::string& input, const std::string& output);
+// CheckOutputPath for a picture, which also refuses (2) a name of a map
+// file kind: the PNG would replace that map.
+int CheckPictureOutputPath(const char* command, const std::string& input, const std::string& output);
 
 // `vasp render ARGS...` (CliRender.cpp); args exclude "render".
 int RunRenderCommand(const std::vector<std::string>& args);

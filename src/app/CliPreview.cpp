@@ -45,6 +45,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
     const bool still = command == Command::Preview;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsStandardStreamName(arg)) return fail(kStandardStreamProblem);
         if (arg.empty() || arg[0] != '-') {
             if (!out.input.empty()) return fail("more than one input file: " + arg);
             out.input = arg;
@@ -84,6 +85,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
     }
     if (out.input.empty()) return fail("no input file");
     if (still && out.output.empty()) return fail("no output file (-o OUT.png)");
+    if (still && IsStandardStreamName(out.output)) return fail(kStandardStreamProblem);
     return true;
 }
 
@@ -92,7 +94,7 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
 int RunPreviewCommand(const std::vector<std::string>& args) {
     PreviewArguments arguments;
     if (!ParseArguments(Command::Preview, args, arguments)) return 2;
-    if (const int refused = CheckOutputPath("preview", arguments.input, arguments.output)) return refused;
+    if (const int refused = CheckPictureOutputPath("preview", arguments.input, arguments.output)) return refused;
     // The overlay's font, from the start directory as the editor reads it.
     if (!InitFont()) return 1;
     Map* map = LoadMapForCommandLine(arguments.input);

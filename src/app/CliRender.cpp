@@ -81,6 +81,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (IsStandardStreamName(arg)) return fail(kStandardStreamProblem);
         if (arg.empty() || arg[0] != '-') {
             if (!options.input.empty()) return fail("more than one input file: " + arg);
             options.input = arg;
@@ -118,6 +119,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     }
     if (options.input.empty()) return fail("no input file");
     if (options.output.empty()) return fail("no output file (-o OUT.png)");
+    if (IsStandardStreamName(options.output)) return fail(kStandardStreamProblem);
     return true;
 }
 
@@ -126,7 +128,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
 int RunRenderCommand(const std::vector<std::string>& args) {
     RenderOptions options;
     if (!ParseRenderOptions(args, options)) return 2;
-    if (const int refused = CheckOutputPath("render", options.input, options.output)) return refused;
+    if (const int refused = CheckPictureOutputPath("render", options.input, options.output)) return refused;
 
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;

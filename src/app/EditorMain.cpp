@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "platform/RuntimeFiles.h"
 #include "platform/qt/QtBackend.h"
 
 int main(int argc, char** argv) {
     InitRuntimeFolders(VASP_DATA_FROM_PROGRAM);
+    // A save cut short by a signal leaves no partial file beside the map.
+    FileReplacement::RemoveTemporariesOnSignals();
     // Qt takes its own options (-platform, -display ...) out of the arguments.
     if (!platform::UseQtBackend(argc, argv)) {
         std::fprintf(stderr,

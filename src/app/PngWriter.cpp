@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -172,12 +171,12 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& png, int32_t 
     }
     FileReplacement replacement;
     if (!replacement.Begin(path.c_str(), "wb")) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+        error = "cannot create " + path + FileReplacement::LastErrorSuffix();
         return false;
     }
     const bool written = std::fwrite(png.data(), 1, png.size(), replacement.file()) == png.size();
     if (!replacement.Commit(written)) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + FileReplacement::LastErrorSuffix();
         return false;
     }
     return true;

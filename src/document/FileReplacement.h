@@ -25,8 +25,29 @@ public:
     // temporary file is removed and the target is left as it was.
     bool Commit(bool written);
 
+    // Why the last Begin or Commit of this thread failed, as an errno
+    // value (0 when it succeeded or the reason is not known), for messages.
+    static int LastError();
+    // The same as ": reason" for a message, empty when no reason is known.
+    static std::string LastErrorSuffix();
+    // Removes every temporary file still being written. Safe to call from a
+    // signal handler, so that a process ended by a signal leaves no partial
+    // file beside its target.
+    static void RemovePendingTemporaries();
+    // Makes an interrupt, a hang-up or a termination request remove the
+    // pending temporaries before it ends the process as it would have (the
+    // target stays as it was). A signal the process was started with
+    // ignored stays ignored.
+    static void RemoveTemporariesOnSignals();
+
 private:
     void Abandon();
+    bool Fail(int error);
+    // Registers the temporary file for RemovePendingTemporaries, or drops it.
+    void Track();
+    void Untrack();
+
+    int slot_ = -1;  // the registry entry of the temporary file, or -1
 
     std::string target_;
     std::string temporary_;

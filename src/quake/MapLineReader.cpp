@@ -63,6 +63,17 @@ const char* MapLineReader::ReadLine() {
         }
         if (!Refill() && started_) {
             // The unterminated last line is not processed.
+            if (!ended_) {
+                const size_t first = text_.find_first_not_of(" \t", position_);
+                unterminatedBrace_ = first != std::string::npos && text_[first] == '}';
+                // Text, not a comment; or several lines parted by CR alone.
+                const std::string blanks(" \t\r\v\f\0", 6);
+                const size_t text = text_.find_first_not_of(blanks, position_);
+                const size_t cr = text_.find('\r', position_);
+                unterminatedText_ = (text != std::string::npos && text_.compare(text, 2, "//") != 0) ||
+                                    (cr != std::string::npos && text_.find_first_not_of(blanks, cr) != std::string::npos);
+                ended_ = true;
+            }
             position_ = searched_ = text_.size();
             return nullptr;
         }

@@ -27,6 +27,16 @@ public:
     const char* ReadLine();
     // True once reading the file failed: the lines read are not all of it.
     bool failed() const { return failed_; }
+    // True once ReadLine has reached the end of the text.
+    bool ended() const { return ended_; }
+    // True when the text ends in a line without a newline that, after
+    // blanks, starts with "}": the closing line of a file whose last newline
+    // is missing, which is not processed but shows that nothing was cut off.
+    bool endsInUnterminatedBrace() const { return unterminatedBrace_; }
+    // True when the text ends in a line without a newline that holds more
+    // than blanks or a comment (all of a file whose lines end in CR alone,
+    // for one).
+    bool endsInUnterminatedText() const { return unterminatedText_; }
 
     // Number of the line last read; 1 after the first line.
     int32_t lineNumber = 0;
@@ -46,6 +56,9 @@ private:
     bool started_ = false;
     bool atEnd_ = true;
     bool failed_ = false;
+    bool ended_ = false;
+    bool unterminatedBrace_ = false;
+    bool unterminatedText_ = false;
 };
 
 // True for the characters the format strings treat as blanks between fields.

@@ -66,7 +66,7 @@ private:
     bool nameFits_ = true;
 };
 
-// Why a parse failed: what, and on which line.
+// Why a parse failed: what, and on which line (0 for the file as a whole).
 struct MapParseFailure {
     const char* what = "";
     int32_t line = 0;
@@ -78,9 +78,11 @@ using BrushBlockReader = std::function<void(MapLineReader& reader, QuakeEntity* 
 // share: entity blocks, their pairs (SetKeyValue) and comments go into the
 // map's entity list and count; each brush block goes to `readBrush`, after
 // its entity's hasBrushes is set. False, with `failure` set, where the parse
-// fails; the caller shows the failure (ShowParseFailure) and clears the map.
+// fails, which includes a file that ends inside a brush or an entity (cut
+// short); the caller shows the failure (ShowParseFailure) and clears the map.
 bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure);
-// "Error in Quake Map file on line N: what" in a message box.
+// "Error in Quake Map file on line N: what" in a message box ("Error in
+// Quake Map file: what" for line 0).
 void ShowParseFailure(const MapParseFailure& failure);
 
 // Builds a new map (owned by the caller) from a loaded importer; the parsed

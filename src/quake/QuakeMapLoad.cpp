@@ -152,9 +152,12 @@ bool QuakeMap::Load() {
 bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure) {
     QuakeEntity* open = nullptr;
     QuakeEntity* last = nullptr;
+    // Set by the first line that is neither blank nor a comment.
+    bool text = false;
     try {
         while (const char* line = reader.ReadLine()) {
             const char* p = SkipBlanks(line);
+            if (*p != '\n' && *p != '\r' && *p != '\0' && !(p[0] == '/' && p[1] == '/')) text = true;
             if (*p == '{') {
                 if (!open) {
                     QuakeEntity* entity = new QuakeEntity;
@@ -167,6 +170,11 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
                 }
                 open->hasBrushes = 1;
                 readBrush(reader, open);
+                // A file cut short inside a brush has lost the rest of the map.
+                if (reader.ended()) {
+                    failure = {"the file ends inside a brush", reader.lineNumber};
+                    return false;
+                }
                 continue;
             }
             if (*p == '}') {
@@ -191,12 +199,28 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
         failure = {"out of memory", reader.lineNumber};
         return false;
     }
+    // An entity still open at the end means the file was cut short, unless
+    // its closing line is there and only lacks its newline.
+    if (open && !reader.endsInUnterminatedBrace()) {
+        failure = {"the file ends inside an entity", reader.lineNumber};
+        return false;
+    }
+    // Text that gives no entity at all is not .MAP text (a binary file, text
+    // in UTF-16, lines ended by CR alone); an empty map would hide that.
+    if (map.entityCount == 0 && (text || reader.endsInUnterminatedText())) {
+        failure = {"no entity in the file", 0};
+        return false;
+    }
     return true;
 }
 
 void ShowParseFailure(const MapParseFailure& failure) {
     char text[128];
-    std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", failure.line, failure.what);
+    // A failure of the whole file (line 0) names no line.
+    if (failure.line > 0)
+        std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", failure.line, failure.what);
+    else
+        std::snprintf(text, sizeof text, "Error in Quake Map file: %s", failure.what);
     ShowError(text, kLoadCaption);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "texture/WadFile.h"
 
@@ -20,15 +21,24 @@ std::string OpenFailure(const char* path) {
 
 }  // namespace
 
-bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures, std::string& error) {
+bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures, std::string& error,
+                     std::vector<std::string>* problems) {
     textures.clear();
     WadFile wad;
     if (!wad.Open(wadPath)) {
         error = OpenFailure(wadPath);
         return false;
     }
+    std::vector<uint8_t> directory;
+    if (!wad.ReadDirectoryBytes(directory, error)) return false;
     std::vector<WadEntry> entries;
-    if (!wad.ReadDirectory(entries, error)) return false;
+    ParseWadDirectory(directory, entries);
+    // The header's count, of which only the entries inside the file were read.
+    const uint8_t* count = directory.data() + 4;
+    const int64_t listed = count[0] | count[1] << 8 | count[2] << 16 | int64_t{count[3]} << 24;
+    if (problems && static_cast<size_t>(listed) > entries.size())
+        problems->push_back("the directory lists " + std::to_string(listed) + " entries, of which only " +
+                            std::to_string(entries.size()) + " lie inside the file");
     for (const WadEntry& entry : entries) {
         if (entry.type != kWadTextureType) continue;
         WadTextureInfo info;
@@ -36,7 +46,11 @@ bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures,
         uint32_t imageOffset = 0;
         // A texture whose header or image lies outside the file is listed
         // with size 0 x 0, so that the listing shows the damage.
-        if (!wad.ReadTextureHeader(entry, info.width, info.height, imageOffset)) info.width = info.height = 0;
+        if (!wad.ReadTextureHeader(entry, info.width, info.height, imageOffset)) {
+            info.width = info.height = 0;
+            if (problems)
+                problems->push_back("texture " + info.name + ": no image, or its data lies outside the file");
+        }
         textures.push_back(info);
     }
     return true;

@@ -231,6 +231,20 @@ TEST_F(CliTest, BadArgumentsAreUsageErrors) {
         {"timedemo", "in.vsp", "--frames", "12x"},
         {"timedemo", "in.vsp", "--threads", "9"},
         {"timedemo", "in.vsp", "-o", "out.png"},
+        {"info", ""},
+        {"textures", ""},
+        {"import", "in.map", ""},
+        {"export", "in.vsp", ""},
+        {"render", "", "-o", "out.png"},
+        {"render", "in.vsp", "-o", ""},
+        {"timedemo", ""},
+        {"info", "-"},
+        {"export", "in.vsp", "-"},
+        {"render", "in.vsp", "-o", "-"},
+        {"preview", "in.vsp", "-o", "-"},
+        {"render", "-", "-o", "out.png"},
+        {"render", "in.vsp", "-o", "other.map"},  // a picture under a map's name
+        {"preview", "in.vsp", "-o", "other.VSP"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -293,13 +307,95 @@ TEST_F(CliTest, TexturesOfADamagedWadListNoMoreThanIsThere) {
     for (const auto& c : cases) {
         Write(c.name, c.bytes);
         const RunResult result = Run({"textures", c.name});
-        EXPECT_LT(result.exitCode, 2) << c.name << " crashed or hung: " << result.exitCode;
+        // What can be read is listed, and the damage makes the command fail.
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_NE(result.err.find(c.name), std::string::npos) << c.name << ": " << result.err;
         const std::vector<std::string> lines = Lines(result.out);
         EXPECT_LE(lines.size(), 2u) << c.name;
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], "brick1 64 32") << c.name;
         }
     }
+}
+
+// Runs vasp in `directory` with standard output closed (`output` empty) or
+// sent to `output`; standard error is captured and returned in `err`.
+RunResult RunWithStandardOutput(const std::vector<std::string>& args, const std::string& directory,
+                                const char* output) {
+    const std::string errPath = directory + "/.stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(127);
+        ::dup2(err, 2);
+        ::close(err);
+        ::close(1);
+        if (output && ::open(output, O_WRONLY) != 1) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(VASP_BINARY)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VASP_BINARY, argv.data());
+        ::_exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.err = testsupport::ReadWholeFile(errPath);
+    return result;
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
+    // A plane with collinear points prints its report on standard output
+    // while the map is read, and the map's WAD stays open after it.
+    std::string map = kCubeMap;
+    map.replace(map.find("( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )"), 29, "( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 )");
+    Write("axis.map", map);
+    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
+    Write("gfx/base.wad", MakeWad({{"base", 16, 16}}));
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {{"info", "axis.map"}, nullptr, "Bad file descriptor"},
+        {{"info", "axis.map"}, "/dev/full", "No space left on device"},
+        {{"import", "axis.map", "axis.vsp"}, nullptr, "Bad file descriptor"},
+        {{"textures", "gfx/base.wad"}, nullptr, "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.output ? c.output : " (closed)"));
+        const RunResult result = RunWithStandardOutput(c.args, folder_.path(), c.output);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(std::string("vasp: cannot write the output: ") + c.reason), std::string::npos)
+            << result.err;
+    }
+    // With standard output closed, nothing meant for it reaches the file written.
+    const RunResult open = Run({"export", "axis.map", "open.map"});
+    ASSERT_EQ(open.exitCode, 0) << open.err;
+    RunWithStandardOutput({"export", "axis.map", "closed.map"}, folder_.path(), nullptr);
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("closed.map")), testsupport::ReadWholeFile(Path("open.map")));
+}
+
+TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
+    // A brush of two planes bounds nothing.
+    Write("open.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
+                      "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
+    const RunResult result = Run({"info", "open.map"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "vasp: open.map: Error encountered on line  6\n");
+}
+
+TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
+    std::string wad = MakeWad({{"brick1", 64, 32}, {"metal", 32, 32}});
+    // The second directory entry (the last 32 bytes) points far past the end.
+    wad.replace(wad.size() - 32, 4, std::string("\x00\x00\x00\x10", 4));
+    Write("far.wad", wad);
+    const RunResult result = Run({"textures", "far.wad"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "brick1 64 32\nmetal 0 0\n");
+    EXPECT_NE(result.err.find("far.wad: texture metal:"), std::string::npos) << result.err;
 }
 
 TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
@@ -312,6 +408,16 @@ TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
     }
     const RunResult missing = Run({"info", "absent.vsp"});
     EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
+    // A file that cannot be opened says why; a damaged one says it is damaged.
+    ASSERT_EQ(::mkdir(Path("folder.map").c_str(), 0755), 0);
+    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
+             {"absent.vsp", "absent.vsp: the map could not be loaded: No such file or directory\n"},
+             {"absent.map", "absent.map: the Quake map could not be imported: No such file or directory\n"},
+             {"folder.map", "folder.map: the Quake map could not be imported: Is a directory\n"},
+             {"junk.vsp", "junk.vsp: the map could not be loaded\n"}}) {
+        const RunResult result = Run({"info", c.first});
+        EXPECT_NE(result.err.find(c.second), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {
@@ -381,6 +487,15 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_EQ(result.exitCode, 1) << c.args[1] << " " << c.args[2] << "\n" << result.err;
         EXPECT_FALSE(result.err.empty()) << c.args[1];
         EXPECT_FALSE(Exists(c.output)) << c.output;
+    }
+    // A file that cannot be written says why.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"import", "cube.map", "no-such-directory/out.vsp"},
+             {"export", "cube.map", "no-such-directory/out.map"},
+             {"render", "cube.map", "-o", "no-such-directory/out.png"}}) {
+        const RunResult result = Run(args);
+        EXPECT_NE(result.err.find(args.back()), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(": No such file or directory\n"), std::string::npos) << result.err;
     }
 }
 

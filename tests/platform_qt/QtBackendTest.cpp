@@ -568,6 +568,7 @@ TEST_F(QtBackendTest, CursorHidingIsCountedAndConfinementClamps) {
 }  // namespace
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <sys/stat.h>
@@ -664,6 +665,24 @@ TEST_F(QtBackendTest, QuestionBoxAnswersYesNoOrCancel) {
             }
         });
         EXPECT_EQ(AskYesNoCancel(0, "Save changes to /maps/a.vsp?", "VASP"), c.answer);
+    }
+}
+
+// A failure's caption names the operation; over a short text it must still
+// fit beside a title bar's icon and buttons.
+TEST_F(QtBackendTest, MessageBoxIsWideEnoughToShowItsCaption) {
+    const char* captions[] = {"SaveMap", "ExportMap", "EditProperties()"};
+    for (const char* caption : captions) {
+        WhenModal([caption](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QString(caption));
+            QFont titleFont = box->font();
+            titleFont.setBold(true);
+            EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(caption) + 120) << caption;
+            box->accept();
+        });
+        ShowMessageBox(0, "Couldn't save map", caption);
     }
 }
 

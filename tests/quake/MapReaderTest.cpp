@@ -372,8 +372,24 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
          false, 0},
         {"a line that is not a plane", std::string("{\n{\nhello\n}\n}\n"), false, 0},
         {"the block's brace closes the entity", std::string("{\n{\nhello\n}\n"), true, 1},
-        {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), true, 1},
+        // A file cut short fails rather than giving the part before the cut.
+        {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), false, 0},
+        {"end of file after a brush's plane lines", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 2),
+         false, 0},
+        {"brush brace without newline", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 1), false, 0},
+        {"end of file after a brush", std::string("{\n") + kCube, false, 0},
+        {"end of file inside a key line", "{\n\"classname\" \"world", false, 0},
+        {"end of file after a key line", "{\n\"classname\" \"worldspawn\"\n", false, 0},
+        {"an entity cut, after a whole one", "{\n}\n{\n\"a\" \"b\"\n", false, 0},
         {"last line without newline", std::string("{\n\"a\" \"b\"\n}"), true, 1},
+        {"last line without newline, after blanks", std::string("{\n\"a\" \"b\"\n \t}"), true, 1},
+        // Text that holds no entity is not a map, unless it is only blanks and comments.
+        {"empty", "", true, 0},
+        {"blanks and comments", " \t\n\r\n// note\n  // more", true, 0},
+        {"lines ended by CR alone", "{\r\"a\" \"b\"\r}\r", false, 0},
+        {"lines ended by CR alone, after a comment", "// by hand\r{\r}\r", false, 0},
+        {"UTF-16 text", std::string("\xFF\xFE{\0\n\0\"\0a\0\"\0\n\0}\0\n\0", 18), false, 0},
+        {"words without an entity", "hello\nworld\n", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,6 +402,33 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
             EXPECT_EQ(map.entities, nullptr);
         }
     }
+}
+
+TEST_F(MapReader, CutAndForeignFilesSayWhy) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {std::string("{\n") + kCube, "Error in Quake Map file on line 9: the file ends inside an entity"},
+        {std::string("{\n") + std::string(kCube).substr(0, 60), "Error in Quake Map file on line 3: the file ends inside a brush"},
+        {"{\r}\r", "Error in Quake Map file: no entity in the file"},
+    };
+    for (const auto& c : cases) {
+        platform::headless::ClearMessageBoxes();
+        QuakeMap map("cut.map");
+        EXPECT_FALSE(map.Parse(c.text));
+        ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u) << c.message;
+        EXPECT_EQ(platform::headless::MessageBoxes()[0].text, c.message);
+        EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+    }
+}
+
+TEST_F(MapReader, ClosingBraceWithoutNewlineKeepsTheMap) {
+    // The last line is not processed, but it shows the file is whole.
+    QuakeMap map("whole.map");
+    ASSERT_TRUE(map.Parse(std::string("{\n\"classname\" \"worldspawn\"\n") + kCube + "}"));
+    EXPECT_EQ(map.entityCount, 1);
+    EXPECT_EQ(map.brushCount, 1);
 }
 
 TEST_F(MapReader, BrushFailureInsideAnEntityKeepsTheRest) {

@@ -185,7 +185,7 @@ TEST_F(ThreadedImport, FailuresAfterBrushesSayTheSame) {
     for (int i = 0; i < 700; ++i) brushes += Cube(128 * i, 0);
     brushes += "{\n( 0 0 0 ) ( 1 1 1 ) ( 2 2 2 ) A 0 0 0 1 1\n" + Cube(0, 0).substr(2);
     for (const std::string& ending : {std::string("}\n}\n"), std::string("\"key\n}\n"), std::string("{\n"),
-                                      std::string("}\n{\n( 0 0 0 )")}) {
+                                      std::string("}\n{\n( 0 0 0 )"), std::string()}) {
         SCOPED_TRACE(ending);
         ExpectSameImports(Write(world + brushes + ending));
     }

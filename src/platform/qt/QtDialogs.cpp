@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +26,27 @@ QRect PixelsOf(const Rect& units) {
     int32_t left = units.left * 3 / 2, top = units.top * 13 / 8;
     int32_t right = units.right * 3 / 2, bottom = units.bottom * 13 / 8;
     return QRect(left, top, right - left, bottom - top);
+}
+
+// Room a window manager's title bar takes beside the caption: the window
+// icon and the minimise, maximise and close buttons with their padding.
+constexpr int kTitleBarExtras = 140;
+
+// Qt sizes a message box to its text and buttons only, so a caption longer
+// than a short text ("SaveMap" over "Couldn't save map") is cut short in the
+// title bar. The caption names the failed operation; the box is widened so
+// that it can be read.
+void WidenForCaption(QMessageBox& box, const QString& caption) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);  // title bars commonly draw their caption bold
+    const QMargins margins = grid->contentsMargins();
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtras -
+                       margins.left() - margins.right();
+    if (wanted <= 0) return;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 }  // namespace
@@ -80,6 +103,7 @@ void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) 
 void QtBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, TopWidgetOf(owner));
+    WidenForCaption(box, box.windowTitle());
     box.exec();
 }
 
@@ -88,6 +112,7 @@ BoxAnswer QtBackend::AskYesNoCancel(WindowHandle owner, const std::string& text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, TopWidgetOf(owner));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
+    WidenForCaption(box, box.windowTitle());
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) return BoxAnswer::Yes;
     if (answer == QMessageBox::No) return BoxAnswer::No;

@@ -1,0 +1,68 @@
+// Replacing a file through a temporary one: why a replacement failed, and the
+// removal of unfinished temporaries when the process is ended by a signal.
+#include "document/FileReplacement.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+TEST(FileReplacement, FailuresKeepTheirReason) {
+    testsupport::TemporaryFolder folder("replace");
+    ASSERT_EQ(::mkdir(folder.File("folder").c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {folder.File("no-such-folder/out.map"), ENOENT},
+        {folder.File("folder"), EISDIR},
+        {folder.File(std::string(300, 'x')), ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        FileReplacement replacement;
+        EXPECT_FALSE(replacement.Begin(c.path.c_str(), "wb")) << c.path;
+        EXPECT_EQ(FileReplacement::LastError(), c.error) << c.path;
+        EXPECT_NE(FileReplacement::LastErrorSuffix().find(": "), std::string::npos);
+    }
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(folder.File("out.map").c_str(), "wb"));
+    EXPECT_EQ(FileReplacement::LastError(), 0);
+    EXPECT_TRUE(replacement.Commit(true));
+    EXPECT_EQ(FileReplacement::LastErrorSuffix(), "");
+}
+
+TEST(FileReplacement, PendingTemporariesAreRemovedOnRequest) {
+    testsupport::TemporaryFolder folder("replace");
+    testsupport::WriteWholeFile(folder.File("kept.map"), "old");
+    {
+        FileReplacement first, second;
+        ASSERT_TRUE(first.Begin(folder.File("kept.map").c_str(), "wb"));
+        ASSERT_TRUE(second.Begin(folder.File("new.map").c_str(), "wb"));
+        std::fputs("new", first.file());
+        EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 3u);
+        // What a signal handler does before the process ends.
+        FileReplacement::RemovePendingTemporaries();
+        EXPECT_EQ(testsupport::FolderEntries(folder.path()), std::vector<std::string>{"kept.map"});
+        // The old file is untouched; the replacement can no longer be made.
+        EXPECT_FALSE(first.Commit(true));
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(folder.File("kept.map")), "old");
+    // Committed and abandoned replacements leave nothing to remove.
+    {
+        FileReplacement done, dropped;
+        ASSERT_TRUE(done.Begin(folder.File("done.map").c_str(), "wb"));
+        ASSERT_TRUE(done.Commit(true));
+        ASSERT_TRUE(dropped.Begin(folder.File("dropped.map").c_str(), "wb"));
+    }
+    FileReplacement::RemovePendingTemporaries();
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()), (std::vector<std::string>{"done.map", "kept.map"}));
+}
+
+}  // namespace
