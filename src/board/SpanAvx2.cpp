@@ -1,7 +1,8 @@
 // The fast spans' depth and shading stages with AVX2, eight pixels at a
-// time. Texel indices, palette entries and fog factors are fetched by
-// single loads; the bilinear taps and the fog and colour combination are
-// done per channel in 16- and 32-bit lanes. Every step is exact integer
+// time. Texel colours (from the coloured copy of texture memory,
+// BoundTexture::colours) and fog factors are fetched by single loads; the
+// bilinear taps and the fog and colour combination are done per channel in
+// 16- and 32-bit lanes. Every step is exact integer
 // arithmetic equal to the scalar form's (SpanFast.cpp, PixelMath.h):
 //   bilinear: floor(sum of colour x weight / 4096), weights (64 - fx)(64 - fy),
 //             fx (64 - fy), (64 - fx) fy, fx fy, taken as rows across then down;
@@ -28,8 +29,8 @@ namespace {
 
 using Quad = __m256i[4];  // channel lanes of pixels (0, 4), (1, 5), (2, 6), (3, 7)
 
-// The texels of eight pixels are fetched by single loads, not gathers,
-// which is faster on the processors we measured, into arrays (`Taps`) that
+// The texel colours of eight pixels are fetched by single loads, not
+// gathers, which is faster on the processors we measured, into arrays (`Taps`) that
 // are read back as vectors only after the other half of the segment has
 // been fetched too, so that the loads wait for no recent store.
 struct alignas(32) Taps {
