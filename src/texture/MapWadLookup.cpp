@@ -1,8 +1,13 @@
 // The map WAD lookup: the current directory first, then the map's folder and
-// its parent, by the name as given or by the last two parts of an absolute one.
+// its parent, by the name as given or by the last two parts of an absolute
+// one, then the same ignoring case; of a ";" list, the first WAD found.
 #include "texture/MapWadLookup.h"
 
+#include <strings.h>
+
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/RuntimeFiles.h"
@@ -60,16 +65,73 @@ std::string ParentOf(const std::string& folder) {
     return FolderOf(folder);
 }
 
-}  // namespace
+// `name` (parts between "/") below `folder`, each part matched without
+// regard to case where it is not there as written: maps made on Windows
+// name "GFX\BASE.WAD" for gfx/base.wad. Empty when there is none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    for (const std::string& part : PathParts(name)) {
+        std::string next = JoinPath(path, part);
+        std::error_code error;
+        if (!std::filesystem::exists(next, error)) {
+            next.clear();
+            for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+                const std::string entry = it->path().filename().string();
+                if (strcasecmp(entry.c_str(), part.c_str()) == 0) {
+                    next = JoinPath(path, entry);
+                    break;
+                }
+            }
+            if (next.empty()) return {};
+        }
+        path = next;
+    }
+    return IsReadableFile(path) ? path : std::string();
+}
 
-std::string FindMapWad(const std::string& wadName, const std::string& mapPath) {
-    if (wadName.empty() || IsReadableFile(wadName)) return wadName;
+std::string FindOneWad(const std::string& wadName, const std::string& mapPath) {
+    if (IsReadableFile(wadName)) return wadName;
     const std::string name = NameBelowMapFolders(wadName);
-    if (name.empty()) return wadName;
+    if (name.empty()) return {};
     const std::string mapFolder = FolderOf(mapPath);
-    for (const std::string& folder : {mapFolder, ParentOf(mapFolder)}) {
+    const std::string folders[] = {mapFolder, ParentOf(mapFolder)};
+    for (const std::string& folder : folders) {
         const std::string candidate = JoinPath(folder, name);
         if (IsReadableFile(candidate)) return candidate;
     }
+    for (const std::string& folder : folders) {
+        const std::string candidate = FindIgnoringCase(folder, name);
+        if (!candidate.empty()) return candidate;
+    }
+    return {};
+}
+
+// The pieces of a "a.wad;b.wad" list, as newer map tools write it.
+std::vector<std::string> WadListPieces(const std::string& wadName) {
+    std::vector<std::string> pieces;
+    size_t begin = 0;
+    while (begin <= wadName.size()) {
+        size_t end = wadName.find(';', begin);
+        if (end == std::string::npos) end = wadName.size();
+        size_t first = begin, last = end;
+        while (first < last && std::isspace(static_cast<unsigned char>(wadName[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(wadName[last - 1]))) --last;
+        if (last > first) pieces.push_back(wadName.substr(first, last - first));
+        begin = end + 1;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+std::string FindMapWad(const std::string& wadName, const std::string& mapPath) {
+    if (wadName.empty()) return wadName;
+    std::string found = FindOneWad(wadName, mapPath);
+    if (!found.empty()) return found;
+    if (wadName.find(';') != std::string::npos)
+        for (const std::string& piece : WadListPieces(wadName)) {
+            found = FindOneWad(piece, mapPath);
+            if (!found.empty()) return found;
+        }
     return wadName;
 }

@@ -10,5 +10,8 @@
 // folder's parent that is a file. A Windows path ("gfx\base.wad") is read
 // with "/" between its parts, and an absolute path (Windows or Unix) is
 // looked up in those two folders by its last two parts ("gfx/base.wad").
-// When none is a file, `wadName` unchanged, which then reads as missing.
+// Where the name as written is not there, its parts are matched without
+// regard to case in those two folders. A list "a.wad;b.wad" gives the first
+// of its WADs found. When none is a file, `wadName` unchanged, which then
+// reads as missing.
 std::string FindMapWad(const std::string& wadName, const std::string& mapPath);

@@ -47,6 +47,15 @@ TEST_F(MapWadLookupTest, FirstHitWinsAndAMissKeepsTheName) {
         {"C:\\base.wad", {"quake/base.wad"}, "quake/base.wad"},
         // An absolute Unix path that is not there, by its last two parts.
         {"/home/someone/quake/gfx/base.wad", {"quake/gfx/base.wad"}, "quake/gfx/base.wad"},
+        // Parts matched without regard to case where not there as written.
+        {"C:\\QUAKE\\ID1\\GFX\\BASE.WAD", {"quake/gfx/base.wad"}, "quake/gfx/base.wad"},
+        {"GFX/Base.Wad", {"quake/maps/gfx/base.wad"}, "quake/maps/gfx/base.wad"},
+        {"gfx/BASE.wad", {"quake/gfx/BASE.wad", "quake/maps/gfx/base.wad"}, "quake/gfx/BASE.wad"},
+        // A list: the first WAD found, each piece looked up as a name of its own.
+        {"gfx/missing.wad; C:\\quake\\gfx\\base.wad;gfx/other.wad", {"quake/gfx/base.wad", "quake/gfx/other.wad"},
+         "quake/gfx/base.wad"},
+        {";;gfx/base.wad;", {"quake/maps/gfx/base.wad"}, "quake/maps/gfx/base.wad"},
+        {"gfx/a.wad;gfx/b.wad", {}, ""},
         // Misses: the name stays as the map gives it.
         {"gfx/base.wad", {}, ""},
         {"gfx/base.wad", {"quake/maps/base.wad"}, ""},
