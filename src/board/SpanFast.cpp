@@ -6,7 +6,9 @@
 // what ReferenceSpan computes: the same float expressions for 1/w and the
 // end points (so the same values), and the three colour channels of a
 // bilinear sample or a grey modulation in the lanes of one 64-bit integer
-// (PaletteLanes), where no lane ever carries into the next.
+// (PaletteLanes), where no lane ever carries into the next. Where the
+// processor has AVX2 the depth test and the shading of a segment are done
+// eight pixels at a time instead (SpanAvx2.cpp), with the same arithmetic.
 #include <array>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "board/Fog.h"
 #include "board/PixelMath.h"
 #include "board/Raster.h"
+#include "board/SpanAvx2.h"
 
 namespace board {
 
@@ -79,7 +82,7 @@ inline uint32_t DepthStage(float oowRow, float oowDx, float dx, float* depth, in
     return mask;
 }
 
-template <bool kBilinear, bool kFog, int kDepth, bool kGrey>
+template <bool kBilinear, bool kFog, int kDepth, bool kGrey, bool kAvx2>
 void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32_t xBegin, int32_t xEnd) {
     uint32_t* const colourRow = targets.colour + static_cast<size_t>(row) * kScreenWidth;
     float* const depthRow = targets.depth + static_cast<size_t>(row) * kScreenWidth;
@@ -102,6 +105,17 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
     const FogShade* const fogShades = p.fogShades;
     const int32_t greyFactor = ColourFactor(ClampChannel(p.constantColour[0]));
     const uint32_t fogChannel[3] = {(p.fogColour >> 16) & 0xFF, (p.fogColour >> 8) & 0xFF, p.fogColour & 0xFF};
+    ShadeSource source;
+    if (kAvx2) {
+        source.texels = texels;
+        source.colours = p.texture.colours;
+        source.widthLog2 = widthLog2;
+        source.widthMask = widthMask;
+        source.heightMask = heightMask;
+        source.fogBlend = fogBlend;
+        source.greyFactor = greyFactor;
+        source.fogColour = p.fogColour;
+    }
 
     // The values at a segment end point, divided by 1/w there.
     struct EndPoint {
@@ -128,7 +142,14 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
         const int32_t count = remaining > kSegmentPixels ? kSegmentPixels : remaining;
         const int32_t steps = remaining > kSegmentPixels ? kSegmentPixels : remaining - 1;
         const float dxB = dxA + static_cast<float>(steps);
-        uint32_t mask = DepthStage<kDepth, kFog>(oowRow, oowDx, dxA, depthRow + x, count, oows);
+        uint32_t mask;
+#if defined(VASP_SPAN_AVX2)
+        constexpr bool kOrEqual = kDepth == kDepthLessOrEqualWrite || kDepth == kDepthLessOrEqual;
+        if (kAvx2 && kDepth != kDepthOff)
+            mask = DepthStageAvx2<kOrEqual, Writes(kDepth)>(oowRow, oowDx, dxA, depthRow + x, count, oows);
+        else
+#endif
+            mask = DepthStage<kDepth, kFog>(oowRow, oowDx, dxA, depthRow + x, count, oows);
         if (mask == 0) {
             haveA = false;
         } else {
@@ -142,58 +163,78 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
                     colourStep[c] =
                         SegmentStep(static_cast<uint32_t>(a.colour[c]), static_cast<uint32_t>(b.colour[c]), steps);
             uint32_t* const out = colourRow + x;
-            auto shade = [&](uint32_t k, uint32_t u, uint32_t v) __attribute__((always_inline)) {
-                uint64_t texel;
-                if (kBilinear) {
-                    const uint32_t us = u - 0x8000, vs = v - 0x8000;
-                    const uint32_t x0 = (us >> 16) & widthMask, x1 = (x0 + 1) & widthMask;
-                    const uint8_t* const row0 = texels + (((vs >> 16) & heightMask) << widthLog2);
-                    const uint8_t* const row1 = texels + ((((vs >> 16) + 1) & heightMask) << widthLog2);
-                    const uint32_t fx = (us >> 10) & 63, fy = (vs >> 10) & 63;
-                    const uint32_t w11 = fx * fy;
-                    const uint32_t w10 = (fx << 6) - w11;
-                    const uint32_t w01 = (fy << 6) - w11;
-                    const uint32_t w00 = 4096 - (fx << 6) - (fy << 6) + w11;
-                    const uint64_t sum =
-                        lanes[row0[x0]] * w00 + lanes[row0[x1]] * w10 + lanes[row1[x0]] * w01 + lanes[row1[x1]] * w11;
-                    texel = (sum >> 12) & kLaneByteMask;
-                } else {
-                    texel = lanes[texels[(((v >> 16) & heightMask) << widthLog2) + ((u >> 16) & widthMask)]];
-                }
-                if (kGrey) {
-                    uint64_t mixed;
-                    if (kFog) {
-                        const FogShade& fogShade = fogShades[FogPosition(oows[k])];
-                        mixed = texel * fogShade.modulate + fogShade.fogTerm;
-                    } else {
-                        mixed = texel * static_cast<uint64_t>(greyFactor);
+#if defined(VASP_SPAN_AVX2)
+            if constexpr (kAvx2) {
+                ShadeRun run;
+                run.u = a.u;
+                run.v = a.v;
+                run.du = du;
+                run.dv = dv;
+                if (!kGrey)
+                    for (int c = 0; c < 3; ++c) {
+                        run.colour[c] = a.colour[c];
+                        run.colourStep[c] = colourStep[c];
                     }
-                    out[k] = PackLanes((mixed >> 8) & kLaneByteMask);
+                run.oows = oows;
+                run.mask = mask;
+                run.out = out;
+                ShadeSegmentAvx2<kBilinear, kFog, kGrey>(source, run);
+            } else
+#endif
+            {
+                auto shade = [&](uint32_t k, uint32_t u, uint32_t v) __attribute__((always_inline)) {
+                    uint64_t texel;
+                    if (kBilinear) {
+                        const uint32_t us = u - 0x8000, vs = v - 0x8000;
+                        const uint32_t x0 = (us >> 16) & widthMask, x1 = (x0 + 1) & widthMask;
+                        const uint8_t* const row0 = texels + (((vs >> 16) & heightMask) << widthLog2);
+                        const uint8_t* const row1 = texels + ((((vs >> 16) + 1) & heightMask) << widthLog2);
+                        const uint32_t fx = (us >> 10) & 63, fy = (vs >> 10) & 63;
+                        const uint32_t w11 = fx * fy;
+                        const uint32_t w10 = (fx << 6) - w11;
+                        const uint32_t w01 = (fy << 6) - w11;
+                        const uint32_t w00 = 4096 - (fx << 6) - (fy << 6) + w11;
+                        const uint64_t sum = lanes[row0[x0]] * w00 + lanes[row0[x1]] * w10 + lanes[row1[x0]] * w01 +
+                                             lanes[row1[x1]] * w11;
+                        texel = (sum >> 12) & kLaneByteMask;
+                    } else {
+                        texel = lanes[texels[(((v >> 16) & heightMask) << widthLog2) + ((u >> 16) & widthMask)]];
+                    }
+                    if (kGrey) {
+                        uint64_t mixed;
+                        if (kFog) {
+                            const FogShade& fogShade = fogShades[FogPosition(oows[k])];
+                            mixed = texel * fogShade.modulate + fogShade.fogTerm;
+                        } else {
+                            mixed = texel * static_cast<uint64_t>(greyFactor);
+                        }
+                        out[k] = PackLanes((mixed >> 8) & kLaneByteMask);
+                    } else {
+                        const int32_t fog = kFog ? fogBlend[FogPosition(oows[k])] : 0;
+                        const int32_t ki = static_cast<int32_t>(k);
+                        const uint32_t r = CombineChannel(static_cast<uint32_t>(texel >> 42),
+                                                          ColourFactor(ClampChannel(a.colour[0] + ki * colourStep[0])),
+                                                          fog, fogChannel[0]);
+                        const uint32_t g = CombineChannel(static_cast<uint32_t>((texel >> 21) & 0xFF),
+                                                          ColourFactor(ClampChannel(a.colour[1] + ki * colourStep[1])),
+                                                          fog, fogChannel[1]);
+                        const uint32_t bl = CombineChannel(static_cast<uint32_t>(texel & 0xFF),
+                                                           ColourFactor(ClampChannel(a.colour[2] + ki * colourStep[2])),
+                                                           fog, fogChannel[2]);
+                        out[k] = (r << 16) | (g << 8) | bl;
+                    }
+                };
+                if (mask == (1u << count) - 1) {
+                    // Every pixel passed: walk them with running sums.
+                    uint32_t u = a.u, v = a.v;
+                    for (uint32_t k = 0; k < static_cast<uint32_t>(count); ++k, u += du, v += dv) shade(k, u, v);
                 } else {
-                    const int32_t fog = kFog ? fogBlend[FogPosition(oows[k])] : 0;
-                    const int32_t ki = static_cast<int32_t>(k);
-                    const uint32_t r = CombineChannel(static_cast<uint32_t>(texel >> 42),
-                                                      ColourFactor(ClampChannel(a.colour[0] + ki * colourStep[0])), fog,
-                                                      fogChannel[0]);
-                    const uint32_t g = CombineChannel(static_cast<uint32_t>((texel >> 21) & 0xFF),
-                                                      ColourFactor(ClampChannel(a.colour[1] + ki * colourStep[1])), fog,
-                                                      fogChannel[1]);
-                    const uint32_t bl = CombineChannel(static_cast<uint32_t>(texel & 0xFF),
-                                                       ColourFactor(ClampChannel(a.colour[2] + ki * colourStep[2])),
-                                                       fog, fogChannel[2]);
-                    out[k] = (r << 16) | (g << 8) | bl;
+                    do {
+                        const uint32_t k = static_cast<uint32_t>(__builtin_ctz(mask));
+                        mask &= mask - 1;
+                        shade(k, a.u + k * du, a.v + k * dv);
+                    } while (mask);
                 }
-            };
-            if (mask == (1u << count) - 1) {
-                // Every pixel passed: walk them with running sums.
-                uint32_t u = a.u, v = a.v;
-                for (uint32_t k = 0; k < static_cast<uint32_t>(count); ++k, u += du, v += dv) shade(k, u, v);
-            } else {
-                do {
-                    const uint32_t k = static_cast<uint32_t>(__builtin_ctz(mask));
-                    mask &= mask - 1;
-                    shade(k, a.u + k * du, a.v + k * dv);
-                } while (mask);
             }
             a = b;
             haveA = true;
@@ -206,18 +247,18 @@ void FastSpan(const PolygonRecord& p, const Targets& targets, int32_t row, int32
 // Table index: ((bilinear * 2 + fog) * kDepthKinds + depth) * 2 + grey.
 constexpr int kSpanKinds = 2 * 2 * kDepthKinds * 2;
 
-template <int kIndex>
+template <int kIndex, bool kAvx2>
 constexpr SpanFunction SpanAt() {
     constexpr bool grey = kIndex % 2 != 0;
     constexpr int depth = kIndex / 2 % kDepthKinds;
     constexpr bool fog = kIndex / (2 * kDepthKinds) % 2 != 0;
     constexpr bool bilinear = kIndex / (4 * kDepthKinds) != 0;
-    return &FastSpan<bilinear, fog, depth, grey>;
+    return &FastSpan<bilinear, fog, depth, grey, kAvx2>;
 }
 
-template <int... kIndices>
+template <bool kAvx2, int... kIndices>
 constexpr std::array<SpanFunction, sizeof...(kIndices)> MakeTable(std::integer_sequence<int, kIndices...>) {
-    return {SpanAt<kIndices>()...};
+    return {SpanAt<kIndices, kAvx2>()...};
 }
 
 }  // namespace
@@ -230,13 +271,20 @@ bool IsGrey(const PolygonRecord& record) {
 
 SpanFunction SelectFastSpan(const PolygonRecord& record) {
     static constexpr std::array<SpanFunction, kSpanKinds> kTable =
-        MakeTable(std::make_integer_sequence<int, kSpanKinds>());
+        MakeTable<false>(std::make_integer_sequence<int, kSpanKinds>());
+#if defined(VASP_SPAN_AVX2)
+    static constexpr std::array<SpanFunction, kSpanKinds> kAvx2Table =
+        MakeTable<true>(std::make_integer_sequence<int, kSpanKinds>());
+#endif
     int depth = kDepthOff;
     if (record.depthTest == DepthTest::Less) depth = record.depthWrite ? kDepthLessWrite : kDepthLess;
     if (record.depthTest == DepthTest::LessOrEqual)
         depth = record.depthWrite ? kDepthLessOrEqualWrite : kDepthLessOrEqual;
     const int index =
         ((record.bilinear ? 2 : 0) + (record.fog ? 1 : 0)) * kDepthKinds * 2 + depth * 2 + (IsGrey(record) ? 1 : 0);
+#if defined(VASP_SPAN_AVX2)
+    if (Avx2SpansInUse()) return kAvx2Table[index];
+#endif
     return kTable[index];
 }
 

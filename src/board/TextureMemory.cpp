@@ -11,6 +11,7 @@ namespace {
 // palette entry is the unbound colour.
 const uint8_t kUnboundTexel[1] = {0};
 const uint64_t kUnboundLanes[1] = {PaletteLanes(kUnboundTextureColour)};
+const uint32_t kUnboundColours[1] = {kUnboundTextureColour};
 
 int32_t Log2(int32_t powerOfTwo) {
     int32_t log = 0;
@@ -50,6 +51,9 @@ TextureMemory::TextureMemory() { BindUnusable(); }
 void TextureMemory::Allocate() {
     // calloc: the zero pages come from the system untouched until used.
     bytes_.reset(static_cast<uint8_t*>(std::calloc(kTextureMemoryBytes, 1)));
+    colours_.reset(static_cast<uint32_t*>(std::calloc(kTextureMemoryBytes, sizeof(uint32_t))));
+    colouredEnd_ = 0;
+    if (!colours_) bytes_.reset();  // both or neither: every download is then refused
     for (uint32_t i = 0; i < 256; ++i) palette_[i] = i * 0x010101u;
     SetPalette(palette_);
     BindUnusable();
@@ -57,6 +61,8 @@ void TextureMemory::Allocate() {
 
 void TextureMemory::Release() {
     bytes_.reset();
+    colours_.reset();
+    colouredEnd_ = 0;
     BindUnusable();
 }
 
@@ -73,6 +79,8 @@ bool TextureMemory::Download(uint32_t address, const TextureInfo& info) {
     const uint32_t size = CheckedSize(address, info);
     if (size == 0 || !info.data) return false;
     std::memcpy(bytes_.get() + address, info.data, size);
+    Colour(address, address + size);
+    if (address + size > colouredEnd_) colouredEnd_ = address + size;
     return true;
 }
 
@@ -86,6 +94,7 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
     const LevelSize size = SizeOfLevel(info.largeLod, info.aspectRatio);
     bound_.texels = bytes_.get() + address;
     bound_.paletteLanes = paletteLanes_;
+    bound_.colours = colours_.get() + address;
     bound_.widthLog2 = Log2(size.width);
     bound_.heightLog2 = Log2(size.height);
     // 256 units span the larger side: (256 >> lod) texels, in 16.16 fixed point.
@@ -96,6 +105,7 @@ bool TextureMemory::Bind(uint32_t address, const TextureInfo& info) {
 void TextureMemory::BindUnusable() {
     bound_.texels = kUnboundTexel;
     bound_.paletteLanes = kUnboundLanes;
+    bound_.colours = kUnboundColours;
     bound_.widthLog2 = 0;
     bound_.heightLog2 = 0;
     bound_.unitsToFixed = 256.0f;
@@ -106,6 +116,14 @@ void TextureMemory::SetPalette(const uint32_t* entries) {
         palette_[i] = entries[i] & 0x00FFFFFFu;
         paletteLanes_[i] = PaletteLanes(palette_[i]);
     }
+    Colour(0, colouredEnd_);
+}
+
+void TextureMemory::Colour(uint32_t begin, uint32_t end) {
+    if (!bytes_ || !colours_) return;
+    const uint8_t* const bytes = bytes_.get();
+    uint32_t* const colours = colours_.get();
+    for (uint32_t i = begin; i < end; ++i) colours[i] = palette_[bytes[i]];
 }
 
 }  // namespace board

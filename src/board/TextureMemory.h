@@ -32,6 +32,7 @@ constexpr uint32_t kUnboundTextureColour = 0x00FFFFFF;
 struct BoundTexture {
     const uint8_t* texels = nullptr;
     const uint64_t* paletteLanes = nullptr;  // see PaletteLanes
+    const uint32_t* colours = nullptr;       // each texel's palette colour, laid out as `texels`
     int32_t widthLog2 = 0;
     int32_t heightLog2 = 0;
     float unitsToFixed = 256.0f;  // (256 >> lod) / 256 texels per unit, times 65536
@@ -84,9 +85,18 @@ private:
     void BindUnusable();
 
     struct Free {
-        void operator()(uint8_t* bytes) const { std::free(bytes); }
+        void operator()(void* bytes) const { std::free(bytes); }
     };
+    // Re-colours the texels of addresses begin..end-1 from the palette.
+    void Colour(uint32_t begin, uint32_t end);
+
     std::unique_ptr<uint8_t, Free> bytes_;
+    // The palette colour of every byte of memory, kept for the vector spans,
+    // which read a texel's colour with one load; calloc'd, so only the pages
+    // of downloaded textures are ever touched. `colouredEnd_` is the end of
+    // the highest download: a palette change re-colours everything below it.
+    std::unique_ptr<uint32_t, Free> colours_;
+    uint32_t colouredEnd_ = 0;
     uint32_t palette_[256] = {};
     uint64_t paletteLanes_[256] = {};
     BoundTexture bound_;

@@ -11,6 +11,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/Board.h"
+#include "board/SpanAvx2.h"
 
 using namespace boardtest;
 
@@ -34,8 +35,8 @@ float Snap(float v) { return std::nearbyint(v * 16.0f) / 16.0f; }
 
 // Textures of several shapes at packed addresses, then 300 polygons,
 // each with its own filter, fog, depth test and mask, colour and texture,
-// some reaching off the screen.
-void DrawRandomScene(board::Board& b) {
+// some reaching off the screen. Recolour: a new palette after the downloads.
+void DrawRandomScene(board::Board& b, bool recolour = false) {
     Sequence random;
     uint8_t fogTable[board::kFogTableSize];
     board::Board::GenerateFogTableExp(fogTable, 0.002f);
@@ -59,6 +60,12 @@ void DrawRandomScene(board::Board& b) {
         b.TexDownloadMipMap(board::kTmu0, address, board::kMipMapLevelMaskBoth, infos.back());
         address += b.TexCalcMemRequired(infos.back().smallLod, infos.back().largeLod, infos.back().aspectRatio,
                                         board::kTextureFormatP8);
+    }
+
+    if (recolour) {
+        uint32_t palette[256];
+        for (uint32_t& entry : palette) entry = random.Next() & 0xFFFFFF;
+        b.DownloadPalette(board::kTmu0, board::kTextureTablePalette, palette);
     }
 
     for (int32_t n = 0; n < 300; ++n) {
@@ -104,13 +111,13 @@ void DrawRandomScene(board::Board& b) {
 
 // Eager: after a swap that waited for no retrace, so that the helpers take
 // batches while the scene is still being submitted.
-std::vector<uint32_t> RandomFrame(int32_t threads, bool reference, bool eager = false) {
+std::vector<uint32_t> RandomFrame(int32_t threads, bool reference, bool eager = false, bool recolour = false) {
     board::Board b;
     b.SetThreadCount(threads);
     b.SetReferenceRasterizer(reference);
     OpenBoard(b);
     if (eager) b.BufferSwap(0);
-    DrawRandomScene(b);
+    DrawRandomScene(b, recolour);
     return BackFrame(b);
 }
 
@@ -123,6 +130,33 @@ TEST(BoardThreads, FastRoutinesAndEveryThreadCountGiveTheReferencePicture) {
     EXPECT_EQ(FirstDifference(RandomFrame(3, true), reference), "") << "3 threads, reference";
     EXPECT_EQ(FirstDifference(RandomFrame(2, false, true), reference), "") << "2 threads, eager";
     EXPECT_EQ(FirstDifference(RandomFrame(8, false, true), reference), "") << "8 threads, eager";
+}
+
+// The fast spans have AVX2 forms, used where the processor has them, and
+// the scalar forms beside them: both give the reference picture, with every
+// filter, fog, depth and colour kind of the random scene, also when the
+// palette changes after the textures are downloaded (the AVX2 forms read a
+// coloured copy of the texels).
+TEST(BoardThreads, Avx2AndScalarSpansGiveTheReferencePicture) {
+    const bool usual = board::Avx2SpansInUse();
+    const std::vector<uint32_t> reference = RandomFrame(1, true);
+    const std::vector<uint32_t> recoloured = RandomFrame(1, true, false, true);
+    ASSERT_NE(FirstDifference(recoloured, reference), "");
+    board::detail::UseAvx2Spans(false);
+    EXPECT_FALSE(board::Avx2SpansInUse());
+    const std::vector<uint32_t> scalar = RandomFrame(1, false);
+    const std::vector<uint32_t> scalarRecoloured = RandomFrame(1, false, false, true);
+    const bool avx2 = board::detail::UseAvx2Spans(true);
+    const std::vector<uint32_t> vector = RandomFrame(1, false);
+    const std::vector<uint32_t> vectorThreads = RandomFrame(4, false, true);
+    const std::vector<uint32_t> vectorRecoloured = RandomFrame(1, false, false, true);
+    board::detail::UseAvx2Spans(usual);
+    EXPECT_EQ(FirstDifference(scalar, reference), "") << "scalar";
+    EXPECT_EQ(FirstDifference(scalarRecoloured, recoloured), "") << "scalar, recoloured";
+    if (!avx2) GTEST_SKIP() << "the processor has no AVX2";
+    EXPECT_EQ(FirstDifference(vector, reference), "") << "AVX2";
+    EXPECT_EQ(FirstDifference(vectorThreads, reference), "") << "AVX2, 4 threads";
+    EXPECT_EQ(FirstDifference(vectorRecoloured, recoloured), "") << "AVX2, recoloured";
 }
 
 }  // namespace
