@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -64,6 +65,20 @@ protected:
         WindowHandle window = CreateAppWindow(desc);
         created.push_back(window);
         return window;
+    }
+
+    // A small centred "About" dialog of `owner` holding `controls`, with
+    // what is pending drained first.
+    DialogDesc SmallDialog(WindowHandle owner, std::vector<DialogControl> controls) {
+        Drain();
+        DialogDesc desc;
+        desc.caption = "About";
+        desc.width = 120;
+        desc.height = 60;
+        desc.centred = true;
+        desc.owner = owner;
+        desc.controls = std::move(controls);
+        return desc;
     }
 
     // Takes and dispatches everything pending, as the main loop does.
@@ -377,17 +392,9 @@ TEST_F(QtBackendTest, ScrollBarRequestsArePostedAndTheProgramOwnsThePosition) {
 }
 
 TEST_F(QtBackendTest, ModalDialogRunsUntilItsProcedureEndsIt) {
-    WindowHandle main = Make(nullptr);
-    Drain();
-    DialogDesc desc;
-    desc.caption = "About";
-    desc.width = 120;
-    desc.height = 60;
-    desc.centred = true;
-    desc.owner = main;
-    desc.controls = {{ControlKind::GroupBox, "Group", 0, {4, 4, 116, 36}},
-                     {ControlKind::Text, "Hello", 0, {10, 14, 100, 24}},
-                     {ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}};
+    DialogDesc desc = SmallDialog(Make(nullptr), {{ControlKind::GroupBox, "Group", 0, {4, 4, 116, 36}},
+                                                   {ControlKind::Text, "Hello", 0, {10, 14, 100, 24}},
+                                                   {ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}});
     std::vector<int32_t> commands;
     auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
         if (message.type == MessageType::Command) {
@@ -416,15 +423,7 @@ TEST_F(QtBackendTest, EscapeOnTheFocusedButtonCancelsTheDialog) {
     // The key goes to the button that has the focus and climbs through the
     // dialog's face to the dialog, which makes it Command 2, as a modal box
     // and a modeless one each expect.
-    WindowHandle main = Make(nullptr);
-    Drain();
-    DialogDesc desc;
-    desc.caption = "About";
-    desc.width = 120;
-    desc.height = 60;
-    desc.centred = true;
-    desc.owner = main;
-    desc.controls = {{ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}};
+    DialogDesc desc = SmallDialog(Make(nullptr), {{ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}});
     std::vector<int32_t> commands;
     auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
         if (message.type == MessageType::Command) {
