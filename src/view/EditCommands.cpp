@@ -156,7 +156,13 @@ void MoveSelection(WindowHandle window, float right, float in, float up) {
     if (walked) RedrawViews(*map);
 }
 
-void RotateSelection(WindowHandle window, float angle) {
+namespace {
+
+// Brush scope only: each selected vertex changed by `vertex` about the vertex
+// selection's centre when vertices are selected, else each selected solid
+// changed by `solid` about the solid selection's centre.
+template <typename EachVertex, typename EachSolid>
+void TransformBrushSelection(WindowHandle window, EachVertex vertex, EachSolid solid) {
     Map* map = nullptr;
     MapView* view = nullptr;
     if (!FindTarget(window, map, view)) return;
@@ -164,47 +170,40 @@ void RotateSelection(WindowHandle window, float angle) {
     if (view->scope == Scope::Brushes) {
         if (map->vertexSelection) {
             const Vec3 c = map->VertexSelectionCentre();
-            const float a = DegToRad(angle);
-            const float cosA = std::cos(a);
-            const float sinA = std::sin(a);
             for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
-                RotateAbout(view->kind, c, cosA, sinA, *node->vertex);
+                vertex(view->kind, c, *node->vertex);
                 node->object->Update();
             }
         } else {
             const Vec3 c = map->ObjectSelectionCentre();
-            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                node->object->RotateInView(view->kind, angle, &c);
-            }
+            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next)
+                solid(view->kind, c, *node->object);
         }
     }
     RedrawViews(*map);
 }
 
+}  // namespace
+
+void RotateSelection(WindowHandle window, float angle) {
+    const float a = DegToRad(angle);
+    const float cosA = std::cos(a);
+    const float sinA = std::sin(a);
+    TransformBrushSelection(
+        window, [&](ViewKind kind, const Vec3& c, Vertex& v) { RotateAbout(kind, c, cosA, sinA, v); },
+        [&](ViewKind kind, const Vec3& c, MapObject& object) { object.RotateInView(kind, angle, &c); });
+}
+
 void ScaleSelection(WindowHandle window, float factor) {
-    Map* map = nullptr;
-    MapView* view = nullptr;
-    if (!FindTarget(window, map, view)) return;
-    EditScope edit(*map);
-    if (view->scope == Scope::Brushes) {
-        if (map->vertexSelection) {
-            const Vec3 c = map->VertexSelectionCentre();
-            const Vec3 f = ScaleFactors(view->kind, factor);
-            for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
-                Vertex& v = *node->vertex;
-                v.x = c.x + (v.x - c.x) * f.x;
-                v.y = c.y + (v.y - c.y) * f.y;
-                v.z = c.z + (v.z - c.z) * f.z;
-                node->object->Update();
-            }
-        } else {
-            const Vec3 c = map->ObjectSelectionCentre();
-            for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                node->object->ScaleInView(view->kind, factor, &c);
-            }
-        }
-    }
-    RedrawViews(*map);
+    TransformBrushSelection(
+        window,
+        [&](ViewKind kind, const Vec3& c, Vertex& v) {
+            const Vec3 f = ScaleFactors(kind, factor);
+            v.x = c.x + (v.x - c.x) * f.x;
+            v.y = c.y + (v.y - c.y) * f.y;
+            v.z = c.z + (v.z - c.z) * f.z;
+        },
+        [&](ViewKind kind, const Vec3& c, MapObject& object) { object.ScaleInView(kind, factor, &c); });
 }
 
 void ApplyTexture(WindowHandle window) {
