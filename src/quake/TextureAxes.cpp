@@ -88,8 +88,9 @@ AxisPlaneAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal
     const float inverseS = as * cosR + bs * sinR;
     const float inverseT = at * sinR - bt * cosR;
     out.rot = static_cast<int32_t>(degrees) % 360;
-    out.sscale = inverseS != 0.0f ? 1.0f / inverseS : 1.0f;
-    out.tscale = inverseT != 0.0f ? 1.0f / inverseT : 1.0f;
+    // A scale too large for a float (axes all but along the normal) is left at 1.
+    out.sscale = UsableScale(1.0f / inverseS);
+    out.tscale = UsableScale(1.0f / inverseT);
     out.soffs = NearestInt32(cs);
     out.toffs = NearestInt32(ct);
     return out;
