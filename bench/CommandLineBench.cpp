@@ -84,7 +84,8 @@ BENCHMARK_CAPTURE(BM_CommandOnOneThread, render_textured_1920x1080,
 void BM_EncodePng1920x1080(benchmark::State& state) {
     std::vector<uint8_t> pixels(1920 * 1080);
     std::mt19937 random(3);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i < pixels.size() / 3 ? 0 : static_cast<uint8_t>(random() % 64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i < pixels.size() / 3 ? 0 : static_cast<uint8_t>(random() % 64);
     PaletteImage image;
     image.width = image.stride = 1920;
     image.height = 1080;

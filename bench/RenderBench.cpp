@@ -14,8 +14,8 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "quake/QuakeMap.h"
-#include "view/MapView.h"
 #include "view/FrameThreads.h"
+#include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RasterizerInternal.h"
 

@@ -53,7 +53,8 @@ bool Exists(const std::string& path) {
 
 // The input of that name, written now unless it is there already; empty
 // (after telling the benchmark) when it cannot be written.
-std::string Input(benchmark::State& state, const std::string& name, const std::function<bool(const std::string&)>& write) {
+std::string Input(benchmark::State& state, const std::string& name,
+                  const std::function<bool(const std::string&)>& write) {
     ::mkdir(kInputs.c_str(), 0755);
     const std::string path = kInputs + "/" + name;
     if (Exists(path)) return path;
@@ -193,9 +194,8 @@ BENCHMARK(BM_InfoManyKeys)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 
 // Run where the million-line class list is the "qentity.lst" read.
 void BM_InfoManyEntitiesAndClasses(benchmark::State& state) {
-    const std::string file = Input(state, "many-entities.map", [](const std::string& path) {
-        return WriteManyEntitiesMap(path, 100000, 1000);
-    });
+    const std::string file = Input(state, "many-entities.map",
+                                   [](const std::string& path) { return WriteManyEntitiesMap(path, 100000, 1000); });
     const std::string classes =
         Input(state, "qentity.lst", [](const std::string& path) { return WriteClassList(path, 1000000, 1000); });
     if (!file.empty() && !classes.empty()) MeasureCommand(state, {"info", file}, kInputs);

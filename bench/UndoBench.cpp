@@ -118,10 +118,8 @@ const StepKind kKinds[] = {
      }},
     {"HideUnselectedShowAll", Scope::Brushes, SelectOneSolid,
      [](Map&, platform::WindowHandle w, int i) {
-         if (i % 2)
-             ShowAll(w);
-         else
-             HideUnselected(w);
+         if (i % 2) ShowAll(w);
+         else HideUnselected(w);
      }},
     {"MoveEntity", Scope::Entities, [](Map& map) { map.SelectEntity(PointEntity(map, 10)); },
      [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 1, 0, 0); }},

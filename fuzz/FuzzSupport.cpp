@@ -46,7 +46,7 @@ std::vector<uint8_t> TextureWadBytes() {
         uint32_t width, height;
     };
     static const Lump kLumps[] = {
-        {"base", 16, 16},   {"odd", 3, 5},        {"wide", 64, 8},   {"two words", 4, 4},
+        {"base", 16, 16},   {"odd", 3, 5},       {"wide", 64, 8},  {"two words", 4, 4},
         {"quote\"d", 4, 4}, {"new\nline", 4, 4}, {"brace}", 4, 4},
     };
     constexpr size_t kHeader = 12, kTextureHeader = 40, kEntry = 32;

@@ -10,9 +10,9 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "geometry/MapObject.h"
 #include "fuzz/FuzzHarness.h"
 #include "fuzz/FuzzSupport.h"
+#include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "platform/Services.h"
 #include "preview/Font.h"
@@ -29,7 +29,8 @@ std::string ImportSummary(const Map* map, const std::vector<std::string>& diagno
     summary += " " + std::to_string(map->objectCount) + " " + std::to_string(map->entityCount);
     for (const MapObject* o = map->objects; o; o = o->next) {
         summary += " " + std::to_string(o->vertexCount) + "/" + std::to_string(o->faceCount);
-        if (o->vertexCount > 0) summary += "@" + std::to_string(o->vertices[0].x) + "," + std::to_string(o->vertices[0].z);
+        if (o->vertexCount > 0)
+            summary += "@" + std::to_string(o->vertices[0].x) + "," + std::to_string(o->vertices[0].z);
     }
     return summary;
 }

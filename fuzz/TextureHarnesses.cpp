@@ -30,8 +30,8 @@ std::string FuzzWad(const uint8_t* data, size_t size) {
         if (!texture) return "no texture, not even the default, for \"" + info.name + "\"";
         const bool listedWithSize = info.width != 0 && info.height != 0;
         if (first && !info.name.empty() && (texture->fromWad != 0) != listedWithSize)
-            return "\"" + info.name + (listedWithSize ? "\" is listed with a size but not read"
-                                                      : "\" is listed as damaged but was read");
+            return "\"" + info.name +
+                   (listedWithSize ? "\" is listed with a size but not read" : "\" is listed as damaged but was read");
     }
     ResetGlobalTextureWindow();
     LoadWadIntoWindow(path.c_str());

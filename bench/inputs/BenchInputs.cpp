@@ -17,8 +17,8 @@ namespace {
 
 // ---- the world file --------------------------------------------------------
 
-const char* const kWorldMaps[] = {"e1m1", "e1m2", "e1m3", "e1m4", "e1m5",  "e1m6", "e1m7",
-                                  "e1m8", "start", "dm1", "dm2", "dm3"};
+const char* const kWorldMaps[] = {"e1m1", "e1m2", "e1m3",  "e1m4", "e1m5", "e1m6",
+                                  "e1m7", "e1m8", "start", "dm1",  "dm2",  "dm3"};
 constexpr int32_t kRoundShift = 128;
 
 // The brush blocks of a map's first entity (the world), each as its plane
@@ -123,7 +123,7 @@ struct VspWriter {
     }
     // A 64-unit cube at (x, y, 0) with untextured faces.
     void Cube(int32_t owner, float x, float y) {
-        static const float kCorners[8][3] = {{-32, 32, 32},   {32, 32, 32},   {32, -32, 32},  {-32, -32, 32},
+        static const float kCorners[8][3] = {{-32, 32, 32},   {32, 32, 32},   {32, -32, 32}, {-32, -32, 32},
                                              {-32, -32, -32}, {32, -32, -32}, {32, 32, -32}, {-32, 32, -32}};
         static const int32_t kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 2, 5, 4},
                                              {1, 0, 7, 6}, {0, 3, 4, 7}, {2, 1, 6, 5}};

@@ -7,8 +7,7 @@ constexpr int32_t kOkButton = 1;
 constexpr int32_t kCloseBox = 2;
 
 int32_t AboutBoxProc(platform::WindowHandle dialog, const platform::Message& message) {
-    if (message.type == platform::MessageType::Command &&
-        (message.param == kOkButton || message.param == kCloseBox)) {
+    if (message.type == platform::MessageType::Command && (message.param == kOkButton || message.param == kCloseBox)) {
         platform::EndModalDialog(dialog, message.param);
         return 1;
     }

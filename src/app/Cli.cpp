@@ -234,8 +234,9 @@ std::string UsageText() {
 // One command's own help: its command line, what it does and its details.
 std::string CommandUsageText(const Subcommand& subcommand) {
     std::string text = "usage: " + FormatSynopsis(subcommand, "       ") + "\n";
-    if (subcommand.summary) text += std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) +
-                                    (subcommand.summary + 1) + ".\n";
+    if (subcommand.summary)
+        text +=
+            std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) + (subcommand.summary + 1) + ".\n";
     if (subcommand.details) text += std::string("\n") + subcommand.details;
     return text;
 }
@@ -337,8 +338,7 @@ int CheckPictureOutputPath(const char* command, const std::string& input, const 
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
-        std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(),
-                     kMapNameSize - 1);
+        std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(), kMapNameSize - 1);
         return nullptr;
     }
     // Only plain files and directories reach the readers: opening a pipe
@@ -354,8 +354,7 @@ Map* LoadMapForCommandLine(const std::string& path) {
     std::string unreadable;
     if (!found || (!S_ISDIR(input.st_mode) && ::access(path.c_str(), R_OK) != 0))
         unreadable = std::string(": ") + std::strerror(errno);
-    else if (S_ISDIR(input.st_mode))
-        unreadable = std::string(": ") + std::strerror(EISDIR);
+    else if (S_ISDIR(input.st_mode)) unreadable = std::string(": ") + std::strerror(EISDIR);
     // Anything that is not a Quake map is read as a .vsp file. Brush
     // diagnostics go to stderr, one per line; they do not make the import fail.
     const bool quake = IsOfKind(path, QuakeMapFiles());
@@ -366,9 +365,10 @@ Map* LoadMapForCommandLine(const std::string& path) {
     for (const std::string& diagnostic : diagnostics)
         std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), diagnostic.c_str());
     if (!loaded) {
-        std::fprintf(stderr, quake ? "vasp: %s: the Quake map could not be imported%s\n"
-                                   : "vasp: %s: the map could not be loaded%s\n",
-                     path.c_str(), unreadable.c_str());
+        std::fprintf(
+            stderr,
+            quake ? "vasp: %s: the Quake map could not be imported%s\n" : "vasp: %s: the map could not be loaded%s\n",
+            path.c_str(), unreadable.c_str());
         delete map;
         map = nullptr;
     }

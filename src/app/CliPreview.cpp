@@ -68,7 +68,8 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
             if (!ParseFloats(value, out.angles, 3)) return fail("bad angles \"" + value + "\" (PITCH,YAW,ROLL)");
             out.anglesGiven = true;
         } else if (still && arg == "--filter") {
-            if (value != "bilinear" && value != "point") return fail("unknown filter \"" + value + "\" (bilinear|point)");
+            if (value != "bilinear" && value != "point")
+                return fail("unknown filter \"" + value + "\" (bilinear|point)");
             out.bilinear = value == "bilinear";
         } else if (still && arg == "--brightness") {
             if (!ParseFloat(value, out.brightness) || out.brightness < 0.0f || out.brightness > 255.0f)

@@ -21,8 +21,7 @@ int StartEditorProgram(char** argv) {
         ::execv(program.c_str(), argv);
         error = errno;
     }
-    std::fprintf(stderr, "vasp: cannot start the editor program %s: %s\n", candidates[1].c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "vasp: cannot start the editor program %s: %s\n", candidates[1].c_str(), std::strerror(error));
 #else
     (void)argv;
     std::fprintf(stderr,

@@ -162,43 +162,28 @@ void RunMainCommand(int32_t id) {
         case CmdExport:
             if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
             break;
-        case CmdSave:
-            SaveCurrentMap();
-            break;
+        case CmdSave: SaveCurrentMap(); break;
         case CmdSaveAs:
             if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
             break;
         case CmdClose:
             if (MayDiscardCurrentMap()) CloseMap();
             break;
-        case CmdExit:
-            RequestExit();
-            break;
+        case CmdExit: RequestExit(); break;
         case CmdInfo:
             if (Map* map = App().currentMap) map->ShowInfo();
             break;
-        case CmdNewTopWindow:
-            OpenViewOfKind(ViewKind::Top);
-            break;
-        case CmdNewFrontWindow:
-            OpenViewOfKind(ViewKind::Front);
-            break;
-        case CmdNewSideWindow:
-            OpenViewOfKind(ViewKind::Side);
-            break;
-        case CmdNew3DWindow:
-            OpenViewOfKind(ViewKind::ThreeD);
-            break;
+        case CmdNewTopWindow: OpenViewOfKind(ViewKind::Top); break;
+        case CmdNewFrontWindow: OpenViewOfKind(ViewKind::Front); break;
+        case CmdNewSideWindow: OpenViewOfKind(ViewKind::Side); break;
+        case CmdNew3DWindow: OpenViewOfKind(ViewKind::ThreeD); break;
         case CmdStandardViews:
             if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
             if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
             break;
-        case CmdAbout:
-            ShowAboutBox();
-            break;
-        default:
-            break;
+        case CmdAbout: ShowAboutBox(); break;
+        default: break;
     }
 }

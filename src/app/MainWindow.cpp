@@ -5,7 +5,9 @@ using platform::MenuItem;
 
 const platform::MenuBar& MainWindowMenu() {
     static const platform::MenuBar menu = {
-        MenuItem{"&File", 0, false,
+        MenuItem{"&File",
+                 0,
+                 false,
                  {
                      {"&New", CmdNew, false, {}},
                      {"&Open", CmdOpen, false, {}},
@@ -18,9 +20,13 @@ const platform::MenuBar& MainWindowMenu() {
                      {"E&xit", CmdExit, false, {}},
                  }},
         MenuItem{"&Map", 0, false, {{"&Info", CmdInfo, false, {}}}},
-        MenuItem{"&Window", 0, false,
+        MenuItem{"&Window",
+                 0,
+                 false,
                  {
-                     {"&New Map Window", 0, false,
+                     {"&New Map Window",
+                      0,
+                      false,
                       {
                           {"&Top", CmdNewTopWindow, false, {}},
                           {"&Front", CmdNewFrontWindow, false, {}},
@@ -38,9 +44,7 @@ const platform::MenuBar& MainWindowMenu() {
 int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message) {
     using platform::MessageType;
     switch (message.type) {
-        case MessageType::Command:
-            RunMainCommand(message.param);
-            return 0;
+        case MessageType::Command: RunMainCommand(message.param); return 0;
         case MessageType::SysCommand:
             // The close box only asks to quit; the loop destroys the window on
             // its next turn.
@@ -49,14 +53,9 @@ int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& m
                 return 0;
             }
             break;
-        case MessageType::Paint:
-            platform::ValidateWindow(window);
-            break;
-        case MessageType::Destroy:
-            platform::PostQuitMessage(0);
-            break;
-        default:
-            break;
+        case MessageType::Paint: platform::ValidateWindow(window); break;
+        case MessageType::Destroy: platform::PostQuitMessage(0); break;
+        default: break;
     }
     return platform::DefaultWindowProc(window, message);
 }

@@ -245,8 +245,8 @@ void FrameQueue::AwaitWake(int32_t thread, uint32_t wakes) {
     using Clock = std::chrono::steady_clock;
     Helper& helper = helperState_[thread];
     const bool eager = eagerHelpers_.load(std::memory_order_relaxed);
-    const Clock::time_point lookUntil = eager ? Clock::now() + std::chrono::nanoseconds(kEagerLookNanoseconds)
-                                              : Clock::time_point();
+    const Clock::time_point lookUntil =
+        eager ? Clock::now() + std::chrono::nanoseconds(kEagerLookNanoseconds) : Clock::time_point();
     for (int32_t spins = 0; helper.wakes.load(std::memory_order_acquire) == wakes; ++spins) {
         if (spins < kSpinsBeforeSleep) {
             Pause();

@@ -120,7 +120,6 @@ bool FillList(std::vector<Item*>& target, const std::vector<Item*>& live, const 
 
 bool InRange(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
-
 // The shadow made to match the live lists after a step was made, undone or
 // redone (`side` is the step's side the map now shows): items the step did
 // not touch keep their entries, touched ones take the step's content.
@@ -162,10 +161,8 @@ void RebuildShadow(Shadow& shadow, const std::vector<MapObject*>& objects, const
             continue;
         }
         SharedPairs pairs;
-        if (touched != touchedEntities.end() && touched->second->pairs)
-            pairs = touched->second->pairs;
-        else if (old >= 0)
-            pairs = shadow.entities[static_cast<size_t>(old)].pairs;
+        if (touched != touchedEntities.end() && touched->second->pairs) pairs = touched->second->pairs;
+        else if (old >= 0) pairs = shadow.entities[static_cast<size_t>(old)].pairs;
         nextEntities[j] = ShadowOf(entities[j], pairs);
     }
     shadow.objects = std::move(nextObjects);
@@ -229,8 +226,7 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
             const ObjectFlags flags = CaptureFlags(live);
             const bool samePositions = SamePositions(live, *before.positions);
             const bool sameFaces = SameFaces(live, *before.faces);
-            if (samePositions && sameFaces && flags == before.flags && sameEntity(before.entity, live.entity))
-                continue;
+            if (samePositions && sameFaces && flags == before.flags && sameEntity(before.entity, live.entity)) continue;
             ObjectSide& old = change.side[kBefore];
             if (samePositions) old.positions = nullptr;
             if (sameFaces) old.faces = nullptr;
@@ -310,7 +306,8 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
     for (const ObjectChange& change : step.objects) {
         const ObjectSide& f = change.side[from];
         const ObjectSide& t = change.side[to];
-        if ((f.index >= 0 && !InRange(f.index, liveObjects.size())) || (t.index >= 0 && !InRange(t.index, objectTarget)))
+        if ((f.index >= 0 && !InRange(f.index, liveObjects.size())) ||
+            (t.index >= 0 && !InRange(t.index, objectTarget)))
             return false;
         if (f.index < 0 && t.index >= 0 && (!t.positions || !t.faces)) return false;
     }
@@ -357,7 +354,8 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
     for (const EntityChange& change : step.entities) {
         const EntitySide& f = change.side[from];
         const EntitySide& t = change.side[to];
-        if (f.index >= 0 && (t.index < 0 || t.brushesChanged)) FreeBrushNodes(*liveEntities[static_cast<size_t>(f.index)]);
+        if (f.index >= 0 && (t.index < 0 || t.brushesChanged))
+            FreeBrushNodes(*liveEntities[static_cast<size_t>(f.index)]);
     }
     for (size_t i = 0; i < liveEntities.size(); ++i)
         if (entityLeaves[i]) delete liveEntities[i];
@@ -398,11 +396,12 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
     return true;
 }
 
-
 Shadow CaptureShadow(const Map& map) {
     Shadow shadow;
-    for (MapObject* object = map.objects; object; object = object->next) shadow.objects.push_back(ShadowOf(object, nullptr, nullptr));
-    for (Entity* entity = map.entities; entity; entity = entity->next) shadow.entities.push_back(ShadowOf(entity, nullptr));
+    for (MapObject* object = map.objects; object; object = object->next)
+        shadow.objects.push_back(ShadowOf(object, nullptr, nullptr));
+    for (Entity* entity = map.entities; entity; entity = entity->next)
+        shadow.entities.push_back(ShadowOf(entity, nullptr));
     return shadow;
 }
 
@@ -449,10 +448,8 @@ bool RecordSave(Map& map, Shadow& shadow, SaveChanges& changes) {
         }
         if (!samePositions) piece.savedPositions = entry.positions = CapturePositions(*objects[k]);
         if (!sameFaces) piece.savedFaces = entry.faces = CaptureFaces(*objects[k]);
-        if (found != objectPiece.end())
-            changes.objects[found->second] = std::move(piece);
-        else
-            changes.objects.push_back(std::move(piece));
+        if (found != objectPiece.end()) changes.objects[found->second] = std::move(piece);
+        else changes.objects.push_back(std::move(piece));
         changed = true;
     }
     for (size_t k = 0; k < entities.size(); ++k) {
@@ -460,17 +457,16 @@ bool RecordSave(Map& map, Shadow& shadow, SaveChanges& changes) {
         if (SamePairs(*entities[k], *entry.pairs)) continue;
         SharedPairs saved = CapturePairs(*entities[k]);
         auto found = entityPiece.find(static_cast<int32_t>(k));
-        if (found != entityPiece.end())
-            changes.entities[found->second].saved = saved;
-        else
-            changes.entities.push_back({static_cast<int32_t>(k), entry.pairs, saved});
+        if (found != entityPiece.end()) changes.entities[found->second].saved = saved;
+        else changes.entities.push_back({static_cast<int32_t>(k), entry.pairs, saved});
         entry.pairs = std::move(saved);
         changed = true;
     }
     changes.bytes = sizeof(SaveChanges);
     for (const SaveChanges::ObjectPiece& piece : changes.objects)
         changes.bytes += sizeof(piece) + piece.savedPositions->Bytes() + piece.savedFaces->Bytes();
-    for (const SaveChanges::EntityPiece& piece : changes.entities) changes.bytes += sizeof(piece) + piece.saved->Bytes();
+    for (const SaveChanges::EntityPiece& piece : changes.entities)
+        changes.bytes += sizeof(piece) + piece.saved->Bytes();
     return changed;
 }
 

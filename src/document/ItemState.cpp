@@ -237,7 +237,8 @@ SelectionRecord CaptureSelection(const Map& map) {
     if (map.entitySelection) {
         std::unordered_map<const Entity*, int32_t> entityIndex;
         position = 0;
-        for (const Entity* entity = map.entities; entity; entity = entity->next) entityIndex.emplace(entity, position++);
+        for (const Entity* entity = map.entities; entity; entity = entity->next)
+            entityIndex.emplace(entity, position++);
         for (const EntitySelectionNode* node = map.entitySelection; node; node = node->next) {
             auto found = entityIndex.find(node->entity);
             if (found != entityIndex.end()) record.entities.push_back(found->second);
@@ -265,7 +266,7 @@ void RestoreSelection(Map& map, const SelectionRecord& record, const std::vector
     ClearAllSelections(map);
     auto object = [&objects](int32_t index) -> MapObject* {
         return index >= 0 && static_cast<size_t>(index) < objects.size() ? objects[static_cast<size_t>(index)]
-                                                                           : nullptr;
+                                                                         : nullptr;
     };
     // Every set links new nodes at its head: walking the record backwards
     // rebuilds each set in its recorded order.
@@ -278,7 +279,8 @@ void RestoreSelection(Map& map, const SelectionRecord& record, const std::vector
             map.SelectVertex(&owner->vertices[it->vertex], it->projected, owner);
     }
     for (auto it = record.entities.rbegin(); it != record.entities.rend(); ++it) {
-        if (*it >= 0 && static_cast<size_t>(*it) < entities.size()) map.SelectEntity(entities[static_cast<size_t>(*it)]);
+        if (*it >= 0 && static_cast<size_t>(*it) < entities.size())
+            map.SelectEntity(entities[static_cast<size_t>(*it)]);
     }
     for (auto it = record.faces.rbegin(); it != record.faces.rend(); ++it) {
         MapObject* owner = object(it->object);

@@ -19,7 +19,6 @@ struct Face;
 class BSPTree;
 class MapHistory;
 
-
 struct ObjectSelectionNode {
     MapObject* object = nullptr;
     ObjectSelectionNode* next = nullptr;

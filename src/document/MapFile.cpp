@@ -68,8 +68,7 @@ struct Writer {
     void Int(int32_t value) {
         const uint32_t bits = static_cast<uint32_t>(value);
         const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                        static_cast<unsigned char>(bits >> 16),
-                                        static_cast<unsigned char>(bits >> 24)};
+                                        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
         Bytes(bytes, 4);
     }
     void Float(float value) {
@@ -279,15 +278,14 @@ struct SolidBatch {
     std::vector<int32_t> corners;  // per face
     std::vector<int32_t> indices;  // every face's corners, face after face
     std::vector<FaceTail> faces;
-    std::vector<uint32_t> words;   // scratch: vertices as read
-    bool outOfMemory = false;      // a solid could not be built
+    std::vector<uint32_t> words;  // scratch: vertices as read
+    bool outOfMemory = false;     // a solid could not be built
 };
 
 ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureNameCache& textures) {
     int32_t corners = 0;
     if (!in.Int(corners)) return ReadResult::Damaged;
-    if (corners < kMinCorners || !in.Holds(corners, 4) ||
-        static_cast<int64_t>(corners) * 4 + kFaceTail > in.remaining)
+    if (corners < kMinCorners || !in.Holds(corners, 4) || static_cast<int64_t>(corners) * 4 + kFaceTail > in.remaining)
         return ReadResult::Damaged;
     batch.corners.push_back(corners);
     const size_t first = batch.indices.size();

@@ -26,9 +26,9 @@ class MapHistory {
 public:
     history::Shadow shadow;
     std::deque<Step> steps;
-    size_t applied = 0;         // steps[0, applied) can be undone, the others redone
-    int64_t position = 0;       // steps applied since the history began, dropped ones included
-    int64_t savedPosition = 0;  // -1 once the saved state can no longer be reached
+    size_t applied = 0;                    // steps[0, applied) can be undone, the others redone
+    int64_t position = 0;                  // steps applied since the history began, dropped ones included
+    int64_t savedPosition = 0;             // -1 once the saved state can no longer be reached
     std::map<int64_t, SaveChanges> saves;  // by the position they were made at
     size_t bytes = 0;
     int32_t depth = 0;
@@ -134,13 +134,11 @@ bool Move(Map& map, bool undo) {
     if (arriveSave) history::ApplySave(map, history->shadow, *arriving, true);
     // Solids put back, or a save's snap taken off or put on again, may give
     // them other faces than the tree was built from.
-    const bool solidsChanged = !step.objects.empty() || (leaveSave && !leaving->objects.empty()) ||
-                               (arriveSave && !arriving->objects.empty());
+    const bool solidsChanged =
+        !step.objects.empty() || (leaveSave && !leaving->objects.empty()) || (arriveSave && !arriving->objects.empty());
     if (solidsChanged) DropBSPTree(map);
-    if (undo)
-        --history->applied;
-    else
-        ++history->applied;
+    if (undo) --history->applied;
+    else ++history->applied;
     history->position = to;
     NotePosition(map, *history);
     if (history->gestureOpen) history->pendingSelection = CaptureSelection(map);

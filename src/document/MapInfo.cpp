@@ -59,8 +59,7 @@ void Map::ShowInfo() {
                     return 0;
                 }
                 return platform::DefaultWindowProc(dialog, message);
-            default:
-                return platform::DefaultWindowProc(dialog, message);
+            default: return platform::DefaultWindowProc(dialog, message);
         }
     };
     infoDialog = platform::CreateModelessDialog(desc, proc);

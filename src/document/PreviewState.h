@@ -27,8 +27,8 @@ struct PreviewState {
 
     float cosPitch = 1.0f, sinPitch = 0.0f, cosYaw = 1.0f, sinYaw = 0.0f, cosRoll = 1.0f, sinRoll = 0.0f;
     int32_t vertexCount = 0;
-    std::vector<Vertex> vertices;             // copies of the visible objects' vertices
-    std::vector<ProjectedVertex> projected;   // one per vertex, rewritten every frame
+    std::vector<Vertex> vertices;            // copies of the visible objects' vertices
+    std::vector<ProjectedVertex> projected;  // one per vertex, rewritten every frame
     Vec3 cameraPosition;
     // Batch b covers vertices [batchVertexStart[b], batchVertexStart[b + 1])
     // and faces [batchFaceStart[b], batchFaceStart[b + 1]).

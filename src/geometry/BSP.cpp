@@ -114,9 +114,7 @@ BSPIndex BSPTree::Below(BSPIndex entry) const {
     return entry % 2 ? ends.belowFront : ends.belowBack;
 }
 
-BSPEntry BSPTree::Entry(BSPIndex entry) const {
-    return {Splitter(entry / 2), entry % 2 ? kBSPFront : kBSPBack};
-}
+BSPEntry BSPTree::Entry(BSPIndex entry) const { return {Splitter(entry / 2), entry % 2 ? kBSPFront : kBSPBack}; }
 
 std::vector<BSPEntry> BSPTree::LeafEntries(const BSPLeaf& leaf) const {
     std::vector<BSPEntry> entries;

@@ -1,8 +1,7 @@
 // Flattening of a brush into the preview's shared vertex and face arrays.
 #include "geometry/MapObject.h"
 
-bool MapObject::AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal,
-                                 int32_t& faceTotal) {
+bool MapObject::AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal, int32_t& faceTotal) {
     if (hidden) return false;
     Update();
 

@@ -66,8 +66,8 @@ void ComputePlane(Face& face) {
     if (usable) {
         for (int k = 0; k < 3; ++k) face.planePoints[k] = face.vertices[face.indices[k]];
         // Collinear corners give a NaN normal; ComputeTexCoords copes with it.
-        PlaneFromPoints(CornerPosition(face, 0), CornerPosition(face, 1), CornerPosition(face, 2),
-                        face.normal, face.dist);
+        PlaneFromPoints(CornerPosition(face, 0), CornerPosition(face, 1), CornerPosition(face, 2), face.normal,
+                        face.dist);
     } else {
         // Fewer than three corners span no plane; never read past the index array.
         for (int k = 0; k < 3; ++k) face.planePoints[k] = Vertex{};

@@ -27,11 +27,11 @@ struct Face {
     Vertex planePoints[3];
     Vertex centre;
     ProjectedVertex centreProjected;
-    Texture* texture = nullptr;   // borrowed from a TextureLibrary
-    int32_t* indices = nullptr;   // owned, vertexCount entries
-    float* texCoords = nullptr;   // owned, vertexCount (s, t) pairs
-    Vertex* vertices = nullptr;   // borrowed: the owner's vertex array
-    Face* sourceFace = nullptr;   // set only on flat copies for the preview
+    Texture* texture = nullptr;  // borrowed from a TextureLibrary
+    int32_t* indices = nullptr;  // owned, vertexCount entries
+    float* texCoords = nullptr;  // owned, vertexCount (s, t) pairs
+    Vertex* vertices = nullptr;  // borrowed: the owner's vertex array
+    Face* sourceFace = nullptr;  // set only on flat copies for the preview
     float soffs = 0.0f;
     float toffs = 0.0f;
     float sscale = 1.0f;

@@ -80,8 +80,8 @@ constexpr size_t Round(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
 char* Take(Slab*& current, size_t slabBytes, size_t bytes, Slab*& owner) {
     const size_t needed = Round(bytes) + kRedZone;
     if (!current || current->capacity() - current->used < needed) {
-        const size_t size = needed + sizeof(Slab) > slabBytes ? Round(needed + sizeof(Slab) + 4095) & ~size_t{4095}
-                                                               : slabBytes;
+        const size_t size =
+            needed + sizeof(Slab) > slabBytes ? Round(needed + sizeof(Slab) + 4095) & ~size_t{4095} : slabBytes;
         Slab* fresh = MapSlab(size);
         if (!fresh) return nullptr;
         ReleaseSlab(current);

@@ -59,8 +59,7 @@ int32_t ClipAgainstPlane(uint8_t plane, const ProjectedVertex* in, int32_t count
 
 int32_t ClipPolygon(ProjectedVertex* polygon, int32_t count, OutcodeRule rule, ClipBuffers& buffers,
                     ProjectedVertex*& out) {
-    static const uint8_t kPlaneOrder[5] = {kOutsideNear, kOutsideYMinus, kOutsideYPlus, kOutsideXMinus,
-                                           kOutsideXPlus};
+    static const uint8_t kPlaneOrder[5] = {kOutsideNear, kOutsideYMinus, kOutsideYPlus, kOutsideXMinus, kOutsideXPlus};
     uint8_t running = 0;
     for (int32_t i = 0; i < count; ++i) running |= polygon[i].outcode;
     ProjectedVertex* current = polygon;

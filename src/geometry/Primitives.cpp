@@ -14,7 +14,7 @@ struct PrimitiveShape {
 };
 
 const float kCubePositions[8][3] = {
-    {-64, 64, 64},  {64, 64, 64},  {64, -64, 64},  {-64, -64, 64},
+    {-64, 64, 64},   {64, 64, 64},   {64, -64, 64}, {-64, -64, 64},
     {-64, -64, -64}, {64, -64, -64}, {64, 64, -64}, {-64, 64, -64},
 };
 // Corners run clockwise seen from outside: +z, -z, -y, +y, -x, +x.

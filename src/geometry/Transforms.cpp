@@ -10,8 +10,8 @@ namespace {
 
 // Turns every vertex about `pivot` by three angle pairs: the y-z plane, then
 // x-z, then x-y; the pair (1, 0) leaves its plane unturned.
-void TurnAbout(MapObject& object, const Vertex& pivot, float cosP, float sinP, float cosY, float sinY,
-               float cosR, float sinR) {
+void TurnAbout(MapObject& object, const Vertex& pivot, float cosP, float sinP, float cosY, float sinY, float cosR,
+               float sinR) {
     for (int32_t i = 0; i < object.vertexCount; ++i) {
         Vertex& v = object.vertices[i];
         const float dx = v.x - pivot.x;

@@ -64,10 +64,8 @@ void PlaneFromPoints(const Vec3& p0, const Vec3& p1, const Vec3& p2, Vec3& norma
 PlaneSide ClassifyPoint(const Vec3& normal, float dist, const Vec3& p, float* distance) {
     const float s = Dot(normal, p) - dist;
     PlaneSide side = PlaneSide::On;
-    if (s > kOnPlaneEpsilon)
-        side = PlaneSide::Front;
-    else if (s < -kOnPlaneEpsilon)
-        side = PlaneSide::Back;
+    if (s > kOnPlaneEpsilon) side = PlaneSide::Front;
+    else if (s < -kOnPlaneEpsilon) side = PlaneSide::Back;
     if (distance) *distance = side == PlaneSide::On ? 0.0f : s;
     return side;
 }

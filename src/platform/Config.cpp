@@ -192,9 +192,7 @@ void Config::ReadConfigFile(const std::string& path) {
                 case Kind::Float:
                     if (ParseNumber(value, number)) this->*setting.real = number;
                     break;
-                case Kind::String:
-                    this->*setting.text = value;
-                    break;
+                case Kind::String: this->*setting.text = value; break;
             }
             return;
         }

@@ -119,8 +119,7 @@ std::optional<std::string> ChooseFile(const FileChooserRequest& request) {
         path += "." + request.defaultExtension;
     // Chosen paths live in 128-byte fields: a longer one is refused, never cut.
     if (path.size() > 127) {
-        ShowMessageBox(request.owner,
-                       "The path is longer than 127 characters and cannot be used:\n" + path,
+        ShowMessageBox(request.owner, "The path is longer than 127 characters and cannot be used:\n" + path,
                        request.title.empty() ? std::string("Error") : request.title);
         return std::nullopt;
     }

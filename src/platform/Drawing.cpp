@@ -14,8 +14,7 @@ namespace {
 Rect Union(const Rect& a, const Rect& b) {
     if (a.width() <= 0 || a.height() <= 0) return b;
     if (b.width() <= 0 || b.height() <= 0) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -78,8 +77,7 @@ Rect FillInto(const Surface& surface, const Rect& rect, uint32_t rgb) {
 namespace {
 
 // Cuts a segment to a rectangle (Liang-Barsky); false when nothing is left.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right,
-                 double bottom) {
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right, double bottom) {
     double t0 = 0.0, t1 = 1.0;
     double dx = x1 - x0, dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -153,7 +151,8 @@ Rect PolylineInto(const Surface& surface, const Point* points, int32_t count, ui
     uint32_t value = surface.opaque | rgb;
     if (count == 1) return LineInto(surface, points[0], points[0], value);
     Rect changed{};
-    for (int32_t i = 0; i + 1 < count; ++i) changed = Union(changed, LineInto(surface, points[i], points[i + 1], value));
+    for (int32_t i = 0; i + 1 < count; ++i)
+        changed = Union(changed, LineInto(surface, points[i], points[i + 1], value));
     return changed;
 }
 

@@ -17,10 +17,8 @@ void LinkAtHead(Item*& head, Item* item) {
 // list (no links, and not the head) leaves the list as it is.
 template <typename Item>
 void Unlink(Item*& head, Item* item) {
-    if (item->prev)
-        item->prev->next = item->next;
-    else if (head == item)
-        head = item->next;
+    if (item->prev) item->prev->next = item->next;
+    else if (head == item) head = item->next;
     if (item->next) item->next->prev = item->prev;
     item->next = nullptr;
     item->prev = nullptr;

@@ -30,28 +30,28 @@ int32_t CharacterFor(int32_t key, uint32_t modifiers) {
     if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
     if (key >= 96 && key <= 105) return '0' + (key - 96);  // keypad digits
     switch (key) {
-    case vk::Back: return 8;
-    case vk::Tab: return 9;
-    case vk::Return: return 13;
-    case vk::Escape: return 27;
-    case vk::Space: return ' ';
-    case 106: return '*';
-    case vk::Add: return '+';
-    case vk::Subtract: return '-';
-    case 110: return '.';
-    case 111: return '/';
-    case 186: return shift ? ':' : ';';
-    case 187: return shift ? '+' : '=';
-    case 188: return shift ? '<' : ',';
-    case 189: return shift ? '_' : '-';
-    case 190: return shift ? '>' : '.';
-    case 191: return shift ? '?' : '/';
-    case 192: return shift ? '~' : '`';
-    case vk::OpenBracket: return shift ? '{' : '[';
-    case 220: return shift ? '|' : '\\';
-    case vk::CloseBracket: return shift ? '}' : ']';
-    case 222: return shift ? '"' : '\'';
-    default: return 0;
+        case vk::Back: return 8;
+        case vk::Tab: return 9;
+        case vk::Return: return 13;
+        case vk::Escape: return 27;
+        case vk::Space: return ' ';
+        case 106: return '*';
+        case vk::Add: return '+';
+        case vk::Subtract: return '-';
+        case 110: return '.';
+        case 111: return '/';
+        case 186: return shift ? ':' : ';';
+        case 187: return shift ? '+' : '=';
+        case 188: return shift ? '<' : ',';
+        case 189: return shift ? '_' : '-';
+        case 190: return shift ? '>' : '.';
+        case 191: return shift ? '?' : '/';
+        case 192: return shift ? '~' : '`';
+        case vk::OpenBracket: return shift ? '{' : '[';
+        case 220: return shift ? '|' : '\\';
+        case vk::CloseBracket: return shift ? '}' : ']';
+        case 222: return shift ? '"' : '\'';
+        default: return 0;
     }
 }
 
@@ -211,42 +211,42 @@ int32_t DefaultWindowProc(WindowHandle handle, const Message& message) {
     WindowRecord* window = FindWindow(handle);
     if (!window) return 0;
     switch (message.type) {
-    case MessageType::SysCommand:
-        switch (message.param) {
-        case SysClose:
-            if (window->dialog) {
-                // A dialog's close box is its cancel button.
-                Message cancel;
-                cancel.window = handle;
-                cancel.type = MessageType::Command;
-                cancel.param = 2;
-                SendAppMessage(cancel);
-            } else {
-                DestroyAppWindow(handle);
+        case MessageType::SysCommand:
+            switch (message.param) {
+                case SysClose:
+                    if (window->dialog) {
+                        // A dialog's close box is its cancel button.
+                        Message cancel;
+                        cancel.window = handle;
+                        cancel.type = MessageType::Command;
+                        cancel.param = 2;
+                        SendAppMessage(cancel);
+                    } else {
+                        DestroyAppWindow(handle);
+                    }
+                    return 0;
+                case SysMinimize: ShowAppWindow(handle, ShowState::Minimized); return 0;
+                case SysMaximize: ShowAppWindow(handle, ShowState::Maximized); return 0;
+                case SysRestore: ShowAppWindow(handle, ShowState::Normal); return 0;
+                default: return 0;
+            }
+        case MessageType::Paint: ValidateWindow(handle); return 0;
+        case MessageType::SysKeyDown:
+            // Alt+F4 is the close command: the window's own procedure decides
+            // what closing means (the main window only raises its quit flag).
+            if (message.param == vk::F4 && (message.modifiers & (ModShift | ModControl | ModAlt)) == ModAlt) {
+                Message close;
+                close.window = handle;
+                close.type = MessageType::SysCommand;
+                close.param = SysClose;
+                SendAppMessage(close);
             }
             return 0;
-        case SysMinimize: ShowAppWindow(handle, ShowState::Minimized); return 0;
-        case SysMaximize: ShowAppWindow(handle, ShowState::Maximized); return 0;
-        case SysRestore: ShowAppWindow(handle, ShowState::Normal); return 0;
+        case MessageType::Command:
+            // OK and Cancel left to default handling end a dialog.
+            if (window->dialog && (message.param == 1 || message.param == 2)) EndModalDialog(handle, message.param);
+            return 0;
         default: return 0;
-        }
-    case MessageType::Paint: ValidateWindow(handle); return 0;
-    case MessageType::SysKeyDown:
-        // Alt+F4 is the close command: the window's own procedure decides
-        // what closing means (the main window only raises its quit flag).
-        if (message.param == vk::F4 && (message.modifiers & (ModShift | ModControl | ModAlt)) == ModAlt) {
-            Message close;
-            close.window = handle;
-            close.type = MessageType::SysCommand;
-            close.param = SysClose;
-            SendAppMessage(close);
-        }
-        return 0;
-    case MessageType::Command:
-        // OK and Cancel left to default handling end a dialog.
-        if (window->dialog && (message.param == 1 || message.param == 2)) EndModalDialog(handle, message.param);
-        return 0;
-    default: return 0;
     }
 }
 

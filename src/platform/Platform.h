@@ -46,27 +46,27 @@ constexpr int32_t OpenBracket = 219, CloseBracket = 221;
 
 enum class MessageType : uint32_t {
     None,
-    Size,          // x, y: new client width and height
-    Move,          // x, y: new screen position of the client area
-    Paint,         // the client area needs drawing
-    Destroy,       // sent while the window is being destroyed (owned windows go first)
-    KeyDown,       // param: virtual-key code; modifiers: held when the key went down
+    Size,     // x, y: new client width and height
+    Move,     // x, y: new screen position of the client area
+    Paint,    // the client area needs drawing
+    Destroy,  // sent while the window is being destroyed (owned windows go first)
+    KeyDown,  // param: virtual-key code; modifiers: held when the key went down
     KeyUp,
-    SysKeyDown,    // keys pressed with Alt held
+    SysKeyDown,  // keys pressed with Alt held
     SysKeyUp,
-    Char,          // param: character code, posted by TranslateKeyMessage
-    Command,       // param: menu or accelerator command id, or a dialog button id
-    SysCommand,    // param: a SysCommand value
-    MouseMove,     // x, y: client coordinates; param: ButtonFlags
+    Char,        // param: character code, posted by TranslateKeyMessage
+    Command,     // param: menu or accelerator command id, or a dialog button id
+    SysCommand,  // param: a SysCommand value
+    MouseMove,   // x, y: client coordinates; param: ButtonFlags
     LeftButtonDown,
     LeftButtonUp,
     RightButtonDown,
     RightButtonUp,
-    SetFocus,      // the window gained the keyboard focus
-    KillFocus,     // the window lost it
-    HScroll,       // param: a ScrollRequest value; x: 16-bit thumb position
+    SetFocus,   // the window gained the keyboard focus
+    KillFocus,  // the window lost it
+    HScroll,    // param: a ScrollRequest value; x: 16-bit thumb position
     VScroll,
-    Quit,          // param: exit code; never dispatched, ends the main loop
+    Quit,  // param: exit code; never dispatched, ends the main loop
 };
 
 enum SysCommand : int32_t { SysClose = 1, SysMinimize = 2, SysMaximize = 3, SysRestore = 4 };
@@ -103,7 +103,7 @@ using WindowProc = std::function<int32_t(WindowHandle, const Message&)>;
 // Menus as data: an item with children is a popup, an item with an empty
 // label and id 0 is a separator.
 struct MenuItem {
-    std::string label;            // with '&' marking the mnemonic, as shown
+    std::string label;  // with '&' marking the mnemonic, as shown
     int32_t id = 0;
     bool grayed = false;
     std::vector<MenuItem> children;
@@ -137,11 +137,11 @@ enum WindowStyle : uint32_t {
 enum class ShowState { Normal, Maximized, Minimized };
 
 struct WindowDesc {
-    std::string className;       // for diagnostics and tests
+    std::string className;  // for diagnostics and tests
     std::string title;
     uint32_t style = StyleOverlapped | StyleVisible;
-    Rect outer;                  // outer (frame) rectangle in screen coordinates
-    WindowHandle owner = 0;      // owned windows are destroyed first and stay above their owner
+    Rect outer;              // outer (frame) rectangle in screen coordinates
+    WindowHandle owner = 0;  // owned windows are destroyed first and stay above their owner
     const MenuBar* menu = nullptr;
     WindowProc proc;
     ShowState show = ShowState::Normal;
@@ -157,8 +157,8 @@ void DestroyAppWindow(WindowHandle window);
 bool IsWindowAlive(WindowHandle window);
 void SetWindowTitle(WindowHandle window, const std::string& title);
 std::string GetWindowTitle(WindowHandle window);
-Rect GetClientRect(WindowHandle window);         // left = top = 0
-Rect GetWindowRect(WindowHandle window);         // outer rectangle, screen coordinates
+Rect GetClientRect(WindowHandle window);  // left = top = 0
+Rect GetWindowRect(WindowHandle window);  // outer rectangle, screen coordinates
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
 // Sets the outer rectangle; sends Move and then Size (synchronously, before
@@ -169,7 +169,7 @@ ShowState GetShowState(WindowHandle window);
 void SetMenuItemGrayed(WindowHandle window, int32_t id, bool grayed);
 void SetFocusWindow(WindowHandle window);
 WindowHandle GetFocusWindow();
-Rect ScreenRect();                               // the whole screen, (0, 0) at top left
+Rect ScreenRect();  // the whole screen, (0, 0) at top left
 
 // Default handling: SysClose destroys the window, SysMaximize / SysMinimize /
 // SysRestore change the show state, Paint validates, Alt+F4 (a SysKeyDown)
@@ -183,10 +183,10 @@ int32_t DefaultWindowProc(WindowHandle window, const Message& message);
 // a device-independent bitmap's colour table.
 struct IndexedImage {
     const uint8_t* pixels = nullptr;
-    int32_t width = 0;          // pixels per row
+    int32_t width = 0;  // pixels per row
     int32_t height = 0;
-    int32_t stride = 0;         // bytes per row
-    bool bottomUp = true;       // row 0 of the buffer is the bottom screen row
+    int32_t stride = 0;                // bytes per row
+    bool bottomUp = true;              // row 0 of the buffer is the bottom screen row
     const uint8_t* colours = nullptr;  // 256 * 4 bytes, BGRX
 };
 // Copies the image (from source column srcX on) to client position (x, y),
@@ -204,8 +204,7 @@ void BlitRgb(WindowHandle window, int32_t x, int32_t y, const uint32_t* pixels, 
 // is not part of the client pixels the other drawing operations change.
 void PresentScaledRgb(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
 void FillClientRect(WindowHandle window, const Rect& rect, uint8_t red, uint8_t green, uint8_t blue);
-void DrawPolyline(WindowHandle window, const Point* points, int32_t count, uint8_t red, uint8_t green,
-                  uint8_t blue);
+void DrawPolyline(WindowHandle window, const Point* points, int32_t count, uint8_t red, uint8_t green, uint8_t blue);
 void DrawTextAt(WindowHandle window, int32_t x, int32_t y, const std::string& text);  // transparent background
 // Marks the client area as drawn: a pending Paint for it is dropped.
 void ValidateWindow(WindowHandle window);
@@ -294,7 +293,7 @@ std::optional<std::string> ChooseFile(const FileChooserRequest& request);
 bool EditTextFile(const std::string& path);
 
 // ---- cursor and keys -----------------------------------------------------
-Point GetCursorPosition();             // screen coordinates
+Point GetCursorPosition();  // screen coordinates
 void SetCursorPosition(Point p);
 // Counted like the classic API: +1 on show, -1 on hide; visible while >= 0.
 int32_t ShowCursorCounted(bool show);

@@ -124,8 +124,8 @@ bool IsReadableFile(const std::string& path) {
 std::string FindRuntimeFile(const std::string& home, const std::string& name, const RuntimeFolders& folders) {
     const std::string own = JoinPath(home, name);
     if (IsReadableFile(own)) return own;
-    const std::string* const fallbacks[] = {IsSettingsFile(name) ? &folders.configuration : nullptr,
-                                            &folders.program, &folders.data};
+    const std::string* const fallbacks[] = {IsSettingsFile(name) ? &folders.configuration : nullptr, &folders.program,
+                                            &folders.data};
     for (const std::string* folder : fallbacks) {
         if (folder == nullptr || folder->empty()) continue;
         const std::string candidate = JoinPath(*folder, name);
@@ -134,8 +134,7 @@ std::string FindRuntimeFile(const std::string& home, const std::string& name, co
     return own;
 }
 
-std::string EditableSettingsFile(const std::string& readFrom, const std::string& name,
-                                 const RuntimeFolders& folders) {
+std::string EditableSettingsFile(const std::string& readFrom, const std::string& name, const RuntimeFolders& folders) {
     // Only a file found after the configuration folder can be shadowed by a
     // copy there; the start directory's own file is read before any copy.
     // The installed data folder's files belong to the installation and are

@@ -18,9 +18,7 @@ void ShowError(const std::string& text, const std::string& caption) {
     platform::ShowMessageBox(gMainWindow, text, caption);
 }
 
-std::string PathInStartDirectory(const std::string& name) {
-    return GlobalConfig().startDirectory + '/' + name;
-}
+std::string PathInStartDirectory(const std::string& name) { return GlobalConfig().startDirectory + '/' + name; }
 
 std::string FindStartDirectoryFile(const std::string& name) {
     return FindRuntimeFile(GlobalConfig().startDirectory, name);

@@ -16,8 +16,8 @@ namespace {
 constexpr float kGammaStep = 10.0f;
 constexpr float kMaxBrightness = 255.0f;
 constexpr float kMouseDegreesPerPixel = 0.1f;
-constexpr float kMoveSpeed = 4.0f;   // units per sixtieth of a second
-constexpr float kTurnSpeed = 2.0f;   // degrees per sixtieth of a second
+constexpr float kMoveSpeed = 4.0f;  // units per sixtieth of a second
+constexpr float kTurnSpeed = 2.0f;  // degrees per sixtieth of a second
 constexpr float kPitchLimit = 90.0f;
 constexpr float kFramesPerSecondBasis = 60.0f;
 constexpr float kOffsetStep = 1.0f;

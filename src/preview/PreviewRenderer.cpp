@@ -204,13 +204,12 @@ void DrawPreviewPolygon(const ProjectedVertex* polygon, int32_t count, uint8_t s
 
 void PresentPreviewFrame() {
     board::Board& b = PreviewBoard();
-    while (b.BufferNumPending() != 0) {
-    }
+    while (b.BufferNumPending() != 0) {}
     PreviewRenderer& renderer = Renderer();
     b.BufferSwap(renderer.swapInterval);
     // The display shows the board's picture while passthru is on, the
     // desktop (here: the window as it stands) otherwise.
     if (renderer.displayWindow != 0 && b.passthru())
-        platform::PresentScaledRgb(renderer.displayWindow, b.FrontBuffer(), board::kScreenWidth,
-                                   board::kScreenHeight, board::kScreenWidth);
+        platform::PresentScaledRgb(renderer.displayWindow, b.FrontBuffer(), board::kScreenWidth, board::kScreenHeight,
+                                   board::kScreenWidth);
 }

@@ -16,7 +16,7 @@
 class Map;
 struct Texture;
 
-constexpr int32_t kBatchFaceLimit = 260;      // a batch closes after more faces than this
+constexpr int32_t kBatchFaceLimit = 260;  // a batch closes after more faces than this
 constexpr float kPreviewAspect = 4.0f / 3.0f;
 constexpr float kPreviewBrightness = 200.0f;  // vertex colour at the start of a preview
 constexpr float kHighlightBrightness = 255.0f;

@@ -119,6 +119,7 @@ void SetupPreviewTextures(Face* faces, int32_t faceCount) {
     }
     const size_t refused = renderer.texturesNotFitting.size();
     if (refused > 0)
-        std::fprintf(stderr, "Preview: %zu texture%s did not fit in texture memory; the default texture shows instead\n",
+        std::fprintf(stderr,
+                     "Preview: %zu texture%s did not fit in texture memory; the default texture shows instead\n",
                      refused, refused == 1 ? "" : "s");
 }

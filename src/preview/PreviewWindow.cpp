@@ -26,8 +26,8 @@ struct PreviewSession {
     // focus is then no pause.
     int32_t shuttingDown = 0;
     bool cursorHidden = false;
-    Map* map = nullptr;          // the map whose preview runs
-    WindowHandle mapWindow = 0;  // the map window it was started from
+    Map* map = nullptr;            // the map whose preview runs
+    WindowHandle mapWindow = 0;    // the map window it was started from
     platform::Point cursorBefore;  // where the cursor was when the preview started
 };
 

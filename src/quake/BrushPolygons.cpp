@@ -60,8 +60,7 @@ bool Append(BrushPlane& output, const BrushPoint& point) {
 // The point between k and next where the plane is crossed. On an axis-aligned
 // plane the coordinate along that axis is taken from the plane itself, so
 // crossings land exactly on it whatever the rounding of t.
-BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float sn, const Vec3& normal,
-                    float dist) {
+BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float sn, const Vec3& normal, float dist) {
     const float t = sk / (sk - sn);
     BrushPoint m;
     const float n[3] = {normal.x, normal.y, normal.z};
@@ -69,12 +68,9 @@ BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float
     const float b[3] = {next.x, next.y, next.z};
     float out[3];
     for (int axis = 0; axis < 3; ++axis) {
-        if (n[axis] == 1.0f)
-            out[axis] = dist;
-        else if (n[axis] == -1.0f)
-            out[axis] = -dist;
-        else
-            out[axis] = a[axis] + t * (b[axis] - a[axis]);
+        if (n[axis] == 1.0f) out[axis] = dist;
+        else if (n[axis] == -1.0f) out[axis] = -dist;
+        else out[axis] = a[axis] + t * (b[axis] - a[axis]);
     }
     m.x = out[0];
     m.y = out[1];
@@ -181,8 +177,7 @@ ClipOutcome Clip(const BrushPlane& polygon, const Vec3& normal, float dist, Brus
             return ClipOutcome::Degenerate;
         }
         if (sides[next] != PlaneSide::On && sides[next] != sides[k]) {
-            const BrushPoint m =
-                Crossing(point, distances[k], polygon.points[next], distances[next], normal, dist);
+            const BrushPoint m = Crossing(point, distances[k], polygon.points[next], distances[next], normal, dist);
             if (!Append(front, m)) return ClipOutcome::Degenerate;
             if (back && !Append(*back, m)) return ClipOutcome::Degenerate;
             if (crossings == 2) return ClipOutcome::Degenerate;
@@ -231,14 +226,9 @@ size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
             // The inside of the brush is the front of the negated plane.
             const Vec3 inward{-planes[j].normal.x, -planes[j].normal.y, -planes[j].normal.z};
             switch (Clip(*w, inward, -planes[j].dist, *spare, nullptr, false)) {
-                case ClipOutcome::AllFront:
-                    break;
-                case ClipOutcome::Split:
-                    std::swap(w, spare);
-                    break;
-                default:
-                    discarded = true;
-                    break;
+                case ClipOutcome::AllFront: break;
+                case ClipOutcome::Split: std::swap(w, spare); break;
+                default: discarded = true; break;
             }
         }
         if (discarded) {

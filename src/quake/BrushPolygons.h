@@ -81,8 +81,7 @@ bool BasePolygon(BrushPlane& plane);
 // Clips `polygon` by the plane (normal, dist). `front` receives the part in
 // front (or P itself when all of it is); `back`, when not null, the part
 // behind. Outputs receive the polygon's plane data with their points.
-ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front,
-                        BrushPlane* back);
+ClipOutcome ClipPolygon(const BrushPlane& polygon, const Vec3& normal, float dist, BrushPlane& front, BrushPlane* back);
 
 // Builds every plane's polygon inside the brush; drops the planes left
 // without one. False when fewer than 4 remain or a plane has no axis.

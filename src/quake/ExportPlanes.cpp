@@ -184,8 +184,7 @@ void WritePlane(const FaceShape& shape, SolidWork& work, WrittenPlanes& written,
     if (chosen.deviation < INFINITY && !known && !written.Exact(chosen.plane, shape.object, chosen.points)) {
         if (PickPoints(chosen.plane, shape, face, chosen.points))
             written.Add(chosen.plane, chosen.points, shape.object);
-        else
-            chosen.deviation = INFINITY;
+        else chosen.deviation = INFINITY;
     }
     if (!(chosen.deviation < INFINITY)) {
         SetRoundedCorners(line, face, shape.face);
@@ -219,8 +218,7 @@ constexpr int kSnappedBudget = 4096;
 // The cubes around snapped corners: where the corner was (half a unit, and
 // a little for its float noise), then larger where planes that must stay as
 // they are (a triangle's own corners, say) leave no room.
-constexpr int64_t kSnappedHalfSides[] = {kFixedScale / 2 + kFixedScale / 64, kFixedScale * 5 / 8,
-                                         kFixedScale * 3 / 4};
+constexpr int64_t kSnappedHalfSides[] = {kFixedScale / 2 + kFixedScale / 64, kFixedScale * 5 / 8, kFixedScale * 3 / 4};
 
 // The snapped faces of one solid together: planes that meet inside the cube
 // of every corner they share, tried simplest first, backtracking when a face
@@ -234,8 +232,7 @@ bool SolveSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work, i
     // The most constrained faces first.
     std::vector<size_t> order(faces.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return lists[a].size() < lists[b].size(); });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lists[a].size() < lists[b].size(); });
     std::vector<uint8_t> fresh(work.state.size(), 0);
     std::vector<size_t> next(order.size(), 0);  // the candidate each level tries next
     int budget = kSnappedBudget;
@@ -336,10 +333,8 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
     // corners the snapped faces must meet.
     std::vector<std::vector<const FaceShape*>> snapped(objects.size());
     for (const FaceShape& shape : pending) {
-        if (shape.snapped)
-            snapped[shape.object].push_back(&shape);
-        else
-            ChooseFace(shape, work[shape.object], written, counts);
+        if (shape.snapped) snapped[shape.object].push_back(&shape);
+        else ChooseFace(shape, work[shape.object], written, counts);
     }
     std::vector<const FaceShape*> unsolved;
     for (size_t o = 0; o < objects.size(); ++o) {
@@ -369,10 +364,8 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         brush.object = objects[o];
         int32_t withoutArea = 0;
         for (size_t f = 0; f < work[o].state.size(); ++f) {
-            if (work[o].state[f] == kChosen)
-                brush.planes.push_back(work[o].lines[f]);
-            else
-                ++withoutArea;
+            if (work[o].state[f] == kChosen) brush.planes.push_back(work[o].lines[f]);
+            else ++withoutArea;
         }
         if (brush.planes.size() < 4) {
             brush.written = false;

@@ -100,9 +100,7 @@ IntPoint PlaneNormalOf(const IntPoint& a, const IntPoint& b, const IntPoint& c) 
     return IntPoint{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-int64_t Dot(const IntPoint& a, const int64_t normal[3]) {
-    return a.x * normal[0] + a.y * normal[1] + a.z * normal[2];
-}
+int64_t Dot(const IntPoint& a, const int64_t normal[3]) { return a.x * normal[0] + a.y * normal[1] + a.z * normal[2]; }
 
 bool PlaneThroughPoints(const IntPoint& p0, const IntPoint& p1, const IntPoint& p2, LatticePlane& plane) {
     const IntPoint n = PlaneNormalOf(p0, p1, p2);

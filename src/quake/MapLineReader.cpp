@@ -4,10 +4,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -70,8 +70,9 @@ const char* MapLineReader::ReadLine() {
                 const std::string blanks(" \t\r\v\f\0", 6);
                 const size_t text = text_.find_first_not_of(blanks, position_);
                 const size_t cr = text_.find('\r', position_);
-                unterminatedText_ = (text != std::string::npos && text_.compare(text, 2, "//") != 0) ||
-                                    (cr != std::string::npos && text_.find_first_not_of(blanks, cr) != std::string::npos);
+                unterminatedText_ =
+                    (text != std::string::npos && text_.compare(text, 2, "//") != 0) ||
+                    (cr != std::string::npos && text_.find_first_not_of(blanks, cr) != std::string::npos);
                 ended_ = true;
             }
             position_ = searched_ = text_.size();

@@ -62,9 +62,7 @@ private:
 };
 
 // True for the characters the format strings treat as blanks between fields.
-inline bool IsFieldSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+inline bool IsFieldSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 // Spaces and tabs, which are skipped at the start of a line.
 inline const char* SkipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;

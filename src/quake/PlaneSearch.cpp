@@ -96,7 +96,8 @@ struct CornerPair {
 
     CornerPair(int32_t corner, const LatticePlane& g, const LatticePlane& h) : vertex(corner) {
         WideCross(g.normal, h.normal, gh);
-        for (int i = 0; i < 3; ++i) m[i] = static_cast<Wide>(g.normal[i]) * h.dist - static_cast<Wide>(h.normal[i]) * g.dist;
+        for (int i = 0; i < 3; ++i)
+            m[i] = static_cast<Wide>(g.normal[i]) * h.dist - static_cast<Wide>(h.normal[i]) * g.dist;
     }
 };
 
@@ -279,9 +280,9 @@ double HalfWidth(const IntPoint& p0, const IntPoint& p1, const IntPoint& p2, con
     const auto e12 = along(p1, p2), e13 = along(p1, p3), e23 = along(p2, p3);
     const auto n = cross(e01, e02);
     const double volume = std::fabs(n[0] * e03[0] + n[1] * e03[1] + n[2] * e03[2]);
-    const double largest = std::max({length(n), length(cross(e01, e03)), length(cross(e02, e03)),
-                                     length(cross(e12, e13)), length(cross(e01, e23)), length(cross(e02, e13)),
-                                     length(cross(e03, e12))});
+    const double largest =
+        std::max({length(n), length(cross(e01, e03)), length(cross(e02, e03)), length(cross(e12, e13)),
+                  length(cross(e01, e23)), length(cross(e02, e13)), length(cross(e03, e12))});
     if (!(largest > 0.0)) return 0.0;
     return volume / largest / 2.0 / static_cast<double>(kFixedScale);
 }
@@ -322,14 +323,16 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     float extent = 1.0f;
     for (int32_t i = 0; i < corners; ++i) {
         const Vec3 c = Corner(face, i);
-        extent = std::max({extent, std::fabs(Component(c, u) - frame.Ref(u)), std::fabs(Component(c, v) - frame.Ref(v))});
+        extent =
+            std::max({extent, std::fabs(Component(c, u) - frame.Ref(u)), std::fabs(Component(c, v) - frame.Ref(v))});
     }
     for (int p = 0; p < probeCount; ++p) {
         const Vec3 c = Corner(face, static_cast<int32_t>(static_cast<int64_t>(p) * corners / probeCount));
         Probe& probe = probes[p];
         probe.du = Component(c, u) - frame.Ref(u);
         probe.dv = Component(c, v) - frame.Ref(v);
-        probe.residual = (Component(c, w) - frame.Ref(w)) - frame.offset + frame.alpha * probe.du + frame.beta * probe.dv;
+        probe.residual =
+            (Component(c, w) - frame.Ref(w)) - frame.offset + frame.alpha * probe.du + frame.beta * probe.dv;
     }
 
     // Whole-number planes come within about 2 L C^(-4/3) of any plane over a

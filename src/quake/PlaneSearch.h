@@ -32,18 +32,18 @@ struct FaceShape {
     float residual = 0.0f;  // largest distance of a corner from the centroid's plane with outNormal
     float radius = 0.0f;    // largest distance of a corner from the centroid
     bool hasArea = false;
-    bool snapped = false;   // not planar, every corner whole: moved to whole units by a save
+    bool snapped = false;  // not planar, every corner whole: moved to whole units by a save
 };
 
 // One solid while its planes are chosen.
 struct SolidWork {
     MapObject* object = nullptr;
-    bool searchable = false;            // every vertex finite and within the search's coordinate limit
-    std::vector<IntPoint> fixed;        // the vertices in fixed point
-    std::vector<int8_t> state;          // per face: kPending, kChosen or kWithoutArea
-    std::vector<ExportedPlane> lines;   // per face
-    std::vector<LatticePlane> planes;   // per face, the plane written, once known
-    std::vector<uint8_t> hasPlane;      // per face
+    bool searchable = false;                        // every vertex finite and within the search's coordinate limit
+    std::vector<IntPoint> fixed;                    // the vertices in fixed point
+    std::vector<int8_t> state;                      // per face: kPending, kChosen or kWithoutArea
+    std::vector<ExportedPlane> lines;               // per face
+    std::vector<LatticePlane> planes;               // per face, the plane written, once known
+    std::vector<uint8_t> hasPlane;                  // per face
     std::vector<std::vector<int32_t>> vertexFaces;  // per vertex, the faces that use it (built when needed)
 };
 
@@ -71,9 +71,9 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work);
 
 // For a snapped face, up to `limit` whole-number planes, simplest first,
 // that pass through the cube around every corner (half-side `halfSide` in
-// fixed point; 1/2 and a little is where the corner was before the save), keep every vertex of the solid within its cube behind
-// them, and meet every pair of planes already chosen for neighbouring faces
-// inside the cube of the corner they share.
+// fixed point; 1/2 and a little is where the corner was before the save), keep every vertex of the solid within its
+// cube behind them, and meet every pair of planes already chosen for neighbouring faces inside the cube of the corner
+// they share.
 std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide);
 
 // Whether the plane meets the chosen neighbour planes inside the cubes of

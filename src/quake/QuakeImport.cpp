@@ -142,12 +142,12 @@ private:
 // What building the brushes said, in file order: "Could not find major axis"
 // on standard output, a diagnostic for every brush that failed. False, with
 // the closing line in `failure`, when memory ran out.
-bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& quakeMap,
-                   MapParseFailure& failure) {
+bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& quakeMap, MapParseFailure& failure) {
     for (const auto& batch : batches) {
         for (const BrushBatch::Brush& brush : batch->brushes) {
             if (brush.noAxis) ReportNoMajorAxis();
-            if (!brush.object && !batch->outOfMemory) quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine));
+            if (!brush.object && !batch->outOfMemory)
+                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine));
         }
         if (batch->outOfMemory) {
             failure = {"out of memory", batch->brushes.back().closingLine};
@@ -191,8 +191,7 @@ Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>
 
 // Reads the rest of the file, only to learn whether it can be read.
 bool RestReads(MapLineReader& reader) {
-    while (reader.ReadLine()) {
-    }
+    while (reader.ReadLine()) {}
     return !reader.failed();
 }
 

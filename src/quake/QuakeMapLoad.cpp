@@ -219,8 +219,7 @@ void ShowParseFailure(const MapParseFailure& failure) {
     // A failure of the whole file (line 0) names no line.
     if (failure.line > 0)
         std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", failure.line, failure.what);
-    else
-        std::snprintf(text, sizeof text, "Error in Quake Map file: %s", failure.what);
+    else std::snprintf(text, sizeof text, "Error in Quake Map file: %s", failure.what);
     ShowError(text, kLoadCaption);
 }
 

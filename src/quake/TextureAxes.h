@@ -9,7 +9,7 @@
 #include "geometry/VectorMath.h"
 
 struct TextureAxes {
-    Vec3 s, t;               // texture axes in world units
+    Vec3 s, t;  // texture axes in world units
     float sOffset = 0.0f, tOffset = 0.0f;
     float sScale = 1.0f, tScale = 1.0f;
 };

@@ -113,10 +113,9 @@ WrittenPlanes::Match WrittenPlanes::Nearby(const FaceShape& shape, const SolidWo
                     const float towards = Dot(normal, shape.centroid);
                     auto distance = [&](int64_t d) { return towards - static_cast<float>(d) / length; };
                     const auto& byDist = group.byDist;
-                    auto first = std::partition_point(byDist.begin(), byDist.end(),
-                                                      [&](const std::pair<int64_t, int32_t>& e) {
-                                                          return distance(e.first) > 1.0f;
-                                                      });
+                    auto first = std::partition_point(
+                        byDist.begin(), byDist.end(),
+                        [&](const std::pair<int64_t, int32_t>& e) { return distance(e.first) > 1.0f; });
                     auto last = std::partition_point(first, byDist.end(), [&](const std::pair<int64_t, int32_t>& e) {
                         return distance(e.first) >= -1.0f;
                     });

@@ -22,8 +22,8 @@ void ResampleTexture(Texture* texture, int32_t newWidth, int32_t newHeight, int 
         const int32_t row = flip ? newHeight - 1 - y : y;
         uint8_t* destination = resampled + static_cast<size_t>(row) * newWidth;
         for (int32_t x = 0; x < newWidth; ++x) {
-            int32_t sourceColumn =
-                static_cast<int32_t>(static_cast<float>(width) * (static_cast<float>(x) / static_cast<float>(newWidth)));
+            int32_t sourceColumn = static_cast<int32_t>(static_cast<float>(width) *
+                                                        (static_cast<float>(x) / static_cast<float>(newWidth)));
             if (sourceColumn >= width) sourceColumn = width - 1;
             destination[x] = source[sourceColumn];
         }

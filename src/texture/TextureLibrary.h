@@ -97,8 +97,7 @@ SharedTexturePixels SharePixels(Texture* texture);
 // Gives the record those pixels and sizes; its own pixels are released.
 void UseSharedPixels(Texture* texture, const SharedTexturePixels& shared);
 // Reads one texture of a WAD2 file; 1 on success with a new[]-allocated pixel array.
-int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
-                   uint8_t*& pixels);
+int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height, uint8_t*& pixels);
 // Reads an 8-bit PCX image; false when the file cannot be opened or its header is unusable.
 bool ReadPcx(const char* path, uint8_t*& pixels, int32_t& width, int32_t& height);
 void ResampleTexture(Texture* texture, int32_t newWidth, int32_t newHeight, int flip);

@@ -140,7 +140,8 @@ void LayoutTextureWindow(platform::WindowHandle window) {
     const platform::Rect outer = platform::GetWindowRect(window);
     const int32_t nonClientHeight = outer.height() - platform::GetClientRect(window).height();
     browser.repositioning = 1;
-    platform::MoveAppWindow(window, {origin.x, origin.y, origin.x + mainWidth, origin.y + nonClientHeight + 2 * height + 16});
+    platform::MoveAppWindow(window,
+                            {origin.x, origin.y, origin.x + mainWidth, origin.y + nonClientHeight + 2 * height + 16});
     browser.repositioning = 0;
     browser.windowRect = platform::GetWindowRect(window);
     browser.clientRect = platform::GetClientRect(window);
@@ -203,9 +204,7 @@ int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message
             if (GlobalTextureWindow().window == window) GlobalTextureWindow().window = 0;
             return platform::DefaultWindowProc(window, message);
         case MessageType::Move:
-        case MessageType::Size:
-            KeepTextureWindowPlace();
-            return 0;
+        case MessageType::Size: KeepTextureWindowPlace(); return 0;
         case MessageType::HScroll:
             switch (message.param) {
                 case platform::ScrollLineLeft: ScrollTextureWindow(-1, 0); break;
@@ -217,19 +216,13 @@ int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message
                 default: break;
             }
             return 0;
-        case MessageType::MouseMove:
-            TrackTexture(message.x, message.y, 0);
-            return 0;
-        case MessageType::LeftButtonDown:
-            TrackTexture(message.x, message.y, 1);
-            return 0;
-        case MessageType::Command:
-            return 0;  // the menu's commands do nothing
+        case MessageType::MouseMove: TrackTexture(message.x, message.y, 0); return 0;
+        case MessageType::LeftButtonDown: TrackTexture(message.x, message.y, 1); return 0;
+        case MessageType::Command: return 0;  // the menu's commands do nothing
         case MessageType::KeyDown:
             if (message.param == platform::vk::Left) ScrollTextureWindow(-1, 0);
             else if (message.param == platform::vk::Right) ScrollTextureWindow(1, 0);
             return 0;
-        default:
-            return platform::DefaultWindowProc(window, message);
+        default: return platform::DefaultWindowProc(window, message);
     }
 }

@@ -246,8 +246,7 @@ const WadEntry* FindWadTexture(const char* textureName, const char* wadPath, uin
     return entry;
 }
 
-int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height,
-                   uint8_t*& pixels) {
+int ReadWadTexture(const char* textureName, const char* wadPath, int32_t& width, int32_t& height, uint8_t*& pixels) {
     uint64_t lump = 0;
     const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
     return entry && LastWadDirectory().file().ReadTexture(*entry, width, height, pixels) ? 1 : 0;

@@ -48,8 +48,7 @@ bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures,
         // with size 0 x 0, so that the listing shows the damage.
         if (!wad.ReadTextureHeader(entry, info.width, info.height, imageOffset)) {
             info.width = info.height = 0;
-            if (problems)
-                problems->push_back("texture " + info.name + ": no image, or its data lies outside the file");
+            if (problems) problems->push_back("texture " + info.name + ": no image, or its data lies outside the file");
         }
         textures.push_back(info);
     }

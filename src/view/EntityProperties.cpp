@@ -21,8 +21,8 @@ void OpenPropertiesWindow() {
     platform::WindowDesc desc;
     desc.className = "EntityProperties";
     desc.title = "Entity Properties";
-    desc.style = platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
-                 platform::StyleVisible;
+    desc.style =
+        platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox | platform::StyleVisible;
     desc.outer = {0, 0, kPropertiesWindowSize, kPropertiesWindowSize};
     desc.owner = MainWindow();
     desc.menu = nullptr;

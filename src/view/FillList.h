@@ -45,10 +45,10 @@ public:
 
 private:
     struct Item {
-        const Texture* texture;  // null for a marker
-        int32_t first;           // first corner; a marker's x
-        int32_t count;           // corners; a marker's y
-        int32_t top;             // index of the top corner
+        const Texture* texture;    // null for a marker
+        int32_t first;             // first corner; a marker's x
+        int32_t count;             // corners; a marker's y
+        int32_t top;               // index of the top corner
         int32_t rowBegin, rowEnd;  // the screen rows the item may set
         bool textured;
         uint8_t colour;  // a marker's

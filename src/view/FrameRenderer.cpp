@@ -80,10 +80,8 @@ void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, ui
         if (visible) {
             for (int32_t f = 0; f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
-                if (filled)
-                    DrawFaceFilled(object, face, view, target);
-                else if (!facesScope)
-                    DrawFaceOutline(object, face, target, colour);
+                if (filled) DrawFaceFilled(object, face, view, target);
+                else if (!facesScope) DrawFaceOutline(object, face, target, colour);
             }
         }
         if (facesScope) {
@@ -188,8 +186,7 @@ void DrawFrame(MapView* view, bool clear) {
                     object->lastView = view;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     if (target.fills) target.fills->finish();

@@ -56,7 +56,8 @@ void PlotLine(const RasterTarget& target, int32_t x1, int32_t y1, int32_t x2, in
             if (start < 0) start = 0;
             if (end > width) end = width;
         }
-        if (end > start) std::memset(frame + PixelIndex(width, height, start, y1), colour, static_cast<size_t>(end - start));
+        if (end > start)
+            std::memset(frame + PixelIndex(width, height, start, y1), colour, static_cast<size_t>(end - start));
         return;
     }
     if (dx == 0) {

@@ -261,10 +261,8 @@ void MapView::moveCamera(float right, float in, float up) {
     position.z += d.z;
     updateTarget();
     if (!ProjectsInPerspective(renderMode)) {
-        if (in > 0.0f)
-            zoom *= 1.1f;
-        else if (in < 0.0f)
-            zoom *= 0.9f;
+        if (in > 0.0f) zoom *= 1.1f;
+        else if (in < 0.0f) zoom *= 0.9f;
     }
 }
 

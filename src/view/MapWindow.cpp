@@ -153,9 +153,7 @@ FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler) {
 
 void OpenView(Map& map, ViewKind kind) { OpenView(map, kind, {0, 0, kSingleViewSize, kSingleViewSize}); }
 
-MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) {
-    return OpenViewAt(map, outer, kind, false);
-}
+MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer) { return OpenViewAt(map, outer, kind, false); }
 
 void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw) {
     view.map = &map;
@@ -252,10 +250,8 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             if (view) view->onResize();
             return 0;
         case MessageType::Paint:
-            if (view)
-                view->present();
-            else
-                platform::ValidateWindow(window);  // nothing to show; do not ask again
+            if (view) view->present();
+            else platform::ValidateWindow(window);  // nothing to show; do not ask again
             return 0;
         case MessageType::Destroy:
             if (map) {
@@ -291,7 +287,6 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
         case MessageType::RightButtonUp:
             if (view) view->onRightButton(message.type == MessageType::RightButtonDown ? 1 : 0);
             return 0;
-        default:
-            return platform::DefaultWindowProc(window, message);
+        default: return platform::DefaultWindowProc(window, message);
     }
 }

@@ -57,20 +57,16 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Brushes:
             if (ctrl) {
                 if (MapObject* object = pickObject(&view, point)) {
-                    if (object->selected)
-                        map->DeselectObject(object);
-                    else
-                        map->SelectObject(object);
+                    if (object->selected) map->DeselectObject(object);
+                    else map->SelectObject(object);
                     return true;
                 }
             }
             if (shift) {
                 VertexPick pick = pickVertex(&view, point);
                 if (pick.vertex) {
-                    if (pick.vertex->selected)
-                        map->DeselectVertex(pick.vertex);
-                    else
-                        map->SelectVertex(pick.vertex, *pick.projected, pick.object);
+                    if (pick.vertex->selected) map->DeselectVertex(pick.vertex);
+                    else map->SelectVertex(pick.vertex, *pick.projected, pick.object);
                     return true;
                 }
             }
@@ -78,10 +74,8 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Entities:
             if (ctrl) {
                 if (Entity* entity = pickEntity(&view, point)) {
-                    if (entity->selected)
-                        map->DeselectEntity(entity);
-                    else
-                        map->SelectEntity(entity);
+                    if (entity->selected) map->DeselectEntity(entity);
+                    else map->SelectEntity(entity);
                     return true;
                 }
             }
@@ -89,10 +83,8 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Faces:
             if (ctrl) {
                 if (Face* face = pickFace(&view, point)) {
-                    if (face->selected)
-                        map->DeselectFace(face);
-                    else
-                        map->SelectFace(face);
+                    if (face->selected) map->DeselectFace(face);
+                    else map->SelectFace(face);
                     return true;
                 }
             }
@@ -107,10 +99,8 @@ void FinishBand(MapView& view) {
     const Point b = state.bandPoints[2];
     switch (view.scope) {
         case Scope::Brushes:
-            if (state.bandByCtrl)
-                selectObjectsInRect(&view, a.x, a.y, b.x, b.y);
-            else if (state.bandByShift)
-                selectVerticesInRect(&view, a.x, a.y, b.x, b.y);
+            if (state.bandByCtrl) selectObjectsInRect(&view, a.x, a.y, b.x, b.y);
+            else if (state.bandByShift) selectVerticesInRect(&view, a.x, a.y, b.x, b.y);
             break;
         case Scope::Entities:
             if (state.bandByCtrl) selectEntitiesInRect(&view, a.x, a.y, b.x, b.y);

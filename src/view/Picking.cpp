@@ -23,9 +23,7 @@ bool LineMode(const MapView* view) { return !FillsFaces(view->renderMode); }
 // are projected by line modes only (in their own scopes), face centres in the
 // Faces scope. Any other record is projected again here.
 // Frames skip an object without vertices altogether, markers included.
-bool Drawable(const MapObject* object) {
-    return object->vertexCount > 0 && object->vertices && object->projected;
-}
+bool Drawable(const MapObject* object) { return object->vertexCount > 0 && object->vertices && object->projected; }
 bool ObjectCentreCached(const MapObject* object, const MapView* view) {
     return object->lastView == view && view->scope == Scope::Brushes && LineMode(view) && Drawable(object);
 }
@@ -180,10 +178,8 @@ void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int3
     bool toggled = false;
     for (MapObject* object = map.objects; object; object = object->next) {
         if (object->hidden || !Inside(ObjectCentre(object, view), rect)) continue;
-        if (object->selected)
-            map.DeselectObject(object);
-        else
-            map.SelectObject(object);
+        if (object->selected) map.DeselectObject(object);
+        else map.SelectObject(object);
         toggled = true;
     }
     if (!toggled) {
@@ -199,10 +195,8 @@ void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_
     bool toggled = false;
     ForEachFaceCentre(view, [&](Face& face, const ProjectedVertex& record) {
         if (!Inside(record, rect)) return false;
-        if (face.selected)
-            map.DeselectFace(&face);
-        else
-            map.SelectFace(&face);
+        if (face.selected) map.DeselectFace(&face);
+        else map.SelectFace(&face);
         toggled = true;
         return false;
     });
@@ -216,10 +210,8 @@ void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int
     bool toggled = false;
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         if (!entity->IsPoint() || !Inside(EntityOrigin(entity, view), rect)) continue;
-        if (entity->selected)
-            map.DeselectEntity(entity);
-        else
-            map.SelectEntity(entity);
+        if (entity->selected) map.DeselectEntity(entity);
+        else map.SelectEntity(entity);
         toggled = true;
     }
     if (!toggled) map.ClearEntitySelection();
@@ -233,10 +225,8 @@ void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int
     ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i) {
         if (!Inside(object->projected[i], rect)) return false;
         Vertex* vertex = &object->vertices[i];
-        if (vertex->selected)
-            map.DeselectVertex(vertex);
-        else
-            map.SelectVertex(vertex, object->projected[i], object);
+        if (vertex->selected) map.DeselectVertex(vertex);
+        else map.SelectVertex(vertex, object->projected[i], object);
         toggled = true;
         return false;
     });

@@ -37,19 +37,15 @@ void drawPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
                 raster::DrawWindowEdge(target, polygon[i], polygon[i + 1 < count ? i + 1 : 0], colour);
             return;
         case FaceDrawing::FlatFill:
-        case FaceDrawing::TextureFill:
-            break;
+        case FaceDrawing::TextureFill: break;
     }
     if (!texture) return;
     ProjectedVertex* filled = polygon;
     const int32_t filledCount = raster::ClipPolygonToFrustum(target, polygon, count, filled);
     if (filledCount <= 0) return;
-    if (target.fills)
-        target.fills->addPolygon(filled, filledCount, texture, mode->faces == FaceDrawing::TextureFill);
-    else if (mode->faces == FaceDrawing::FlatFill)
-        fillSolid(target, filled, filledCount, texture);
-    else
-        fillTextured(target, filled, filledCount, texture);
+    if (target.fills) target.fills->addPolygon(filled, filledCount, texture, mode->faces == FaceDrawing::TextureFill);
+    else if (mode->faces == FaceDrawing::FlatFill) fillSolid(target, filled, filledCount, texture);
+    else fillTextured(target, filled, filledCount, texture);
 }
 
 void drawMarker(const RasterTarget& target, const ProjectedVertex& record, uint8_t colour) {

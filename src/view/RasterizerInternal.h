@@ -19,9 +19,7 @@ namespace raster {
 constexpr int32_t kPolygonCapacity = kClipCapacity;
 
 // Screen (x, y) in a bottom-up frame of the given width and height.
-inline int32_t PixelIndex(int32_t width, int32_t height, int32_t x, int32_t y) {
-    return (height - 1 - y) * width + x;
-}
+inline int32_t PixelIndex(int32_t width, int32_t height, int32_t x, int32_t y) { return (height - 1 - y) * width + x; }
 
 // Truncation toward zero; values beyond the int32 range (and NaN) give
 // INT32_MIN, which every caller treats as far outside the frame.
@@ -67,8 +65,8 @@ bool PrepareFill(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
 // The edge walk of a prepared polygon, drawing only screen rows rowBegin
 // to rowEnd - 1 (at most the frame's); a row gets exactly the pixels and
 // depths that walking the whole polygon gives it.
-void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
-              const Texture* texture, bool textured, int32_t rowBegin, int32_t rowEnd);
+void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top, const Texture* texture,
+              bool textured, int32_t rowBegin, int32_t rowEnd);
 
 // True when no pixel of a span can pass the depth test: the span starts at
 // column xl with `inverseDepth` and steps it by `step` per pixel, and its

@@ -17,7 +17,7 @@ struct SpanTarget {
     uint8_t* frame = nullptr;  // the row's first pixel
     float* depth = nullptr;    // the row's first depth value
     int32_t xl = 0, xr = 0;
-    int32_t width = 0;         // frame width, for clamping
+    int32_t width = 0;  // frame width, for clamping
     float inverseDepth = 0.0f, inverseDepthRight = 0.0f;
     float s = 0.0f, sRight = 0.0f;  // s * inverse depth
     float t = 0.0f, tRight = 0.0f;  // t * inverse depth
@@ -25,9 +25,7 @@ struct SpanTarget {
     uint8_t colour = 0;
 };
 
-bool AcceptedTextureWidth(int32_t width) {
-    return width >= 1 && width <= 256 && (width & (width - 1)) == 0;
-}
+bool AcceptedTextureWidth(int32_t width) { return width >= 1 && width <= 256 && (width & (width - 1)) == 0; }
 
 // Screen positions further out than this are not filled: no clipped
 // polygon comes near it, it keeps every integer step in range, and it
@@ -35,7 +33,7 @@ bool AcceptedTextureWidth(int32_t width) {
 constexpr float kFillReach = 65536.0f;
 
 struct Edge {
-    int32_t end = 0;    // corner index the edge runs to
+    int32_t end = 0;  // corner index the edge runs to
     int32_t endY = 0;
     int32_t column = 0;
     float x = 0.0f, xStep = 0.0f;
@@ -201,8 +199,8 @@ bool Hidden(const SpanTarget& span) {
 }
 
 template <bool kTextured>
-void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
-              const Texture* texture, int32_t rowBegin, int32_t rowEnd) {
+void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top, const Texture* texture,
+              int32_t rowBegin, int32_t rowEnd) {
     const int32_t width = target.width;
     const int32_t height = target.height;
     SpanTarget span;
@@ -290,12 +288,10 @@ bool PrepareFill(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
     return true;
 }
 
-void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top,
-              const Texture* texture, bool textured, int32_t rowBegin, int32_t rowEnd) {
-    if (textured)
-        WalkRows<true>(target, corners, count, top, texture, rowBegin, rowEnd);
-    else
-        WalkRows<false>(target, corners, count, top, texture, rowBegin, rowEnd);
+void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top, const Texture* texture,
+              bool textured, int32_t rowBegin, int32_t rowEnd) {
+    if (textured) WalkRows<true>(target, corners, count, top, texture, rowBegin, rowEnd);
+    else WalkRows<false>(target, corners, count, top, texture, rowBegin, rowEnd);
 }
 
 void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }

@@ -25,7 +25,6 @@ namespace {
 
 class CliTest : public ::testing::Test {
 protected:
-
     RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
                   rlim_t fileSizeLimit = 0) {
         return RunVasp(args, folder_.path(), environment, fileSizeLimit);
@@ -67,8 +66,8 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
     const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
     const RunResult help = Run({"--help"}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"usage: vasp", "textures WAD", "info FILE", "import IN.map OUT.vsp",
-                             "export IN OUT.map", "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
+    for (const char* word : {"usage: vasp", "textures WAD", "info FILE", "import IN.map OUT.vsp", "export IN OUT.map",
+                             "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -380,8 +379,9 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
 
 TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
     // A brush of two planes bounds nothing.
-    Write("open.map", "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
-                      "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
+    Write("open.map",
+          "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
+          "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
     const RunResult result = Run({"info", "open.map"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "vasp: open.map: Error encountered on line  6\n");
@@ -489,10 +489,10 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_FALSE(Exists(c.output)) << c.output;
     }
     // A file that cannot be written says why.
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"import", "cube.map", "no-such-directory/out.vsp"},
-             {"export", "cube.map", "no-such-directory/out.map"},
-             {"render", "cube.map", "-o", "no-such-directory/out.png"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"import", "cube.map", "no-such-directory/out.vsp"},
+                                               {"export", "cube.map", "no-such-directory/out.map"},
+                                               {"render", "cube.map", "-o", "no-such-directory/out.png"}}) {
         const RunResult result = Run(args);
         EXPECT_NE(result.err.find(args.back()), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(": No such file or directory\n"), std::string::npos) << result.err;
@@ -585,14 +585,10 @@ TEST_F(CliTest, AnOutputNamingTheInputIsRefused) {
     const std::string map = testsupport::ReadWholeFile(Path("cube.map"));
     const std::string vsp = testsupport::ReadWholeFile(Path("cube.vsp"));
     const std::vector<std::vector<std::string>> cases = {
-        {"import", "cube.map", "cube.map"},
-        {"import", "cube.map", "./cube.map"},
-        {"import", "link.map", "cube.map"},
-        {"export", "cube.map", "cube.map"},
-        {"export", "cube.vsp", "cube.vsp"},
-        {"export", "cube.map", "link.map"},
-        {"render", "cube.vsp", "-o", "cube.vsp"},
-        {"render", "cube.map", "-o", "link.map"},
+        {"import", "cube.map", "cube.map"},       {"import", "cube.map", "./cube.map"},
+        {"import", "link.map", "cube.map"},       {"export", "cube.map", "cube.map"},
+        {"export", "cube.vsp", "cube.vsp"},       {"export", "cube.map", "link.map"},
+        {"render", "cube.vsp", "-o", "cube.vsp"}, {"render", "cube.map", "-o", "link.map"},
     };
     for (const auto& args : cases) {
         const RunResult result = Run(args);
@@ -662,7 +658,8 @@ TEST_F(CliTest, WritesCutShortByAFileSizeLimitKeepTheOldOutput) {
         EXPECT_EQ(result.exitCode, 1) << args[0] << "\n" << result.err;
         EXPECT_NE(result.err.find("old."), std::string::npos) << result.err;
     }
-    for (const char* old : {"old.vsp", "old.map", "old.png"}) EXPECT_TRUE(testsupport::ReadWholeFile(Path(old)) == "old contents") << old;
+    for (const char* old : {"old.vsp", "old.map", "old.png"})
+        EXPECT_TRUE(testsupport::ReadWholeFile(Path(old)) == "old contents") << old;
     EXPECT_EQ(Entries(), (std::vector<std::string>{"old.map", "old.png", "old.vsp", "row.map", "row.vsp"}));
 }
 

@@ -48,9 +48,9 @@ TEST_F(InstallTest, TheTreeHoldsProgramsRuntimeFilesAndDocumentation) {
         "share/doc/vasp/copyright",
     };
     if (VASP_TEST_WITH_EDITOR) {
-        files.insert(files.end(), {"libexec/vasp/vasp-editor", "share/applications/vasp.desktop",
-                                   "share/mime/packages/vasp.xml", "share/icons/hicolor/48x48/apps/vasp.png",
-                                   "share/icons/hicolor/256x256/apps/vasp.png"});
+        files.insert(files.end(),
+                     {"libexec/vasp/vasp-editor", "share/applications/vasp.desktop", "share/mime/packages/vasp.xml",
+                      "share/icons/hicolor/48x48/apps/vasp.png", "share/icons/hicolor/256x256/apps/vasp.png"});
     }
     for (const std::string& file : files) EXPECT_TRUE(IsFile(Installed(file))) << file;
     EXPECT_EQ(::access(Installed("bin/vasp").c_str(), X_OK), 0);

@@ -55,13 +55,15 @@ TEST(PngWriter, PicturesDecodeToTheirPixelsAndPalette) {
         int pattern;  // 0 flat, 1 stripes, 2 noise
     };
     const Case cases[] = {
-        {1, 1, 1, false, 0},    {5, 3, 8, true, 2},      {640, 480, 640, true, 1},
+        {1, 1, 1, false, 0},     {5, 3, 8, true, 2},       {640, 480, 640, true, 1},
         {321, 7, 400, false, 2}, {256, 256, 256, true, 2}, {1920, 4, 1920, false, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> pixels(static_cast<size_t>(c.stride) * c.height);
         for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = c.pattern == 0 ? 7 : c.pattern == 1 ? static_cast<uint8_t>(i / 13) : static_cast<uint8_t>(random());
+            pixels[i] = c.pattern == 0   ? 7
+                        : c.pattern == 1 ? static_cast<uint8_t>(i / 13)
+                                         : static_cast<uint8_t>(random());
         PaletteImage image;
         image.width = c.width;
         image.height = c.height;
@@ -132,8 +134,7 @@ TEST(PngWriter, PaletteImageHasHeaderPaletteAndFlippedRows) {
     // Rows top first, each without a filter (palette indices gain nothing
     // from one).
     const std::vector<uint8_t> rows = Inflate(stream);
-    const std::vector<uint8_t> expected = {0, 0,  1,  2,  3,  255, 0, 10, 11, 12,
-                                           13, 14, 0, 20, 21, 22, 23, 24};
+    const std::vector<uint8_t> expected = {0, 0, 1, 2, 3, 255, 0, 10, 11, 12, 13, 14, 0, 20, 21, 22, 23, 24};
     EXPECT_EQ(rows, expected);
 
     // Top-down input keeps its order.
@@ -183,8 +184,8 @@ TEST(PngWriter, RefusesImpossibleImagesAndUnwritablePaths) {
         int32_t width, height, stride;
         const uint8_t* pixels;
     } cases[] = {
-        {0, 1, 1, &pixel}, {1, 0, 1, &pixel}, {-1, 1, 1, &pixel}, {1, 1, 1, nullptr}, {2, 1, 1, &pixel},
-        {100000, 1, 100000, &pixel},
+        {0, 1, 1, &pixel},  {1, 0, 1, &pixel}, {-1, 1, 1, &pixel},
+        {1, 1, 1, nullptr}, {2, 1, 1, &pixel}, {100000, 1, 100000, &pixel},
     };
     for (const auto& c : cases) {
         PaletteImage image;

@@ -106,9 +106,14 @@ TEST(ShellHelpers, FileExtensionIsWhatFollowsTheLastDot) {
         const char* path;
         const char* extension;
     } cases[] = {
-        {"", ""},          {"map", ""},           {"map.", ""},
-        {"e1m1.map", "map"}, {"a/b.c/e1m1.VSP", "VSP"}, {"x.tar.gz", "gz"},
-        {".vsp", "vsp"},   {"dir.d/noext", "d/noext"},
+        {"", ""},
+        {"map", ""},
+        {"map.", ""},
+        {"e1m1.map", "map"},
+        {"a/b.c/e1m1.VSP", "VSP"},
+        {"x.tar.gz", "gz"},
+        {".vsp", "vsp"},
+        {"dir.d/noext", "d/noext"},
     };
     for (const auto& c : cases) EXPECT_EQ(FileExtension(c.path), c.extension) << '"' << c.path << '"';
 }
@@ -294,8 +299,8 @@ TEST_F(ShellTest, ExitRaisesTheQuitFlagOnly) {
 TEST_F(ShellTest, MapCommandsWithoutAMapDoNothing) {
     OpenMainWindow();
     const size_t windows = headless::Windows().size();
-    for (int32_t id : std::vector<int32_t>{CmdInfo, CmdNewTopWindow, CmdNewFrontWindow, CmdNewSideWindow, CmdNew3DWindow,
-                       CmdStandardViews, CmdSave, CmdClose, 40000, 40099}) {
+    for (int32_t id : std::vector<int32_t>{CmdInfo, CmdNewTopWindow, CmdNewFrontWindow, CmdNewSideWindow,
+                                           CmdNew3DWindow, CmdStandardViews, CmdSave, CmdClose, 40000, 40099}) {
         Command(id);
         EXPECT_EQ(headless::Windows().size(), windows) << id;
     }
@@ -556,9 +561,7 @@ TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
                 EXPECT_EQ(control.text, "OK");
                 EXPECT_EQ(control.id, 1);
                 break;
-            case platform::ControlKind::Icon:
-                ++icons;
-                break;
+            case platform::ControlKind::Icon: ++icons; break;
         }
     }
     EXPECT_EQ(groups, 1);
@@ -583,8 +586,7 @@ namespace {
 
 size_t CountWindowsOfClass(const std::string& className) {
     size_t count = 0;
-    for (platform::WindowHandle window : headless::Windows())
-        count += headless::Info(window).className == className;
+    for (platform::WindowHandle window : headless::Windows()) count += headless::Info(window).className == className;
     return count;
 }
 

@@ -36,8 +36,8 @@ public:
         SetMainWindow(CreateMainWindow());
         Map empty("other.vsp");
         SaveMap(&empty, Path("other.vsp").c_str());
-        testsupport::WriteWholeFile(Path("other.map"),
-                                    testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/small.map"));
+        testsupport::WriteWholeFile(
+            Path("other.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/small.map"));
     }
     void TearDown() override {
         delete App().currentMap;

@@ -34,15 +34,14 @@ TEST(Assets, SettingsFilesHoldTheDefaults) {
     // preview's other actions, which are unbound by default.
     const KeyMap& keys = shipped.keys;
     const KeyMap& initial = defaults.keys;
-    const int32_t movement[] = {keys.camera_in,    keys.camera_out,    keys.camera_left, keys.camera_right,
-                                keys.camera_up,    keys.camera_down,   keys.move_forward, keys.move_backward,
-                                keys.move_up,      keys.move_down,     keys.look_left,    keys.look_right,
+    const int32_t movement[] = {keys.camera_in, keys.camera_out,  keys.camera_left,  keys.camera_right,
+                                keys.camera_up, keys.camera_down, keys.move_forward, keys.move_backward,
+                                keys.move_up,   keys.move_down,   keys.look_left,    keys.look_right,
                                 keys.face_edit};
-    const int32_t defaultMovement[] = {initial.camera_in,    initial.camera_out,    initial.camera_left,
-                                       initial.camera_right, initial.camera_up,     initial.camera_down,
-                                       initial.move_forward, initial.move_backward, initial.move_up,
-                                       initial.move_down,    initial.look_left,     initial.look_right,
-                                       initial.face_edit};
+    const int32_t defaultMovement[] = {
+        initial.camera_in,   initial.camera_out,   initial.camera_left,   initial.camera_right, initial.camera_up,
+        initial.camera_down, initial.move_forward, initial.move_backward, initial.move_up,      initial.move_down,
+        initial.look_left,   initial.look_right,   initial.face_edit};
     EXPECT_EQ(0, std::memcmp(movement, defaultMovement, sizeof movement));
     // The files really set them: every line is a comment or a known name.
     for (const char* name : {kConfigFileName, kKeyMapFileName}) {
@@ -60,13 +59,20 @@ TEST(Assets, SettingsFilesHoldTheDefaults) {
 
 TEST(Assets, KeyMapBindsEveryPreviewActionToAKeyOfItsOwn) {
     const KeyMap keys = Config(kAssets).keys;
-    const int32_t actions[] = {keys.gamma_inc,  keys.gamma_dec,  keys.face_edit,  keys.soffs_inc,  keys.soffs_dec,
-                               keys.toffs_inc,  keys.toffs_dec,  keys.rot_inc,    keys.rot_dec,    keys.scale_inc,
-                               keys.scale_dec,  keys.sscale_inc, keys.sscale_dec, keys.tscale_inc, keys.tscale_dec};
+    const int32_t actions[] = {keys.gamma_inc, keys.gamma_dec,  keys.face_edit,  keys.soffs_inc,  keys.soffs_dec,
+                               keys.toffs_inc, keys.toffs_dec,  keys.rot_inc,    keys.rot_dec,    keys.scale_inc,
+                               keys.scale_dec, keys.sscale_inc, keys.sscale_dec, keys.tscale_inc, keys.tscale_dec};
     // Keys the preview reads for itself: movement, Shift, Escape, B and P.
-    std::set<int32_t> taken = {keys.move_forward, keys.move_backward, keys.move_up, keys.move_down,
-                               keys.look_left,    keys.look_right,    16,           27,
-                               'B',               'P'};
+    std::set<int32_t> taken = {keys.move_forward,
+                               keys.move_backward,
+                               keys.move_up,
+                               keys.move_down,
+                               keys.look_left,
+                               keys.look_right,
+                               16,
+                               27,
+                               'B',
+                               'P'};
     for (int32_t key : actions) {
         EXPECT_NE(key, 0) << "an unbound preview action";
         EXPECT_TRUE(taken.insert(key).second) << "key " << key << " serves two preview actions";
@@ -120,9 +126,8 @@ TEST(Assets, EntityClassList) {
         ++lines;
     }
     EXPECT_EQ(lines, count);
-    for (const char* name : {"info_player_start", "info_player_deathmatch", "light", "monster_army",
-                             "weapon_nailgun", "item_health", "func_door", "trigger_once", "path_corner",
-                             "misc_explobox"})
+    for (const char* name : {"info_player_start", "info_player_deathmatch", "light", "monster_army", "weapon_nailgun",
+                             "item_health", "func_door", "trigger_once", "path_corner", "misc_explobox"})
         EXPECT_EQ(names.count(name), 1u) << name;
 }
 

@@ -33,28 +33,28 @@ void QueueRowClears(board::FrameQueue& queue, uint32_t count) {
 
 TEST(FrameQueue, EveryBandDrawsEveryRecordInOrder) {
     for (const bool eager : {false, true})
-    for (int32_t threads : {1, 2, 8}) {
-        board::FrameQueue queue;
-        queue.SetThreadCount(threads);
-        queue.SetEager(eager);
-        Frame frame;
-        queue.SetTargets(frame.targets());
-        // Within one batch, over several, and more records than the queue
-        // holds at once (it draws what it has and starts again).
-        for (uint32_t count : {5u, 1000u, 9000u}) {
-            QueueRowClears(queue, count);
-            queue.Drain();
-            for (uint32_t row = 0; row < static_cast<uint32_t>(board::kScreenHeight); ++row) {
-                uint32_t last = row;
-                while (last + board::kScreenHeight <= count) last += board::kScreenHeight;
-                if (last == 0 || last > count) continue;  // not reached this time
-                const size_t pixel = static_cast<size_t>(row) * board::kScreenWidth + row % board::kScreenWidth;
-                ASSERT_EQ(frame.colour[pixel], last)
-                    << threads << " threads, eager " << eager << ", " << count << " records, row " << row;
-                ASSERT_EQ(frame.depth[pixel], static_cast<float>(last));
+        for (int32_t threads : {1, 2, 8}) {
+            board::FrameQueue queue;
+            queue.SetThreadCount(threads);
+            queue.SetEager(eager);
+            Frame frame;
+            queue.SetTargets(frame.targets());
+            // Within one batch, over several, and more records than the queue
+            // holds at once (it draws what it has and starts again).
+            for (uint32_t count : {5u, 1000u, 9000u}) {
+                QueueRowClears(queue, count);
+                queue.Drain();
+                for (uint32_t row = 0; row < static_cast<uint32_t>(board::kScreenHeight); ++row) {
+                    uint32_t last = row;
+                    while (last + board::kScreenHeight <= count) last += board::kScreenHeight;
+                    if (last == 0 || last > count) continue;  // not reached this time
+                    const size_t pixel = static_cast<size_t>(row) * board::kScreenWidth + row % board::kScreenWidth;
+                    ASSERT_EQ(frame.colour[pixel], last)
+                        << threads << " threads, eager " << eager << ", " << count << " records, row " << row;
+                    ASSERT_EQ(frame.depth[pixel], static_cast<float>(last));
+                }
             }
         }
-    }
 }
 
 // Waits up to two seconds for `count` helpers to be asleep.

@@ -224,9 +224,9 @@ TEST(Entity, MoveInViewFollowsTheKindTable) {
         Vec3 step;  // right, in, up
         Vec3 expected;
     } cases[] = {
-        {ViewKind::Top, {16, 0, 0}, {16, 0, 0}},   {ViewKind::Top, {0, 16, 0}, {0, 0, -16}},
-        {ViewKind::Top, {0, 0, 16}, {0, 16, 0}},   {ViewKind::Front, {1, 2, 3}, {1, 2, 3}},
-        {ViewKind::ThreeD, {1, 2, 3}, {1, 2, 3}},  {ViewKind::Side, {1, 2, 3}, {-2, 1, 3}},
+        {ViewKind::Top, {16, 0, 0}, {16, 0, 0}},          {ViewKind::Top, {0, 16, 0}, {0, 0, -16}},
+        {ViewKind::Top, {0, 0, 16}, {0, 16, 0}},          {ViewKind::Front, {1, 2, 3}, {1, 2, 3}},
+        {ViewKind::ThreeD, {1, 2, 3}, {1, 2, 3}},         {ViewKind::Side, {1, 2, 3}, {-2, 1, 3}},
         {static_cast<ViewKind>(7), {1, 2, 3}, {0, 0, 0}},
     };
     for (const Case& c : cases) {

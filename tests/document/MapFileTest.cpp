@@ -61,9 +61,7 @@ protected:
         return map;
     }
 
-    std::vector<platform::headless::RecordedMessageBox> Messages() const {
-        return platform::headless::MessageBoxes();
-    }
+    std::vector<platform::headless::RecordedMessageBox> Messages() const { return platform::headless::MessageBoxes(); }
 
     // Three entities (a brush entity first), four solids: textured faces, a
     // face naming the default texture, one naming a texture the WAD lacks,
@@ -408,13 +406,27 @@ TEST_F(MapFileTest, ImpossibleCountsAndCornersFailCleanly) {
         const char* field;
         int32_t value;
     } corruptions[] = {
-        {"entityCount", -1},       {"entityCount", 0x7fffffff}, {"entityCount", 1000},
-        {"pairs1", -1},            {"pairs1", 0x7fffffff},      {"pairs2", 40},
-        {"solidCount", -1},        {"solidCount", 0x7fffffff},  {"solidCount", 200},
-        {"vertices1", -1},         {"vertices1", 0x7fffffff},   {"vertices1", 0x10000000},
-        {"faces1", -1},            {"faces1", 0x7fffffff},      {"faces2", 100000},
-        {"corners1.2", -1},        {"corners1.2", 0},           {"corners1.2", 2},
-        {"corners1.2", 0x40000000}, {"corner1.2.0", -1},        {"corner1.2.1", 4},
+        {"entityCount", -1},
+        {"entityCount", 0x7fffffff},
+        {"entityCount", 1000},
+        {"pairs1", -1},
+        {"pairs1", 0x7fffffff},
+        {"pairs2", 40},
+        {"solidCount", -1},
+        {"solidCount", 0x7fffffff},
+        {"solidCount", 200},
+        {"vertices1", -1},
+        {"vertices1", 0x7fffffff},
+        {"vertices1", 0x10000000},
+        {"faces1", -1},
+        {"faces1", 0x7fffffff},
+        {"faces2", 100000},
+        {"corners1.2", -1},
+        {"corners1.2", 0},
+        {"corners1.2", 2},
+        {"corners1.2", 0x40000000},
+        {"corner1.2.0", -1},
+        {"corner1.2.1", 4},
         {"corner3.0.2", 0x7fffffff},
     };
     const fixture::Bytes encoded = fixture::Encode(Fixture());
@@ -423,7 +435,8 @@ TEST_F(MapFileTest, ImpossibleCountsAndCornersFailCleanly) {
         std::string bytes = encoded.data;
         ASSERT_TRUE(encoded.offsets.count(c.field)) << c.field;
         const size_t at = encoded.offsets.at(c.field);
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xff);
         testsupport::WriteWholeFile(path, bytes);
         platform::headless::ClearMessageBoxes();
         int result = 1;
@@ -508,7 +521,8 @@ TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     struct stat info {};
     ASSERT_EQ(stat(Path("taken").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 3u);  // the WAD, rough.vsp and taken: no temporary files
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(),
+              3u);  // the WAD, rough.vsp and taken: no temporary files
     EXPECT_EQ(map->objects->vertices[0].x, 1.5f);
     delete map;
 }
@@ -533,8 +547,8 @@ TEST_F(MapFileTest, WritesThatFailPartWayKeepTheOldFile) {
         int loaded = 0;
         Map* map = Load(path, &loaded);
         const int saved = loaded ? SaveMap(map, path.c_str()) : -1;
-        const bool told = Messages().size() == 1 && Messages()[0].text == "Couldn't save map" &&
-                          Messages()[0].caption == "SaveMap";
+        const bool told =
+            Messages().size() == 1 && Messages()[0].text == "Couldn't save map" && Messages()[0].caption == "SaveMap";
         _exit(loaded != 1 ? 2 : saved != 0 ? 3 : !told ? 4 : 0);
     }
     int status = 0;
@@ -674,5 +688,6 @@ TEST_F(MapFileTest, SaveRefusesATargetThatIsNotAPlainFile) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(), 3u);  // the WAD, the pipe and the link: no temporary files
+    EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(),
+              3u);  // the WAD, the pipe and the link: no temporary files
 }

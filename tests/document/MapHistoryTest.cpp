@@ -12,9 +12,9 @@
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
+#include "document/ItemState.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
-#include "document/ItemState.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
@@ -80,8 +80,8 @@ TEST_F(MapHistoryTest, DeletingAnOwnerAndItsBrushComesBackWithOrderOwnersAndSele
         map->ClearObjectSelection();
         map->ClearFaceSelection();
         map->ClearEntitySelection();
-        map->DeleteObject(c);       // leaves the door's brush list
-        map->DeleteEntity(door);    // its other brush stays as a world solid
+        map->DeleteObject(c);     // leaves the door's brush list
+        map->DeleteEntity(door);  // its other brush stays as a world solid
         map->AddObject(new MapObject(kPrimitiveStraightRun));
     }
     const std::string after = MapFingerprint(*map);
@@ -120,9 +120,24 @@ TEST_F(MapHistoryTest, EveryChangeOfTheSolidsDropsTheBSPTree) {
         bool keepsTree;
     };
     const Case cases[] = {
-        {"delete a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.map->DeleteObject(t.a); }, false},
-        {"move a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.a->Move(8, 0, 0); }, false},
-        {"hide a solid", [](MapHistoryTest& t) { EditScope edit(*t.map); t.a->hidden = 1; }, false},
+        {"delete a solid",
+         [](MapHistoryTest& t) {
+             EditScope edit(*t.map);
+             t.map->DeleteObject(t.a);
+         },
+         false},
+        {"move a solid",
+         [](MapHistoryTest& t) {
+             EditScope edit(*t.map);
+             t.a->Move(8, 0, 0);
+         },
+         false},
+        {"hide a solid",
+         [](MapHistoryTest& t) {
+             EditScope edit(*t.map);
+             t.a->hidden = 1;
+         },
+         false},
         {"change outside a step",
          [](MapHistoryTest& t) {
              { EditScope edit(*t.map); }  // the history begins
@@ -130,7 +145,12 @@ TEST_F(MapHistoryTest, EveryChangeOfTheSolidsDropsTheBSPTree) {
              HasUnsavedChanges(*t.map);
          },
          false},
-        {"change a pair", [](MapHistoryTest& t) { EditScope edit(*t.map); t.light->AddPair("light", "300"); }, true},
+        {"change a pair",
+         [](MapHistoryTest& t) {
+             EditScope edit(*t.map);
+             t.light->AddPair("light", "300");
+         },
+         true},
         {"change nothing", [](MapHistoryTest& t) { EditScope edit(*t.map); }, true},
     };
     for (const Case& step : cases) {
@@ -182,7 +202,11 @@ TEST_F(MapHistoryTest, EveryKindOfChangeIsOneStepAndNothingIsNone) {
         {"hide entity", [](MapHistoryTest& t) { t.light->hidden = 1; }},
         {"entity origin", [](MapHistoryTest& t) { t.light->Translate(1, 2, 3); }},
         {"pairs", [](MapHistoryTest& t) { t.light->AddPair("style", "2"); }},
-        {"owner", [](MapHistoryTest& t) { t.door->RemoveBrush(t.b); t.b->entity = nullptr; }},
+        {"owner",
+         [](MapHistoryTest& t) {
+             t.door->RemoveBrush(t.b);
+             t.b->entity = nullptr;
+         }},
     };
     for (const Case& kind : cases) {
         SCOPED_TRACE(kind.name);
@@ -210,7 +234,10 @@ TEST_F(MapHistoryTest, StepsNestAndAGestureHoldsManyCommands) {
     BeginGesture(*map);
     for (int i = 0; i < 5; ++i) {
         EditScope outer(*map);
-        { EditScope inner(*map); a->Move(1, 0, 0); }
+        {
+            EditScope inner(*map);
+            a->Move(1, 0, 0);
+        }
         b->Move(0, 1, 0);
     }
     EXPECT_FALSE(CanUndo(*map));  // still open

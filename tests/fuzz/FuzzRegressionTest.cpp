@@ -52,7 +52,9 @@ TEST_P(FuzzRegressionTest, SeedsAndRegressionsPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzRegressionTest, ::testing::ValuesIn(FuzzHarnesses()),
-                         [](const ::testing::TestParamInfo<FuzzHarness>& harness) { return std::string(harness.param.name); });
+                         [](const ::testing::TestParamInfo<FuzzHarness>& harness) {
+                             return std::string(harness.param.name);
+                         });
 
 // A seed or regression folder with a name no harness has would never run.
 TEST(FuzzInputFolders, NameHarnesses) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // A cube whose faces all carry `texture`, recomputed.
 struct TexturedCube {
     explicit TexturedCube(Texture& texture) {
@@ -116,8 +115,7 @@ TEST(FaceTexCoords, TextureSizeFactors) {
         {"square 64", 64, 64, 64, 64, 1, 1, 4, 4},
         {"64 x 32", 64, 32, 64, 32, 1, 1, 4, 4},
         {"32 x 64", 32, 64, 32, 64, 1, 1, 4, 4},
-        {"resampled 320 x 200", 256, 256, 320, 200, 256.0f / 320.0f, 256.0f / 200.0f, 256.0f / 320.0f,
-         256.0f / 200.0f},
+        {"resampled 320 x 200", 256, 256, 320, 200, 256.0f / 320.0f, 256.0f / 200.0f, 256.0f / 320.0f, 256.0f / 200.0f},
         {"halved", 32, 32, 64, 64, 0.5f, 0.5f, 4, 4},
     };
     for (const FactorCase& c : cases) {

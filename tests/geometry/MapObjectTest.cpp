@@ -45,8 +45,8 @@ TEST(MapObject, CubePlanesAndCentres) {
     EXPECT_EQ(cube.centre.z, 0.0f);
 
     const ExpectedFace expected[6] = {
-        {{0, 0, 1}, 64, {0, 0, 64}},  {{0, 0, -1}, 64, {0, 0, -64}}, {{0, -1, 0}, 64, {0, -64, 0}},
-        {{0, 1, 0}, 64, {0, 64, 0}},  {{-1, 0, 0}, 64, {-64, 0, 0}}, {{1, 0, 0}, 64, {64, 0, 0}},
+        {{0, 0, 1}, 64, {0, 0, 64}}, {{0, 0, -1}, 64, {0, 0, -64}}, {{0, -1, 0}, 64, {0, -64, 0}},
+        {{0, 1, 0}, 64, {0, 64, 0}}, {{-1, 0, 0}, 64, {-64, 0, 0}}, {{1, 0, 0}, 64, {64, 0, 0}},
     };
     Texture* defaultTexture = GlobalTextureLibrary().FindTexture(kDefaultTextureName);
     for (int j = 0; j < 6; ++j) {

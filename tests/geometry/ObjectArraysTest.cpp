@@ -36,7 +36,8 @@ void ExpectSameSolid(const MapObject& a, const MapObject& b) {
     ASSERT_EQ(a.vertexCount, b.vertexCount);
     ASSERT_EQ(a.faceCount, b.faceCount);
     EXPECT_EQ(0, std::memcmp(&a.centre, &b.centre, sizeof a.centre));
-    for (int32_t i = 0; i < a.vertexCount; ++i) EXPECT_EQ(0, std::memcmp(&a.vertices[i], &b.vertices[i], sizeof(Vertex)));
+    for (int32_t i = 0; i < a.vertexCount; ++i)
+        EXPECT_EQ(0, std::memcmp(&a.vertices[i], &b.vertices[i], sizeof(Vertex)));
     for (int32_t j = 0; j < a.faceCount; ++j) {
         const Face& f = a.faces[j];
         const Face& g = b.faces[j];

@@ -56,12 +56,9 @@ struct TurnCase {
 TEST(Transforms, RotateInViewTurnsAboutTheLineOfSight) {
     // Positive 90 degrees: Top x'=y, y'=-x; Front/3D x'=z, z'=-x; Side y'=-z, z'=y.
     const TurnCase cases[] = {
-        {ViewKind::Top, {10, 0, 5}, {0, -10, 5}},
-        {ViewKind::Top, {0, 10, 5}, {10, 0, 5}},
-        {ViewKind::Front, {10, 7, 0}, {0, 7, -10}},
-        {ViewKind::ThreeD, {0, 7, 10}, {10, 7, 0}},
-        {ViewKind::Side, {3, 10, 0}, {3, 0, 10}},
-        {ViewKind::Side, {3, 0, 10}, {3, -10, 0}},
+        {ViewKind::Top, {10, 0, 5}, {0, -10, 5}},   {ViewKind::Top, {0, 10, 5}, {10, 0, 5}},
+        {ViewKind::Front, {10, 7, 0}, {0, 7, -10}}, {ViewKind::ThreeD, {0, 7, 10}, {10, 7, 0}},
+        {ViewKind::Side, {3, 10, 0}, {3, 0, 10}},   {ViewKind::Side, {3, 0, 10}, {3, -10, 0}},
     };
     const Vec3 pivot{100, 200, 300};
     for (const TurnCase& c : cases) {

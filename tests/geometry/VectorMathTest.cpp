@@ -40,9 +40,8 @@ TEST(VectorMath, ClassifyPointTolerance) {
         float distance;
     };
     const Case cases[] = {
-        {0.01f, PlaneSide::On, 0.0f},        {-0.01f, PlaneSide::On, 0.0f},
-        {0.005f, PlaneSide::On, 0.0f},       {0.0101f, PlaneSide::Front, 0.0101f},
-        {-0.0101f, PlaneSide::Back, -0.0101f}, {5.0f, PlaneSide::Front, 5.0f},
+        {0.01f, PlaneSide::On, 0.0f},         {-0.01f, PlaneSide::On, 0.0f},         {0.005f, PlaneSide::On, 0.0f},
+        {0.0101f, PlaneSide::Front, 0.0101f}, {-0.0101f, PlaneSide::Back, -0.0101f}, {5.0f, PlaneSide::Front, 5.0f},
     };
     const Vec3 up{0, 0, 1};
     for (const Case& c : cases) {
@@ -70,9 +69,12 @@ TEST(VectorMath, TextureAxisOrderAndTies) {
         int axis;
     };
     const Case cases[] = {
-        {{0, 0, 1}, 0},   {{0, 0, -1}, 1}, {{0, 1, 0}, 2},       {{0, -1, 0}, 3},
-        {{-1, 0, 0}, 4},  {{1, 0, 0}, 5},  {{1, 1, 0}, 2},       {{-1, 0, 1}, 0},
-        {{1, 0, -1}, 1},  {{-1, -1, 0}, 3}, {{0.6f, 0, 0.8f}, 0}, {{0.8f, 0, 0.6f}, 5},
+        {{0, 0, 1}, 0},       {{0, 0, -1}, 1},
+        {{0, 1, 0}, 2},       {{0, -1, 0}, 3},
+        {{-1, 0, 0}, 4},      {{1, 0, 0}, 5},
+        {{1, 1, 0}, 2},       {{-1, 0, 1}, 0},
+        {{1, 0, -1}, 1},      {{-1, -1, 0}, 3},
+        {{0.6f, 0, 0.8f}, 0}, {{0.8f, 0, 0.6f}, 5},
         {{0, 0, 0}, kNoAxis}, {{kNaN, kNaN, kNaN}, kNoAxis},
     };
     for (const Case& c : cases)
@@ -85,9 +87,8 @@ TEST(VectorMath, MajorAxisOrderAndTies) {
         int axis;
     };
     const Case cases[] = {
-        {{0.6f, -0.8f, 0}, 1}, {{1, 1, 2}, 2},          {{1, 1, 0}, 0},
-        {{0, 0, 0}, 0},        {{-1, 1, -1}, 0},        {{0, 0, -3}, 2},
-        {{kNaN, 0.5f, 0}, 1},  {{kNaN, kNaN, kNaN}, kNoAxis},
+        {{0.6f, -0.8f, 0}, 1}, {{1, 1, 2}, 2},  {{1, 1, 0}, 0},       {{0, 0, 0}, 0},
+        {{-1, 1, -1}, 0},      {{0, 0, -3}, 2}, {{kNaN, 0.5f, 0}, 1}, {{kNaN, kNaN, kNaN}, kNoAxis},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MajorAxis(c.normal), c.axis) << c.normal.x << "," << c.normal.y << "," << c.normal.z;
@@ -99,9 +100,9 @@ TEST(VectorMath, RoundToSixteenthFollowsTheFloatGrid) {
         float out;
     };
     const Case cases[] = {
-        {0.03125f, 0.0f},      {0.09375f, 0.125f},   {-0.03f, -0.03125f}, {-0.09375f, -0.09375f},
-        {-0.05f, -0.0625f},    {0.0f, 0.0f},         {1.03f, 1.0f},       {100.0f, 100.0f},
-        {99.99f, 100.0f},      {12.5f, 12.5f},       {0.1f, 0.125f},      {-1.0f, -1.0f},
+        {0.03125f, 0.0f},   {0.09375f, 0.125f}, {-0.03f, -0.03125f}, {-0.09375f, -0.09375f},
+        {-0.05f, -0.0625f}, {0.0f, 0.0f},       {1.03f, 1.0f},       {100.0f, 100.0f},
+        {99.99f, 100.0f},   {12.5f, 12.5f},     {0.1f, 0.125f},      {-1.0f, -1.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundToSixteenth(c.in), c.out) << c.in;
 }
@@ -111,7 +112,7 @@ TEST(VectorMath, RoundToIntegerHalfwayToEven) {
         float in;
         float out;
     };
-    const Case cases[] = {{0.5f, 0.0f}, {1.5f, 2.0f}, {2.5f, 2.0f}, {3.5f, 4.0f},
+    const Case cases[] = {{0.5f, 0.0f},   {1.5f, 2.0f},   {2.5f, 2.0f},    {3.5f, 4.0f},
                           {-2.5f, -2.0f}, {-1.5f, -2.0f}, {2.4999f, 2.0f}, {-7.6f, -8.0f}};
     for (const Case& c : cases) EXPECT_EQ(RoundToInteger(c.in), c.out) << c.in;
     const float negativeZero = RoundToInteger(-0.5f);

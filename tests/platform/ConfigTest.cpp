@@ -106,23 +106,23 @@ struct IntegerCase {
 TEST(Config, GammaLines) {
     const IntegerCase cases[] = {
         {"Gamma 100\n", 100},
-        {"gamma 100\n", 100},                    // names ignore case
-        {"GAMMA\t100 trailing words\n", 100},    // tabs split, extra words ignored
-        {"-Gamma 100\n", 32},                    // comment
-        {"- Gamma 100\n", 32},                   // comment
-        {"Gamma 40.9\n", 40},                    // truncated toward zero
+        {"gamma 100\n", 100},                  // names ignore case
+        {"GAMMA\t100 trailing words\n", 100},  // tabs split, extra words ignored
+        {"-Gamma 100\n", 32},                  // comment
+        {"- Gamma 100\n", 32},                 // comment
+        {"Gamma 40.9\n", 40},                  // truncated toward zero
         {"Gamma -40.9\n", -40},
         {"Gamma 1e2\n", 100},
-        {"Gamma 10\nGamma 20\n", 20},            // the later line wins
-        {"Gamma 10\nGamma\nGamma abc\n", 10},    // no value, not a number: ignored
-        {"Gamma 12abc\n", 32},                   // not a number as a whole
-        {"Gamma 1e30\n", 32},                    // beyond 32 bits
+        {"Gamma 10\nGamma 20\n", 20},          // the later line wins
+        {"Gamma 10\nGamma\nGamma abc\n", 10},  // no value, not a number: ignored
+        {"Gamma 12abc\n", 32},                 // not a number as a whole
+        {"Gamma 1e30\n", 32},                  // beyond 32 bits
         {"Gamma inf\n", 32},
         {"Gamma nan\n", 32},
-        {"Gamma 50\r\n", 50},                    // a DOS line end is white space
-        {"Gamma 60", 60},                        // no final line end
-        {"\n\n   \nGamma 70\n", 70},             // blank lines
-        {"Gammas 80\n", 32},                     // unknown names are ignored
+        {"Gamma 50\r\n", 50},         // a DOS line end is white space
+        {"Gamma 60", 60},             // no final line end
+        {"\n\n   \nGamma 70\n", 70},  // blank lines
+        {"Gammas 80\n", 32},          // unknown names are ignored
     };
     for (const IntegerCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,12 +219,11 @@ struct KeyNameCase {
 
 TEST(Config, KeyCodeFromName) {
     const KeyNameCase cases[] = {
-        {"SPACE", 32},  {"space", 32},   {"PAGEUP", 33}, {"PAGEDOWN", 34}, {"PageDown", 34},
-        {"INSERT", 45}, {"DELETE", 46},  {"HOME", 36},   {"END", 35},      {"+", 107},
-        {"-", 109},     {"[", 219},      {"]", 221},     {"UP", 38},       {"down", 40},
-        {"LEFT", 37},   {"RIGHT", 39},   {"T", 84},      {"t", 116},       {"A", 65},
-        {"a", 97},      {"5", 53},       {"Tab", 84},    {"--", 45},       {"\xC3\xA9", -61},
-        {"", 0},
+        {"SPACE", 32},     {"space", 32}, {"PAGEUP", 33}, {"PAGEDOWN", 34}, {"PageDown", 34}, {"INSERT", 45},
+        {"DELETE", 46},    {"HOME", 36},  {"END", 35},    {"+", 107},       {"-", 109},       {"[", 219},
+        {"]", 221},        {"UP", 38},    {"down", 40},   {"LEFT", 37},     {"RIGHT", 39},    {"T", 84},
+        {"t", 116},        {"A", 65},     {"a", 97},      {"5", 53},        {"Tab", 84},      {"--", 45},
+        {"\xC3\xA9", -61}, {"", 0},
     };
     for (const KeyNameCase& c : cases) {
         SCOPED_TRACE(c.name);

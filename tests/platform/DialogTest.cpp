@@ -90,9 +90,9 @@ TEST_F(DialogTest, ChoosersAnswerFromTheQueueAndAddTheDefaultExtension) {
 TEST_F(DialogTest, PathsLongerThan127CharactersAreRefusedWithAMessage) {
     WindowHandle main = MakeWindow();
     std::string folder = "/" + std::string(118, 'd') + "/";  // 120 characters
-    headless::QueueChooserAnswer(folder + "abc.vsp");         // 127: fits exactly
-    headless::QueueChooserAnswer(folder + "abcd.vsp");        // 128
-    headless::QueueChooserAnswer(folder + "abcd");            // 124 + ".vsp" = 128
+    headless::QueueChooserAnswer(folder + "abc.vsp");        // 127: fits exactly
+    headless::QueueChooserAnswer(folder + "abcd.vsp");       // 128
+    headless::QueueChooserAnswer(folder + "abcd");           // 124 + ".vsp" = 128
     FileChooserRequest request;
     request.owner = main;
     request.title = "Load Map";

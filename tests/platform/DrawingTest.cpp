@@ -63,9 +63,9 @@ TEST_F(DrawingTest, BlitClipsAndHonoursTheSourceColumn) {
         int32_t x, y, srcX;
     };
     const Case cases[] = {
-        {"inside", 1, 1, 0},          {"source column", 0, 0, 3},      {"left edge", -2, 0, 0},
-        {"right edge", 5, 2, 0},      {"top edge", 0, -2, 0},          {"bottom edge", 1, 4, 0},
-        {"column and edge", 6, 0, 1}, {"all off right", 8, 0, 0},      {"all off left", -5, 0, 0},
+        {"inside", 1, 1, 0},          {"source column", 0, 0, 3},    {"left edge", -2, 0, 0},
+        {"right edge", 5, 2, 0},      {"top edge", 0, -2, 0},        {"bottom edge", 1, 4, 0},
+        {"column and edge", 6, 0, 1}, {"all off right", 8, 0, 0},    {"all off left", -5, 0, 0},
         {"column past end", 0, 0, 5}, {"negative column", 0, 0, -2},
     };
     const int32_t W = 5, H = 3, CW = 8, CH = 6;
@@ -93,7 +93,7 @@ TEST_F(DrawingTest, BlitIgnoresMissingOrInconsistentImages) {
     WindowHandle window = Canvas(4, 4);
     uint8_t pixels[16] = {};
     const IndexedImage broken[] = {
-        {nullptr, 4, 4, 4, true, Colours()}, {pixels, 4, 4, 4, true, nullptr}, {pixels, 0, 4, 4, true, Colours()},
+        {nullptr, 4, 4, 4, true, Colours()}, {pixels, 4, 4, 4, true, nullptr},   {pixels, 0, 4, 4, true, Colours()},
         {pixels, 4, -1, 4, true, Colours()}, {pixels, 4, 4, 2, true, Colours()},
     };
     for (const IndexedImage& image : broken) BlitIndexed(window, 0, 0, image);
@@ -106,12 +106,13 @@ TEST_F(DrawingTest, TrueColourBlitIsClippedAndIgnoresTheTopByte) {
         const char* name;
         int32_t x, y;
     };
-    const Case cases[] = {{"inside", 1, 1}, {"left", -2, 0}, {"right", 4, 1}, {"top", 0, -2},
-                          {"bottom", 2, 3}, {"off", 6, 0},  {"far off", -3000000, 5}};
+    const Case cases[] = {{"inside", 1, 1}, {"left", -2, 0}, {"right", 4, 1},         {"top", 0, -2},
+                          {"bottom", 2, 3}, {"off", 6, 0},   {"far off", -3000000, 5}};
     const int32_t W = 3, H = 3, stride = 4, CW = 6, CH = 5;
     std::vector<uint32_t> pixels(stride * H, 0xDEADBEEFu);  // padding must never show
     for (int row = 0; row < H; ++row)
-        for (int column = 0; column < W; ++column) pixels[row * stride + column] = 0xAB000000u | (row << 8) | (column + 1);
+        for (int column = 0; column < W; ++column)
+            pixels[row * stride + column] = 0xAB000000u | (row << 8) | (column + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowHandle window = Canvas(CW, CH);

@@ -9,8 +9,8 @@
 
 TEST(FrameMemory, BlocksAreZeroedWritableAndLargeOnesHugePageAligned) {
     EXPECT_EQ(AllocateFrameMemory(0), nullptr);
-    for (size_t bytes : {size_t{1}, size_t{640 * 480}, (size_t{2} << 20) - 1, size_t{2} << 20,
-                         size_t{1920 * 1080 * 4} + 3}) {
+    for (size_t bytes :
+         {size_t{1}, size_t{640 * 480}, (size_t{2} << 20) - 1, size_t{2} << 20, size_t{1920 * 1080 * 4} + 3}) {
         auto* block = static_cast<uint8_t*>(AllocateFrameMemory(bytes));
         ASSERT_NE(block, nullptr) << bytes;
         bool zero = true;

@@ -71,7 +71,7 @@ TEST_F(InputTest, ConfinementClampsTheCursorAndReleaseFreesIt) {
         Point asked, got;
     };
     const Case cases[] = {
-        {{150, 100}, {150, 100}}, {{0, 0}, {100, 50}},    {{500, 100}, {199, 100}},
+        {{150, 100}, {150, 100}}, {{0, 0}, {100, 50}},      {{500, 100}, {199, 100}},
         {{150, 900}, {150, 149}}, {{-40, 400}, {100, 149}}, {{100, 50}, {100, 50}},
     };
     for (const Case& c : cases) {
@@ -140,7 +140,7 @@ TEST_F(InputTest, AltItselfAndF10ArriveAsSystemKeys) {
         uint32_t modifiers;
         MessageType type;
     } cases[] = {
-        {vk::Menu, 0, MessageType::SysKeyDown},        {vk::F1 + 9, 0, MessageType::SysKeyDown},
+        {vk::Menu, 0, MessageType::SysKeyDown},          {vk::F1 + 9, 0, MessageType::SysKeyDown},
         {vk::F1 + 9, ModShift, MessageType::SysKeyDown}, {vk::F1 + 8, 0, MessageType::KeyDown},
         {vk::F1 + 10, ModControl, MessageType::KeyDown}, {vk::Escape, 0, MessageType::KeyDown},
     };

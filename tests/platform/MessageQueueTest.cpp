@@ -90,12 +90,8 @@ TEST_F(MessageQueueTest, DefaultHandlingOfAltF4IsTheCloseCommand) {
         int32_t key;
         bool closes;
     } cases[] = {
-        {ModAlt, 115, true},
-        {ModAlt | ModShift, 115, false},
-        {ModAlt | ModControl, 115, false},
-        {0, 115, false},
-        {ModControl, 115, false},
-        {ModAlt, 116, false},
+        {ModAlt, 115, true}, {ModAlt | ModShift, 115, false}, {ModAlt | ModControl, 115, false},
+        {0, 115, false},     {ModControl, 115, false},        {ModAlt, 116, false},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -167,8 +163,9 @@ class AcceleratorTest : public PlatformTest, public ::testing::WithParamInterfac
 
 const AcceleratorTable& Table() {
     static const AcceleratorTable table = {
-        {ModAlt, '2', 40015},     {ModAlt, 'S', 40013},       {ModControl, 'C', 40033},
-        {ModControl, vk::Insert, 40033}, {ModShift, vk::Insert, 40034}, {0, vk::Delete, 40035},
+        {ModAlt, '2', 40015},          {ModAlt, 'S', 40013},
+        {ModControl, 'C', 40033},      {ModControl, vk::Insert, 40033},
+        {ModShift, vk::Insert, 40034}, {0, vk::Delete, 40035},
     };
     return table;
 }
@@ -196,19 +193,17 @@ TEST_P(AcceleratorTest, ExactModifiersProduceTheCommandInTheAddressedWindow) {
     EXPECT_TRUE(TypesFor(other).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorTest,
-                         ::testing::Values(AcceleratorCase{"Alt2", '2', ModAlt, 40015},
-                                           AcceleratorCase{"AltS", 'S', ModAlt, 40013},
-                                           AcceleratorCase{"CtrlAltS", 'S', ModAlt | ModControl, 0},
-                                           AcceleratorCase{"PlainS", 'S', 0, 0},
-                                           AcceleratorCase{"CtrlC", 'C', ModControl, 40033},
-                                           AcceleratorCase{"CtrlShiftC", 'C', ModControl | ModShift, 0},
-                                           AcceleratorCase{"CtrlInsert", vk::Insert, ModControl, 40033},
-                                           AcceleratorCase{"ShiftInsert", vk::Insert, ModShift, 40034},
-                                           AcceleratorCase{"Insert", vk::Insert, 0, 0},
-                                           AcceleratorCase{"Delete", vk::Delete, 0, 40035},
-                                           AcceleratorCase{"ShiftDelete", vk::Delete, ModShift, 0}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AcceleratorTest,
+    ::testing::Values(AcceleratorCase{"Alt2", '2', ModAlt, 40015}, AcceleratorCase{"AltS", 'S', ModAlt, 40013},
+                      AcceleratorCase{"CtrlAltS", 'S', ModAlt | ModControl, 0}, AcceleratorCase{"PlainS", 'S', 0, 0},
+                      AcceleratorCase{"CtrlC", 'C', ModControl, 40033},
+                      AcceleratorCase{"CtrlShiftC", 'C', ModControl | ModShift, 0},
+                      AcceleratorCase{"CtrlInsert", vk::Insert, ModControl, 40033},
+                      AcceleratorCase{"ShiftInsert", vk::Insert, ModShift, 40034},
+                      AcceleratorCase{"Insert", vk::Insert, 0, 0}, AcceleratorCase{"Delete", vk::Delete, 0, 40035},
+                      AcceleratorCase{"ShiftDelete", vk::Delete, ModShift, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessageQueueTest, OnlyKeyDownsAreTranslatedAndDeadWindowsAreNot) {
     WindowHandle window = MakeWindow();
@@ -241,10 +236,10 @@ TEST_F(MessageQueueTest, TranslateKeyMessagePostsCharactersNext) {
         int32_t character;  // 0: none posted
     };
     const Case cases[] = {
-        {'A', 0, 'a'},         {'A', ModShift, 'A'},      {'C', ModControl, 3},   {'1', 0, '1'},
-        {'1', ModShift, '!'},  {vk::Space, 0, ' '},       {vk::Return, 0, 13},    {vk::Back, 0, 8},
-        {vk::Escape, 0, 27},   {vk::OpenBracket, 0, '['}, {vk::Add, 0, '+'},      {vk::Left, 0, 0},
-        {vk::F1, 0, 0},        {vk::Shift, ModShift, 0},  {vk::Delete, 0, 0},
+        {'A', 0, 'a'},        {'A', ModShift, 'A'},      {'C', ModControl, 3}, {'1', 0, '1'},
+        {'1', ModShift, '!'}, {vk::Space, 0, ' '},       {vk::Return, 0, 13},  {vk::Back, 0, 8},
+        {vk::Escape, 0, 27},  {vk::OpenBracket, 0, '['}, {vk::Add, 0, '+'},    {vk::Left, 0, 0},
+        {vk::F1, 0, 0},       {vk::Shift, ModShift, 0},  {vk::Delete, 0, 0},
     };
     WindowHandle window = MakeWindow();
     headless::PumpPending();

@@ -22,9 +22,7 @@ struct Logged {
 
 class PlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::ResetQuietHeadless();
-    }
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
     void TearDown() override { headless::Reset(); }
 
     // A window whose procedure logs every message, then lets `extra` answer

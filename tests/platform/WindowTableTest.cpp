@@ -40,7 +40,8 @@ TEST_F(WindowTableTest, ClientAreaFollowsTheNonClientMetrics) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        WindowHandle window = MakeWindow({10, 20, 210, 170}, c.style | StyleVisible, 0, c.menu ? &TwoItemMenu() : nullptr);
+        WindowHandle window =
+            MakeWindow({10, 20, 210, 170}, c.style | StyleVisible, 0, c.menu ? &TwoItemMenu() : nullptr);
         Rect client = GetClientRect(window);
         EXPECT_EQ(client.left, 0);
         EXPECT_EQ(client.top, 0);

@@ -104,7 +104,10 @@ protected:
 
 const MenuBar& TestMenu() {
     static const MenuBar menu = {
-        {"&View", 0, false, {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}}},
+        {"&View",
+         0,
+         false,
+         {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}}},
     };
     return menu;
 }
@@ -347,19 +350,32 @@ TEST_F(QtBackendTest, VirtualKeyTable) {
         int32_t code;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, 'A'},         {Qt::Key_Z, Qt::ShiftModifier, 'Z'},
-        {Qt::Key_5, Qt::NoModifier, '5'},         {Qt::Key_Exclam, Qt::ShiftModifier, '1'},
-        {Qt::Key_5, Qt::KeypadModifier, 101},     {Qt::Key_Minus, Qt::KeypadModifier, vk::Subtract},
-        {Qt::Key_Minus, Qt::NoModifier, 189},     {Qt::Key_BracketRight, Qt::NoModifier, vk::CloseBracket},
-        {Qt::Key_BraceLeft, Qt::ShiftModifier, vk::OpenBracket}, {Qt::Key_Up, Qt::NoModifier, vk::Up},
-        {Qt::Key_Down, Qt::NoModifier, vk::Down}, {Qt::Key_Insert, Qt::NoModifier, vk::Insert},
-        {Qt::Key_Delete, Qt::NoModifier, vk::Delete}, {Qt::Key_Home, Qt::NoModifier, vk::Home},
-        {Qt::Key_End, Qt::NoModifier, vk::End},   {Qt::Key_PageUp, Qt::NoModifier, vk::PageUp},
-        {Qt::Key_PageDown, Qt::NoModifier, vk::PageDown}, {Qt::Key_F5, Qt::NoModifier, vk::F5},
-        {Qt::Key_Escape, Qt::NoModifier, vk::Escape}, {Qt::Key_Return, Qt::NoModifier, vk::Return},
-        {Qt::Key_Enter, Qt::KeypadModifier, vk::Return}, {Qt::Key_Shift, Qt::ShiftModifier, vk::Shift},
-        {Qt::Key_Control, Qt::ControlModifier, vk::Control}, {Qt::Key_Alt, Qt::AltModifier, vk::Menu},
-        {Qt::Key_Space, Qt::NoModifier, vk::Space}, {Qt::Key_Backspace, Qt::NoModifier, vk::Back},
+        {Qt::Key_A, Qt::NoModifier, 'A'},
+        {Qt::Key_Z, Qt::ShiftModifier, 'Z'},
+        {Qt::Key_5, Qt::NoModifier, '5'},
+        {Qt::Key_Exclam, Qt::ShiftModifier, '1'},
+        {Qt::Key_5, Qt::KeypadModifier, 101},
+        {Qt::Key_Minus, Qt::KeypadModifier, vk::Subtract},
+        {Qt::Key_Minus, Qt::NoModifier, 189},
+        {Qt::Key_BracketRight, Qt::NoModifier, vk::CloseBracket},
+        {Qt::Key_BraceLeft, Qt::ShiftModifier, vk::OpenBracket},
+        {Qt::Key_Up, Qt::NoModifier, vk::Up},
+        {Qt::Key_Down, Qt::NoModifier, vk::Down},
+        {Qt::Key_Insert, Qt::NoModifier, vk::Insert},
+        {Qt::Key_Delete, Qt::NoModifier, vk::Delete},
+        {Qt::Key_Home, Qt::NoModifier, vk::Home},
+        {Qt::Key_End, Qt::NoModifier, vk::End},
+        {Qt::Key_PageUp, Qt::NoModifier, vk::PageUp},
+        {Qt::Key_PageDown, Qt::NoModifier, vk::PageDown},
+        {Qt::Key_F5, Qt::NoModifier, vk::F5},
+        {Qt::Key_Escape, Qt::NoModifier, vk::Escape},
+        {Qt::Key_Return, Qt::NoModifier, vk::Return},
+        {Qt::Key_Enter, Qt::KeypadModifier, vk::Return},
+        {Qt::Key_Shift, Qt::ShiftModifier, vk::Shift},
+        {Qt::Key_Control, Qt::ControlModifier, vk::Control},
+        {Qt::Key_Alt, Qt::AltModifier, vk::Menu},
+        {Qt::Key_Space, Qt::NoModifier, vk::Space},
+        {Qt::Key_Backspace, Qt::NoModifier, vk::Back},
         {Qt::Key_unknown, Qt::NoModifier, 0},
     };
     for (const Case& c : cases) {
@@ -393,8 +409,8 @@ TEST_F(QtBackendTest, ScrollBarRequestsArePostedAndTheProgramOwnsThePosition) {
 
 TEST_F(QtBackendTest, ModalDialogRunsUntilItsProcedureEndsIt) {
     DialogDesc desc = SmallDialog(Make(nullptr), {{ControlKind::GroupBox, "Group", 0, {4, 4, 116, 36}},
-                                                   {ControlKind::Text, "Hello", 0, {10, 14, 100, 24}},
-                                                   {ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}});
+                                                  {ControlKind::Text, "Hello", 0, {10, 14, 100, 24}},
+                                                  {ControlKind::DefaultButton, "OK", 1, {40, 40, 80, 54}}});
     std::vector<int32_t> commands;
     auto proc = [&commands](WindowHandle dialog, const Message& message) -> int32_t {
         if (message.type == MessageType::Command) {
@@ -566,12 +582,12 @@ TEST_F(QtBackendTest, CursorHidingIsCountedAndConfinementClamps) {
 
 }  // namespace
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -613,7 +629,7 @@ TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
         EXPECT_EQ(chooser->nameFilters().size(), 1);
         EXPECT_EQ(chooser->nameFilters().value(0), QString("VSP Files (*.VSP)"));
         chooser->setDirectory(QString::fromStdString(dir));
-        chooser->selectFile("newmap");  // need not exist
+        chooser->selectFile("newmap");             // need not exist
         static_cast<QDialog*>(chooser)->accept();  // as the Open button does
     });
     EXPECT_EQ(ChooseFile(request), dir + "/newmap.vsp");

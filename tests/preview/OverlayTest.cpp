@@ -155,7 +155,7 @@ TEST_F(Overlay, TheCentreMarkerSurroundsTheScreenCentre) {
 }
 
 TEST_F(Overlay, ValuesShowTruncatedTowardZeroWithinTheIntegers) {
-    const std::pair<float, int32_t> cases[] = {{-3.7f, -3},       {3.7f, 3},         {-0.5f, 0},
+    const std::pair<float, int32_t> cases[] = {{-3.7f, -3},        {3.7f, 3},           {-0.5f, 0},
                                                {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {NAN, 0}};
     for (const auto& c : cases) EXPECT_EQ(TruncateForDisplay(c.first), c.second) << c.first;
 }

@@ -49,15 +49,15 @@ TEST_F(PreviewCamera, TheButtonsKeysAndShiftSetTheSpeeds) {
         float turned;
     };
     const Case cases[] = {
-        {{2}, {0.0f, 4.0f, 0.0f}, 0.0f},           // right button: forward (+y at yaw 0)
-        {{1}, {0.0f, -4.0f, 0.0f}, 0.0f},          // left button: backward
-        {{1, 2}, {0.0f, -4.0f, 0.0f}, 0.0f},       // both: the left one wins
-        {{2, 38}, {0.0f, 8.0f, 0.0f}, 0.0f},       // the button and move_forward add up
-        {{40, 16}, {0.0f, -8.0f, 0.0f}, 0.0f},     // Shift doubles
-        {{'A'}, {0.0f, 0.0f, 4.0f}, 0.0f},         // move_up
-        {{'Z', 16}, {0.0f, 0.0f, -8.0f}, 0.0f},    // move_down, doubled
-        {{37}, {0.0f, 0.0f, 0.0f}, 2.0f},          // look_left turns left
-        {{39, 16}, {0.0f, 0.0f, 0.0f}, -4.0f},     // look_right, doubled
+        {{2}, {0.0f, 4.0f, 0.0f}, 0.0f},         // right button: forward (+y at yaw 0)
+        {{1}, {0.0f, -4.0f, 0.0f}, 0.0f},        // left button: backward
+        {{1, 2}, {0.0f, -4.0f, 0.0f}, 0.0f},     // both: the left one wins
+        {{2, 38}, {0.0f, 8.0f, 0.0f}, 0.0f},     // the button and move_forward add up
+        {{40, 16}, {0.0f, -8.0f, 0.0f}, 0.0f},   // Shift doubles
+        {{'A'}, {0.0f, 0.0f, 4.0f}, 0.0f},       // move_up
+        {{'Z', 16}, {0.0f, 0.0f, -8.0f}, 0.0f},  // move_down, doubled
+        {{37}, {0.0f, 0.0f, 0.0f}, 2.0f},        // look_left turns left
+        {{39, 16}, {0.0f, 0.0f, 0.0f}, -4.0f},   // look_right, doubled
         {{37, 39}, {0.0f, 0.0f, 0.0f}, 0.0f},
     };
     for (const Case& c : cases) {
@@ -75,7 +75,7 @@ TEST_F(PreviewCamera, TheButtonsKeysAndShiftSetTheSpeeds) {
 }
 
 TEST_F(PreviewCamera, ForwardFollowsTheYawAndClimbsWithThePitch) {
-    state().yaw = 90.0f;  // turned left: forward is -x
+    state().yaw = 90.0f;     // turned left: forward is -x
     state().pitch = -30.0f;  // looking up
     state().framesPerSecond = 0.0f;
     headless::SetKeyHeld(keys.move_forward, true);
@@ -162,10 +162,8 @@ TEST_F(PreviewCamera, AResumedPreviewGoesOnFromWhereItPausedWithoutAJump) {
         ASSERT_EQ(state().previewActive, 0);
         platform::SetCursorPosition({100, 900});
         Wait(10 * 1000000000ull);
-        if (byFocus)
-            platform::SetFocusWindow(state().previewWindow);
-        else
-            StartPreview(*map, mapWindow);
+        if (byFocus) platform::SetFocusWindow(state().previewWindow);
+        else StartPreview(*map, mapWindow);
         ASSERT_EQ(state().previewActive, 1);
 
         headless::SetKeyHeld(keys.move_forward, true);

@@ -122,8 +122,8 @@ TEST_F(PreviewRenderer, FacesBehindTheNearPlaneAreSkippedAndBackFacesNeverDrawnE
 TEST_F(PreviewRenderer, AFaceCrossingTheNearPlaneIsCutThereAndItsNewCornersProjected) {
     // Camera-space corners: two in front of z = 1, two behind it, none
     // beyond a side; s runs 0 to 10 from the near edge to the far one.
-    const float corners[4][4] = {{-0.5f, -0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.5f, 0.0f},
-                                 {0.5f, 0.5f, 3.0f, 10.0f}, {-0.5f, 0.5f, 3.0f, 10.0f}};
+    const float corners[4][4] = {
+        {-0.5f, -0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 3.0f, 10.0f}, {-0.5f, 0.5f, 3.0f, 10.0f}};
     ProjectedVertex projected[4];
     Face face;
     face.vertexCount = 4;
@@ -240,8 +240,7 @@ TEST_F(PreviewRenderer, SizesTheBoardCannotTakeBeepAndShowTheDefaultTexture) {
     };
     const Case cases[] = {
         {256, 16, false},  // 16 to 1
-        {48, 48, false},   {512, 512, false}, {64, 0, false},
-        {256, 32, true},   {8, 64, true},     {1, 1, true},
+        {48, 48, false},  {512, 512, false}, {64, 0, false}, {256, 32, true}, {8, 64, true}, {1, 1, true},
     };
     ASSERT_EQ(InitGlide(), 1);
     SetupPreviewTextures(nullptr, 0);

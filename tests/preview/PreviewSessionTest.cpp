@@ -195,8 +195,8 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
         float soffs, toffs, rot, sscale, tscale;
     };
     const Step steps[] = {
-        {keys.soffs_inc, 1, 0, 0, 1, 1},         {keys.toffs_dec, 1, -1, 0, 1, 1},
-        {keys.rot_inc, 1, -1, 15, 1, 1},         {keys.scale_inc, 1, -1, 15, 1.05f, 1.05f},
+        {keys.soffs_inc, 1, 0, 0, 1, 1},           {keys.toffs_dec, 1, -1, 0, 1, 1},
+        {keys.rot_inc, 1, -1, 15, 1, 1},           {keys.scale_inc, 1, -1, 15, 1.05f, 1.05f},
         {keys.sscale_dec, 1, -1, 15, 1.0f, 1.05f}, {keys.tscale_inc, 1, -1, 15, 1.0f, 1.1f},
     };
     for (const Step& step : steps) {

@@ -130,9 +130,8 @@ TEST(ClipPolygon, OnPlaneToleranceIsAStrictHundredth) {
         float x;
         ClipOutcome outcome;
     } cases[] = {
-        {0.01f, ClipOutcome::AllBack},       {0.0101f, ClipOutcome::Split},
-        {-0.01f, ClipOutcome::AllFront},     {-0.0101f, ClipOutcome::Split},
-        {0.0f, ClipOutcome::AllFront},
+        {0.01f, ClipOutcome::AllBack},  {0.0101f, ClipOutcome::Split}, {-0.01f, ClipOutcome::AllFront},
+        {-0.0101f, ClipOutcome::Split}, {0.0f, ClipOutcome::AllFront},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -173,7 +172,8 @@ TEST(ClipPolygon, CornerOnOrNearThePlaneIsOneCrossing) {
 
 TEST(ClipPolygon, DegenerateCases) {
     // A zig-zag crosses the line x = 5 four times.
-    const BrushPlane zigzag = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 7, 0}, {8, 5, 0}, {0, 3, 0}});
+    const BrushPlane zigzag =
+        Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 7, 0}, {8, 5, 0}, {0, 3, 0}});
     BrushPlane front, back;
     EXPECT_EQ(ClipPolygon(zigzag, {1, 0, 0}, 5.0f, front, &back), ClipOutcome::Degenerate);
 

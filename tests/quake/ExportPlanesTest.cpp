@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "BrushEntity.h"
+#include "QuakeTestSupport.h"
+#include "SolidDistance.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
-#include "BrushEntity.h"
-#include "QuakeTestSupport.h"
-#include "SolidDistance.h"
-#include "TestSupport.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ std::string Box(int x0, int y0, int z0, int x1, int y1, int z1) {
                   "( %d %d %d ) ( %d %d %d ) ( %d %d %d ) T 0 0 0 1 1\n"
                   "( %d %d %d ) ( %d %d %d ) ( %d %d %d ) T 0 0 0 1 1\n"
                   "( %d %d %d ) ( %d %d %d ) ( %d %d %d ) T 0 0 0 1 1\n",
-                  x0, y1, z1, x1, y1, z1, x1, y0, z1,  // top
-                  x0, y0, z0, x1, y0, z0, x1, y1, z0,  // bottom
-                  x0, y0, z1, x1, y0, z1, x1, y0, z0,  // front
-                  x1, y1, z1, x0, y1, z1, x0, y1, z0,  // back
-                  x0, y1, z1, x0, y0, z1, x0, y0, z0,  // left
+                  x0, y1, z1, x1, y1, z1, x1, y0, z1,   // top
+                  x0, y0, z0, x1, y0, z0, x1, y1, z0,   // bottom
+                  x0, y0, z1, x1, y0, z1, x1, y0, z0,   // front
+                  x1, y1, z1, x0, y1, z1, x0, y1, z0,   // back
+                  x0, y1, z1, x0, y0, z1, x0, y0, z0,   // left
                   x1, y0, z1, x1, y1, z1, x1, y1, z0);  // right
     return text;
 }
@@ -87,7 +87,9 @@ std::vector<long> Points(const std::string& line) {
     return values;
 }
 
-std::vector<long> Reversed(const std::vector<long>& p) { return {p[6], p[7], p[8], p[3], p[4], p[5], p[0], p[1], p[2]}; }
+std::vector<long> Reversed(const std::vector<long>& p) {
+    return {p[6], p[7], p[8], p[3], p[4], p[5], p[0], p[1], p[2]};
+}
 
 class ExportPlanes : public testsupport::HeadlessTest {
 protected:
@@ -146,8 +148,7 @@ TEST_F(ExportPlanes, BrushesWhoseCornersDoNotRoundToTheirPlanesComeBack) {
             for (int32_t f = 0; f < object.faceCount; ++f) {
                 Face& face = object.faces[f];
                 std::vector<int32_t> corners(face.indices, face.indices + face.vertexCount);
-                for (int32_t i = 0; i < face.vertexCount; ++i)
-                    face.indices[i] = corners[(i + turn) % face.vertexCount];
+                for (int32_t i = 0; i < face.vertexCount; ++i) face.indices[i] = corners[(i + turn) % face.vertexCount];
             }
             object.Update();
             ExpectRoundTrip(*map, 0.05f);

@@ -83,7 +83,8 @@ TEST(LatticePlane, NearestLatticePointHasNoNearerNeighbour) {
     const LatticePlane plane{{3, 5, 7}, 481};
     PlaneLattice lattice;
     ASSERT_TRUE(MakePlaneLattice(plane, {0, 0, 0}, lattice));
-    const Vec3 targets[] = {{0.0f, 0.0f, 68.7f}, {64.0f, 64.0f, -4.4f}, {11.2f, 0.0f, 64.0f}, {-300.5f, 210.25f, 100.0f}};
+    const Vec3 targets[] = {
+        {0.0f, 0.0f, 68.7f}, {64.0f, 64.0f, -4.4f}, {11.2f, 0.0f, 64.0f}, {-300.5f, 210.25f, 100.0f}};
     const IntPoint& e1 = lattice.basis[0];
     const IntPoint& e2 = lattice.basis[1];
     for (const Vec3& target : targets) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -19,7 +20,6 @@
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
-#include "QuakeTestSupport.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(MapExport, CubePrimitiveByteForByte) {
     CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
-    EXPECT_EQ(Export(map), std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad\"\n") + kCubeText +
-                               "}\n");
+    EXPECT_EQ(Export(map),
+              std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad\"\n") + kCubeText + "}\n");
 }
 
 TEST_F(MapExport, PlanePointsAreRoundedAndStoredBack) {

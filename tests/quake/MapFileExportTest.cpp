@@ -207,7 +207,8 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     fixture::MapRecord record;
     record.wad = "gfx/\"base\".wad";
     fixture::EntityRecord light;
-    light.pairs = {{"classname", "info_\"null\""}, {"message", "two\nlines\r"}, {"tab\tkey", "x\x7fy"}, {"my key", "a b"}};
+    light.pairs = {
+        {"classname", "info_\"null\""}, {"message", "two\nlines\r"}, {"tab\tkey", "x\x7fy"}, {"my key", "a b"}};
     // A key that a blank after its quote would turn into "classname", which
     // would make this entity the world.
     fixture::EntityRecord trap;

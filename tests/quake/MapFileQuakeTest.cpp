@@ -66,7 +66,8 @@ TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
     ASSERT_NE(imported, nullptr);
     ASSERT_GT(imported->objectCount, 100);
     int32_t ownedSolids = 0;
-    for (const MapObject* object = imported->objects; object; object = object->next) ownedSolids += object->entity != nullptr;
+    for (const MapObject* object = imported->objects; object; object = object->next)
+        ownedSolids += object->entity != nullptr;
     ASSERT_GT(ownedSolids, 0);
 
     const std::string first = folder.File("first.vsp");

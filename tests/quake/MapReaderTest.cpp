@@ -64,9 +64,7 @@ std::vector<QuakeBrush*> Brushes(const QuakeMap& map) {
 
 class MapReader : public testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::ResetQuietHeadless();
-    }
+    void SetUp() override { testsupport::ResetQuietHeadless(); }
     void TearDown() override { platform::headless::Reset(); }
 };
 
@@ -77,9 +75,8 @@ TEST(MapLineReader, WholeLinesAndCounter) {
     const std::string long127(127, 'a');
     const std::string long200(200, 'b');
     const std::string huge(1000000, 'c');
-    const auto lines =
-        AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\n" + huge + "\nthree\nlast", &numbers);
-    const std::vector<std::string> expected = {"one\n",          "\n",          "two\n",    long127 + "\n",
+    const auto lines = AllLines("one\n\ntwo\n" + long127 + "\n" + long200 + "\n" + huge + "\nthree\nlast", &numbers);
+    const std::vector<std::string> expected = {"one\n",        "\n",        "two\n",  long127 + "\n",
                                                long200 + "\n", huge + "\n", "three\n"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
@@ -114,11 +111,35 @@ TEST(MapLineReader, CrLfReadsAsLf) {
 }
 
 TEST(ScanFloat, MatchesStrtof) {
-    const char* const inputs[] = {"448",  "-320", "1.000000", "-1.000000", "0.5",        "  12.25", "\t7",
-                                  "0.1",  "-0",   "3.14159",  "123456.7",  "16777217",   "1e3",     "2.5E-3",
-                                  "1e40", "-1e40", "0x10",    ".5",        "5.",         "0000000000001.5",
-                                  "99999999999", "0.000000001", "1.0000000000000", "16777216.000000",
-                                  "16777217.0", "0.00000000001", "123.4560000000", "-0.000", "0.100000000000000001"};
+    const char* const inputs[] = {"448",
+                                  "-320",
+                                  "1.000000",
+                                  "-1.000000",
+                                  "0.5",
+                                  "  12.25",
+                                  "\t7",
+                                  "0.1",
+                                  "-0",
+                                  "3.14159",
+                                  "123456.7",
+                                  "16777217",
+                                  "1e3",
+                                  "2.5E-3",
+                                  "1e40",
+                                  "-1e40",
+                                  "0x10",
+                                  ".5",
+                                  "5.",
+                                  "0000000000001.5",
+                                  "99999999999",
+                                  "0.000000001",
+                                  "1.0000000000000",
+                                  "16777216.000000",
+                                  "16777217.0",
+                                  "0.00000000001",
+                                  "123.4560000000",
+                                  "-0.000",
+                                  "0.100000000000000001"};
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         const char* p = input;
@@ -177,9 +198,15 @@ TEST(ScanInt, ClampsAndRejects) {
         const char* input;
         bool ok;
         int32_t value;
-    } cases[] = {{"42", true, 42},         {" -7", true, -7},          {"+3", true, 3},
-                 {"1.5", true, 1},         {"99999999999", true, INT32_MAX}, {"-99999999999", true, INT32_MIN},
-                 {"x", false, 0},          {"-", false, 0},            {"", false, 0}};
+    } cases[] = {{"42", true, 42},
+                 {" -7", true, -7},
+                 {"+3", true, 3},
+                 {"1.5", true, 1},
+                 {"99999999999", true, INT32_MAX},
+                 {"-99999999999", true, INT32_MIN},
+                 {"x", false, 0},
+                 {"-", false, 0},
+                 {"", false, 0}};
     for (const Case& c : cases) {
         const char* p = c.input;
         int32_t value = 0;
@@ -289,26 +316,37 @@ TEST_F(MapReader, WindowsLineEndsReadTheSame) {
 
 TEST_F(MapReader, KeyValueRules) {
     QuakeMap map("keys.map");
-    ASSERT_TRUE(map.Parse("\"before\" \"any entity\"\n"
-                          "{\n"
-                          "\"light\" \"300\"\n"
-                          "\"target\" \"\"\n"
-                          "  \t\"Classname\"\t\"WorldSpawn\"\n"
-                          "\"light\" \"200\"\n"
-                          "\"Light\" \"100\"\n"
-                          "\" spaced\"   \"value with blanks\"\n"
-                          "\"open\" \"runs to the end\n"
-                          "no quote here is ignored\n"
-                          "\"" + std::string(70, 'k') + "\" \"v\"\n"
-                          "\"long\" \"" + std::string(70, 'v') + "\"\n"
-                          "}\n"
-                          "\"late\" \"goes to the last entity\"\n"));
+    ASSERT_TRUE(
+        map.Parse("\"before\" \"any entity\"\n"
+                  "{\n"
+                  "\"light\" \"300\"\n"
+                  "\"target\" \"\"\n"
+                  "  \t\"Classname\"\t\"WorldSpawn\"\n"
+                  "\"light\" \"200\"\n"
+                  "\"Light\" \"100\"\n"
+                  "\" spaced\"   \"value with blanks\"\n"
+                  "\"open\" \"runs to the end\n"
+                  "no quote here is ignored\n"
+                  "\"" +
+                  std::string(70, 'k') +
+                  "\" \"v\"\n"
+                  "\"long\" \"" +
+                  std::string(70, 'v') +
+                  "\"\n"
+                  "}\n"
+                  "\"late\" \"goes to the last entity\"\n"));
     ASSERT_EQ(map.entityCount, 1);
     const QuakeEntity& e = *map.entities;
-    const std::vector<std::string> keys = {"light", "Classname", "Light", "spaced", "open", std::string(63, 'k'),
-                                           "long", "late"};
-    const std::vector<std::string> values = {"200", "WorldSpawn", "100", "value with blanks", "runs to the end", "v",
-                                             std::string(63, 'v'), "goes to the last entity"};
+    const std::vector<std::string> keys = {"light", "Classname",          "Light", "spaced",
+                                           "open",  std::string(63, 'k'), "long",  "late"};
+    const std::vector<std::string> values = {"200",
+                                             "WorldSpawn",
+                                             "100",
+                                             "value with blanks",
+                                             "runs to the end",
+                                             "v",
+                                             std::string(63, 'v'),
+                                             "goes to the last entity"};
     EXPECT_EQ(e.keys, keys);
     EXPECT_EQ(e.values, values);
 }
@@ -367,15 +405,14 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
         {"key without value", "{\n\"classname\" worldspawn\n}\n", false, 0},
         {"lone quote", "{\n\"\n}\n", false, 0},
         {"comment and blank lines", "// c\n\n{\n// \"x\" \"y\"\n}\n", true, 1},
-        {"a broken plane line hands the block back", std::string("{\n") + "{\n( 0 0 0 ) 1 2 3 T 0 0 0 1 1\n" +
-                                                            "( 1 1 1 ) ( 2 2 2 ) ( 3 3 3 ) T\n}\n}\n",
-         false, 0},
+        {"a broken plane line hands the block back",
+         std::string("{\n") + "{\n( 0 0 0 ) 1 2 3 T 0 0 0 1 1\n" + "( 1 1 1 ) ( 2 2 2 ) ( 3 3 3 ) T\n}\n}\n", false, 0},
         {"a line that is not a plane", std::string("{\n{\nhello\n}\n}\n"), false, 0},
         {"the block's brace closes the entity", std::string("{\n{\nhello\n}\n"), true, 1},
         // A file cut short fails rather than giving the part before the cut.
         {"end of file inside a brush", std::string("{\n") + std::string(kCube).substr(0, 60), false, 0},
-        {"end of file after a brush's plane lines", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 2),
-         false, 0},
+        {"end of file after a brush's plane lines", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 2), false,
+         0},
         {"brush brace without newline", "{\n" + std::string(kCube).substr(0, std::strlen(kCube) - 1), false, 0},
         {"end of file after a brush", std::string("{\n") + kCube, false, 0},
         {"end of file inside a key line", "{\n\"classname\" \"world", false, 0},
@@ -410,7 +447,8 @@ TEST_F(MapReader, CutAndForeignFilesSayWhy) {
         const char* message;
     } cases[] = {
         {std::string("{\n") + kCube, "Error in Quake Map file on line 9: the file ends inside an entity"},
-        {std::string("{\n") + std::string(kCube).substr(0, 60), "Error in Quake Map file on line 3: the file ends inside a brush"},
+        {std::string("{\n") + std::string(kCube).substr(0, 60),
+         "Error in Quake Map file on line 3: the file ends inside a brush"},
         {"{\r}\r", "Error in Quake Map file: no entity in the file"},
     };
     for (const auto& c : cases) {
@@ -529,11 +567,11 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
 // lines, and the line numbers of the diagnostics count the real lines.
 TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
     struct Slots {
-        std::string entityLine = "// a";  // line 3, at entity level
-        std::string brushOpen = "{";      // line 4
-        std::string brushLine = "// b";   // line 5, inside the brush
+        std::string entityLine = "// a";                                                // line 3, at entity level
+        std::string brushOpen = "{";                                                    // line 4
+        std::string brushLine = "// b";                                                 // line 5, inside the brush
         std::string topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1";  // line 6
-        std::string brushClose = "}";     // line 12
+        std::string brushClose = "}";                                                   // line 12
     };
     struct Case {
         const char* name;
@@ -567,13 +605,12 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
          "T",
          0},
         {"blanks before a brace",
-         [](Slots& s, const std::string& pad) { s.brushOpen = std::string(pad.size(), '\t') + "{"; }, world,
-         worldspawn, "T", 0},
+         [](Slots& s, const std::string& pad) { s.brushOpen = std::string(pad.size(), '\t') + "{"; }, world, worldspawn,
+         "T", 0},
         {"comment in a brush", [](Slots& s, const std::string& pad) { s.brushLine = "  //" + pad; }, world, worldspawn,
          "T", 0},
-        {"blank line in a brush",
-         [](Slots& s, const std::string& pad) { s.brushLine = std::string(pad.size(), ' '); }, world, worldspawn, "T",
-         0},
+        {"blank line in a brush", [](Slots& s, const std::string& pad) { s.brushLine = std::string(pad.size(), ' '); },
+         world, worldspawn, "T", 0},
         {"long texture name",
          [](Slots& s, const std::string& pad) {
              s.topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) " + pad + " 7 0 0 1 1";

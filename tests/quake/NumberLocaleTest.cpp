@@ -87,9 +87,10 @@ TEST_F(CommaLocale, ImportReadsDecimalPoints) {
     EXPECT_EQ(plane.tscale, 0.1234567890123f);
 
     QuakeMap quakeMap("locale.map");
-    ASSERT_TRUE(quakeMap.Parse("{\n\"classname\" \"worldspawn\"\n}\n"
-                               "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1.5 -2.25 24.123456789\"\n"
-                               "\"angle\" \"22.5\"\n}\n"));
+    ASSERT_TRUE(
+        quakeMap.Parse("{\n\"classname\" \"worldspawn\"\n}\n"
+                       "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1.5 -2.25 24.123456789\"\n"
+                       "\"angle\" \"22.5\"\n}\n"));
     Map* map = ConvertToMap(quakeMap);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->startPosition.x, 1.5f);

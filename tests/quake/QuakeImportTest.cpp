@@ -174,11 +174,13 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
         {"{\n\"classname\" \"info_player_start\"\n}\n", {0, 0, 0}, 0},
         {"{\n\"classname\" \"light\"\n\"origin\" \"5 5 5\"\n\"angle\" \"45\"\n}\n"
          "{\n\"classname\" \"info_player_start\"\n}\n",
-         {0, 0, 0}, 0},
+         {0, 0, 0},
+         0},
         // The first player start of the file wins.
         {"{\n\"classname\" \"info_player_start\"\n\"origin\" \"7 8 9\"\n}\n"
          "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1 1 1\"\n}\n",
-         {7, 8, 9}, 0},
+         {7, 8, 9},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entities);
@@ -216,11 +218,12 @@ TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
 
 TEST_F(QuakeImport, ClassListColoursTheEntities) {
     quaketest::StartDirectory start(folder_.path());
-    const std::string level = "{\n\"classname\" \"worldspawn\"\n}\n"
-                              "{\n\"classname\" \"Light\"\n}\n"
-                              "{\n\"classname\" \"monster_army\"\n}\n"
-                              "{\n\"classname\" \"func_door\"\n}\n"
-                              "{\n\"classname\" \"item_health\"\n}\n";
+    const std::string level =
+        "{\n\"classname\" \"worldspawn\"\n}\n"
+        "{\n\"classname\" \"Light\"\n}\n"
+        "{\n\"classname\" \"monster_army\"\n}\n"
+        "{\n\"classname\" \"func_door\"\n}\n"
+        "{\n\"classname\" \"item_health\"\n}\n";
     struct Case {
         const char* list;
         int colours[4];  // light, monster_army, func_door, item_health

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SolidDistance.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -23,7 +24,6 @@
 #include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
-#include "SolidDistance.h"
 #include "texture/TextureLibrary.h"
 
 namespace {

@@ -70,11 +70,11 @@ TEST(TextureAxes, TheReadAlignmentGivesTheAxesCoordinatesOnThePlane) {
 }
 
 TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
-    for (const char* line : {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] [ 0 -1 0",
-                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] 0 0 1 1",
-                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 0 0 4 ] [ 0 0 0 4 ] 0 1 1",
-                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ nan 0 0 4 ] [ 0 -1 0 4 ] 0 1 1",
-                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1"}) {
+    for (const char* line :
+         {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] [ 0 -1 0", "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] 0 0 1 1",
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 0 0 4 ] [ 0 0 0 4 ] 0 1 1",
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ nan 0 0 4 ] [ 0 -1 0 4 ] 0 1 1",
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1"}) {
         BrushPlane plane;
         ASSERT_TRUE(ParsePlaneLine(line, plane)) << line;
         EXPECT_EQ(plane.soffs, 0) << line;

@@ -37,8 +37,7 @@ std::string Point(float x, float y, float z) { return Bits(x) + Bits(y) + Bits(z
 // every vertex, face, plane and texture coordinate, then the entities.
 std::string Digest(const Map& map) {
     std::string out = std::string("wad ") + map.wadName + "\nstart " +
-                      Point(map.startPosition.x, map.startPosition.y, map.startPosition.z) + Bits(map.startYaw) +
-                      "\n";
+                      Point(map.startPosition.x, map.startPosition.y, map.startPosition.z) + Bits(map.startYaw) + "\n";
     for (const auto& pair : map.worldPairs) out += "world " + pair.first + "=" + pair.second + "\n";
     std::vector<const Entity*> entities;
     for (const Entity* e = map.entities; e; e = e->next) entities.push_back(e);
@@ -55,10 +54,9 @@ std::string Digest(const Map& map) {
                    std::to_string(o->vertices[i].selected) + "\n";
         for (int32_t j = 0; j < o->faceCount; ++j) {
             const Face& f = o->faces[j];
-            out += " f " + std::string(f.texture ? f.texture->name : "(none)") + " " + Bits(f.soffs) +
-                   Bits(f.toffs) + Bits(f.sscale) + Bits(f.tscale) + Bits(f.rot) + "n " +
-                   Point(f.normal.x, f.normal.y, f.normal.z) + Bits(f.dist) + "c " +
-                   Point(f.centre.x, f.centre.y, f.centre.z) + "p ";
+            out += " f " + std::string(f.texture ? f.texture->name : "(none)") + " " + Bits(f.soffs) + Bits(f.toffs) +
+                   Bits(f.sscale) + Bits(f.tscale) + Bits(f.rot) + "n " + Point(f.normal.x, f.normal.y, f.normal.z) +
+                   Bits(f.dist) + "c " + Point(f.centre.x, f.centre.y, f.centre.z) + "p ";
             for (const Vertex& p : f.planePoints) out += Point(p.x, p.y, p.z);
             for (int32_t k = 0; k < f.vertexCount; ++k)
                 out += std::to_string(f.indices[k]) + ":" + Bits(f.texCoords[2 * k]) + Bits(f.texCoords[2 * k + 1]);
@@ -207,7 +205,8 @@ TEST(MapLineReader, FileGivesTheLinesOfTheText) {
     const std::string cases[] = {"",
                                  "no newline",
                                  "a\nb",
-                                 "\xEF\xBB\xBF" "first\nsecond\n",
+                                 "\xEF\xBB\xBF"
+                                 "first\nsecond\n",
                                  "\xEF\xBB",
                                  "cr\r\nlf\n\r\n\rlone cr\r\r\n",
                                  std::string("nul\0inside\nafter\n", 18),

@@ -52,20 +52,18 @@ inline std::string MapFingerprint(const Map& map) {
             const Face& face = object->faces[j];
             out << "  face " << j << " selected " << face.selected << " texture "
                 << (face.texture ? face.texture->name : "(none)") << "@" << static_cast<const void*>(face.texture)
-                << " align " << FloatBits(face.soffs) << " " << FloatBits(face.toffs) << " "
-                << FloatBits(face.sscale) << " " << FloatBits(face.tscale) << " " << FloatBits(face.rot)
-                << " corners";
+                << " align " << FloatBits(face.soffs) << " " << FloatBits(face.toffs) << " " << FloatBits(face.sscale)
+                << " " << FloatBits(face.tscale) << " " << FloatBits(face.rot) << " corners";
             for (int32_t k = 0; k < face.vertexCount; ++k) out << " " << face.indices[k];
             out << "\n";
         }
     }
     out << "entities " << map.entityCount << "\n";
     for (const Entity* entity = map.entities; entity; entity = entity->next) {
-        out << "entity " << entityAt[entity] << " '" << entity->classname << "' origin "
-            << FloatBits(entity->origin.x) << "," << FloatBits(entity->origin.y) << ","
-            << FloatBits(entity->origin.z) << " hidden " << entity->hidden << " selected " << entity->selected
-            << " noOrigin " << entity->noOrigin << " brushEntity " << entity->brushEntity << " colour "
-            << int{entity->colour} << " brushes " << entity->brushCount << ":";
+        out << "entity " << entityAt[entity] << " '" << entity->classname << "' origin " << FloatBits(entity->origin.x)
+            << "," << FloatBits(entity->origin.y) << "," << FloatBits(entity->origin.z) << " hidden " << entity->hidden
+            << " selected " << entity->selected << " noOrigin " << entity->noOrigin << " brushEntity "
+            << entity->brushEntity << " colour " << int{entity->colour} << " brushes " << entity->brushCount << ":";
         for (const BrushNode* node = entity->brushes; node; node = node->next) out << " " << objectAt[node->object];
         out << "\n  pairs";
         for (int32_t i = 0; i < entity->pairCount; ++i)
@@ -82,8 +80,7 @@ inline std::string MapFingerprint(const Map& map) {
     for (const EntitySelectionNode* node = map.entitySelection; node; node = node->next)
         out << " " << entityAt[node->entity];
     out << "\nselected faces";
-    for (const FaceSelectionNode* node = map.faceSelection; node; node = node->next)
-        out << " " << faceName[node->face];
+    for (const FaceSelectionNode* node = map.faceSelection; node; node = node->next) out << " " << faceName[node->face];
     out << "\n";
     return out.str();
 }

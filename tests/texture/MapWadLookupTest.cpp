@@ -52,7 +52,8 @@ TEST_F(MapWadLookupTest, FirstHitWinsAndAMissKeepsTheName) {
         {"GFX/Base.Wad", {"quake/maps/gfx/base.wad"}, "quake/maps/gfx/base.wad"},
         {"gfx/BASE.wad", {"quake/gfx/BASE.wad", "quake/maps/gfx/base.wad"}, "quake/gfx/BASE.wad"},
         // A list: the first WAD found, each piece looked up as a name of its own.
-        {"gfx/missing.wad; C:\\quake\\gfx\\base.wad;gfx/other.wad", {"quake/gfx/base.wad", "quake/gfx/other.wad"},
+        {"gfx/missing.wad; C:\\quake\\gfx\\base.wad;gfx/other.wad",
+         {"quake/gfx/base.wad", "quake/gfx/other.wad"},
          "quake/gfx/base.wad"},
         {";;gfx/base.wad;", {"quake/maps/gfx/base.wad"}, "quake/maps/gfx/base.wad"},
         {"gfx/a.wad;gfx/b.wad", {}, ""},
@@ -67,10 +68,11 @@ TEST_F(MapWadLookupTest, FirstHitWinsAndAMissKeepsTheName) {
         for (const std::string& file : c.files) Put(file);
         {
             testsupport::WorkingDirectory work(Path("work"));
-            const std::string expected = c.found.empty() ? c.wadName
+            const std::string expected = c.found.empty()                  ? c.wadName
                                          : c.found.rfind("work/", 0) == 0 ? c.found.substr(5)
                                                                           : Path(c.found);
-            EXPECT_EQ(FindMapWad(c.wadName, MapPath()), expected) << c.wadName << " with " << c.files.size() << " files";
+            EXPECT_EQ(FindMapWad(c.wadName, MapPath()), expected)
+                << c.wadName << " with " << c.files.size() << " files";
         }
         for (const std::string& file : c.files) ::unlink(Path(file).c_str());
     }

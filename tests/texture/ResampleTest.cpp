@@ -27,12 +27,12 @@ struct ResampleCase {
 
 TEST(ResampleTexture, PicksTheTruncatedSourceTexel) {
     const ResampleCase cases[] = {
-        {320, 200, 256, 256, 0}, {100, 40, 128, 64, 0}, {7, 3, 64, 64, 1},  {256, 256, 64, 64, 1},
+        {320, 200, 256, 256, 0}, {100, 40, 128, 64, 0}, {7, 3, 64, 64, 1},   {256, 256, 64, 64, 1},
         {3, 3, 2, 2, 0},         {1, 1, 8, 8, 0},       {64, 64, 64, 64, 1}, {33, 17, 13, 29, 1},
     };
     for (const ResampleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x"
-                                        << c.newHeight << " flip " << c.flip);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight
+                                        << " flip " << c.flip);
         Texture texture;
         Fill(texture, c.width, c.height);
         const Bytes source = Pattern(c.width, c.height);
@@ -47,8 +47,8 @@ TEST(ResampleTexture, PicksTheTruncatedSourceTexel) {
                                                     static_cast<float>(y));
             const int32_t row = c.flip ? c.newHeight - 1 - y : y;
             for (int32_t x = 0; x < c.newWidth; ++x) {
-                const int32_t sx = static_cast<int32_t>(
-                    static_cast<float>(c.width) * (static_cast<float>(x) / static_cast<float>(c.newWidth)));
+                const int32_t sx = static_cast<int32_t>(static_cast<float>(c.width) *
+                                                        (static_cast<float>(x) / static_cast<float>(c.newWidth)));
                 ASSERT_EQ(texture.pixels[row * c.newWidth + x], source[sy * c.width + sx]) << x << "," << y;
             }
         }
@@ -118,9 +118,9 @@ struct FitCase {
 
 TEST(FitPowerOfTwo, EachSideBecomesThePowerOfTwoAboveItUpTo256) {
     const FitCase cases[] = {
-        {1, 1},    {2, 2},    {3, 4},     {4, 4},     {5, 8},     {8, 8},     {9, 16},    {16, 16},
-        {17, 32},  {32, 32},  {33, 64},   {64, 64},   {65, 128},  {100, 128}, {128, 128}, {129, 256},
-        {256, 256}, {257, 256}, {320, 256}, {5000, 256},
+        {1, 1},     {2, 2},     {3, 4},     {4, 4},     {5, 8},     {8, 8},      {9, 16},
+        {16, 16},   {17, 32},   {32, 32},   {33, 64},   {64, 64},   {65, 128},   {100, 128},
+        {128, 128}, {129, 256}, {256, 256}, {257, 256}, {320, 256}, {5000, 256},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.side);

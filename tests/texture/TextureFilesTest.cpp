@@ -93,11 +93,8 @@ TEST(ReadPcx, RefusesUnusableHeaders) {
         size_t size;
     };
     const Case cases[] = {
-        {"no header", 3, 3, 100},
-        {"negative width", -2, 3, 0},
-        {"negative height", 3, -1, 0},
-        {"32768 x 32768", 32767, 32767, 0},
-        {"8192 x 8192", 8191, 8191, 0},
+        {"no header", 3, 3, 100},           {"negative width", -2, 3, 0},   {"negative height", 3, -1, 0},
+        {"32768 x 32768", 32767, 32767, 0}, {"8192 x 8192", 8191, 8191, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,21 +183,26 @@ const Damage kDamage[] = {
     {"shorter than the header", [](Bytes& w) { w.resize(7); }, 0, 0},
     {"entry offset past the end", [](Bytes& w) { PutInt32(w, EntryAt(w, 0), 0x7FFFFFF0); }, 0, 1},
     {"negative entry offset", [](Bytes& w) { PutInt32(w, EntryAt(w, 0), -40); }, 0, 1},
-    {"texture header cut by the end",
-     [](Bytes& w) { PutInt32(w, EntryAt(w, 1), static_cast<int64_t>(w.size()) - 20); }, 1, 0},
+    {"texture header cut by the end", [](Bytes& w) { PutInt32(w, EntryAt(w, 1), static_cast<int64_t>(w.size()) - 20); },
+     1, 0},
     {"size larger than the file", [](Bytes& w) { PutInt32(w, LumpAt(w, 0) + 16, 4000); }, 0, 1},
-    {"huge size", [](Bytes& w) {
+    {"huge size",
+     [](Bytes& w) {
          PutInt32(w, LumpAt(w, 0) + 16, 0xFFFFFFFF);
          PutInt32(w, LumpAt(w, 0) + 20, 0xFFFFFFFF);
-     }, 0, 1},
-    {"square root overflow", [](Bytes& w) {
+     },
+     0, 1},
+    {"square root overflow",
+     [](Bytes& w) {
          PutInt32(w, LumpAt(w, 0) + 16, 0x10000);
          PutInt32(w, LumpAt(w, 0) + 20, 0x10000);
-     }, 0, 1},
+     },
+     0, 1},
     {"zero width", [](Bytes& w) { PutInt32(w, LumpAt(w, 0) + 16, 0); }, 0, 1},
     {"zero height", [](Bytes& w) { PutInt32(w, LumpAt(w, 1) + 20, 0); }, 1, 0},
     {"image offset past the end", [](Bytes& w) { PutInt32(w, LumpAt(w, 1) + 24, 0xFFFFFF00); }, 1, 0},
-    {"image running past the end", [](Bytes& w) { PutInt32(w, LumpAt(w, 1) + 24, static_cast<int64_t>(w.size()) - LumpAt(w, 1) - 100); }, 1, 0},
+    {"image running past the end",
+     [](Bytes& w) { PutInt32(w, LumpAt(w, 1) + 24, static_cast<int64_t>(w.size()) - LumpAt(w, 1) - 100); }, 1, 0},
 };
 
 Bytes TwoTextureWad() { return BuildWad({TextureLump("first", 8, 8, 1), TextureLump("second", 16, 16, 2)}); }
@@ -233,8 +235,11 @@ TEST(ReadWadTexture, DamagedFilesFailWithoutReadingOutside) {
 
 TEST(ListWadTextures, ListsTextureEntriesInDirectoryOrder) {
     ScopedWorkingDirectory dir;
-    Bytes wad = BuildWad({TextureLump("zeta", 32, 16), {"palette", 0x40, Bytes(768)}, TextureLump("Alpha", 8, 8),
-                          TextureLump("abcdefghijklmnop", 4, 4), TextureLump("broken", 16, 16)});
+    Bytes wad = BuildWad({TextureLump("zeta", 32, 16),
+                          {"palette", 0x40, Bytes(768)},
+                          TextureLump("Alpha", 8, 8),
+                          TextureLump("abcdefghijklmnop", 4, 4),
+                          TextureLump("broken", 16, 16)});
     PutInt32(wad, LumpAt(wad, 4) + 16, 100000);  // larger than the file
     WriteBytes("test.wad", wad);
     std::vector<WadTextureInfo> textures;
@@ -263,11 +268,8 @@ TEST(ListWadTextures, ReportsUnreadableFiles) {
         const char* error;  // what the message says
     };
     const Case cases[] = {
-        {"missing.wad", "No such file"},
-        {"negative.wad", "negative"},
-        {"short.wad", "too short"},
-        {".", "not a regular file"},
-        {"pipe.wad", "not a regular file"},
+        {"missing.wad", "No such file"}, {"negative.wad", "negative"},       {"short.wad", "too short"},
+        {".", "not a regular file"},     {"pipe.wad", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -290,21 +292,25 @@ TEST(TextureFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
         bool (*read)();
     };
     const Reader readers[] = {
-        {"ListWadTextures", [] {
+        {"ListWadTextures",
+         [] {
              std::vector<WadTextureInfo> textures;
              std::string error;
              return !ListWadTextures("pipe", textures, error) && !error.empty();
          }},
-        {"ReadWadTexture", [] {
+        {"ReadWadTexture",
+         [] {
              int32_t width = 0, height = 0;
              uint8_t* pixels = nullptr;
              return ReadWadTexture("brick", "pipe", width, height, pixels) == 0 && pixels == nullptr;
          }},
-        {"LoadWadTexture", [] {
+        {"LoadWadTexture",
+         [] {
              TextureLibrary library;
              return library.LoadWadTexture("pipe", "brick")->placeholder == 1;
          }},
-        {"ReadPcx", [] {
+        {"ReadPcx",
+         [] {
              int32_t width = 0, height = 0;
              uint8_t* pixels = nullptr;
              return !ReadPcx("pipe", pixels, width, height) && pixels == nullptr;

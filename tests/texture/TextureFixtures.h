@@ -114,7 +114,8 @@ inline Bytes BuildWad(const std::vector<WadLump>& lumps) {
         PutInt32(entry, 4, static_cast<int32_t>(lumps[i].data.size()));
         PutInt32(entry, 8, static_cast<int32_t>(lumps[i].data.size()));
         entry[12] = lumps[i].type;
-        for (size_t c = 0; c < lumps[i].name.size() && c < 16; ++c) entry[16 + c] = static_cast<uint8_t>(lumps[i].name[c]);
+        for (size_t c = 0; c < lumps[i].name.size() && c < 16; ++c)
+            entry[16 + c] = static_cast<uint8_t>(lumps[i].name[c]);
         file.insert(file.end(), entry.begin(), entry.end());
     }
     return file;

@@ -78,11 +78,11 @@ TEST(TextureLibrary, ReadsAndFitsTheDefaultTexture) {
 }
 
 TEST(TextureLibrary, UnusableDefaultTexturesFallBack) {
-    Bytes tiny(50, 0);                       // shorter than the header
+    Bytes tiny(50, 0);  // shorter than the header
     Bytes negative = EncodePcx(4, 4, Pattern(4, 4));
-    PutInt16(negative, 8, -5);               // width -4
+    PutInt16(negative, 8, -5);  // width -4
     Bytes huge = EncodePcx(4, 4, Pattern(4, 4));
-    PutInt16(huge, 8, 32767);                // 32768 x 32768 from a few bytes
+    PutInt16(huge, 8, 32767);  // 32768 x 32768 from a few bytes
     PutInt16(huge, 10, 32767);
     const Bytes* cases[] = {&tiny, &negative, &huge};
     for (const Bytes* file : cases) {
@@ -145,7 +145,8 @@ TEST(TextureLibrary, FindTextureIgnoresCaseAndAddTextureLinksAtTheHead) {
 
 TEST(TextureLibrary, LoadWadTextureReadsOnceAndFits) {
     ScopedWorkingDirectory dir;
-    WriteBytes("test.wad", BuildWad({TextureLump("square", 64, 64, 1), TextureLump("WIDE", 100, 40, 2),
+    WriteBytes("test.wad", BuildWad({TextureLump("square", 64, 64, 1),
+                                     TextureLump("WIDE", 100, 40, 2),
                                      {"palette", 0x40, Bytes(768, 1)}}));
     TextureLibrary library;
     Texture* fallback = library.head;
@@ -188,8 +189,9 @@ TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
         const char* wad;
         const char* name;
     };
-    const Unnamed unnamed[] = {{"test.wad", ""}, {"test.wad", nullptr}, {"", nullptr},
-                               {"test.wad", "default.t3d"}, {"", "DEFAULT.T3D"}, {"missing.wad", "Default.t3d"}};
+    const Unnamed unnamed[] = {{"test.wad", ""},    {"test.wad", nullptr},
+                               {"", nullptr},       {"test.wad", "default.t3d"},
+                               {"", "DEFAULT.T3D"}, {"missing.wad", "Default.t3d"}};
     for (const Unnamed& c : unnamed) {
         SCOPED_TRACE(testing::Message() << (c.wad ? c.wad : "null") << " " << (c.name ? c.name : "null"));
         EXPECT_EQ(library.LoadWadTexture(c.wad, c.name), fallback);
@@ -202,11 +204,9 @@ TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
     };
     const Named named[] = {
         {"", "brick"},  // an empty wad path, even for a texture already loaded
-        {nullptr, "Brick"},
-        {"missing.wad", "stone"},
-        {"test.wad", "STONE"},    // not in the wad
-        {"test.wad", "notatex"},  // not a texture entry
-        {".", "stone"},           // a directory
+        {nullptr, "Brick"},      {"missing.wad", "stone"}, {"test.wad", "STONE"},  // not in the wad
+        {"test.wad", "notatex"},                                                   // not a texture entry
+        {".", "stone"},                                                            // a directory
     };
     for (const Named& c : named) {
         SCOPED_TRACE(testing::Message() << (c.wad ? c.wad : "null") << " " << c.name);

@@ -144,11 +144,16 @@ Bytes Original() { return BuildWad({TextureLump("first", 8, 8, 1), TextureLump("
 
 const Change kChanges[] = {
     {"untouched", [] {}, 8, 1, 16, 2},
-    {"rewritten with new pixels", [] { WriteBytes("test.wad", BuildWad({TextureLump("first", 8, 8, 5), TextureLump("second", 16, 16, 6)})); },
+    {"rewritten with new pixels",
+     [] {
+         WriteBytes("test.wad", BuildWad({TextureLump("first", 8, 8, 5), TextureLump("second", 16, 16, 6)}));
+     },
      8, 5, 16, 6},
     // Same length, same directory offset: only the names moved.
     {"rewritten with the names swapped",
-     [] { WriteBytes("test.wad", BuildWad({TextureLump("second", 8, 8, 3), TextureLump("first", 16, 16, 4)})); },
+     [] {
+         WriteBytes("test.wad", BuildWad({TextureLump("second", 8, 8, 3), TextureLump("first", 16, 16, 4)}));
+     },
      16, 4, 8, 3},
     {"replaced by another file",
      [] {
@@ -157,7 +162,10 @@ const Change kChanges[] = {
      },
      16, 8, 8, 7},
     {"grown by a texture in front",
-     [] { WriteBytes("test.wad", BuildWad({TextureLump("first", 32, 32, 9), TextureLump("first", 8, 8, 1), TextureLump("second", 16, 16, 2)})); },
+     [] {
+         WriteBytes("test.wad", BuildWad({TextureLump("first", 32, 32, 9), TextureLump("first", 8, 8, 1),
+                                          TextureLump("second", 16, 16, 2)}));
+     },
      32, 9, 16, 2},
     {"cut short",
      [] {
@@ -181,10 +189,12 @@ const Change kChanges[] = {
      },
      8, 1, 0, 0},
     {"deleted", [] { std::remove("test.wad"); }, 0, 0, 0, 0},
-    {"turned into a directory", [] {
+    {"turned into a directory",
+     [] {
          std::remove("test.wad");
          ::mkdir("test.wad", 0700);
-     }, 0, 0, 0, 0},
+     },
+     0, 0, 0, 0},
 };
 
 TEST(WadDirectoryCache, AChangedFileIsReadAgain) {

@@ -26,11 +26,13 @@ namespace headless = platform::headless;
 Bytes ColumnsAndHalves(uint32_t width, uint32_t height, uint8_t top, uint8_t bottom) {
     Bytes pixels(width * height);
     for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) pixels[y * width + x] = static_cast<uint8_t>(y < height / 2 ? top + x : bottom + x);
+        for (uint32_t x = 0; x < width; ++x)
+            pixels[y * width + x] = static_cast<uint8_t>(y < height / 2 ? top + x : bottom + x);
     return pixels;
 }
 
-WadLump Lump(const std::string& name, uint32_t width = 64, uint32_t height = 64, uint8_t top = 16, uint8_t bottom = 128) {
+WadLump Lump(const std::string& name, uint32_t width = 64, uint32_t height = 64, uint8_t top = 16,
+             uint8_t bottom = 128) {
     return {name, 0x44, MipTex(name, width, height, ColumnsAndHalves(width, height, top, bottom))};
 }
 
@@ -167,7 +169,8 @@ TEST_F(TextureWindowTest, ClientHeightFollowsTheThumbnailSize) {
     struct Case {
         int32_t width, height, clientHeight, secondRowY, secondColumnX;
     };
-    const Case cases[] = {{64, 64, 144, 76, 76}, {32, 16, 48, 28, 44}, {128, 96, 208, 108, 140}, {4, 200, 416, 212, 16}};
+    const Case cases[] = {
+        {64, 64, 144, 76, 76}, {32, 16, 48, 28, 44}, {128, 96, 208, 108, 140}, {4, 200, 416, 212, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         Config config = GlobalConfig();
@@ -220,13 +223,13 @@ TEST_F(TextureWindowTest, ScrollStepsByColumnsAndPages) {
         int32_t request, thumb, offset;
     };
     const Step steps[] = {
-        {platform::ScrollLineRight, 0, 72},     {platform::ScrollLineRight, 0, 144},
-        {platform::ScrollLineLeft, 0, 72},      {platform::ScrollPageRight, 0, 360},
-        {platform::ScrollPageRight, 0, 648},    {platform::ScrollLineRight, 0, 648},  // clamped at the end
-        {platform::ScrollPageLeft, 0, 360},     {platform::ScrollThumbTrack, 100, 100},
-        {platform::ScrollThumbPosition, 5000, 648}, {platform::ScrollEnd, 0, 648},     // ignored
-        {platform::ScrollPageLeft, 0, 360},     {platform::ScrollPageLeft, 0, 72},
-        {platform::ScrollPageLeft, 0, 0},       {platform::ScrollLineLeft, 0, 0},
+        {platform::ScrollLineRight, 0, 72},         {platform::ScrollLineRight, 0, 144},
+        {platform::ScrollLineLeft, 0, 72},          {platform::ScrollPageRight, 0, 360},
+        {platform::ScrollPageRight, 0, 648},        {platform::ScrollLineRight, 0, 648},  // clamped at the end
+        {platform::ScrollPageLeft, 0, 360},         {platform::ScrollThumbTrack, 100, 100},
+        {platform::ScrollThumbPosition, 5000, 648}, {platform::ScrollEnd, 0, 648},  // ignored
+        {platform::ScrollPageLeft, 0, 360},         {platform::ScrollPageLeft, 0, 72},
+        {platform::ScrollPageLeft, 0, 0},           {platform::ScrollLineLeft, 0, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "request " << step.request << " thumb " << step.thumb);
@@ -280,7 +283,7 @@ TEST_F(TextureWindowTest, HoverShowsTheNameAndGapsAndEdgesFindNothing) {
     };
     const Hover hovers[] = {
         {40, 40, "Texture Window - third"},
-        {72, 40, "Texture Window - third"},    // gap between columns: unchanged
+        {72, 40, "Texture Window - third"},  // gap between columns: unchanged
         {100, 100, "Texture Window - default.t3d"},
         {40, 72, "Texture Window - default.t3d"},  // gap between rows
         {4, 40, "Texture Window - default.t3d"},   // left edge of a thumbnail
@@ -318,7 +321,7 @@ TEST_F(TextureWindowTest, ClickSelectsAndFramesInWhite) {
         EXPECT_EQ(PixelAt(window, 73, y), white) << y;
         EXPECT_EQ(PixelAt(window, 142, y), white) << y;
     }
-    EXPECT_EQ(PixelAt(window, 74, 2), 0u);  // inside the outline, outside the thumbnail: black
+    EXPECT_EQ(PixelAt(window, 74, 2), 0u);    // inside the outline, outside the thumbnail: black
     EXPECT_NE(PixelAt(window, 1, 1), white);  // the old selection's frame is gone
     // A click on a gap changes nothing.
     Mouse(window, platform::MessageType::LeftButtonDown, 72, 40);

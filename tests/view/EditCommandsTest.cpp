@@ -116,15 +116,22 @@ TEST_F(EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
         Vec3 keys;  // right, in, up as the map window passes them
         Vec3 expected;
     } cases[] = {
-        {ViewKind::Top, 16, {1, 0, 0}, {16, 0, 0}},     {ViewKind::Top, 16, {0, 0, 1}, {0, 16, 0}},
-        {ViewKind::Top, 16, {0, 1, 0}, {0, 0, -16}},    {ViewKind::Top, 16, {-1, 0, 0}, {-16, 0, 0}},
-        {ViewKind::Front, 16, {0, 1, 0}, {0, 16, 0}},   {ViewKind::Front, 16, {0, 0, -1}, {0, 0, -16}},
-        {ViewKind::ThreeD, 16, {1, 0, 0}, {16, 0, 0}},  {ViewKind::ThreeD, 16, {0, -1, 0}, {0, -16, 0}},
-        {ViewKind::Side, 16, {1, 0, 0}, {0, 16, 0}},    {ViewKind::Side, 16, {0, 1, 0}, {-16, 0, 0}},
+        {ViewKind::Top, 16, {1, 0, 0}, {16, 0, 0}},
+        {ViewKind::Top, 16, {0, 0, 1}, {0, 16, 0}},
+        {ViewKind::Top, 16, {0, 1, 0}, {0, 0, -16}},
+        {ViewKind::Top, 16, {-1, 0, 0}, {-16, 0, 0}},
+        {ViewKind::Front, 16, {0, 1, 0}, {0, 16, 0}},
+        {ViewKind::Front, 16, {0, 0, -1}, {0, 0, -16}},
+        {ViewKind::ThreeD, 16, {1, 0, 0}, {16, 0, 0}},
+        {ViewKind::ThreeD, 16, {0, -1, 0}, {0, -16, 0}},
+        {ViewKind::Side, 16, {1, 0, 0}, {0, 16, 0}},
+        {ViewKind::Side, 16, {0, 1, 0}, {-16, 0, 0}},
         {ViewKind::Side, 16, {0, 0, 1}, {0, 0, 16}},
         // Steps are whole units, halfway cases to even.
-        {ViewKind::Top, 2.5f, {1, 0, 0}, {2, 0, 0}},    {ViewKind::Top, 3.5f, {1, 0, 0}, {4, 0, 0}},
-        {ViewKind::Top, 2.5f, {-1, 0, 0}, {-2, 0, 0}},  {ViewKind::Front, 3.5f, {0, 0, -1}, {0, 0, -4}},
+        {ViewKind::Top, 2.5f, {1, 0, 0}, {2, 0, 0}},
+        {ViewKind::Top, 3.5f, {1, 0, 0}, {4, 0, 0}},
+        {ViewKind::Top, 2.5f, {-1, 0, 0}, {-2, 0, 0}},
+        {ViewKind::Front, 3.5f, {0, 0, -1}, {0, 0, -4}},
         {ViewKind::Side, 0.4f, {1, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -201,9 +208,9 @@ TEST_F(EditCommandsTest, MoveRedrawsWhenTheSetItWalkedHeldSomething) {
         bool objects, vertices, entities;
         bool redraws;
     } cases[] = {
-        {Scope::Brushes, false, true, false, true},    // vertices alone are walked
+        {Scope::Brushes, false, true, false, true},  // vertices alone are walked
         {Scope::Brushes, true, true, false, true},
-        {Scope::Brushes, false, false, true, false},   // entities are not this scope's set
+        {Scope::Brushes, false, false, true, false},  // entities are not this scope's set
         {Scope::Entities, false, false, true, true},
         {Scope::Entities, true, true, false, false},
         {Scope::Faces, true, true, true, false},
@@ -307,7 +314,7 @@ TEST_F(EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKindFactors
         SCOPED_TRACE(static_cast<int>(c.kind));
         MapView* view = OpenView(c.kind);
         MapObject* cube = AddCube({0, 0, 0});
-        map->SelectObject(cube);  // ignored while vertices are selected
+        map->SelectObject(cube);                                          // ignored while vertices are selected
         map->SelectVertex(&cube->vertices[1], cube->projected[1], cube);  // (64, 64, 64)
         map->SelectVertex(&cube->vertices[4], cube->projected[4], cube);  // (-64, -64, -64)
         ScaleSelection(view->window, 2.0f);

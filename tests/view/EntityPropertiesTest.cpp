@@ -76,8 +76,8 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
     ASSERT_EQ(windows.size(), 1u);
     const headless::WindowInfo info = headless::Info(windows[0]);
     EXPECT_EQ(info.title, "Entity Properties");
-    EXPECT_EQ(info.style, platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox |
-                              platform::StyleVisible);
+    EXPECT_EQ(info.style,
+              platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox | platform::StyleVisible);
     EXPECT_EQ(info.outer.left, 0);
     EXPECT_EQ(info.outer.top, 0);
     EXPECT_EQ(info.outer.width(), 256);

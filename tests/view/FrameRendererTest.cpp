@@ -8,11 +8,11 @@
 #include <set>
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
-#include "ViewTestSupport.h"
 
 using viewtest::SetPixels;
 using viewtest::SizeFrame;
@@ -160,7 +160,7 @@ TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
 }
 
 TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
-    MapObject empty;  // no vertices, no faces
+    MapObject empty;                   // no vertices, no faces
     MapObject broken(kPrimitiveCube);  // corners at NaN and infinity
     broken.vertices[0].x = NAN;
     broken.vertices[1].y = INFINITY;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "view/FillList.h"
 #include "view/FrameThreads.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
-#include "ViewTestSupport.h"
 
 using viewtest::SizeFrame;
 using viewtest::TestTexture;
@@ -63,8 +63,8 @@ std::string FirstDifference(const Snapshot& a, const Snapshot& b, int32_t width,
         for (int32_t x = 0; x < width; ++x) {
             const size_t i = static_cast<size_t>(raster::PixelIndex(width, height, x, y));
             if (a.frame[i] != b.frame[i] || a.depth[i] != b.depth[i])
-                return std::to_string(x) + "," + std::to_string(y) + ": colour " + std::to_string(a.frame[i]) +
-                       " vs " + std::to_string(b.frame[i]);
+                return std::to_string(x) + "," + std::to_string(y) + ": colour " + std::to_string(a.frame[i]) + " vs " +
+                       std::to_string(b.frame[i]);
         }
     }
     return "";
@@ -87,7 +87,8 @@ protected:
             for (int32_t j = 0; j < deep; ++j) {
                 auto cube = std::make_unique<MapObject>(kPrimitiveCube);
                 cube->RotateInView(ViewKind::Top, static_cast<float>((i * 7 + j * 13) % 90));
-                cube->Move(spacing * (i - across / 2), 150.0f + spacing * j, static_cast<float>((i + 2 * j) % 5) * 40.0f);
+                cube->Move(spacing * (i - across / 2), 150.0f + spacing * j,
+                           static_cast<float>((i + 2 * j) % 5) * 40.0f);
                 for (int32_t f = 0; f < cube->faceCount; ++f) {
                     cube->faces[f].texture = &textures[(i + j + f) % 3].texture.texture;
                     cube->faces[f].rot = static_cast<float>(f * 15);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
@@ -22,7 +23,6 @@
 #include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
-#include "ViewTestSupport.h"
 
 namespace {
 
@@ -259,11 +259,11 @@ TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
         return std::vector<bool>(seen, seen + 256);
     };
     const auto wireBrushes = colours(kGoldenCases[0]);
-    EXPECT_TRUE(wireBrushes[1]);    // unselected objects
-    EXPECT_TRUE(wireBrushes[2]);    // the selected object
-    EXPECT_TRUE(wireBrushes[6]);    // object centres
-    EXPECT_TRUE(wireBrushes[3]);    // the selected vertex
-    EXPECT_FALSE(wireBrushes[255]); // no entities outside Entities scope
+    EXPECT_TRUE(wireBrushes[1]);     // unselected objects
+    EXPECT_TRUE(wireBrushes[2]);     // the selected object
+    EXPECT_TRUE(wireBrushes[6]);     // object centres
+    EXPECT_TRUE(wireBrushes[3]);     // the selected vertex
+    EXPECT_FALSE(wireBrushes[255]);  // no entities outside Entities scope
 
     const auto wireEntities = colours(kGoldenCases[1]);
     EXPECT_TRUE(wireEntities[255]);  // default entity colour
@@ -272,8 +272,8 @@ TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
     EXPECT_FALSE(wireEntities[6]);   // no object centres
 
     const auto wireFaces = colours(kGoldenCases[2]);
-    EXPECT_TRUE(wireFaces[3]);   // face centres
-    EXPECT_TRUE(wireFaces[2]);   // selected faces
+    EXPECT_TRUE(wireFaces[3]);  // face centres
+    EXPECT_TRUE(wireFaces[2]);  // selected faces
     EXPECT_FALSE(wireFaces[6]);
 
     const auto solidBrushes = colours(kGoldenCases[3]);
@@ -282,7 +282,7 @@ TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
     EXPECT_FALSE(solidBrushes[40] || solidBrushes[250]);
 
     const auto solidFaces = colours(kGoldenCases[5]);
-    EXPECT_TRUE(solidFaces[3]);   // only the face centres mark anything
+    EXPECT_TRUE(solidFaces[3]);  // only the face centres mark anything
     EXPECT_FALSE(solidFaces[2]);
 }
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
-#include "ViewTestSupport.h"
 
 using viewtest::SizeFrame;
 using viewtest::TestTexture;
@@ -38,9 +38,9 @@ struct SpanCase {
 // falling and rising ones.
 std::vector<SpanCase> SpanCases() {
     std::vector<SpanCase> cases = {
-        {0.5f, 0.0f, 1},          {0.5f, 1e-7f, 2000},        {1.0f, -4.9e-4f, 2047}, {1e-3f, 3e-9f, 131071},
-        {2e-38f, 1e-44f, 300},    {1e-30f, -7e-33f, 100},     {-0.25f, 0.001f, 500},  {0.03125f, 0.0078125f, 64},
-        {3e29f, -1e24f, 50},      {0.99999994f, 1e-8f, 4000}, {0.0f, 0.0f, 17},       {1.0f, 1.0f, 9},
+        {0.5f, 0.0f, 1},       {0.5f, 1e-7f, 2000},        {1.0f, -4.9e-4f, 2047}, {1e-3f, 3e-9f, 131071},
+        {2e-38f, 1e-44f, 300}, {1e-30f, -7e-33f, 100},     {-0.25f, 0.001f, 500},  {0.03125f, 0.0078125f, 64},
+        {3e29f, -1e24f, 50},   {0.99999994f, 1e-8f, 4000}, {0.0f, 0.0f, 17},       {1.0f, 1.0f, 9},
     };
     std::mt19937 random(5);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -119,10 +119,8 @@ TEST(HiddenSpan, FramesWithAndWithoutTheFastPathAreTheSame) {
                     const float x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
                     corners[i] = viewtest::ScreenCorner(x, y, near + slope * (x - cx), x * 3.0f, y * 2.0f);
                 }
-                if (mode == RenderMode::Solid)
-                    fillSolid(view.rasterTarget(), corners, 6, &texture.texture);
-                else
-                    fillTextured(view.rasterTarget(), corners, 6, &texture.texture);
+                if (mode == RenderMode::Solid) fillSolid(view.rasterTarget(), corners, 6, &texture.texture);
+                else fillTextured(view.rasterTarget(), corners, 6, &texture.texture);
             }
             frames[pass].assign(view.frameBuffer, view.frameBuffer + kWidth * kHeight);
             depths[pass].assign(view.depthBuffer, view.depthBuffer + kWidth * kHeight);

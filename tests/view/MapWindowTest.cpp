@@ -303,8 +303,7 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
         {vk::Right, platform::ModShift, [](platform::WindowHandle w) { RotateSelection(w, 30.0f); }},
         {vk::Up, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
         {vk::Down, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 0.8f); }},
-        {vk::Up, platform::ModShift | platform::ModControl,
-         [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
+        {vk::Up, platform::ModShift | platform::ModControl, [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
         {vk::Left, platform::ModShift | platform::ModControl,
          [](platform::WindowHandle w) { RotateSelection(w, -30.0f); }},
     };
@@ -520,13 +519,24 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
     using platform::ModControl;
     using platform::ModShift;
     const platform::Accelerator expected[] = {
-        {ModAlt, '2', 40015},        {ModAlt, '3', 40012},         {ModAlt, 'S', 40013},
-        {ModAlt, 'T', 40032},        {ModAlt, 'F', 40014},         {ModControl, 'B', 40043},
-        {ModControl, 'E', 40044},    {ModControl, 'F', 40045},     {ModControl, 'C', 40033},
-        {ModControl, vk::Insert, 40033}, {ModControl, 'V', 40034}, {ModShift, vk::Insert, 40034},
-        {0, vk::Delete, 40035},      {ModControl, 'T', 40047},
+        {ModAlt, '2', 40015},
+        {ModAlt, '3', 40012},
+        {ModAlt, 'S', 40013},
+        {ModAlt, 'T', 40032},
+        {ModAlt, 'F', 40014},
+        {ModControl, 'B', 40043},
+        {ModControl, 'E', 40044},
+        {ModControl, 'F', 40045},
+        {ModControl, 'C', 40033},
+        {ModControl, vk::Insert, 40033},
+        {ModControl, 'V', 40034},
+        {ModShift, vk::Insert, 40034},
+        {0, vk::Delete, 40035},
+        {ModControl, 'T', 40047},
         // Undo and redo, on keys no other command uses.
-        {ModAlt, vk::Back, 40048},   {ModAlt | ModShift, vk::Back, 40049}, {ModControl, 'Y', 40049},
+        {ModAlt, vk::Back, 40048},
+        {ModAlt | ModShift, vk::Back, 40049},
+        {ModControl, 'Y', 40049},
     };
     const platform::AcceleratorTable& table = EditorAccelerators();
     ASSERT_EQ(table.size(), std::size(expected));

@@ -29,7 +29,8 @@ protected:
         ProjectedVertex record;
         ViewTransform(view, point, record);
         EXPECT_EQ(record.outcode, 0);
-        return {static_cast<int32_t>(std::nearbyint(record.screenX)), static_cast<int32_t>(std::nearbyint(record.screenY))};
+        return {static_cast<int32_t>(std::nearbyint(record.screenX)),
+                static_cast<int32_t>(std::nearbyint(record.screenY))};
     }
     static void CursorTo(MapView* view, Point client) {
         platform::SetCursorPosition(platform::ClientToScreen(view->window, client));
@@ -72,7 +73,7 @@ TEST_F(MouseEditingTest, SelectionDragMovesInWholeStepsOfBMoveStep) {
         bool warped;
     };
     const Case cases[] = {
-        {16, 0, 0, 0, false},  {16, -16, 0, 0, false}, {17, 0, 16, 0, true}, {40, 0, 32, 0, true},
+        {16, 0, 0, 0, false},   {16, -16, 0, 0, false}, {17, 0, 16, 0, true},  {40, 0, 32, 0, true},
         {-40, 0, -32, 0, true}, {0, -17, 0, 16, true},  {5, 47, 0, -32, true}, {33, -50, 32, 48, true},
     };
     MapView* view = Open(ViewKind::Top);
@@ -153,8 +154,8 @@ TEST_F(MouseEditingTest, MouseLookTurnsOneDegreePerPixel) {
         int32_t dx, dy;
         float pitch, yaw;
     };
-    const Case cases[] = {{0, 0, 10, 0, 0, -10}, {0, 0, 0, 5, 5, 0},   {0, 1, 0, 5, -5, 0},
-                          {1, 0, 10, 0, 0, 10},  {1, 1, -3, -4, 4, -3}};
+    const Case cases[] = {
+        {0, 0, 10, 0, 0, -10}, {0, 0, 0, 5, 5, 0}, {0, 1, 0, 5, -5, 0}, {1, 0, 10, 0, 0, 10}, {1, 1, -3, -4, 4, -3}};
     for (const Case& c : cases) {
         Config config = GlobalConfig();
         config.XInvertMlook = c.xInvert;

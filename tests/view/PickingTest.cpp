@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "ViewTestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
-#include "ViewTestSupport.h"
 
 using platform::Point;
 
@@ -63,9 +63,8 @@ TEST_F(PickingTest, ToleranceIsTwoPixelsBothEndsIncluded) {
         bool picked;
     };
     const Case cases[] = {
-        {0, 0, 0, true},       {2, 2, 0, true},      {-2, -2, 0, true},   {2, -2, 0, true},
-        {2.5f, 0, 0, false},   {0, 2.5f, 0, false},  {-2.5f, 0, 0, false}, {0, -2.01f, 0, false},
-        {0, 0, 0x01, false},   {1, 1, 0x08, false},
+        {0, 0, 0, true},     {2, 2, 0, true},      {-2, -2, 0, true},     {2, -2, 0, true},    {2.5f, 0, 0, false},
+        {0, 2.5f, 0, false}, {-2.5f, 0, 0, false}, {0, -2.01f, 0, false}, {0, 0, 0x01, false}, {1, 1, 0x08, false},
     };
     MapObject* object = AddCube(0, 0);
     for (const Case& c : cases) {

@@ -245,8 +245,8 @@ TEST_F(RasterizerTest, ClipThatWouldOverflowTheBufferIsRejected) {
 TEST_F(RasterizerTest, FillsNeverWriteOutsideTheFrame) {
     frame(16, 16, RenderMode::Textured);
     TestTexture texture(4, 4, 8);
-    ProjectedVertex corners[4] = {ScreenCorner(-50, -40, 0.5f), ScreenCorner(70, -40, 0.5f),
-                                  ScreenCorner(70, 90, 0.5f), ScreenCorner(-50, 90, 0.5f)};
+    ProjectedVertex corners[4] = {ScreenCorner(-50, -40, 0.5f), ScreenCorner(70, -40, 0.5f), ScreenCorner(70, 90, 0.5f),
+                                  ScreenCorner(-50, 90, 0.5f)};
     fillTextured(view.rasterTarget(), corners, 4, &texture.texture);
     EXPECT_EQ(SetPixels(view).size(), 256u);
     ProjectedVertex huge[3] = {ScreenCorner(-3e9f, -3e9f), ScreenCorner(NAN, 0), ScreenCorner(0, 3e9f)};
@@ -307,7 +307,8 @@ TEST_F(RasterizerTest, PolygonsOverTheTopOrLeftEdgeFillAsInALargerFrame) {
                 for (int32_t x = 0; x < width; ++x) {
                     filled += Pixel(view, x, y) != 0;
                     pixelsDiffering += Pixel(view, x, y) != Pixel(larger, x + c.shiftX, y + c.shiftY);
-                    const float a = viewtest::Depth(view, x, y), b = viewtest::Depth(larger, x + c.shiftX, y + c.shiftY);
+                    const float a = viewtest::Depth(view, x, y),
+                                b = viewtest::Depth(larger, x + c.shiftX, y + c.shiftY);
                     depthsDiffering += std::memcmp(&a, &b, sizeof a) != 0;
                 }
             }
@@ -455,8 +456,8 @@ TEST_F(RasterizerTest, MarkerIsAPlusOfFiveAwayFromTheFrameEdges) {
         uint8_t outcode;
         bool drawn;
     };
-    const Case cases[] = {{5.9f, 5.2f, 0, true},  {0.0f, 5.0f, 0, false}, {0.99f, 5.0f, 0, false},
-                          {1.0f, 1.0f, 0, true},  {14.0f, 5.0f, 0, true}, {15.0f, 5.0f, 0, false},
+    const Case cases[] = {{5.9f, 5.2f, 0, true},   {0.0f, 5.0f, 0, false},    {0.99f, 5.0f, 0, false},
+                          {1.0f, 1.0f, 0, true},   {14.0f, 5.0f, 0, true},    {15.0f, 5.0f, 0, false},
                           {5.0f, 15.0f, 0, false}, {5.0f, 5.0f, 0x02, false}, {NAN, 5.0f, 0, false}};
     for (const Case& c : cases) {
         frame(16, 16, RenderMode::TwoD);

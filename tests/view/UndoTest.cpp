@@ -144,11 +144,17 @@ const Action kActions[] = {
     {"ScaleSolids", ViewKind::Front, Scope::Brushes, SelectAAndDoor, KeyPress(vk::Up, ModShift)},
     {"ScaleVertices", ViewKind::Top, Scope::Brushes, SelectVerticesOfA, KeyPress(vk::Down, ModShift)},
     {"DragSolids", ViewKind::Top, Scope::Brushes, SelectAAndDoor,
-     [](UndoTest& t, MapView* view) { t.Drag(view, {{240, 200}, {200, 150}, {150, 230}}); }},
+     [](UndoTest& t, MapView* view) {
+         t.Drag(view, {{240, 200}, {200, 150}, {150, 230}});
+     }},
     {"DragVertices", ViewKind::Side, Scope::Brushes, SelectVerticesOfA,
-     [](UndoTest& t, MapView* view) { t.Drag(view, {{240, 200}, {240, 240}}); }},
+     [](UndoTest& t, MapView* view) {
+         t.Drag(view, {{240, 200}, {240, 240}});
+     }},
     {"DragEntity", ViewKind::Front, Scope::Entities, SelectLight,
-     [](UndoTest& t, MapView* view) { t.Drag(view, {{160, 200}, {200, 240}}); }},
+     [](UndoTest& t, MapView* view) {
+         t.Drag(view, {{160, 200}, {200, 240}});
+     }},
     {"ApplyTextureToSolids", ViewKind::Top, Scope::Brushes, SelectAAndDoor, KeyPress('T', ModControl)},
     {"ApplyTextureToFaces", ViewKind::Top, Scope::Faces,
      [](UndoTest& t, MapView*) {
@@ -231,10 +237,8 @@ TEST_P(UndoEveryAction, UndoPutsTheMapBackAndRedoDoesItAgain) {
         Undo(view);
         EXPECT_EQ(MapFingerprint(*map), before);
         EXPECT_EQ(SaveBytes(), beforeBytes);
-        if (round == 0)
-            Redo(view);
-        else
-            Key(view->window, 'Y', ModControl);
+        if (round == 0) Redo(view);
+        else Key(view->window, 'Y', ModControl);
         EXPECT_EQ(MapFingerprint(*map), saved);
         EXPECT_EQ(SaveBytes(), afterBytes);
     }
@@ -267,9 +271,9 @@ TEST_F(UndoTest, ADragIsOneStepHoweverManyMovesItMade) {
 TEST_F(UndoTest, SelectionAndCameraAreNoSteps) {
     MapView* view = Open(ViewKind::ThreeD, Scope::Brushes);
     map->SelectObject(a);
-    Key(view->window, vk::Left);                        // camera key
-    Drag(view, {{240, 200}, {200, 260}});               // mouse look
-    Send(view->window, MessageType::RightButtonDown);   // pan
+    Key(view->window, vk::Left);                       // camera key
+    Drag(view, {{240, 200}, {200, 260}});              // mouse look
+    Send(view->window, MessageType::RightButtonDown);  // pan
     CursorTo(view, {260, 180});
     Send(view->window, MessageType::MouseMove);
     Send(view->window, MessageType::RightButtonUp);

@@ -118,9 +118,11 @@ TEST(ViewCamera, PerspectiveOutcodes) {
         uint8_t code;
     };
     const Case cases[] = {
-        {0, 0, 1.0f, 0},          {0, 0, 0.999f, 0x10},    {0, 0, -0.0f, 0x10},  {0, 0, -5, 0x10 | 0},
-        {3, 0, 2, 0x01},          {-3, 0, 2, 0x02},        {0, 3, 2, 0x04},      {0, -3, 2, 0x08},
-        {2, 2, 2, 0},             {2.001f, -2.001f, 2, 0x01 | 0x08},
+        {0, 0, 1.0f, 0},     {0, 0, 0.999f, 0x10},
+        {0, 0, -0.0f, 0x10}, {0, 0, -5, 0x10 | 0},
+        {3, 0, 2, 0x01},     {-3, 0, 2, 0x02},
+        {0, 3, 2, 0x04},     {0, -3, 2, 0x08},
+        {2, 2, 2, 0},        {2.001f, -2.001f, 2, 0x01 | 0x08},
     };
     for (const Case& c : cases) {
         uint8_t expected = c.code;
@@ -156,10 +158,9 @@ TEST(ViewCamera, TwoDProjectionUsesZoomAndTheWidthForBothAxes) {
         uint8_t code;
     };
     // Screen x = 400 * 2 * x * 0.0025 + 201 = 2x + 201; screen y = -2z + 101.
-    const Case cases[] = {{{10, 0, 20}, 221, 61, 0},      {{-100.5f, 0, 0}, 1, 101, 0},
-                          {{-101, 0, 0}, -1, 101, 0x01},  {{100.5f, 0, 0}, 401, 101, 0},
-                          {{101, 0, 0}, 403, 101, 0x02},  {{0, 0, 51}, 201, -1, 0x04},
-                          {{0, 0, -50}, 201, 201, 0},     {{0, 0, -51}, 201, 203, 0x08}};
+    const Case cases[] = {{{10, 0, 20}, 221, 61, 0},     {{-100.5f, 0, 0}, 1, 101, 0},  {{-101, 0, 0}, -1, 101, 0x01},
+                          {{100.5f, 0, 0}, 401, 101, 0}, {{101, 0, 0}, 403, 101, 0x02}, {{0, 0, 51}, 201, -1, 0x04},
+                          {{0, 0, -50}, 201, 201, 0},    {{0, 0, -51}, 201, 203, 0x08}};
     for (const Case& c : cases) {
         ProjectedVertex r;
         r.inverseDepth = 42.0f;
@@ -368,7 +369,7 @@ TEST(ViewCamera, ScopeAndHoverTitles) {
 
 struct PresetCase {
     ViewKind kind;
-    Vec3 normal;  // of the straight run's face after the turn
+    Vec3 normal;       // of the straight run's face after the turn
     int constantAxis;  // the coordinate that is 0 at every corner
 };
 

@@ -96,8 +96,8 @@ TEST_F(ViewWindow, ZeroHeightKeepsTheAspectAndZeroAreaDrawsNothing) {
     MapView view(window);
     sizeTarget = &view;
     const platform::Rect outer = platform::GetWindowRect(window);
-    platform::MoveAppWindow(window, {outer.left, outer.top, outer.right, outer.top + 2 * hl::kBorderWidth +
-                                                                          hl::kCaptionHeight});
+    platform::MoveAppWindow(
+        window, {outer.left, outer.top, outer.right, outer.top + 2 * hl::kBorderWidth + hl::kCaptionHeight});
     EXPECT_EQ(view.height(), 0);
     EXPECT_FLOAT_EQ(view.aspect, 2.0f);
     EXPECT_EQ(view.frameBuffer, nullptr);
@@ -148,8 +148,8 @@ TEST_F(ViewWindow, PresentShowsTheFrameThroughItsColourTable) {
         for (int32_t x = 0; x < 64; ++x) {
             const uint8_t index = view.frameBuffer[(47 - y) * 64 + x];
             lit += index != 0;
-            const uint32_t rgb = (static_cast<uint32_t>(index / 2) << 16) | (static_cast<uint32_t>(255 - index) << 8) |
-                                 index;
+            const uint32_t rgb =
+                (static_cast<uint32_t>(index / 2) << 16) | (static_cast<uint32_t>(255 - index) << 8) | index;
             ASSERT_EQ(pixels[y * 64 + x], rgb) << x << "," << y;
         }
     }

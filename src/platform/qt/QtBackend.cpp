@@ -18,8 +18,8 @@
 #include <sys/stat.h>
 
 #include <clocale>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/qt/QtEditorIcon.h"
@@ -39,8 +39,8 @@ bool XDisplayReachable() {
     std::string display = Environment("DISPLAY");
     if (display.empty()) return false;
     if (display[0] != ':') return true;  // remote or unusual: let Qt try
-    std::string number = display.substr(1, display.find('.') == std::string::npos ? std::string::npos
-                                                                                   : display.find('.') - 1);
+    std::string number =
+        display.substr(1, display.find('.') == std::string::npos ? std::string::npos : display.find('.') - 1);
     struct stat info;
     return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
@@ -257,14 +257,14 @@ void QtBackend::Create(WindowRecord& window) {
                 if (!record) return;
                 int32_t request = -1;
                 switch (action) {
-                case QAbstractSlider::SliderSingleStepSub: request = ScrollLineLeft; break;
-                case QAbstractSlider::SliderSingleStepAdd: request = ScrollLineRight; break;
-                case QAbstractSlider::SliderPageStepSub: request = ScrollPageLeft; break;
-                case QAbstractSlider::SliderPageStepAdd: request = ScrollPageRight; break;
-                case QAbstractSlider::SliderToMinimum: request = ScrollLeftEnd; break;
-                case QAbstractSlider::SliderToMaximum: request = ScrollRightEnd; break;
-                case QAbstractSlider::SliderMove: request = ScrollThumbTrack; break;
-                default: break;
+                    case QAbstractSlider::SliderSingleStepSub: request = ScrollLineLeft; break;
+                    case QAbstractSlider::SliderSingleStepAdd: request = ScrollLineRight; break;
+                    case QAbstractSlider::SliderPageStepSub: request = ScrollPageLeft; break;
+                    case QAbstractSlider::SliderPageStepAdd: request = ScrollPageRight; break;
+                    case QAbstractSlider::SliderToMinimum: request = ScrollLeftEnd; break;
+                    case QAbstractSlider::SliderToMaximum: request = ScrollRightEnd; break;
+                    case QAbstractSlider::SliderMove: request = ScrollThumbTrack; break;
+                    default: break;
                 }
                 if (request < 0) return;
                 Message message;
@@ -353,19 +353,19 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     }
     if (!window.visible) return;
     switch (window.show) {
-    case ShowState::Normal:
-        if (window.style & StyleFullScreen) {
-            if (!top->isFullScreen() || top->isMinimized() || !top->isVisible()) top->showFullScreen();
-        } else if (top->isMinimized() || top->isMaximized()) top->showNormal();
-        else if (!top->isVisible() && !(window.dialog && window.modal)) top->show();
-        break;
-    case ShowState::Maximized:
-        if (fixed) top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        if (!top->isMaximized()) top->showMaximized();
-        break;
-    case ShowState::Minimized:
-        if (!top->isMinimized()) top->showMinimized();
-        break;
+        case ShowState::Normal:
+            if (window.style & StyleFullScreen) {
+                if (!top->isFullScreen() || top->isMinimized() || !top->isVisible()) top->showFullScreen();
+            } else if (top->isMinimized() || top->isMaximized()) top->showNormal();
+            else if (!top->isVisible() && !(window.dialog && window.modal)) top->show();
+            break;
+        case ShowState::Maximized:
+            if (fixed) top->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (!top->isMaximized()) top->showMaximized();
+            break;
+        case ShowState::Minimized:
+            if (!top->isMinimized()) top->showMinimized();
+            break;
     }
     if (native->frame) native->frame->LayoutChildren();
 }
@@ -477,8 +477,7 @@ bool QtBackend::DeliverPending() {
         }
         if (native->top && native->top->isVisible() && native->top->frameGeometry() != native->top->geometry())
             dirty.insert(*it);
-        else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs)
-            dirty.insert(*it);
+        else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs) dirty.insert(*it);
         ++it;
     }
     for (WindowHandle handle : dirty) {

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,8 +42,8 @@ void WidenForCaption(QMessageBox& box, const QString& caption) {
     QFont titleFont = box.font();
     titleFont.setBold(true);  // title bars commonly draw their caption bold
     const QMargins margins = grid->contentsMargins();
-    const int wanted = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtras -
-                       margins.left() - margins.right();
+    const int wanted =
+        QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtras - margins.left() - margins.right();
     if (wanted <= 0) return;
     grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
@@ -59,38 +59,38 @@ void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) 
         QString text = QString::fromStdString(control.text);
         QWidget* widget = nullptr;
         switch (control.kind) {
-        case ControlKind::Button:
-        case ControlKind::DefaultButton: {
-            auto* button = new QPushButton(text, dialog.client);
-            button->setDefault(control.kind == ControlKind::DefaultButton);
-            button->setAutoDefault(control.kind == ControlKind::DefaultButton);
-            int32_t id = control.id;
-            QObject::connect(button, &QPushButton::clicked, button, [handle, id, modal]() {
-                Message command;
-                command.window = handle;
-                command.type = MessageType::Command;
-                command.param = id;
-                // A modal dialog's procedure runs inside its own loop; a
-                // modeless one hears of the click through the queue.
-                if (modal) SendAppMessage(command);
-                else PostAppMessage(command);
-            });
-            widget = button;
-            if (control.kind == ControlKind::DefaultButton) button->setFocus();
-            break;
-        }
-        case ControlKind::GroupBox: widget = new QGroupBox(text, dialog.client); break;
-        case ControlKind::Text: widget = new QLabel(text, dialog.client); break;
-        case ControlKind::Icon: {
-            auto* label = new QLabel(dialog.client);
-            QIcon icon = QApplication::windowIcon();
-            if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-            QRect area = PixelsOf(control.bounds);
-            int side = std::max(16, std::min(32, std::max(area.width(), area.height())));
-            label->setPixmap(icon.pixmap(side, side));
-            widget = label;
-            break;
-        }
+            case ControlKind::Button:
+            case ControlKind::DefaultButton: {
+                auto* button = new QPushButton(text, dialog.client);
+                button->setDefault(control.kind == ControlKind::DefaultButton);
+                button->setAutoDefault(control.kind == ControlKind::DefaultButton);
+                int32_t id = control.id;
+                QObject::connect(button, &QPushButton::clicked, button, [handle, id, modal]() {
+                    Message command;
+                    command.window = handle;
+                    command.type = MessageType::Command;
+                    command.param = id;
+                    // A modal dialog's procedure runs inside its own loop; a
+                    // modeless one hears of the click through the queue.
+                    if (modal) SendAppMessage(command);
+                    else PostAppMessage(command);
+                });
+                widget = button;
+                if (control.kind == ControlKind::DefaultButton) button->setFocus();
+                break;
+            }
+            case ControlKind::GroupBox: widget = new QGroupBox(text, dialog.client); break;
+            case ControlKind::Text: widget = new QLabel(text, dialog.client); break;
+            case ControlKind::Icon: {
+                auto* label = new QLabel(dialog.client);
+                QIcon icon = QApplication::windowIcon();
+                if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+                QRect area = PixelsOf(control.bounds);
+                int side = std::max(16, std::min(32, std::max(area.width(), area.height())));
+                label->setPixmap(icon.pixmap(side, side));
+                widget = label;
+                break;
+            }
         }
         if (!widget) continue;
         QRect area = PixelsOf(control.bounds);
@@ -101,8 +101,8 @@ void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) 
 }
 
 void QtBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, TopWidgetOf(owner));
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
+                    TopWidgetOf(owner));
     WidenForCaption(box, box.windowTitle());
     box.exec();
 }
@@ -172,10 +172,8 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
     }
     if (label.isEmpty()) label = QStringLiteral("Files");
     QString pattern = QString::fromStdString(request.pattern.empty() ? std::string("*") : request.pattern);
-    if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0)
-        chooser.setNameFilter(given);
-    else
-        chooser.setNameFilter(label + " (" + pattern + ")");
+    if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) chooser.setNameFilter(given);
+    else chooser.setNameFilter(label + " (" + pattern + ")");
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (chooser.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = chooser.selectedFiles();
@@ -226,9 +224,9 @@ bool RunBuiltInEditor(const std::string& path) {
     for (;;) {
         dialog.exec();
         if (!text->document()->isModified()) break;
-        auto answer = QMessageBox::question(&dialog, QStringLiteral("Close"),
-                                            QStringLiteral("Save the changes to %1?").arg(file),
-                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        auto answer =
+            QMessageBox::question(&dialog, QStringLiteral("Close"), QStringLiteral("Save the changes to %1?").arg(file),
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Discard) break;
         if (answer == QMessageBox::Save && doSave()) break;
     }

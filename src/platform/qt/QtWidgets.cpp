@@ -97,8 +97,7 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     painter.drawImage(area.topLeft(), image, area);
     // Parts the image does not cover (a resize the program has not followed
     // yet) show the background.
-    if (image.width() < width())
-        painter.fillRect(image.width(), 0, width() - image.width(), height(), background);
+    if (image.width() < width()) painter.fillRect(image.width(), 0, width() - image.width(), height(), background);
     if (image.height() < height())
         painter.fillRect(0, image.height(), image.width(), height() - image.height(), background);
     if (ownUpdate) {
@@ -151,8 +150,8 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* event) {
             local += QPoint(clamped.x - global.x(), clamped.y - global.y());
         }
     }
-    PostInput(handle, MessageType::MouseMove, ButtonFlagsOf(event->buttons(), event->modifiers()), local.x(),
-              local.y(), ModifiersOf(event->modifiers()));
+    PostInput(handle, MessageType::MouseMove, ButtonFlagsOf(event->buttons(), event->modifiers()), local.x(), local.y(),
+              ModifiersOf(event->modifiers()));
 }
 
 void ClientWidget::mousePressEvent(QMouseEvent* event) {
@@ -206,7 +205,7 @@ void TopLevelHooks::StateChanged(WindowHandle handle, Qt::WindowStates old, Qt::
     if (window->show == ShowState::Normal) window->normalOuter = window->outer;
     window->show = state;
     backend->geometryDirty.insert(handle);
-    int32_t command = state == ShowState::Minimized ? SysMinimize
+    int32_t command = state == ShowState::Minimized   ? SysMinimize
                       : state == ShowState::Maximized ? SysMaximize
                                                       : SysRestore;
     PostInput(handle, MessageType::SysCommand, command, 0, 0, 0);
