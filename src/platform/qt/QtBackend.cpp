@@ -4,6 +4,7 @@
 #include "platform/qt/QtBackend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -140,6 +141,9 @@ void AddItems(QtWindow& native, WindowHandle handle, QWidget* menu, const std::v
             AddItems(native, handle, popup, item.children);
             continue;
         }
+        // Text after a tab is shown right-aligned as the item's key; it
+        // binds nothing (no QAction shortcut is set).
+        if (!item.shortcut.empty()) label += QLatin1Char('\t') + QString::fromStdString(item.shortcut);
         QAction* action = new QAction(label, menu);
         action->setEnabled(!item.grayed);
         int32_t id = item.id;
@@ -164,6 +168,20 @@ Rect ToRect(const QRect& rect) { return {rect.x(), rect.y(), rect.x() + rect.wid
 QtBackend::QtBackend() {
     g_active = this;
     InstallInputFilter();
+    // Another program's copy moves the sequence on; the editor's own copy
+    // was counted when it was made (and the window system tells of it as
+    // the clipboard's owner, or while it is being set).
+    static bool watching = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && !watching) {
+        watching = true;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, []() {
+            QtBackend* backend = ActiveQtBackend();
+            if (!backend || backend->settingClipboard) return;
+            if (QGuiApplication::clipboard()->ownsClipboard()) return;
+            NoteClipboardChanged();
+        });
+    }
 }
 
 QtBackend::~QtBackend() {
@@ -208,7 +226,7 @@ Insets QtBackend::NonClient(const WindowRecord& window) {
     if (native && native->frame) {
         int32_t innerWidth = window.outer.width() - insets.left - insets.right;
         insets.top += native->frame->MenuHeight(innerWidth > 0 ? innerWidth : 0);
-        insets.bottom += native->frame->ScrollHeight();
+        insets.bottom += native->frame->ScrollHeight() + native->frame->StatusHeight();
     } else if (window.style & StyleHScroll) {
         insets.bottom += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
@@ -289,6 +307,7 @@ void QtBackend::Create(WindowRecord& window) {
             });
             frame->scrollBar = bar;
         }
+        if (window.style & StyleStatusBar) frame->statusBar = new StatusBarWidget(window.handle, frame);
         window.native = std::move(native);
     }
     // With the widgets in place the menu bar's height is known.
@@ -329,7 +348,7 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     int32_t height = outer.height() - frame.top - frame.bottom;
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
+    bool fixed = !(window.style & StyleSizingBorder);
     // Qt places a shown window by its client area, offset by the frame it
     // knows. Until the window manager has framed a new window that offset is
     // 0, so a move then would put the frame one frame height too high, and
@@ -394,6 +413,15 @@ void QtBackend::FocusChanged(WindowRecord* window) {
     if (canRaise) native->top->raise();
     native->top->activateWindow();
     if (native->frame) native->client->setFocus(Qt::OtherFocusReason);
+}
+
+void QtBackend::StatusChanged(WindowRecord& window, int32_t part) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->statusBar) return;
+    StatusBarWidget* bar = native->frame->statusBar;
+    // Only the part repaints; the client area is a sibling and stays.
+    if (part < 0) bar->update();
+    else bar->update(bar->PartRect(part));
 }
 
 void QtBackend::ScrollChanged(WindowRecord& window) {
@@ -480,11 +508,18 @@ bool QtBackend::DeliverPending() {
         else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs) dirty.insert(*it);
         ++it;
     }
-    for (WindowHandle handle : dirty) {
-        WindowRecord* window = FindWindow(handle);
-        QtWindow* native = window ? NativeOf(*window) : nullptr;
-        if (!native || !native->top || !native->top->isVisible()) continue;
-        QWidget* top = native->top;
+    for (WindowHandle handle : dirty)
+        if (DeliverGeometry(handle)) delivered = true;
+    return delivered;
+}
+
+bool QtBackend::DeliverGeometry(WindowHandle handle) {
+    geometryDirty.erase(handle);
+    WindowRecord* window = FindWindow(handle);
+    QtWindow* native = window ? NativeOf(*window) : nullptr;
+    if (!native || !native->top || !native->top->isVisible()) return false;
+    QWidget* top = native->top;
+    {
         if (native->frameGuessed) {
             Insets frame;
             // Reports from before the window manager framed the window
@@ -493,27 +528,25 @@ bool QtBackend::DeliverPending() {
             // applied again so that the outer size is the one it asked for.
             const bool framed = LearnFrame(top, &frame);
             const bool waitOver = native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs;
-            if (!framed && !waitOver) continue;
+            if (!framed && !waitOver) return false;
             native->frameGuessed = false;
             native->frameless = !framed;
             native->frameWait.invalidate();
             if (window->show == ShowState::Normal && !top->isMaximized() && !top->isMinimized()) {
                 const Rect requested = window->outer;
                 ApplyGeometry(*window, requested, true);
-                delivered = true;
-                continue;
+                return true;
             }
         }
         Rect outer = ToRect(top->frameGeometry());
         QPoint inner = top->geometry().topLeft();
         int32_t menu = native->frame ? native->frame->MenuHeight(top->width()) : 0;
-        int32_t scroll = native->frame ? native->frame->ScrollHeight() : 0;
+        int32_t below = native->frame ? native->frame->ScrollHeight() + native->frame->StatusHeight() : 0;
         bool minimized = window->show == ShowState::Minimized;
         NoteNativeGeometry(handle, outer, {inner.x(), inner.y() + menu}, minimized ? 0 : top->width(),
-                           minimized ? 0 : top->height() - menu - scroll);
-        delivered = true;
+                           minimized ? 0 : top->height() - menu - below);
     }
-    return delivered;
+    return true;
 }
 
 void QtBackend::Gather(bool wait) {
@@ -530,6 +563,19 @@ void QtBackend::Gather(bool wait) {
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
     }
+}
+
+void QtBackend::SetClipboardText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    settingClipboard = true;
+    clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    settingClipboard = false;
+}
+
+std::string QtBackend::ClipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text(QClipboard::Clipboard).toStdString() : std::string();
 }
 
 Point QtBackend::CursorPosition() {
