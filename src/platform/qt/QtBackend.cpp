@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/DisplayChoice.h"
 #include "platform/qt/QtEditorIcon.h"
 #include "platform/qt/QtInternal.h"
 
@@ -81,6 +82,11 @@ QIcon EditorIcon() {
 
 bool UseQtBackend(int& argc, char** argv) {
     if (!qApp) {
+        // Through XWayland where a Wayland session has it (the preview's
+        // mouse look warps the pointer); the user's own choice stands.
+        const std::string preferred =
+            PreferredQtPlatform(Environment("WAYLAND_DISPLAY"), Environment("DISPLAY"), Environment("QT_QPA_PLATFORM"));
+        if (!preferred.empty()) setenv("QT_QPA_PLATFORM", preferred.c_str(), 1);
         if (!DisplayAvailable()) return false;
         // The application object lives until the process ends.
         new QApplication(argc, argv);
@@ -107,6 +113,12 @@ QtBackend* g_active = nullptr;
 // How long a shown window waits for the window manager to frame it before
 // it is placed without a frame.
 constexpr qint64 kFrameWaitMs = 500;
+
+// How long after the program gives a window the focus (or shows one) the
+// window manager's activation of another window is taken for its reaction
+// to windows being mapped rather than the user's doing. A click in a
+// client area always counts.
+constexpr qint64 kFocusSettleMs = 750;
 
 struct Applying {
     explicit Applying(QtBackend& owner) : backend(owner) { ++backend.applying; }
@@ -310,6 +322,8 @@ void QtBackend::Create(WindowRecord& window) {
         if (window.style & StyleStatusBar) frame->statusBar = new StatusBarWidget(window.handle, frame);
         window.native = std::move(native);
     }
+    // A window being shown is the window manager's cue to activate it.
+    if (window.visible && programFocusTime.isValid()) programFocusTime.start();
     // With the widgets in place the menu bar's height is known.
     LayoutClient(window);
     GeometryChanged(window);
@@ -403,16 +417,33 @@ void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
         if (action) action->setEnabled(!grayed);
 }
 
+void QtBackend::ActivateNative(QtWindow& native) {
+    Applying guard(*this);
+    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (canRaise) native.top->raise();
+    native.top->activateWindow();
+    if (native.frame) native.client->setFocus(Qt::OtherFocusReason);
+}
+
 void QtBackend::FocusChanged(WindowRecord* window) {
+    if (notingNativeFocus) {
+        // The window system has already moved it; the keys follow within
+        // the window, and nothing is asked of the window manager.
+        QtWindow* native = window ? NativeOf(*window) : nullptr;
+        if (native && native->frame && native->top && native->top->isActiveWindow()) {
+            Applying guard(*this);
+            native->client->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    programFocus = window ? window->handle : 0;
+    programFocusTime.start();
     if (!window) return;
     QtWindow* native = NativeOf(*window);
     if (!native || !native->top || !window->visible) return;
-    Applying guard(*this);
     pendingFocus.reset();
-    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (canRaise) native->top->raise();
-    native->top->activateWindow();
-    if (native->frame) native->client->setFocus(Qt::OtherFocusReason);
+    pendingFocusClicked = false;
+    ActivateNative(*native);
 }
 
 void QtBackend::StatusChanged(WindowRecord& window, int32_t part) {
@@ -488,9 +519,24 @@ bool QtBackend::DeliverPending() {
     // then geometry per window. Each may run procedures.
     if (pendingFocus) {
         WindowHandle focus = *pendingFocus;
+        const bool clicked = pendingFocusClicked;
         pendingFocus.reset();
-        if (Core().focus != focus) delivered = true;
-        NoteNativeFocus(focus);
+        pendingFocusClicked = false;
+        WindowRecord* chosen = FindWindow(programFocus);
+        QtWindow* chosenNative = chosen ? NativeOf(*chosen) : nullptr;
+        const bool settling = programFocusTime.isValid() && programFocusTime.elapsed() < kFocusSettleMs;
+        if (clicked) programFocusTime.invalidate();
+        if (!clicked && settling && focus != programFocus && chosenNative && chosenNative->top && chosen->visible) {
+            // The window manager activating the windows just shown, in its
+            // own order: the program's choice stands, and is asked for
+            // again so that the manager ends on it.
+            ActivateNative(*chosenNative);
+        } else {
+            if (Core().focus != focus) delivered = true;
+            notingNativeFocus = true;
+            NoteNativeFocus(focus);
+            notingNativeFocus = false;
+        }
     }
     std::set<WindowHandle> dirty;
     dirty.swap(geometryDirty);

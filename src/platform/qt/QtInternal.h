@@ -213,6 +213,22 @@ public:
     // Windows whose geometry was applied with a guessed frame (QtWindow::frameGuessed).
     std::set<WindowHandle> framePending;
     std::optional<WindowHandle> pendingFocus;
+    // The pending focus change came from a click in a client area, which
+    // always counts (a change reported by the window manager may only be
+    // its reaction to windows just shown).
+    bool pendingFocusClicked = false;
+    // Set while a focus change the window system made is recorded: the
+    // backend must not ask the window system for it again (which, with the
+    // manager's answers lagging behind, would chase them for ever).
+    bool notingNativeFocus = false;
+    // The program's last choice of focus and since when it holds, against
+    // the window manager activating the windows it maps meanwhile in an
+    // order of its own (kFocusSettleMs in QtBackend.cpp).
+    WindowHandle programFocus = 0;
+    QElapsedTimer programFocusTime;
+    // Asks the window system to activate the window and put the keys in
+    // its client area.
+    void ActivateNative(QtWindow& native);
     // Where the program last put the cursor: the move event that comes of
     // it is not passed on (it would only report the position just set).
     std::optional<QPoint> ownCursorMove;

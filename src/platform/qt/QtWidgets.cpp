@@ -164,7 +164,14 @@ void ClientWidget::mousePressEvent(QMouseEvent* event) {
     else if (event->button() == Qt::RightButton) type = MessageType::RightButtonDown;
     else if (event->button() == Qt::MiddleButton) type = MessageType::MiddleButtonDown;
     else return;
-    setFocus(Qt::MouseFocusReason);
+    // A click gives the window the keys, whatever the window manager makes
+    // of it (a manager may leave activation to the program, or none runs).
+    if (QtBackend* backend = ActiveQtBackend()) {
+        if (!window()->isActiveWindow() && !qobject_cast<QDialog*>(window())) window()->activateWindow();
+        setFocus(Qt::MouseFocusReason);
+        backend->pendingFocus = handle;
+        backend->pendingFocusClicked = true;
+    }
     QPoint local = event->position().toPoint();
     PostInput(handle, type, ButtonFlagsOf(event->buttons(), event->modifiers()), local.x(), local.y(),
               ModifiersOf(event->modifiers()));
@@ -200,7 +207,7 @@ void ClientWidget::wheelEvent(QWheelEvent* event) {
 void ClientWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (QtBackend* backend = ActiveQtBackend()) {
-        if (!backend->applying) backend->pendingFocus = handle;
+        if (!backend->applying && !backend->pendingFocusClicked) backend->pendingFocus = handle;
     }
 }
 
@@ -233,7 +240,8 @@ void TopLevelHooks::Activated(WindowHandle handle, bool active) {
     QtBackend* backend = ActiveQtBackend();
     if (!backend || backend->applying) return;
     if (active) {
-        backend->pendingFocus = handle;
+        // A click already said where the focus goes.
+        if (!backend->pendingFocusClicked) backend->pendingFocus = handle;
     } else if (Core().focus == handle && (!backend->pendingFocus || *backend->pendingFocus == handle)) {
         backend->pendingFocus = WindowHandle(0);
     }
