@@ -2,13 +2,13 @@
 // leaves, and the tree is freed cleanly.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -21,10 +21,10 @@ namespace {
 class BSPQuakeMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat info {};
-        if (stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/dm3.map");
         // The maps name their WADs relative to the data folder.
-        inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
+        inData = std::make_unique<testsupport::WorkingDirectory>(testsupport::SharedDataFolder());
         testsupport::ResetQuietHeadless();
     }
     void TearDown() override {
