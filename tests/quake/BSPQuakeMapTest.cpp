@@ -1,4 +1,5 @@
-// The BSP build over real Quake maps: every node's absent children get
+// The BSP build over real Quake maps: every face lies on the side of each
+// ancestor's plane it was sent down, every node's absent children get
 // leaves, and the tree is freed cleanly.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BSPCheck.h"
 #include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
@@ -34,7 +36,7 @@ protected:
     std::unique_ptr<testsupport::WorkingDirectory> inData;
 };
 
-TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
+TEST_F(BSPQuakeMap, FacesLieOnTheirSidesAndEveryNodeEndsInLeaves) {
     for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> diagnostics;
@@ -47,6 +49,7 @@ TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
         EXPECT_GT(statistics.nodes, map->objectCount);
         EXPECT_EQ(statistics.leaves, statistics.nodes + 1);
         EXPECT_EQ(static_cast<int32_t>(map->bspTree->LeafCount()), statistics.leaves);
+        EXPECT_EQ(testsupport::CheckBSPTree(*map->bspTree), "");
         // Building again over the same map gives the same tree.
         BuildBSP(*map);
         const BSPStatistics again = MeasureBSPTree(map->bspTree);
