@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -140,7 +140,7 @@ TEST_P(RealMaps, ImportExportImport) {
     const std::string saved = folder.File("saved.vsp");
 
     std::vector<std::string> diagnostics;
-    Map* first = ImportQuakeMap(name.c_str(), &diagnostics);
+    const std::unique_ptr<Map> first(ImportQuakeMap(name.c_str(), &diagnostics));
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->objectCount, 100);
     EXPECT_NE(first->wadName[0], '\0');
@@ -154,9 +154,9 @@ TEST_P(RealMaps, ImportExportImport) {
     // face read from a .map, the plane it was read with" goes out, so each
     // face comes back on its plane, with its texture and alignment as read.
     platform::headless::ClearMessageBoxes();
-    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
+    ASSERT_EQ(ExportMap(first.get(), exported.c_str()), 1);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    const std::unique_ptr<Map> second(ImportQuakeMap(exported.c_str(), &diagnostics));
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->wadName, first->wadName);
     EXPECT_EQ(second->worldPairs, first->worldPairs);
@@ -168,10 +168,11 @@ TEST_P(RealMaps, ImportExportImport) {
     // save snaps the map it writes, so a second import of the file is saved
     // and the first kept to compare with. The load lists solids and entities
     // in the reverse of the order saved.
-    Map* saving = ImportQuakeMap(name.c_str(), &diagnostics);
-    ASSERT_NE(saving, nullptr);
-    ASSERT_EQ(SaveMap(saving, saved.c_str()), 1);
-    delete saving;
+    {
+        const std::unique_ptr<Map> saving(ImportQuakeMap(name.c_str(), &diagnostics));
+        ASSERT_NE(saving, nullptr);
+        ASSERT_EQ(SaveMap(saving.get(), saved.c_str()), 1);
+    }
     Map loaded(saved.c_str());
     ASSERT_EQ(LoadMap(&loaded), 1);
     EXPECT_STREQ(loaded.wadName, first->wadName);
@@ -189,7 +190,7 @@ TEST_P(RealMaps, ImportExportImport) {
     // No solid of these maps is bent by the snap so far that it would not
     // read back whole, so there is nothing to report.
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
+    const std::unique_ptr<Map> third(ImportQuakeMap(exported.c_str(), &diagnostics));
     ASSERT_NE(third, nullptr);
     EXPECT_STREQ(third->wadName, first->wadName);
     EXPECT_EQ(third->worldPairs, first->worldPairs);
@@ -199,11 +200,8 @@ TEST_P(RealMaps, ImportExportImport) {
     EXPECT_LE(throughFile, 1.0f);
     CompareEntities(Entities(loaded), Entities(*third));
     EXPECT_TRUE(diagnostics.empty());
-    std::printf("%-10s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f\n",
+    std::printf("%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f\n",
                 name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile);
-    delete first;
-    delete second;
-    delete third;
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(kMapNames),
