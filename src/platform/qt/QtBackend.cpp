@@ -526,7 +526,9 @@ bool QtBackend::DeliverPending() {
         QtWindow* chosenNative = chosen ? NativeOf(*chosen) : nullptr;
         const bool settling = programFocusTime.isValid() && programFocusTime.elapsed() < kFocusSettleMs;
         if (clicked) programFocusTime.invalidate();
-        if (!clicked && settling && focus != programFocus && chosenNative && chosenNative->top && chosen->visible) {
+        // Another program taking the keys (no window of ours) always counts.
+        if (!clicked && settling && focus != 0 && focus != programFocus && chosenNative && chosenNative->top &&
+            chosen->visible) {
             // The window manager activating the windows just shown, in its
             // own order: the program's choice stands, and is asked for
             // again so that the manager ends on it.

@@ -247,10 +247,22 @@ void ReportChooserRow(WindowHandle dialog, int32_t id, QListWidget* list, int ro
     if (item) UserSelected(dialog, id, item->data(Qt::UserRole).toInt());
 }
 
+// The widgets of a control, looked up afresh (a procedure may have closed
+// the dialog since).
+QtControl* BuiltOf(WindowHandle dialog, int32_t id) {
+    WindowRecord* record = FindWindow(dialog);
+    QtWindow* native = record ? NativeOf(*record) : nullptr;
+    if (!native) return nullptr;
+    for (size_t index = 0; index < record->controls.size() && index < native->controls.size(); ++index)
+        if (record->controls[index].desc.id == id) return &native->controls[index];
+    return nullptr;
+}
+
 // The chooser shows its filtered list again after the user's own change.
-void ReshowChooser(WindowHandle dialog, int32_t id, QtControl* built) {
+void ReshowChooser(WindowHandle dialog, int32_t id) {
     ControlState* state = StateOf(dialog, id);
-    if (!state || !built->widget) return;
+    QtControl* built = BuiltOf(dialog, id);
+    if (!state || !built || !built->widget || !built->list) return;
     Guard guard;
     QSignalBlocker blockList(built->list);
     QSignalBlocker blockLine(built->line);
@@ -452,19 +464,19 @@ void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) 
         ShowAll(native->controls[index], state);
         if (state.desc.kind == ControlKind::ListChooser) {
             const int32_t id = state.desc.id;
-            QtControl* kept = &native->controls[index];
-            QListWidget* list = kept->list;
-            QObject::connect(list, &QListWidget::currentRowChanged, list, [handle, id, list, kept](int row) {
+            QListWidget* list = native->controls[index].list;
+            QLineEdit* filter = native->controls[index].line;
+            QObject::connect(list, &QListWidget::currentRowChanged, list, [handle, id, list](int row) {
                 ReportChooserRow(handle, id, list, row);
-                ReshowChooser(handle, id, kept);
+                ReshowChooser(handle, id);
             });
             QObject::connect(list, &QListWidget::itemDoubleClicked, list, [handle, id]() {
                 if (!Applying()) UserActivated(handle, id);
             });
-            QObject::connect(kept->line, &QLineEdit::textEdited, kept->line, [handle, id, kept](const QString& now) {
+            QObject::connect(filter, &QLineEdit::textEdited, filter, [handle, id](const QString& now) {
                 if (Applying()) return;
                 UserTypedText(handle, id, now.toStdString());
-                ReshowChooser(handle, id, kept);
+                ReshowChooser(handle, id);
             });
         }
     }
