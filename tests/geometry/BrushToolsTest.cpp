@@ -195,7 +195,9 @@ TEST(ClipBrush, KeepsTheChosenSideAndTheFacesLooks) {
         }
         if (c.side == ClipSide::Front) front = Volume(*pieces[0]);
         if (c.side == ClipSide::Back) back = Volume(*pieces[0]);
-        if (c.side == ClipSide::Both) EXPECT_NEAR(TotalVolume(pieces), c.volume, 4.0f);
+        if (c.side == ClipSide::Both) {
+            EXPECT_NEAR(TotalVolume(pieces), c.volume, 4.0f);
+        }
     }
     EXPECT_NEAR(front + back, 2097152.0f, 4.0f);
     EXPECT_GT(front, 0.0f);
