@@ -66,4 +66,26 @@ void BM_HollowRoom1024(benchmark::State& state) {
 }
 BENCHMARK(BM_HollowRoom1024)->Unit(benchmark::kMillisecond);
 
+// N cubes in a row merged into one: the hull search grows with the fourth
+// power of the corners.
+void BM_MergeCubes(benchmark::State& state) {
+    Map map("row");
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) DrawBoxBrush(map, {96.0f * i, 0, 0}, {96.0f * i + 64, 64, 64 + 8.0f * i}, nullptr);
+    // Each box drawn became the selection: select them all.
+    for (MapObject* object = map.objects; object; object = object->next)
+        if (!object->selected) map.SelectObject(object);
+    for (auto _ : state) {
+        const BrushEditResult result = MergeSelection(map);
+        state.PauseTiming();
+        if (!result) {
+            state.SkipWithError(result.refusal.c_str());
+            break;
+        }
+        Undo(map);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MergeCubes)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+
 }  // namespace
