@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "document/Entity.h"
@@ -30,8 +31,11 @@ std::vector<MapObject*> VisibleSelection(const Map& map) {
     return brushes;
 }
 
+// Whether the face lies in the brush's face array (std::less orders
+// pointers into different arrays too).
 bool OwnsFace(const MapObject& brush, const Face* face) {
-    return face >= brush.faces && face < brush.faces + brush.faceCount;
+    const std::less<const Face*> before;
+    return !before(face, brush.faces) && before(face, brush.faces + brush.faceCount);
 }
 
 // Takes the brush and its vertices and faces out of every selection set, so
