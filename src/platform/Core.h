@@ -139,6 +139,8 @@ public:
     virtual void GeometryChanged(WindowRecord& window) = 0;
     virtual void TitleChanged(WindowRecord&) {}
     virtual void MenuItemGrayed(WindowRecord&, int32_t /*id*/, bool /*grayed*/) {}
+    // The record's menu was replaced.
+    virtual void MenuChanged(WindowRecord&) {}
     virtual void FocusChanged(WindowRecord* /*window*/) {}
     virtual void ScrollChanged(WindowRecord&) {}
     // The status bar's parts or one part's text (-1: the parts) changed.
@@ -159,6 +161,8 @@ public:
     // Moves the backend's pending input into the shared queue. `wait`: block
     // until something arrives (never done by the headless backend).
     virtual void Gather(bool wait) = 0;
+    // Gather(true) that returns after `milliseconds` at the latest.
+    virtual void GatherFor(int32_t /*milliseconds*/) { Gather(false); }
 
     virtual void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
     virtual BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) = 0;

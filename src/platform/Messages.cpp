@@ -65,11 +65,13 @@ bool SameTable(const AcceleratorTable& a, const AcceleratorTable& b) {
 // Gathers the backend's input. `deliver`: the caller is the main loop, so
 // the Move, Size and focus changes the user made may be sent now (they are
 // held back while a procedure runs).
-void Gather(bool wait, bool deliver) {
+// `milliseconds` >= 0: wait at most that long.
+void Gather(bool wait, bool deliver, int32_t milliseconds = -1) {
     detail::CoreState& core = Core();
     bool saved = core.gatherDelivers;
     core.gatherDelivers = deliver;
-    detail::ActiveBackend().Gather(wait);
+    if (wait && milliseconds >= 0) detail::ActiveBackend().GatherFor(milliseconds);
+    else detail::ActiveBackend().Gather(wait);
     core.gatherDelivers = saved;
 }
 
@@ -130,6 +132,12 @@ void WaitAppMessage() {
     detail::CoreState& core = Core();
     if (!core.queue.empty() || !core.paints.empty()) return;
     Gather(true, true);
+}
+
+void WaitAppMessageFor(int32_t milliseconds) {
+    detail::CoreState& core = Core();
+    if (!core.queue.empty() || !core.paints.empty()) return;
+    Gather(true, true, milliseconds < 0 ? 0 : milliseconds);
 }
 
 bool TranslateAcceleratorKey(const AcceleratorTable& table, const Message& message) {

@@ -7,6 +7,8 @@
 namespace {
 
 platform::WindowHandle gMainWindow = 0;
+// The innermost error capture of this thread, or null.
+thread_local ErrorCapture* gCapture = nullptr;
 
 }  // namespace
 
@@ -14,7 +16,15 @@ platform::WindowHandle MainWindow() { return gMainWindow; }
 
 void SetMainWindow(platform::WindowHandle window) { gMainWindow = window; }
 
+ErrorCapture::ErrorCapture() : outer_(gCapture) { gCapture = this; }
+
+ErrorCapture::~ErrorCapture() { gCapture = outer_; }
+
 void ShowError(const std::string& text, const std::string& caption) {
+    if (gCapture) {
+        gCapture->texts_.push_back(text);
+        return;
+    }
     platform::ShowMessageBox(gMainWindow, text, caption);
 }
 

@@ -417,6 +417,21 @@ void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
         if (action) action->setEnabled(!grayed);
 }
 
+void QtBackend::MenuChanged(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->menuBar) return;
+    QMenuBar* bar = native->frame->menuBar;
+    // The old popups and items go later rather than at once: the item whose
+    // choice led here may still be inside its own signal.
+    for (QAction* action : bar->actions()) {
+        if (QMenu* popup = action->menu()) popup->deleteLater();
+        else if (action->parent() == bar) action->deleteLater();
+    }
+    bar->clear();
+    native->actions.clear();
+    AddItems(*native, window.handle, bar, window.menu);
+}
+
 void QtBackend::ActivateNative(QtWindow& native) {
     Applying guard(*this);
     static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -597,7 +612,19 @@ bool QtBackend::DeliverGeometry(WindowHandle handle) {
     return true;
 }
 
-void QtBackend::Gather(bool wait) {
+void QtBackend::Gather(bool wait) { GatherUntil(wait, nullptr); }
+
+void QtBackend::GatherFor(int32_t milliseconds) {
+    // The timer's event wakes the wait when nothing else does.
+    bool expired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&expired]() { expired = true; });
+    timer.start(milliseconds);
+    GatherUntil(true, &expired);
+}
+
+void QtBackend::GatherUntil(bool wait, const bool* expired) {
     CoreState& core = Core();
     for (;;) {
         QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
@@ -610,6 +637,7 @@ void QtBackend::Gather(bool wait) {
             if (DeliverPending()) return;
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
+        if (expired && *expired) return;
     }
 }
 

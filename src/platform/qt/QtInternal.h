@@ -177,6 +177,7 @@ public:
     void GeometryChanged(WindowRecord& window) override;
     void TitleChanged(WindowRecord& window) override;
     void MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) override;
+    void MenuChanged(WindowRecord& window) override;
     void FocusChanged(WindowRecord* window) override;
     void ScrollChanged(WindowRecord& window) override;
     void StatusChanged(WindowRecord& window, int32_t part) override;
@@ -190,6 +191,9 @@ public:
     void Beep() override;
 
     void Gather(bool wait) override;
+    void GatherFor(int32_t milliseconds) override;
+    // Gather's loop; a wait also ends once `*expired` is set.
+    void GatherUntil(bool wait, const bool* expired);
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
     BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
