@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 class Map;
 class MapObject;
@@ -15,6 +16,12 @@ constexpr const char* kMapFileDamagedMessage = "Map file is damaged or incomplet
 int SaveMap(Map* map, const char* path);
 // Reads map->name into a freshly constructed, empty map.
 int LoadMap(Map* map);
+// The same from another file (a copy kept elsewhere): the map keeps its name,
+// from which its WAD is looked up as if it had been read there.
+int LoadMapFrom(Map* map, const char* path);
+// The bytes SaveMap would write for the map as it is, without snapping or
+// changing anything in it (a copy to write elsewhere, on another thread).
+std::vector<unsigned char> MapFileImage(const Map& map);
 // Reads one solid record from an open file into a new object whose map is set.
 int LoadObject(MapObject* object, FILE* file);
 // Reads one entity record from an open file into a default-constructed entity.
