@@ -3,7 +3,11 @@
 #include "app/App.h"
 
 #include "app/MapFileKinds.h"
+#include "app/RecentMaps.h"
+#include "app/ShellAutosave.h"
 #include "board/Board.h"
+#include "document/AutosaveFiles.h"
+#include "document/AutosaveSession.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
@@ -54,12 +58,13 @@ bool RunLoopTurn(int& exitCode) {
             exitCode = message.param;
             return false;
         }
-        if (!platform::TranslateAcceleratorKey(EditorAccelerators(), message)) {
+        if (!platform::TranslateAcceleratorKey(ShellAccelerators(), message)) {
             platform::TranslateKeyMessage(message);
             platform::DispatchAppMessage(message);
         }
     }
     RunIdleHook();
+    RunAutosaveTurn(SteadyMillisNow());
     return true;
 }
 
@@ -83,7 +88,18 @@ int RunEditor(const char* mapFile) {
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
-    if (mapFile != nullptr) {
+
+    // The user's recent maps fill the File menu.
+    SetRecentMapsFile(DefaultRecentMapsFile());
+    platform::SetWindowMenu(MainWindow(), MainWindowMenu());
+    // Sessions that did not end cleanly are found before this one's marker
+    // is written; what they left is offered before any map is opened.
+    const std::string autosaveFolder = DefaultAutosaveFolder();
+    const std::vector<EndedSession> ended = FindEndedSessions(autosaveFolder);
+    StartShellAutosave(autosaveFolder, GlobalConfig().AutosaveMinutes, SteadyMillisNow());
+    const bool recovered = OfferRecovery(autosaveFolder, ended);
+    ForgetSessions(ended);
+    if (mapFile != nullptr && !recovered) {
         if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
         else OpenMap(mapFile);
     }
@@ -91,9 +107,16 @@ int RunEditor(const char* mapFile) {
     int exitCode = 0;
     while (RunLoopTurn(exitCode)) {
         // Without a running preview the idle hook has nothing to do, so the
-        // loop sleeps until the next event instead of spinning. After the quit
-        // flag is set the next turn must run at once to destroy the window.
-        if (!PreviewDrawing() && !app.quit) platform::WaitAppMessage();
+        // loop sleeps until the next event (or the next autosave) instead of
+        // spinning. After the quit flag is set the next turn must run at once
+        // to destroy the window.
+        if (PreviewDrawing() || app.quit) continue;
+        const int32_t wait = AutosaveWaitMillis(SteadyMillisNow());
+        if (wait < 0) platform::WaitAppMessage();
+        else platform::WaitAppMessageFor(wait);
     }
+    // A clean end: the autosaves under way are finished and the session is
+    // marked closed.
+    EndShellAutosave();
     return exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/MapFileKinds.h"
+#include "app/RecentMaps.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "platform/RuntimeFiles.h"
@@ -80,6 +81,7 @@ void OpenMap(const std::string& path) {
     // the loader has already said why. A file that exists but is damaged is
     // never overwritten by a plain Save of that empty map.
     if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    if (loaded) NoteRecentMap(path);
 }
 
 void ImportMap(const std::string& path) {
@@ -87,19 +89,37 @@ void ImportMap(const std::string& path) {
     Map* map = nullptr;
     QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
+    if (map == nullptr) return;
+    // The Quake map is the map's working file from now on: Export Again writes it.
+    map->workingMapFile = path;
+    NoteRecentMap(path);
 }
 
 void CloseMap() { DestroyCurrentMap(); }
 
-void ExportCurrentMap(const std::string& path) {
+bool ExportCurrentMap(const std::string& path) {
     Map* map = App().currentMap;
-    if (map == nullptr) return;
+    if (map == nullptr) return false;
     // Quake map text under a .vsp name would replace the map file there.
     if (IsOfKind(path, VspFiles())) {
         ShowError(kExportAsVspText, "ExportMap");
-        return;
+        return false;
     }
-    QuakeMapFiles().save(map, path.c_str());
+    if (!QuakeMapFiles().save(map, path.c_str())) return false;
+    // The map now lives in that Quake map as well: it is its working file,
+    // and what was written is as good as a save for the "Save changes" question.
+    map->workingMapFile = path;
+    MarkSaved(*map);
+    NoteRecentMap(path);
+    return true;
+}
+
+bool ExportAgain() {
+    Map* map = App().currentMap;
+    if (map == nullptr) return false;
+    if (!map->workingMapFile.empty()) return ExportCurrentMap(map->workingMapFile);
+    std::optional<std::string> path = ChooseMapFile(FileChooser::Export);
+    return path && ExportCurrentMap(*path);
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -112,13 +132,26 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    return VspFiles().save(map, path.c_str());
+    if (!VspFiles().save(map, path.c_str())) return false;
+    NoteRecentMap(path);
+    return true;
 }
+
+namespace {
+
+// File > Save writes to the map's own name when that is a .vsp file it may write.
+bool SavesInPlace(const Map& map) { return IsOfKind(map.name, VspFiles()) && !map.keepsUnreadFile; }
+
+}  // namespace
 
 bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return VspFiles().save(map, map->name);
+    if (SavesInPlace(*map)) {
+        if (!VspFiles().save(map, map->name)) return false;
+        NoteRecentMap(map->name);
+        return true;
+    }
     std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
     return path && SaveCurrentMapAs(*path);
 }
@@ -129,7 +162,11 @@ bool MayDiscardCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr || !HasUnsavedChanges(*map)) return true;
     switch (platform::AskYesNoCancel(MainWindow(), SaveChangesQuestion(*map), kSaveChangesCaption)) {
-        case platform::BoxAnswer::Yes: return SaveCurrentMap();
+        case platform::BoxAnswer::Yes:
+            // A map kept as a Quake map is saved where it lives, not in a
+            // .vsp file the user would first have to name.
+            if (!SavesInPlace(*map) && !map->workingMapFile.empty()) return ExportAgain();
+            return SaveCurrentMap();
         case platform::BoxAnswer::No: return true;
         case platform::BoxAnswer::Cancel: return false;
     }
@@ -162,6 +199,7 @@ void RunMainCommand(int32_t id) {
         case CmdExport:
             if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
             break;
+        case CmdExportAgain: ExportAgain(); break;
         case CmdSave: SaveCurrentMap(); break;
         case CmdSaveAs:
             if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
@@ -184,6 +222,9 @@ void RunMainCommand(int32_t id) {
             if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
             break;
         case CmdAbout: ShowAboutBox(); break;
-        default: break;
+        default:
+            if (id >= CmdRecentMapFirst && id < CmdRecentMapFirst + kRecentMapsKept)
+                OpenRecentMap(id - CmdRecentMapFirst);
+            break;
     }
 }
