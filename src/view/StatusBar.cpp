@@ -50,8 +50,13 @@ struct Bounds {
               -std::numeric_limits<float>::max()};
     bool empty = true;
     void Add(float x, float y, float z) {
-        low = {std::fmin(low.x, x), std::fmin(low.y, y), std::fmin(low.z, z)};
-        high = {std::fmax(high.x, x), std::fmax(high.y, y), std::fmax(high.z, z)};
+        // Plain comparisons: a whole map may be selected, and this runs on every cursor move.
+        if (x < low.x) low.x = x;
+        if (y < low.y) low.y = y;
+        if (z < low.z) low.z = z;
+        if (x > high.x) high.x = x;
+        if (y > high.y) high.y = y;
+        if (z > high.z) high.z = z;
         empty = false;
     }
     void Add(const MapObject& object) {
