@@ -129,8 +129,9 @@ std::string AutosaveKey(const std::string& mapName) {
 AutosaveSnapshot TakeAutosaveSnapshot(const Map& map) {
     AutosaveSnapshot snapshot;
     snapshot.key = AutosaveKey(map.name);
-    snapshot.mapName = map.name;
-    snapshot.workingMapFile = map.workingMapFile;
+    // Absolute, so that a start from another folder finds the map again.
+    snapshot.mapName = AbsolutePath(map.name);
+    snapshot.workingMapFile = AbsolutePath(map.workingMapFile);
     snapshot.bytes = MapFileImage(map);
     return snapshot;
 }

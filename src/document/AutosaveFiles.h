@@ -27,8 +27,8 @@ std::string AutosaveKey(const std::string& mapName);
 // A copy of a map taken between two edits, on the thread that edits it.
 struct AutosaveSnapshot {
     std::string key;
-    std::string mapName;               // the map's own name
-    std::string workingMapFile;        // its Quake map, when it has one
+    std::string mapName;               // the map's own name, made absolute
+    std::string workingMapFile;        // its Quake map, when it has one, made absolute
     std::vector<unsigned char> bytes;  // the .vsp file, as SaveMap would write it
 };
 // Changes nothing in the map: no snapping, no renumbering.

@@ -45,7 +45,20 @@ int64_t ProcessStart(int32_t process) {
     return 0;
 }
 
-bool ProcessExists(int32_t process) { return process > 0 && (::kill(process, 0) == 0 || errno == EPERM); }
+// The state letter of /proc/PID/stat (field 3), 0 when it cannot be read.
+char ProcessState(int32_t process) {
+    const std::string stat = ReadFirstLine("/proc/" + std::to_string(process) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// A process killed a moment ago stays a zombie until its parent takes its
+// exit status: it runs no more.
+bool ProcessExists(int32_t process) {
+    if (process <= 0 || (::kill(process, 0) != 0 && errno != EPERM)) return false;
+    const char state = ProcessState(process);
+    return state != 'Z' && state != 'X';
+}
 
 // A marker's content: the header, then "boot", "start" and "map" lines.
 bool ReadMarker(const std::string& path, SessionIdentity& identity, std::vector<std::string>& keys) {

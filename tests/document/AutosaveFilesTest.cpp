@@ -76,6 +76,13 @@ TEST(AutosaveKey, NamesTheMapAndTellsFoldersApart) {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(AutosaveKey("e1m1.vsp"), AutosaveKey(std::string(cwd) + "/e1m1.vsp"));
+    // The copy names its map absolutely too, so that a start elsewhere finds it.
+    Map map("e1m1.vsp");
+    map.workingMapFile = "maps/e1m1.map";
+    const AutosaveSnapshot snapshot = TakeAutosaveSnapshot(map);
+    EXPECT_EQ(snapshot.mapName, std::string(cwd) + "/e1m1.vsp");
+    EXPECT_EQ(snapshot.workingMapFile, std::string(cwd) + "/maps/e1m1.map");
+    EXPECT_EQ(TakeAutosaveSnapshot(Map("e1m2.vsp")).workingMapFile, "") << "none stays none";
 }
 
 TEST(AutosaveFileName, CarriesTheMomentAndTheProcessBothWays) {

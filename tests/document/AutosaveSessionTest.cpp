@@ -124,6 +124,21 @@ TEST_F(AutosaveSessionTest, OnlySessionsWhoseProcessIsGoneHaveEnded) {
     }
 }
 
+TEST_F(AutosaveSessionTest, AProcessKilledButNotYetReapedHasEnded) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    const SessionIdentity zombie = SessionOf(static_cast<int32_t>(child));
+    // Not waited for yet: the child is a zombie until it is.
+    for (int i = 0; i < 200 && ::kill(child, 0) == 0 && SessionRunning(zombie); ++i) ::usleep(5000);
+    EXPECT_EQ(::kill(child, 0), 0) << "still there as a zombie";
+    EXPECT_FALSE(SessionRunning(zombie));
+    WriteMarker(static_cast<int32_t>(child), MarkerText(zombie, {"killed-0123456789abcdef"}));
+    EXPECT_EQ(FindEndedSessions(Folder()).size(), 1u);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 TEST_F(AutosaveSessionTest, ThisProcessesOwnMarkerIsNeverTakenForAnEndedOne) {
     WriteMarker(static_cast<int32_t>(::getpid()), MarkerText(ThisProcessSession(), {"mine-0123456789abcdef"}));
     EXPECT_TRUE(FindEndedSessions(Folder()).empty());
