@@ -12,6 +12,8 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"entity_classes", FuzzEntityClasses},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
+        {"recent_maps", FuzzRecentMaps},
+        {"autosave_folder", FuzzAutosaveFolder},
     };
     return harnesses;
 }

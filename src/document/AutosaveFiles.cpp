@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <system_error>
 
 #include "document/FileReplacement.h"
 #include "document/Map.h"
@@ -89,7 +90,10 @@ std::string NoteLine(const char* label, const std::string& value) {
 
 }  // namespace
 
-std::string ErrorText(int error, const char* otherwise) { return error != 0 ? std::strerror(error) : otherwise; }
+std::string ErrorText(int error, const char* otherwise) {
+    // The category's words rather than strerror's, which may share one buffer between threads.
+    return error != 0 ? std::generic_category().message(error) : otherwise;
+}
 
 bool MakePrivateFolders(const std::string& folder) {
     struct stat info {};
@@ -168,6 +172,10 @@ std::optional<AutosaveFile> ParseAutosaveFileName(const std::string& folder, con
     utc.tm_hour = Number(rest, 9, 2);
     utc.tm_min = Number(rest, 11, 2);
     utc.tm_sec = Number(rest, 13, 2);
+    // Only a moment the editor could have written: 1970 on, each field in its range.
+    if (utc.tm_year < 70 || utc.tm_mon < 0 || utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 ||
+        utc.tm_hour > 23 || utc.tm_min > 59 || utc.tm_sec > 60)
+        return std::nullopt;
     AutosaveFile file;
     file.path = JoinPath(folder, name);
     file.key = key;

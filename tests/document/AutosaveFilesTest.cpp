@@ -105,6 +105,10 @@ TEST(AutosaveFileName, CarriesTheMomentAndTheProcessBothWays) {
              "e1m1.20240501-143201-123.4242.vsp",
              "e1m1-0123456789abcdef.20240501-143201-123..vsp",
              "e1m1-0123456789abcdef.2024O501-143201-123.4242.vsp",
+             "e1m1-0123456789abcdef.02968177-143201-123.4242.vsp",  // before 1970
+             "e1m1-0123456789abcdef.20241301-143201-123.4242.vsp",  // month 13
+             "e1m1-0123456789abcdef.20240500-143201-123.4242.vsp",
+             "e1m1-0123456789abcdef.20240501-246001-123.4242.vsp",
              "session-4242",
              "",
          })
