@@ -20,11 +20,14 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
+// A board that does not open says so in its boxes.
+void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(StartPreview(map, mapWindow)); }
+
 // The map windows and their commands act on the shell's current map, and
 // their Full Preview command starts the preview (whose session, start to
 // stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
@@ -82,7 +85,7 @@ int RunEditor(const char* mapFile) {
 
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
-    if (!InitFont()) return 1;
+    if (!ShowErrors(InitFont())) return 1;
     if (mapFile != nullptr) {
         if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
         else OpenMap(mapFile);

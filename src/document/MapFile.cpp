@@ -23,7 +23,7 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
-#include "platform/Services.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkerThreads.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
@@ -234,7 +234,26 @@ int64_t RemainingBytes(FILE* file) {
     return static_cast<int64_t>(info.st_size) - position;
 }
 
-enum class ReadResult { Ok, Damaged, OutOfMemory };
+// How reading a record ended: the failures are told apart by their messages.
+enum class ReadResult { Ok, Damaged, NoVertexMemory, NoFaceMemory };
+
+constexpr const char* kLoadCaption = "LoadMap";
+constexpr const char* kRecordCaption = "LoadObject";
+
+// The message of a read that failed (not of ReadResult::Ok).
+Result ReadFailure(ReadResult result) {
+    switch (result) {
+        case ReadResult::NoVertexMemory:
+            return Result::Failure("Not enough memory for object vertices", kRecordCaption);
+        case ReadResult::NoFaceMemory:
+            return Result::Failure("Not enough memory for object face vertices", kRecordCaption);
+        default: return Result::Failure(kMapFileDamagedMessage, kLoadCaption);
+    }
+}
+
+bool OutOfMemory(ReadResult result) {
+    return result == ReadResult::NoVertexMemory || result == ReadResult::NoFaceMemory;
+}
 
 ReadResult ReadEntity(Entity* entity, Reader& in) {
     int32_t pairs = 0;
@@ -339,8 +358,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
         batch.vertices.resize(solid.firstVertex + static_cast<size_t>(vertexCount));
         batch.words.resize(4 * static_cast<size_t>(vertexCount));
     } catch (const std::bad_alloc&) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
+        return ReadResult::NoVertexMemory;
     }
     static_assert(sizeof(Vertex) == 4 * sizeof(uint32_t), "a vertex is four words: x, y, z, selected");
     if (!in.Words(batch.words.data(), batch.words.size())) return ReadResult::Damaged;
@@ -363,8 +381,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
             if (result != ReadResult::Ok) return result;
         }
     } catch (const std::bad_alloc&) {
-        ShowError("Not enough memory for object face vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
+        return ReadResult::NoFaceMemory;
     }
     record.faceCount = faceCount;
     return ReadResult::Ok;
@@ -426,10 +443,7 @@ ReadResult ReadSolid(MapObject* object, Reader& in) {
         solid.owner->AddBrush(object);
     }
     if (result != ReadResult::Ok) return result;
-    if (!FillObject(*object, batch, solid)) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
+    if (!FillObject(*object, batch, solid)) return ReadResult::NoVertexMemory;
     object->Update();
     return ReadResult::Ok;
 }
@@ -513,20 +527,17 @@ ReadResult ReadWorldPairs(Map* map, Reader& in) {
     return ReadResult::Ok;
 }
 
-void ShowDamaged() { ShowError(kMapFileDamagedMessage, "LoadMap"); }
+Result SaveFailure() { return Result::Failure("Couldn't save map", "SaveMap", FileReplacement::LastErrorReason()); }
 
 }  // namespace
 
-int SaveMap(Map* map, const char* mapPath) {
+Result SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk. An unwritable
     // target fails before anything is written or snapped.
     SaveStarting(*map);
     FileReplacement replacement;
-    if (!replacement.Begin(mapPath, "wb")) {
-        ShowError("Couldn't save map", "SaveMap");
-        return 0;
-    }
+    if (!replacement.Begin(mapPath, "wb")) return SaveFailure();
     FILE* file = replacement.file();
 
     Writer out;
@@ -549,21 +560,15 @@ int SaveMap(Map* map, const char* mapPath) {
     // The map was snapped on the way, written or not.
     const bool written = replacement.Commit(out.ok);
     SaveFinished(*map, written);
-    if (!written) {
-        ShowError("Couldn't save map", "SaveMap");
-        return 0;
-    }
-    return 1;
+    if (!written) return SaveFailure();
+    return {};
 }
 
-int LoadMap(Map* map) {
-    struct stat info {};
-    FILE* file = nullptr;
-    if (::stat(map->name, &info) == 0 && S_ISREG(info.st_mode)) file = std::fopen(map->name, "rb");
-    if (!file) {
-        ShowError("Couldn't open map file", "LoadMap");
-        return 0;
-    }
+Result LoadMap(Map* map) {
+    // A pipe or a device is refused without waiting on it.
+    OpenFailure failure;
+    FILE* file = OpenRegularFile(map->name, &failure);
+    if (!file) return Result::Failure("Couldn't open map file", kLoadCaption, failure.Reason());
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
@@ -606,11 +611,15 @@ int LoadMap(Map* map) {
         }
         solids.Next();
     }
+    // A record that ran out of memory says so at once, before any batch
+    // that could not be built; a damaged record is told of at the end.
+    Result outcome;
+    if (OutOfMemory(result)) outcome.Add(ReadFailure(result));
     // A solid that could not be built ends the load there, whatever the
     // records after it held.
     if (!solids.Finish()) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        result = ReadResult::OutOfMemory;
+        outcome.Add(ReadFailure(ReadResult::NoVertexMemory));
+        result = ReadResult::NoVertexMemory;
     }
     if (result == ReadResult::Ok) {
         // In file order, as if each had been added when it was read: each
@@ -632,26 +641,27 @@ int LoadMap(Map* map) {
     std::fclose(file);
 
     if (result != ReadResult::Ok) {
-        if (result == ReadResult::Damaged) ShowDamaged();
+        if (result == ReadResult::Damaged) outcome.Add(ReadFailure(result));
         map->DeleteAllEntities();
         map->DeleteAllObjects();
         map->worldPairs.clear();
-        return 0;
     }
-    return 1;
+    return outcome;
 }
 
-int LoadObject(MapObject* object, FILE* file) {
+Result LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
     if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
-    return ReadSolid(object, in) == ReadResult::Ok ? 1 : 0;
+    const ReadResult result = ReadSolid(object, in);
+    return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }
 
-int ReadEntityRecord(Entity* entity, FILE* file) {
+Result ReadEntityRecord(Entity* entity, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
-    return ReadEntity(entity, in) == ReadResult::Ok ? 1 : 0;
+    const ReadResult result = ReadEntity(entity, in);
+    return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }

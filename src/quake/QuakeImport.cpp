@@ -15,7 +15,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/Services.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkerThreads.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
@@ -23,7 +23,6 @@
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/MapWadLookup.h"
-#include "texture/RegularFile.h"
 #include "texture/TextureNameCache.h"
 
 namespace {
@@ -160,9 +159,10 @@ bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& 
 // The second stage, on the built objects: entities, textures (looked up in
 // the order ConvertToMap looks them up: brushes from the end of the file),
 // derived data, and the objects linked so that the map lists them in file order.
-Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>& batches) {
+// Its message is the entity class list's.
+Result ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>& batches, Map*& converted) {
     Map* map = new Map(quakeMap.fileName);
-    LoadQuakeEntityNames();
+    Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
     std::vector<BrushBatch::Brush*> built;
@@ -186,7 +186,8 @@ Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>
     }
     quakeMap.Clear();
     ReleaseQuakeEntityNames();
-    return map;
+    converted = map;
+    return result;
 }
 
 // Reads the rest of the file, only to learn whether it can be read.
@@ -195,12 +196,11 @@ bool RestReads(MapLineReader& reader) {
     return !reader.failed();
 }
 
-Map* Import(QuakeMap& quakeMap) {
-    FILE* file = quakeMap.NameFits() ? OpenRegularFile(quakeMap.fileName) : nullptr;
-    if (!file) {
-        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
-        return nullptr;
-    }
+Result Import(QuakeMap& quakeMap, Map*& map) {
+    if (!quakeMap.NameFits()) return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption);
+    OpenFailure unopened;
+    FILE* file = OpenRegularFile(quakeMap.fileName, &unopened);
+    if (!file) return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption, unopened.Reason());
     MapLineReader reader(file);
     BrushBatches brushes;
     MapParseFailure failure;
@@ -213,27 +213,26 @@ Map* Import(QuakeMap& quakeMap) {
     // A file that cannot be read whole is not parsed at all.
     if (!readable) {
         quakeMap.Clear();
-        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
-        return nullptr;
+        return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption);
     }
     if (!ReportBrushes(brushes.batches(), quakeMap, failure)) parsed = false;
     if (!parsed) {
-        ShowParseFailure(failure);
         quakeMap.Clear();
-        return nullptr;
+        return ParseFailure(failure);
     }
-    return ConvertBatches(quakeMap, brushes.batches());
+    return ConvertBatches(quakeMap, brushes.batches(), map);
 }
 
 }  // namespace
 
-Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics) {
+Result ImportQuakeMap(const char* path, Map*& map, std::vector<std::string>* diagnostics) {
+    map = nullptr;
     QuakeMap quakeMap(path);
-    Map* map = Import(quakeMap);
+    Result result = Import(quakeMap, map);
     if (diagnostics) {
         *diagnostics = quakeMap.diagnostics;
     } else if (!quakeMap.diagnostics.empty()) {
-        ShowError(DiagnosticsSummary(quakeMap.diagnostics), "QuakeMap::Load()");
+        result.Note(DiagnosticsSummary(quakeMap.diagnostics), kQuakeLoadCaption);
     }
-    return map;
+    return result;
 }

@@ -26,7 +26,7 @@ protected:
         testsupport::ResetQuietHeadless();
         map_ = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/e1m1.map");
         if (!map_) GTEST_SKIP() << "no shared Quake data";
-        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+        ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
     }
     void TearDown() override {
         PreviewBoard().SetThreadCount(1);
@@ -49,7 +49,9 @@ protected:
     std::vector<uint32_t> Frame(const PreviewStillOptions& options, int32_t threads = 1, bool reference = false) {
         PreviewBoard().SetThreadCount(threads);
         PreviewBoard().SetReferenceRasterizer(reference);
-        return RenderPreviewStill(map(), options);
+        std::vector<uint32_t> frame;
+        EXPECT_TRUE(RenderPreviewStill(map(), options, frame).ok());
+        return frame;
     }
 
     std::unique_ptr<RealMap> map_;

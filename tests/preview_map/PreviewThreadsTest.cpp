@@ -35,7 +35,7 @@ std::vector<std::vector<uint32_t>> DM2Frames(Map& map, int32_t threads, bool pac
     b.SetThreadCount(threads);
     if (paced) b.SetClock(nullptr, [](int64_t) {});
     std::vector<std::vector<uint32_t>> frames;
-    if (!OpenPreviewScene(map)) return frames;
+    if (!OpenPreviewScene(map).ok()) return frames;
     Renderer().swapInterval = paced ? 1 : 0;
     const PreviewCamera start = StartCamera(map);
     for (int32_t frame = 0; frame < 3; ++frame) {
@@ -57,7 +57,7 @@ TEST(PreviewThreadsOnDM2, EightThreadsPacedOrFlatOutGiveTheOneThreadFrames) {
     testsupport::ResetQuietHeadless();
     std::unique_ptr<RealMap> real = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/dm2.map");
     if (!real) GTEST_SKIP() << "no shared Quake data";
-    ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+    ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
     const std::vector<std::vector<uint32_t>> one = DM2Frames(real->map(), 1, true);
     ASSERT_EQ(one.size(), 3u);
     for (const std::vector<uint32_t>& frame : one) EXPECT_GT(CountNot(frame, 0), 100000) << "the map shows";

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 
 namespace {
@@ -25,12 +25,8 @@ protected:
         if (stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
         // The maps name their WADs relative to the data folder.
         inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
-        testsupport::ResetQuietHeadless();
     }
-    void TearDown() override {
-        inData.reset();
-        platform::headless::Reset();
-    }
+    void TearDown() override { inData.reset(); }
     std::unique_ptr<testsupport::WorkingDirectory> inData;
 };
 
@@ -38,7 +34,7 @@ TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
     for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> diagnostics;
-        Map* map = ImportQuakeMap(name, &diagnostics);
+        Map* map = quaketest::Import(name, &diagnostics);
         ASSERT_NE(map, nullptr);
         ASSERT_GT(map->objectCount, 100);
 

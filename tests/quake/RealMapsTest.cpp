@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "SolidDistance.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
@@ -77,11 +77,7 @@ std::vector<std::string> MapsToTest() {
     return names;
 }
 
-class RealMaps : public testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override { testsupport::ResetQuietHeadless(); }
-    void TearDown() override { platform::headless::Reset(); }
-};
+class RealMaps : public testing::TestWithParam<std::string> {};
 
 }  // namespace
 
@@ -96,7 +92,7 @@ TEST_P(RealMaps, ImportExportImport) {
     const std::string saved = folder.File("saved.vsp");
 
     std::vector<std::string> diagnostics;
-    Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
+    Map* first = quaketest::Import(("maps/" + name).c_str(), &diagnostics);
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->objectCount, 100);
     EXPECT_NE(first->wadName[0], '\0');
@@ -107,10 +103,8 @@ TEST_P(RealMaps, ImportExportImport) {
     EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
     // Nothing to report: every brush and every character is written.
-    platform::headless::ClearMessageBoxes();
-    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(first, exported.c_str())));
+    Map* second = quaketest::Import(exported.c_str(), &diagnostics);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->entityCount, first->entityCount);
     EXPECT_STREQ(second->wadName, first->wadName);
@@ -119,11 +113,11 @@ TEST_P(RealMaps, ImportExportImport) {
     EXPECT_LE(direct, 0.05f);
 
     // Through the editor's own file: saved (snapped), loaded, exported.
-    ASSERT_EQ(SaveMap(first, saved.c_str()), 1);
+    ASSERT_TRUE(SaveMap(first, saved.c_str()).ok());
     Map loaded(saved.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
-    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
-    Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_TRUE(LoadMap(&loaded).ok());
+    ASSERT_TRUE(ExportMap(&loaded, exported.c_str()).ok());
+    Map* third = quaketest::Import(exported.c_str(), &diagnostics);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->worldPairs, first->worldPairs);
     const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third));
