@@ -23,8 +23,8 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
+#include "platform/OrderedBatches.h"
 #include "platform/RegularFile.h"
-#include "platform/WorkerThreads.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureNameCache.h"
@@ -299,6 +299,14 @@ struct SolidBatch {
     std::vector<FaceTail> faces;
     std::vector<uint32_t> words;  // scratch: vertices as read
     bool outOfMemory = false;     // a solid could not be built
+
+    SolidBatch() = default;
+    SolidBatch(const SolidBatch&) = delete;
+    SolidBatch& operator=(const SolidBatch&) = delete;
+    // Objects built and not taken over go with their batch.
+    ~SolidBatch() {
+        for (Solid& solid : solids) delete solid.object;
+    }
 };
 
 ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureNameCache& textures) {
@@ -449,65 +457,12 @@ ReadResult ReadSolid(MapObject* object, Reader& in) {
 }
 
 // The solids of a map file: records read here, objects built by the worker
-// threads a batch at a time, and put into the map in file order at the end.
-class SolidBatches {
-public:
-    static constexpr size_t kSolidsPerBatch = 1024;
-    static constexpr size_t kWaitingBatches = 4;
-
-    SolidBatch& Current() {
-        if (!current_) current_ = std::make_unique<SolidBatch>();
-        return *current_;
-    }
-    // Hands the current batch to a worker once it is full.
-    void Next() {
-        if (current_->solids.size() >= kSolidsPerBatch) Hand();
-    }
-    // Waits for every batch; false when a solid could not be built.
-    bool Finish() {
-        if (current_) {
-            // A record that failed is not built. The last batch is built
-            // here, as this thread would only wait: a small map starts no thread.
-            if (!current_->solids.empty() && !complete_) current_->solids.pop_back();
-            BuildSolids(*current_);
-            batches_.push_back(std::move(current_));
-        }
-        workers_.Wait();
-        for (const auto& batch : batches_)
-            if (batch->outOfMemory) return false;
-        return true;
-    }
-    // After a record that failed.
-    void Failed() { complete_ = false; }
-    // The built objects in file order, taken over by the caller.
-    template <typename Take>
-    void TakeObjects(Take take) {
-        for (auto& batch : batches_)
-            for (SolidBatch::Solid& solid : batch->solids) {
-                if (solid.object) take(solid.object, solid.owner);
-                solid.object = nullptr;
-            }
-    }
-    ~SolidBatches() {
-        workers_.Wait();
-        for (auto& batch : batches_)
-            for (SolidBatch::Solid& solid : batch->solids) delete solid.object;
-    }
-
-private:
-    void Hand() {
-        SolidBatch* batch = current_.get();
-        batches_.push_back(std::move(current_));
-        // A few batches may wait for a thread; beyond that the reader builds
-        // one itself, so that the records waiting stay few.
-        workers_.Run([batch] { BuildSolids(*batch); }, kWaitingBatches);
-    }
-
-    std::unique_ptr<SolidBatch> current_;
-    std::vector<std::unique_ptr<SolidBatch>> batches_;
-    bool complete_ = true;
-    TaskGroup workers_;
-};
+// threads a batch at a time (at most a few batches waiting for a thread, so
+// that the records waiting stay few), and put into the map in file order at
+// the end.
+constexpr size_t kSolidsPerBatch = 1024;
+constexpr size_t kWaitingBatches = 4;
+using SolidBatches = OrderedBatches<SolidBatch>;
 
 // The world pairs block, when bytes follow the last solid: its tag, a count
 // that accounts for every byte left, and the pairs.
@@ -601,15 +556,17 @@ Result LoadMap(Map* map) {
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
     TextureNameCache textures(in.wadPath.c_str());
-    SolidBatches solids;
+    SolidBatches solids(BuildSolids, kWaitingBatches);
     int32_t solidsRead = 0;
     for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
-        result = ReadSolidRecord(map, in, solids.Current(), textures, indexed ? &index : nullptr);
+        SolidBatch& batch = solids.Current();
+        result = ReadSolidRecord(map, in, batch, textures, indexed ? &index : nullptr);
         if (result != ReadResult::Ok) {
-            solids.Failed();
+            // The record that failed is not built.
+            batch.solids.pop_back();
             break;
         }
-        solids.Next();
+        if (batch.solids.size() >= kSolidsPerBatch) solids.Hand();
     }
     // A record that ran out of memory says so at once, before any batch
     // that could not be built; a damaged record is told of at the end.
@@ -617,21 +574,28 @@ Result LoadMap(Map* map) {
     if (OutOfMemory(result)) outcome.Add(ReadFailure(result));
     // A solid that could not be built ends the load there, whatever the
     // records after it held.
-    if (!solids.Finish()) {
+    solids.Finish();
+    bool built = true;
+    for (const auto& batch : solids.batches()) built = built && !batch->outOfMemory;
+    if (!built) {
         outcome.Add(ReadFailure(ReadResult::NoVertexMemory));
         result = ReadResult::NoVertexMemory;
     }
     if (result == ReadResult::Ok) {
         // In file order, as if each had been added when it was read: each
         // object at the head of the map's list and of its owner's.
-        solids.TakeObjects([map](MapObject* object, Entity* owner) {
-            object->map = map;
-            if (owner) {
-                object->entity = owner;
-                owner->AddBrush(object);
+        for (auto& batch : solids.batches())
+            for (SolidBatch::Solid& solid : batch->solids) {
+                MapObject* object = solid.object;
+                solid.object = nullptr;
+                if (!object) continue;
+                object->map = map;
+                if (solid.owner) {
+                    object->entity = solid.owner;
+                    solid.owner->AddBrush(object);
+                }
+                map->AddObject(object);
             }
-            map->AddObject(object);
-        });
     }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the world pairs block may follow the last solid: other bytes left

@@ -15,6 +15,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "platform/OrderedBatches.h"
 #include "platform/RegularFile.h"
 #include "platform/WorkerThreads.h"
 #include "quake/BrushPolygons.h"
@@ -28,7 +29,7 @@
 namespace {
 
 // Runs of this many brush blocks are built together; at most this many wait
-// for a thread.
+// for a thread, so that the text read but not built stays small.
 constexpr size_t kBatchBrushes = 256;
 constexpr size_t kWaitingBatches = 4;
 
@@ -88,55 +89,29 @@ void BuildBatch(BrushBatch& batch) {
 
 // The file's brush blocks in runs, each built by a worker thread while the
 // file is read on.
-class BrushBatches {
-public:
-    // Reads one brush block into the current run (a block that fails while
-    // it is read leaves nothing behind, as ReadBrush does).
-    void Read(MapLineReader& reader, QuakeEntity* owner) {
-        if (!current_) current_ = std::make_unique<BrushBatch>();
-        BrushLines& lines = current_->lines;
-        const size_t text = lines.text.size();
-        const size_t first = lines.starts.size();
-        if (!ReadBrushLines(reader, lines)) {
-            lines.text.resize(text);
-            lines.starts.resize(first);
-            return;
-        }
-        BrushBatch::Brush brush;
-        brush.firstLine = static_cast<uint32_t>(first);
-        brush.lineCount = static_cast<uint32_t>(lines.starts.size() - first);
-        brush.closingLine = reader.lineNumber;
-        brush.owner = owner;
-        current_->brushes.push_back(brush);
-        if (current_->brushes.size() >= kBatchBrushes) Hand();
+using BrushBatches = OrderedBatches<BrushBatch>;
+
+// Reads one brush block into the current run, which goes to a worker once
+// full (a block that fails while it is read leaves nothing behind, as
+// ReadBrush does).
+void ReadBrushBlock(BrushBatches& brushes, MapLineReader& reader, QuakeEntity* owner) {
+    BrushBatch& batch = brushes.Current();
+    BrushLines& lines = batch.lines;
+    const size_t text = lines.text.size();
+    const size_t first = lines.starts.size();
+    if (!ReadBrushLines(reader, lines)) {
+        lines.text.resize(text);
+        lines.starts.resize(first);
+        return;
     }
-
-    // Waits until every run is built. The last run is built here, as this
-    // thread would only wait: a small map starts no thread.
-    void Finish() {
-        if (current_) {
-            BuildBatch(*current_);
-            batches_.push_back(std::move(current_));
-        }
-        workers_.Wait();
-    }
-
-    // The runs in file order, each built.
-    std::vector<std::unique_ptr<BrushBatch>>& batches() { return batches_; }
-
-private:
-    void Hand() {
-        BrushBatch* batch = current_.get();
-        batches_.push_back(std::move(current_));
-        // A few runs may wait for a thread; beyond that the reader builds
-        // one itself, so that the text waiting to be built stays small.
-        workers_.Run([batch] { BuildBatch(*batch); }, kWaitingBatches);
-    }
-
-    std::unique_ptr<BrushBatch> current_;
-    std::vector<std::unique_ptr<BrushBatch>> batches_;
-    TaskGroup workers_;
-};
+    BrushBatch::Brush brush;
+    brush.firstLine = static_cast<uint32_t>(first);
+    brush.lineCount = static_cast<uint32_t>(lines.starts.size() - first);
+    brush.closingLine = reader.lineNumber;
+    brush.owner = owner;
+    batch.brushes.push_back(brush);
+    if (batch.brushes.size() >= kBatchBrushes) brushes.Hand();
+}
 
 // What building the brushes said, in file order: "Could not find major axis"
 // on standard output, a diagnostic for every brush that failed. False, with
@@ -202,11 +177,11 @@ Result Import(QuakeMap& quakeMap, Map*& map) {
     FILE* file = OpenRegularFile(quakeMap.fileName, &unopened);
     if (!file) return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption, unopened.Reason());
     MapLineReader reader(file);
-    BrushBatches brushes;
+    BrushBatches brushes(BuildBatch, kWaitingBatches);
     MapParseFailure failure;
     bool parsed = ParseMapText(
-        reader, quakeMap, [&brushes](MapLineReader& lines, QuakeEntity* owner) { brushes.Read(lines, owner); },
-        failure);
+        reader, quakeMap,
+        [&brushes](MapLineReader& lines, QuakeEntity* owner) { ReadBrushBlock(brushes, lines, owner); }, failure);
     const bool readable = parsed ? !reader.failed() : RestReads(reader);
     std::fclose(file);
     brushes.Finish();
