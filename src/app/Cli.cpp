@@ -152,7 +152,8 @@ const Subcommand kSubcommands[] = {
     {"render", 1, -1, true, true, Render,
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
-     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
+     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
+     "[--pointfile FILE.pts]",
      "render one frame of a view as an 8-bit PNG",
      "The view is made as Window > New Map Window makes it: the map's start\n"
      "position and the kind's preset angles and render mode, which the options\n"
@@ -166,7 +167,8 @@ const Subcommand kSubcommands[] = {
      "                         (the frame is the largest multiple of 4 wide)\n"
      "  --pos X,Y,Z            the camera position\n"
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
-     "  --zoom Z               the zoom of a 2D view, a positive number\n"},
+     "  --zoom Z               the zoom of a 2D view, a positive number\n"
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
