@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -34,24 +33,6 @@ constexpr int32_t kWaitSliceMs = 10;
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// The groups of the running child processes, for TerminateChildrenFromSignal.
-constexpr int kGroupSlots = 32;
-static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the table");
-std::atomic<pid_t> gGroups[kGroupSlots];
-
-int RegisterGroup(pid_t group) {
-    for (int i = 0; i < kGroupSlots; ++i) {
-        pid_t empty = 0;
-        if (gGroups[i].compare_exchange_strong(empty, group)) return i;
-    }
-    return -1;  // a full table: this one is not ended by the handler
-}
-
-void UnregisterGroup(int& slot) {
-    if (slot >= 0) gGroups[slot].store(0);
-    slot = -1;
 }
 
 std::string CurrentDirectory() {
@@ -187,7 +168,6 @@ std::string FindProgram(const std::string& program, std::string& error) {
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) {
         Kill(SIGKILL);
-        UnregisterGroup(slot_);
         int status = 0;
         while (::waitpid(pid_, &status, 0) == -1 && errno == EINTR) {}
         pid_ = 0;
@@ -225,7 +205,6 @@ bool ChildProcess::Start(const ProcessRequest& request, std::string& error) {
     ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
     output_ = pipe[0];
     pid_ = pid;
-    slot_ = RegisterGroup(pid);
     cancelled_ = killed_ = false;
     end_ = ProcessEnd{};
     return true;
@@ -277,7 +256,6 @@ void ChildProcess::CheckEnded(std::string& output) {
     }
     // A cancelled program leaves nothing it started behind.
     if (cancelled_) Kill(SIGKILL);
-    UnregisterGroup(slot_);
     int status = 0;
     pid_t reaped;
     while ((reaped = ::waitpid(pid_, &status, 0)) == -1 && errno == EINTR) {}
@@ -357,13 +335,6 @@ bool StartDetached(const ProcessRequest& request, std::string& error) {
         // No thread to spare: the program is reaped when the editor ends.
     }
     return true;
-}
-
-void TerminateChildrenFromSignal() {
-    for (std::atomic<pid_t>& slot : gGroups) {
-        const pid_t group = slot.load();
-        if (group > 0) ::kill(-group, SIGTERM);
-    }
 }
 
 std::string DisplayCommandLine(const std::string& program, const std::vector<std::string>& arguments) {

@@ -82,7 +82,6 @@ private:
 
     pid_t pid_ = 0;
     int output_ = -1;  // the pipe's read end, non-blocking; -1 once at its end
-    int slot_ = -1;    // the entry of TerminateChildrenFromSignal's table
     bool cancelled_ = false;
     bool killed_ = false;
     int64_t killAtMs_ = 0;  // on the monotonic clock, once cancelled
@@ -94,10 +93,6 @@ private:
 // it is reaped in the background when it ends, so it leaves no zombie. False,
 // with `error` set as Start sets it, when it cannot be started.
 bool StartDetached(const ProcessRequest& request, std::string& error);
-
-// For a signal handler of a process that is about to end: SIGTERM to the
-// group of every ChildProcess running. Async-signal-safe.
-void TerminateChildrenFromSignal();
 
 // The command line as a reader would type it at a shell, for logs: each
 // argument that holds a blank, a quote or another shell character in single

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "document/Map.h"
@@ -37,9 +38,11 @@ std::string FolderOf(const std::string& path) {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-std::string WithoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
+// "/w/./maps/../out/" as "/w/out": the folder as messages name it.
+std::string Normal(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
 }
 
 // The path with its folder's links and dots resolved (the file itself may
@@ -119,7 +122,7 @@ bool ResolveCompilePaths(const CompileProfiles& profiles, const CompileProfile& 
             folder = Absolute(ExpandHomeFolder(expanded), Absolute(FolderOf(mapPath), CurrentDirectory()));
         }
     }
-    paths.workFolder = WithoutTrailingSlashes(folder);
+    paths.workFolder = Normal(folder);
     paths.name = name;
     paths.exportedMap = JoinPath(paths.workFolder, name + ".map");
     paths.bsp = JoinPath(paths.workFolder, name + ".bsp");

@@ -276,23 +276,6 @@ TEST_F(ChildProcessTest, DestroyingARunningProcessKillsAndReapsIt) {
     EXPECT_EQ(errno, ESRCH);
 }
 
-TEST_F(ChildProcessTest, TheSignalHandlersCallEndsEveryRunningChild) {
-    ChildProcess first, second;
-    std::string error;
-    const std::string tool = Tool("forever", "echo up\nexec sleep 1000\n");
-    ASSERT_TRUE(first.Start({tool, {}, ""}, error)) << error;
-    ASSERT_TRUE(second.Start({tool, {}, ""}, error)) << error;
-    std::string output;
-    while (output.size() < 3 && first.Wait(output, -1)) {}
-    while (output.size() < 6 && second.Wait(output, -1)) {}
-    platform::TerminateChildrenFromSignal();
-    for (ChildProcess* child : {&first, &second}) {
-        while (child->Wait(output, -1)) {}
-        EXPECT_EQ(child->End().kind, ProcessEnd::Kind::Signalled);
-        EXPECT_EQ(child->End().value, SIGTERM);
-    }
-}
-
 TEST_F(ChildProcessTest, ADetachedProgramRunsOnItsOwnAndLeavesNoZombie) {
     const std::string pidFile = folder_.File("pid");
     const std::string tool = Tool("game", "echo $$ > \"$1\"\nsleep 0.2\n");
