@@ -107,6 +107,11 @@ TEST_F(CliCompileTest, EveryStepRunsInTheWorkFolderWithALineAtItsStartAndEnd) {
     EXPECT_EQ(testsupport::ReadWholeFile(map), testsupport::ReadWholeFile(Path("exported.map")));
     // Elapsed times are given in seconds.
     EXPECT_NE(result.err.find(" s)\n"), std::string::npos) << result.err;
+    // A .vsp map is exported under its own name as well.
+    ASSERT_EQ(Run({"import", "cube.map", "box.vsp"}).exitCode, 0);
+    ASSERT_EQ(Run({"compile", "box.vsp", "--profile", "fast", "--work", "work"}).exitCode, 0);
+    ASSERT_EQ(Run({"export", "box.vsp", "box-exported.map"}).exitCode, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(work + "/box.map"), testsupport::ReadWholeFile(Path("box-exported.map")));
 }
 
 TEST_F(CliCompileTest, TheExitStatusIsZeroOnlyWhenEveryStepSucceeded) {
@@ -128,7 +133,9 @@ TEST_F(CliCompileTest, TheExitStatusIsZeroOnlyWhenEveryStepSucceeded) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(WithoutTime(lines.back()), c.lastLine) << result.err;
         EXPECT_EQ(result.err.find("light output"), std::string::npos);
-        if (std::string(c.profile) == "failing") EXPECT_EQ(result.out.find("light"), std::string::npos);
+        if (std::string(c.profile) == "failing") {
+            EXPECT_EQ(result.out.find("light"), std::string::npos);
+        }
     }
 }
 
@@ -233,7 +240,9 @@ TEST_F(CliCompileTest, RenderDrawsAPointfileIntoThePicture) {
         const std::string plain = render({"--mode", mode});
         EXPECT_NE(render({"--mode", mode, "--pointfile", "leak.pts"}), plain) << mode;
         // A trail out of sight leaves the picture as it is, byte for byte.
-        if (std::string(mode) != "2d") EXPECT_EQ(render({"--mode", mode, "--pointfile", "behind.pts"}), plain) << mode;
+        if (std::string(mode) != "2d") {
+            EXPECT_EQ(render({"--mode", mode, "--pointfile", "behind.pts"}), plain) << mode;
+        }
     }
     ::unlink(Path("out.png").c_str());
     const RunResult damaged = Run({"render", "cube.map", "-o", "out.png", "--pointfile", "damaged.pts"});
