@@ -41,3 +41,5 @@ int RunRenderCommand(const std::vector<std::string>& args);
 // `vasp preview ARGS...` and `vasp timedemo ARGS...` (CliPreview.cpp).
 int RunPreviewCommand(const std::vector<std::string>& args);
 int RunTimedemoCommand(const std::vector<std::string>& args);
+// `vasp compile ARGS...` (CliCompile.cpp).
+int RunCompileCommand(const std::vector<std::string>& args);

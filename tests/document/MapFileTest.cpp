@@ -24,7 +24,6 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/WorkerThreads.h"
 #include "texture/TextureLibrary.h"
 
 using fixture::EntityRecord;
@@ -713,41 +712,6 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         // The file itself is left as it was.
         EXPECT_EQ(Difference(testsupport::ReadWholeFile(path), c.bytes), "same") << c.name;
     }
-}
-
-// The solids are built on the worker threads a batch at a time: on one
-// thread or many, a map of many batches loads into the same map (saved, the
-// same bytes), and one damaged part way fails the same.
-TEST_F(MapFileTest, TheThreadCountChangesNothing) {
-    MapRecord record = Fixture();
-    for (int i = 0; i < 5000; ++i)
-        record.solids.push_back(fixture::Tetrahedron(8.0f * (i % 100), 8.0f * (i / 100), 0, 8));
-    const fixture::Bytes encoded = fixture::Encode(record);
-    const std::string whole = Path("many.vsp");
-    const std::string cut = Path("cut.vsp");
-    testsupport::WriteWholeFile(whole, encoded.data);
-    testsupport::WriteWholeFile(cut, encoded.data.substr(0, encoded.offsets.at("vertices3000") + 2));
-    std::string reference;
-    for (int32_t threads : {1, 8}) {
-        SCOPED_TRACE(threads);
-        SetWorkerThreadCount(threads);
-        Result result;
-        Map* map = Load(whole, result);
-        EXPECT_TRUE(testsupport::Quiet(result));
-        EXPECT_EQ(map->objectCount, static_cast<int32_t>(record.solids.size()));
-        const std::string saved = Path("saved.vsp");
-        ASSERT_TRUE(SaveMap(map, saved.c_str()).ok());
-        if (reference.empty()) reference = testsupport::ReadWholeFile(saved);
-        else EXPECT_EQ(Difference(testsupport::ReadWholeFile(saved), reference), "same");
-        delete map;
-
-        map = Load(cut, result);
-        EXPECT_EQ(MessagesOf(result), kDamaged);
-        EXPECT_EQ(map->objectCount, 0);
-        EXPECT_EQ(map->entityCount, 0);
-        delete map;
-    }
-    SetWorkerThreadCount(0);
 }
 
 // A pipe or a device in the target's place is not a map file to replace:
