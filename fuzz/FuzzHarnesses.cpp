@@ -10,6 +10,7 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"settings", FuzzSettings},
         {"font", FuzzFont},
         {"entity_classes", FuzzEntityClasses},
+        {"entity_definitions", FuzzEntityDefinitions},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };
