@@ -564,6 +564,7 @@ TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
                 EXPECT_EQ(control.id, 1);
                 break;
             case platform::ControlKind::Icon: ++icons; break;
+            default: ADD_FAILURE() << "an unexpected control"; break;
         }
     }
     EXPECT_EQ(groups, 1);
