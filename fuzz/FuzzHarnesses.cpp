@@ -12,6 +12,7 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"entity_classes", FuzzEntityClasses},
         {"compile_profiles", FuzzCompileProfiles},
         {"pointfile", FuzzPointFile},
+        {"entity_definitions", FuzzEntityDefinitions},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };

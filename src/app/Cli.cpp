@@ -17,6 +17,7 @@
 #include "app/App.h"
 #include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
+#include "document/EntityDefinitions.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -137,6 +138,21 @@ const Subcommand kSubcommands[] = {
      "One line per texture of the WAD2 file, in directory order. A damaged WAD is\n"
      "listed as far as it can be read (a texture whose data cannot be read as\n"
      "0 0), its damage said on stderr, and the command fails.\n"},
+    {"classes", 0, -1, false, false, RunClassesCommand, "vasp classes [FILE...]",
+     "list the entity classes of definition files",
+     "One line per class of the FGD or QuakeEd (/*QUAKED) files, in the order read;\n"
+     "without FILE, those of the EntityDefinitions setting of vasp.cfg:\n"
+     "\n"
+     "  NAME point X1 Y1 Z1 X2 Y2 Z2 FLAGS...   a point class and its box\n"
+     "  NAME point - FLAGS...                   a point class without a size\n"
+     "  NAME solid ? FLAGS...                   a brush class\n"
+     "\n"
+     "The numbers are the box's corners as the file gives them, written plainly\n"
+     "(-16, 24, 0.5). FLAGS are the labels of the spawnflags in bit order, each\n"
+     "blank in a label written as _ and an empty label as \"\". A class defined\n"
+     "again is listed once, as defined last, in the place of the first. Damage\n"
+     "(FILE:LINE: what) is said on stderr, one line each, and the command fails;\n"
+     "the classes read before it are listed.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},
@@ -238,9 +254,9 @@ std::string UsageText() {
     return text +
            "\n`vasp COMMAND --help` shows a command's usage. Exit status: 0 on success, 1 when\n"
            "the work failed, 2 for a usage error.\n"
-           "\nRuntime files (vasp.cfg, keymap.cfg, compile.cfg, qentity.lst, newfont.dat,\n"
-           "default.t3d, default.p3d) are read from the current directory, else from\n"
-           "~/.config/vasp (the three settings files), the program's folder or the installed\n"
+           "\nRuntime files (vasp.cfg, keymap.cfg, compile.cfg, qentity.lst, quake.fgd,\n"
+           "newfont.dat, default.t3d, default.p3d) are read from the current directory, else\n"
+           "from ~/.config/vasp (the three settings files), the program's folder or the installed\n"
            "data folder. A map's WAD is looked up from the current directory, then from the\n"
            "map's folder and its parent. See vasp(1).\n";
 }
@@ -458,6 +474,10 @@ int RunCommandLine(int argc, char** argv) {
         GlobalTextureLibrary();
         GlobalTextureWindow();
         GlobalConfig();
+        // Imports colour entities as the editor does; damage is told but
+        // does not stop the command.
+        for (const std::string& problem : LoadConfiguredEntityDefinitions())
+            std::fprintf(stderr, "vasp: %s\n", problem.c_str());
     }
     endsWithProcess = true;
     gRunning = subcommand;

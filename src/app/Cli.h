@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 
 class Map;
+struct EntityClassDefinition;
 
 // True when the first argument names a subcommand or a command-line option,
 // so that the editor is not started.
@@ -43,3 +44,6 @@ int RunPreviewCommand(const std::vector<std::string>& args);
 int RunTimedemoCommand(const std::vector<std::string>& args);
 // `vasp compile ARGS...` (CliCompile.cpp).
 int RunCompileCommand(const std::vector<std::string>& args);
+// `vasp classes ARGS...` (CliClasses.cpp), and the line it prints for a class.
+int RunClassesCommand(const std::vector<std::string>& args);
+std::string EntityClassLine(const EntityClassDefinition& definition);

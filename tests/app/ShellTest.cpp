@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "app/App.h"
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "platform/Config.h"
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         delete App().currentMap;
         ResetShell();
+        SetEntityDefinitions(EntityDefinitionTable());
         SetGlobalConfig(savedConfig_);
         headless::Reset();
     }
@@ -753,9 +755,11 @@ TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
 }
 
 TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
-    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
-    ASSERT_TRUE(font.good());
-    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    for (const char* name : {"newfont.dat", "quake.fgd"}) {
+        std::ifstream asset(std::string(VASP_ASSET_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(asset.good()) << name;
+        std::ofstream(Path(name), std::ios::binary) << asset.rdbuf();
+    }
     // With the quit flag already up, the first turn destroys the new main
     // window and the loop ends on the quit message its destruction posts.
     App().quit = 1;
@@ -764,6 +768,34 @@ TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
     EXPECT_FALSE(platform::IsWindowAlive(MainWindow()));
     EXPECT_TRUE(headless::Windows().empty());
     EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, EditorTellsDamagedDefinitionsOnceAndStartsWithTheClassesRead) {
+    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
+    ASSERT_TRUE(font.good());
+    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    WriteFile("quake.fgd", "@PointClass color(255 0 255) = monster_new []\n@PointClass = broken [\n");
+    App().quit = 1;
+    EXPECT_EQ(RunEditor(), 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, kEntityDefinitionsCaption);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "The entity definitions were not read whole:\n" + Path("quake.fgd") +
+                                                    ":3: the file ends inside the keys of broken opened at line 2");
+    ASSERT_NE(FindEntityDefinition("monster_new"), nullptr);
+    EXPECT_EQ(FindEntityDefinition("broken"), nullptr);
+}
+
+TEST_F(ShellTest, ManyDefinitionProblemsShowTheirFirstLines) {
+    OpenMainWindow();
+    std::vector<std::string> problems;
+    for (int i = 1; i <= 20; ++i) problems.push_back("a.fgd:" + std::to_string(i) + ": base class x is not defined");
+    ShowEntityDefinitionProblems(problems);
+    ShowEntityDefinitionProblems({});
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    const std::string& text = headless::MessageBoxes()[0].text;
+    EXPECT_NE(text.find("\na.fgd:12: "), std::string::npos);
+    EXPECT_EQ(text.find("a.fgd:13: "), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "... and 8 more");
 }
 
 TEST_F(ShellTest, LoopTranslatesAcceleratorsBeforeKeys) {
