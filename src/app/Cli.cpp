@@ -469,6 +469,7 @@ int RunCommandLine(int argc, char** argv) {
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
         return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");
+    gRunning = subcommand;
     if (subcommand->needsEditorState) {
         // The same process-wide objects as the editor, in the same order.
         GlobalTextureLibrary();
@@ -477,10 +478,9 @@ int RunCommandLine(int argc, char** argv) {
         // Imports colour entities as the editor does; damage is told but
         // does not stop the command.
         for (const std::string& problem : LoadConfiguredEntityDefinitions())
-            std::fprintf(stderr, "vasp: %s\n", problem.c_str());
+            std::fprintf(stderr, "%s\n", CommandLineMessage({}, {problem, {}, {}}).c_str());
     }
     endsWithProcess = true;
-    gRunning = subcommand;
     const int code = subcommand->run(args);
     ReleaseCommandLineMap();
     return FinishOutput(code);

@@ -800,7 +800,10 @@ TEST_F(CliTest, PreviewFailuresExitNonZero) {
     ASSERT_EQ(::chmod(Path("bin/vasp").c_str(), 0755), 0);
     const RunResult noFont = RunProgram(Path("bin/vasp"), {"preview", "cube.map", "-o", "out.png"}, folder_.path());
     EXPECT_EQ(noFont.exitCode, 1);
-    EXPECT_EQ(noFont.err, "vasp preview: newfont.dat: Couldn't open font file: No such file or directory\n");
+    // (The copy finds no entity definitions either, and says so first.)
+    EXPECT_EQ(noFont.err, "vasp preview: " + Path("quake.fgd") +
+                              ": cannot be opened: No such file or directory\n"
+                              "vasp preview: newfont.dat: Couldn't open font file: No such file or directory\n");
     Write("newfont.dat", testsupport::ReadWholeFile(VASP_ASSET_DIR "/newfont.dat"));
     const RunResult noBoard = Run({"preview", "cube.map", "-o", "out.png"}, {"VASP_BOARD_FAIL=open"});
     EXPECT_EQ(noBoard.exitCode, 1);
