@@ -10,6 +10,7 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"settings", FuzzSettings},
         {"font", FuzzFont},
         {"entity_classes", FuzzEntityClasses},
+        {"edit_script", FuzzEditScript},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };
