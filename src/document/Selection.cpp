@@ -26,8 +26,8 @@ bool SolidInside(const MapObject& object, const Vec3& low, const Vec3& high) {
     return true;
 }
 
-// Selects every visible solid and point entity that `take` accepts, after
-// emptying the selection.
+// Empties the selection, then selects every solid that is shown and that
+// `takeSolid` accepts, and every point entity (shown) that `takeEntity` accepts.
 template <typename TakeSolid, typename TakeEntity>
 int32_t SelectWhere(Map& map, TakeSolid takeSolid, TakeEntity takeEntity) {
     ClearSelection(map);
