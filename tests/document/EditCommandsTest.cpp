@@ -678,7 +678,6 @@ TEST_P(EditCommandUndoTest, EachCommandIsOneStepThatUndoAndRedoTakeBackAndPutAga
     EXPECT_EQ(MapFingerprint(*map), before);
     ASSERT_TRUE(Redo(*map));
     EXPECT_EQ(MapFingerprint(*map), after);
-    map->DeleteAllObjects();  // before `gPicked` may change
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EditCommandUndoTest, ::testing::ValuesIn(kCommands),
