@@ -10,6 +10,8 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"settings", FuzzSettings},
         {"font", FuzzFont},
         {"entity_classes", FuzzEntityClasses},
+        {"compile_profiles", FuzzCompileProfiles},
+        {"pointfile", FuzzPointFile},
         {"edit_script", FuzzEditScript},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},

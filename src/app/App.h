@@ -52,6 +52,7 @@ enum MainCommand : int32_t {
     CmdStandardViews = 40029,
     CmdOptions = 40031,
     CmdTextures = 40037,
+    CmdCompileOptions = 40040,
 };
 
 // The File, Map, Window and Help menus of the main window.

@@ -31,6 +31,8 @@ int RunRenderCommand(const std::vector<std::string>& args);
 // `vasp preview ARGS...` and `vasp timedemo ARGS...` (CliPreview.cpp).
 int RunPreviewCommand(const std::vector<std::string>& args);
 int RunTimedemoCommand(const std::vector<std::string>& args);
+// `vasp compile ARGS...` (CliCompile.cpp).
+int RunCompileCommand(const std::vector<std::string>& args);
 // `vasp edit ARGS...` (CliEdit.cpp): its command line, the rest of its usage
 // (the options and the script commands) and the command itself.
 extern const char* const kEditSynopsis;

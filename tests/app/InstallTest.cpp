@@ -40,6 +40,7 @@ TEST_F(InstallTest, TheTreeHoldsProgramsRuntimeFilesAndDocumentation) {
         "bin/vasp",
         "share/vasp/vasp.cfg",
         "share/vasp/keymap.cfg",
+        "share/vasp/compile.cfg",
         "share/vasp/newfont.dat",
         "share/vasp/qentity.lst",
         "share/vasp/default.t3d",

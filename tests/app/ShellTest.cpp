@@ -145,10 +145,10 @@ TEST(ShellMenu, TopLevelMenusInOrder) {
     ASSERT_EQ(menu.size(), 4u);
     const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
-    const char* fileItems[] = {"&New",  "&Open",   "&Options", "&Import", "&Export",
-                               "&Save", "Save&As", "&Close",   "E&xit"};
-    ASSERT_EQ(menu[0].children.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+    const char* fileItems[] = {"&New",    "&Open", "&Options", "Co&mpile Options", "&Import",
+                               "&Export", "&Save", "Save&As",  "&Close",           "E&xit"};
+    ASSERT_EQ(menu[0].children.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
 }
 
 TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
@@ -159,6 +159,7 @@ TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
         {40004, "&File > &New"},
         {40003, "&File > &Open"},
         {40031, "&File > &Options"},
+        {40040, "&File > Co&mpile Options"},
         {40016, "&File > &Import"},
         {40024, "&File > &Export"},
         {40005, "&File > &Save"},
@@ -534,6 +535,14 @@ TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/vasp.cfg");
 }
 
+TEST_F(ShellTest, CompileOptionsOpensTheCompileProfilesOfTheStartDirectory) {
+    OpenMainWindow();
+    testsupport::WriteWholeFile(folder_.path() + "/compile.cfg", "[profile mine]\nstep s: tool\n");
+    Command(CmdCompileOptions);
+    ASSERT_EQ(headless::EditedFiles().size(), 1u);
+    EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/compile.cfg");
+}
+
 TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
     const platform::WindowHandle window = OpenMainWindow();
     const size_t windows = headless::Windows().size();
@@ -562,6 +571,7 @@ TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
                 EXPECT_EQ(control.id, 1);
                 break;
             case platform::ControlKind::Icon: ++icons; break;
+            default: ADD_FAILURE() << "an unexpected control"; break;
         }
     }
     EXPECT_EQ(groups, 1);
