@@ -128,6 +128,8 @@ struct Subcommand {
     const char* synopsis;
     const char* summary;
     const char* details;
+    // Details made when asked, for a command whose usage lists a table.
+    std::string (*moreDetails)() = nullptr;
 };
 
 const Subcommand kSubcommands[] = {
@@ -160,6 +162,8 @@ const Subcommand kSubcommands[] = {
      "import a Quake map and save it as a .vsp file", nullptr},
     {"export", 2, 2, true, false, ExportToMap, "vasp export IN OUT.map", "export a .vsp or .map file as a Quake map",
      nullptr},
+    {"edit", 0, -1, true, true, RunEditCommand, kEditSynopsis, "run editing commands on a map and write the result",
+     nullptr, EditCommandDetails},
     {"bsp", 1, 1, true, false, BuildBspTree, "vasp bsp FILE", "build the BSP tree: node count, leaf count, depth",
      nullptr},
     {"render", 1, -1, true, true, Render,
@@ -268,6 +272,7 @@ std::string CommandUsageText(const Subcommand& subcommand) {
         text +=
             std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) + (subcommand.summary + 1) + ".\n";
     if (subcommand.details) text += std::string("\n") + subcommand.details;
+    if (subcommand.moreDetails) text += "\n" + subcommand.moreDetails();
     return text;
 }
 

@@ -47,3 +47,8 @@ int RunCompileCommand(const std::vector<std::string>& args);
 // `vasp classes ARGS...` (CliClasses.cpp), and the line it prints for a class.
 int RunClassesCommand(const std::vector<std::string>& args);
 std::string EntityClassLine(const EntityClassDefinition& definition);
+// `vasp edit ARGS...` (CliEdit.cpp): its command line, the rest of its usage
+// (the options and the script commands) and the command itself.
+extern const char* const kEditSynopsis;
+std::string EditCommandDetails();
+int RunEditCommand(const std::vector<std::string>& args);

@@ -68,7 +68,7 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
     const RunResult help = Run({"--help"}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"usage: vasp", "textures WAD", "info FILE", "import IN.map OUT.vsp", "export IN OUT.map",
-                             "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
+                             "edit IN OUT", "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -80,7 +80,7 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
 
 TEST_F(CliTest, EachCommandShowsItsOwnUsage) {
     for (const char* command :
-         {"textures", "info", "import", "export", "bsp", "render", "preview", "timedemo", "--version"}) {
+         {"textures", "info", "import", "export", "edit", "bsp", "render", "preview", "timedemo", "--version"}) {
         const std::string usage = std::string("usage: vasp ") + command;
         // `vasp COMMAND --help`, whatever else is given, and `vasp --help COMMAND`.
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
