@@ -34,7 +34,8 @@ Map* ImportE1M1() {
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return nullptr;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap("maps/e1m1.map", map, &diagnostics);
     if (chdir(previous) != 0) return map;
     return map;
 }

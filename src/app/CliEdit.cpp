@@ -2,7 +2,6 @@
 // commands (document/EditScript.h) on a map without a window and writes the
 // result by OUT's extension, as File > Save (.vsp) or File > Export (.map)
 // writes it. Nothing is written unless every command was done.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,9 +11,8 @@
 #include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
 #include "document/EditScript.h"
-#include "document/FileReplacement.h"
 #include "document/Map.h"
-#include "texture/RegularFile.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -61,10 +59,11 @@ int ParseEditOptions(const std::vector<std::string>& args, EditOptions& options)
 
 // The script file's text; false after a message.
 bool ReadScriptFile(const std::string& path, std::string& text) {
-    errno = 0;
-    std::FILE* file = OpenRegularFile(path.c_str());
+    OpenFailure failure;
+    std::FILE* file = OpenRegularFile(path.c_str(), &failure);
     if (!file) {
-        std::fprintf(stderr, "vasp edit: %s: %s\n", path.c_str(), errno ? std::strerror(errno) : "not a plain file");
+        std::fprintf(stderr, "vasp edit: %s: %s\n", path.c_str(),
+                     failure.error != 0 ? std::strerror(failure.error) : "not a plain file");
         return false;
     }
     char chunk[65536];
@@ -159,9 +158,8 @@ int RunEditCommand(const std::vector<std::string>& args) {
         PrintProblem(script.name, problem);
         return 1;
     }
-    const MapFileKind& kind = toVsp ? VspFiles() : QuakeMapFiles();
-    if (kind.save(map, output.c_str())) return 0;
-    std::fprintf(stderr, "vasp edit: %s: the map could not be %s%s\n", output.c_str(), toVsp ? "saved" : "exported",
-                 FileReplacement::LastErrorSuffix().c_str());
-    return 1;
+    // What an export had to change is said too; it does not make it fail.
+    const Result written = (toVsp ? VspFiles() : QuakeMapFiles()).save(map, output.c_str());
+    PrintCommandLineMessages(output, written);
+    return written.ok() ? 0 : 1;
 }

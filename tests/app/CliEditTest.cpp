@@ -269,7 +269,10 @@ TEST_F(CliEditTest, ScriptsAndMapsThatCannotBeReadFail) {
         {{"edit", "cube.map", "out.map", "--script", "absent.txt"},
          "vasp edit: absent.txt: No such file or directory\n"},
         {{"edit", "cube.map", "out.map", "--script", "folder"}, "vasp edit: folder: not a plain file\n"},
-        {{"edit", "absent.map", "out.map", "-e", "select all"}, nullptr},
+        {{"edit", "absent.map", "out.map", "-e", "select all"},
+         "vasp edit: absent.map: Unable to open Quake Map file: No such file or directory\n"},
+        {{"edit", "cube.map", "no-such-folder/out.map", "-e", "select all"},
+         "vasp edit: no-such-folder/out.map: Couldn't save map: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const RunResult result = Run(c.args);
