@@ -32,6 +32,12 @@ std::string FuzzPcx(const uint8_t* data, size_t size);
 std::string FuzzSettings(const uint8_t* data, size_t size);
 std::string FuzzFont(const uint8_t* data, size_t size);
 std::string FuzzEntityClasses(const uint8_t* data, size_t size);
+std::string FuzzCompileProfiles(const uint8_t* data, size_t size);
+std::string FuzzPointFile(const uint8_t* data, size_t size);
+std::string FuzzEntityDefinitions(const uint8_t* data, size_t size);
+// An edit script run on a small map: undoing every step it made gives the
+// map back.
+std::string FuzzEditScript(const uint8_t* data, size_t size);
 // The recent maps list; the session markers, map notes and file names of
 // the autosave folder.
 std::string FuzzRecentMaps(const uint8_t* data, size_t size);

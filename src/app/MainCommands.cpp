@@ -7,6 +7,7 @@
 #include "app/RecentMaps.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
@@ -75,20 +76,22 @@ void NewMap(const std::string& name) {
 void OpenMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    const bool loaded = VspFiles().load(path, map, nullptr);
+    const Result loaded = VspFiles().load(path, map, nullptr);
     App().currentMap = map;
-    // A map that fails to load stays current, empty, under the chosen name;
-    // the loader has already said why. A file that exists but is damaged is
-    // never overwritten by a plain Save of that empty map.
-    if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
-    if (loaded) NoteRecentMap(path);
+    // A map that fails to load stays current, empty, under the chosen name,
+    // and the boxes say why. A file that exists but is damaged is never
+    // overwritten by a plain Save of that empty map.
+    if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    ShowErrors(loaded);
+    if (loaded.ok()) NoteRecentMap(path);
 }
 
 void ImportMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    QuakeMapFiles().load(path, map, nullptr);
+    const Result imported = QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
+    ShowErrors(imported);
     if (map == nullptr) return;
     // The Quake map is the map's working file from now on: Export Again writes it.
     map->workingMapFile = path;
@@ -105,7 +108,7 @@ bool ExportCurrentMap(const std::string& path) {
         ShowError(kExportAsVspText, "ExportMap");
         return false;
     }
-    if (!QuakeMapFiles().save(map, path.c_str())) return false;
+    if (!ShowErrors(QuakeMapFiles().save(map, path.c_str()))) return false;
     // The map now lives in that Quake map as well: it is its working file,
     // and what was written is as good as a save for the "Save changes" question.
     map->workingMapFile = path;
@@ -132,7 +135,7 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    if (!VspFiles().save(map, path.c_str())) return false;
+    if (!ShowErrors(VspFiles().save(map, path.c_str()))) return false;
     NoteRecentMap(path);
     return true;
 }
@@ -148,7 +151,7 @@ bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
     if (SavesInPlace(*map)) {
-        if (!VspFiles().save(map, map->name)) return false;
+        if (!ShowErrors(VspFiles().save(map, map->name))) return false;
         NoteRecentMap(map->name);
         return true;
     }
@@ -192,6 +195,12 @@ void RunMainCommand(int32_t id) {
             // until the editor program ends; the settings are read again
             // only at the next start.
             platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));
+            break;
+        case CmdCompileOptions:
+            // The compile profiles, found as the settings are; every compile
+            // reads them afresh, so changes count from the next one.
+            platform::EditTextFile(
+                EditableSettingsFile(FindStartDirectoryFile(kCompileProfilesFileName), kCompileProfilesFileName));
             break;
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);

@@ -14,10 +14,15 @@ namespace {
 // The File menu: the map commands, then the recent maps between separators.
 std::vector<MenuItem> FileMenu() {
     std::vector<MenuItem> items = {
-        {"&New", CmdNew, false, {}},         {"&Open", CmdOpen, false, {}},
-        {"&Options", CmdOptions, false, {}}, {"&Import", CmdImport, false, {}},
-        {"&Export", CmdExport, false, {}},   {"Export &Again", CmdExportAgain, false, {}, kExportAgainKey},
-        {"&Save", CmdSave, false, {}},       {"Save&As", CmdSaveAs, false, {}},
+        {"&New", CmdNew, false, {}},
+        {"&Open", CmdOpen, false, {}},
+        {"&Options", CmdOptions, false, {}},
+        {"Co&mpile Options", CmdCompileOptions, false, {}},
+        {"&Import", CmdImport, false, {}},
+        {"&Export", CmdExport, false, {}},
+        {"Export &Again", CmdExportAgain, false, {}, kExportAgainKey},
+        {"&Save", CmdSave, false, {}},
+        {"Save&As", CmdSaveAs, false, {}},
         {"&Close", CmdClose, false, {}},
     };
     const std::vector<std::string> recent = RecentMaps();

@@ -19,7 +19,6 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "platform/RuntimeFiles.h"
-#include "platform/Services.h"
 
 namespace {
 
@@ -245,8 +244,10 @@ AutosaveWriteResult WriteAutosave(const std::string& folder, const AutosaveSnaps
 
 Map* LoadAutosave(const std::string& path, const std::string& mapName, std::string& reason) {
     auto map = std::make_unique<Map>(mapName.empty() ? path.c_str() : mapName.c_str());
-    ErrorCapture capture;
-    if (LoadMapFrom(map.get(), path.c_str()) != 0) return map.release();
-    reason = capture.texts().empty() ? std::string("it could not be read") : capture.texts().front();
+    const Result loaded = LoadMapFrom(map.get(), path.c_str());
+    if (loaded.ok()) return map.release();
+    // The failure's own message: a load says nothing after it.
+    reason = "it could not be read";
+    for (const Error& error : loaded.errors()) reason = error.message;
     return nullptr;
 }

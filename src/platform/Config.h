@@ -7,6 +7,8 @@
 
 constexpr const char* kConfigFileName = "vasp.cfg";
 constexpr const char* kKeyMapFileName = "keymap.cfg";
+// The Quake definitions installed with the editor.
+constexpr const char* kDefaultEntityDefinitions = "quake.fgd";
 
 // One key code per action, in Windows virtual-key numbering; 0 = unbound.
 struct KeyMap {
@@ -52,6 +54,8 @@ public:
     std::string QuakeDir;
     // Minutes between autosaves of maps with unsaved changes; 0 (or less) turns them off.
     int32_t AutosaveMinutes = 5;
+    // Entity definition files (FGD or QuakeEd blocks), separated by ";".
+    std::string EntityDefinitions = kDefaultEntityDefinitions;
     KeyMap keys;
 };
 

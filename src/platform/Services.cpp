@@ -7,8 +7,6 @@
 namespace {
 
 platform::WindowHandle gMainWindow = 0;
-// The innermost error capture of this thread, or null.
-thread_local ErrorCapture* gCapture = nullptr;
 
 }  // namespace
 
@@ -16,16 +14,13 @@ platform::WindowHandle MainWindow() { return gMainWindow; }
 
 void SetMainWindow(platform::WindowHandle window) { gMainWindow = window; }
 
-ErrorCapture::ErrorCapture() : outer_(gCapture) { gCapture = this; }
-
-ErrorCapture::~ErrorCapture() { gCapture = outer_; }
-
 void ShowError(const std::string& text, const std::string& caption) {
-    if (gCapture) {
-        gCapture->texts_.push_back(text);
-        return;
-    }
     platform::ShowMessageBox(gMainWindow, text, caption);
+}
+
+bool ShowErrors(const Result& result) {
+    for (const Error& error : result.errors()) ShowError(error.message, error.caption);
+    return result.ok();
 }
 
 std::string PathInStartDirectory(const std::string& name) { return GlobalConfig().startDirectory + '/' + name; }

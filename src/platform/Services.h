@@ -5,9 +5,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/Config.h"
+#include "platform/Error.h"
 #include "platform/Platform.h"
 
 // The main window: owner of message boxes, dialogs and the editor's other
@@ -17,24 +17,9 @@ void SetMainWindow(platform::WindowHandle window);
 
 // Shows an error the editor's way: an OK box owned by the main window.
 void ShowError(const std::string& text, const std::string& caption);
-
-// While one lives, ShowError on its thread keeps the messages here instead of
-// showing them: for a caller that reports a failure in its own words (a
-// file that is only looked at, on the way to a question of its own).
-class ErrorCapture {
-public:
-    ErrorCapture();
-    ~ErrorCapture();
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-    // The texts, oldest first.
-    const std::vector<std::string>& texts() const { return texts_; }
-
-private:
-    friend void ShowError(const std::string& text, const std::string& caption);
-    ErrorCapture* outer_ = nullptr;
-    std::vector<std::string> texts_;
-};
+// Shows each of the result's messages that way, in order; whether the
+// operation succeeded.
+bool ShowErrors(const Result& result);
 
 // The start directory, the directory separator and the name.
 std::string PathInStartDirectory(const std::string& name);

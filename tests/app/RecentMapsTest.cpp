@@ -99,7 +99,7 @@ protected:
     }
     std::string SaveEmptyMap(const std::string& name) {
         Map map(Path(name).c_str());
-        EXPECT_EQ(SaveMap(&map, map.name), 1);
+        EXPECT_TRUE(SaveMap(&map, map.name).ok());
         return Path(name);
     }
 };

@@ -142,7 +142,7 @@ TEST_F(RecoveryTest, AKilledSessionsNewestAutosaveIsOfferedAndOpensUnsaved) {
     Command(CmdSave);
     EXPECT_FALSE(HasUnsavedChanges(*map));
     Map saved(Path("e1m1.vsp").c_str());
-    ASSERT_EQ(LoadMap(&saved), 1);
+    ASSERT_TRUE(LoadMap(&saved).ok());
     EXPECT_EQ(CubeX(saved), 48.0f);
     for (const std::string& path : left.autosaves) EXPECT_EQ(::access(path.c_str(), F_OK), 0);
 }

@@ -75,7 +75,7 @@ TEST_F(AutosaverTest, EachIntervalWritesAChangedMapOnceAndLeavesItAsItWas) {
     EXPECT_EQ(Written(), 2u);
 
     // A saved map is not autosaved; a null map in the list is skipped.
-    ASSERT_NE(SaveMap(map.get(), map->name), 0);
+    ASSERT_TRUE(SaveMap(map.get(), map->name).ok());
     autosaver.Tick({map.get(), nullptr}, 20 * kMinute);
     autosaver.Wait();
     EXPECT_EQ(Written(), 2u);
