@@ -152,7 +152,7 @@ TEST(ShellMenu, TopLevelMenusInOrder) {
     const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
     // Without recent maps: the map commands, a separator and Exit.
-    const char* fileItems[] = {"&New",   "&Open",         "&Options", "Co&mpile Options", "&Import", "&Export",
+    const char* fileItems[] = {"&New",          "&Open", "&Options", "Co&mpile Options", "&Import", "&Export",
                                "Export &Again", "&Save", "Save&As",  "&Close",           "",        "E&xit"};
     ASSERT_EQ(menu[0].children.size(), 12u);
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
