@@ -34,17 +34,23 @@ ProjectedVertex CameraPoint(const PreviewState& state, const Vec3& point) {
     return out;
 }
 
+// The sides of the view the band keeps inside: a couple of pixels within
+// the frame's edges, where the faces, cut at the edges themselves, may
+// leave the outermost pixels undrawn and a band hidden behind them would
+// show there.
+constexpr float kSideX = 1.0f - 2.0f / 319.5f, kSideY = 1.0f - 2.0f / 239.5f;
+
 // Cuts the segment to the part inside the view's five planes (in front of
-// the near plane, within x = +-z and y = +-z); false when nothing is left.
+// the near plane, within its sides); false when nothing is left.
 bool ClipSegment(ProjectedVertex& from, ProjectedVertex& to) {
     float enter = 0.0f, leave = 1.0f;
     auto inside = [](const ProjectedVertex& p, int32_t plane) {
         switch (plane) {
             case 0: return p.z - kNearPlane;
-            case 1: return p.z - p.x;
-            case 2: return p.z + p.x;
-            case 3: return p.z - p.y;
-            default: return p.z + p.y;
+            case 1: return p.z * kSideX - p.x;
+            case 2: return p.z * kSideX + p.x;
+            case 3: return p.z * kSideY - p.y;
+            default: return p.z * kSideY + p.y;
         }
     };
     for (int32_t plane = 0; plane < 5; ++plane) {

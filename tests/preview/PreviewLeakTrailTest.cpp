@@ -80,6 +80,15 @@ TEST_F(PreviewTrail, FacesInFrontHideTheTrail) {
     EXPECT_EQ(drawn[240 * kWidth + 490], kCyan);
 }
 
+TEST_F(PreviewTrail, ATrailWhollyBehindAFaceFillingTheFrameShowsNowhereNotEvenAtItsEdges) {
+    AddCube(0.0f, 100.0f, 0.0f, &white.texture);  // near face 36 units ahead
+    BuildPreviewScene(*map);
+    SetupPreviewTextures(state().faces.get(), state().faceCount);
+    const LeakTrail across =
+        Trail({{-4000, 400, 0}, {4000, 400, 0}, {4000, 400, 3000}, {-4000, 400, -3000}, {0, 400, 3000}});
+    EXPECT_EQ(Count(Frame(across), kCyan), 0);
+}
+
 TEST_F(PreviewTrail, APartBehindTheCameraIsCutAwayAndTheRestDrawn) {
     // From behind the camera, low on the left, to ahead on the right.
     const std::vector<uint32_t> drawn = Frame(Trail({{-50, -300, -20}, {40, 150, -20}}));
