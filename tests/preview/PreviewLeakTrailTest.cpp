@@ -129,3 +129,40 @@ TEST_F(PreviewTrail, AStillOfThePreviewDrawsTheCurrentTrail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The running Full Preview draws the trail every frame, and sees a trail
+// that arrives while it runs (a compile's, say).
+class PreviewSessionTrail : public previewtest::PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        AddCube(0.0f, 300.0f, 0.0f, &white.texture);
+        ClearCurrentLeakTrail();
+    }
+    void TearDown() override {
+        ClearCurrentLeakTrail();
+        PreviewTest::TearDown();
+    }
+    SolidTexture white{"white", 64, 64, previewtest::kWhite};
+};
+
+TEST_F(PreviewSessionTrail, TheRunningPreviewDrawsTheCurrentTrail) {
+    MapView* view = Open3DView();
+    view->position = Vec3{0.0f, 0.0f, 0.0f};
+    view->setAngles(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(Start(view));
+    ASSERT_EQ(Frame(), 1);
+    const std::vector<uint32_t> before = Shown();
+    ASSERT_EQ(before.size(), static_cast<size_t>(kWidth * board::kScreenHeight));
+    EXPECT_NE(before[240 * kWidth + 200], kCyan);
+    SetCurrentLeakTrail(Trail({{-100, 200, 0}, {100, 200, 0}}));
+    ASSERT_EQ(Frame(), 1);
+    EXPECT_EQ(Shown()[240 * kWidth + 200], kCyan);
+    ClearCurrentLeakTrail();
+    ASSERT_EQ(Frame(), 1);
+    EXPECT_NE(Shown()[240 * kWidth + 200], kCyan);
+}
+
+}  // namespace
