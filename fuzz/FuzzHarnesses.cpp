@@ -12,6 +12,8 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"entity_classes", FuzzEntityClasses},
         {"compile_profiles", FuzzCompileProfiles},
         {"pointfile", FuzzPointFile},
+        {"entity_definitions", FuzzEntityDefinitions},
+        {"edit_script", FuzzEditScript},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         PreviewTest::SetUp();
         AddCube(0.0f, 300.0f, 0.0f, &white.texture);
-        ASSERT_EQ(InitGlide(), 1);
+        ASSERT_TRUE(InitGlide().ok());
         BuildPreviewScene(*map);
         SetupPreviewTextures(state().faces.get(), state().faceCount);
         UpdatePreviewAngles(state());
@@ -119,9 +119,10 @@ TEST_F(PreviewTrail, AStillOfThePreviewDrawsTheCurrentTrail) {
     PreviewStillOptions options;
     options.camera.position = {0, 0, 0};
     ClearCurrentLeakTrail();
-    const std::vector<uint32_t> plain = RenderPreviewStill(*map, options);
+    std::vector<uint32_t> plain, drawn;
+    ASSERT_TRUE(RenderPreviewStill(*map, options, plain).ok());
     SetCurrentLeakTrail(Trail({{-100, 200, 0}, {100, 200, 0}}));
-    const std::vector<uint32_t> drawn = RenderPreviewStill(*map, options);
+    ASSERT_TRUE(RenderPreviewStill(*map, options, drawn).ok());
     ClearCurrentLeakTrail();
     ASSERT_EQ(drawn.size(), plain.size());
     EXPECT_NE(plain[240 * kWidth + 200], kCyan);
