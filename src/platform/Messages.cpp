@@ -65,12 +65,11 @@ bool SameTable(const AcceleratorTable& a, const AcceleratorTable& b) {
 // Gathers the backend's input. `deliver`: the caller is the main loop, so
 // the Move, Size and focus changes the user made may be sent now (they are
 // held back while a procedure runs).
-// `milliseconds` >= 0: wait at most that long.
-void Gather(bool wait, bool deliver, int32_t milliseconds = -1) {
+void Gather(bool wait, bool deliver, int32_t timeoutMs = -1) {
     detail::CoreState& core = Core();
     bool saved = core.gatherDelivers;
     core.gatherDelivers = deliver;
-    if (wait && milliseconds >= 0) detail::ActiveBackend().GatherFor(milliseconds);
+    if (wait && timeoutMs >= 0) detail::ActiveBackend().GatherFor(timeoutMs);
     else detail::ActiveBackend().Gather(wait);
     core.gatherDelivers = saved;
 }
@@ -134,10 +133,10 @@ void WaitAppMessage() {
     Gather(true, true);
 }
 
-void WaitAppMessageFor(int32_t milliseconds) {
+void WaitAppMessageFor(int32_t timeoutMs) {
     detail::CoreState& core = Core();
     if (!core.queue.empty() || !core.paints.empty()) return;
-    Gather(true, true, milliseconds < 0 ? 0 : milliseconds);
+    Gather(true, true, timeoutMs < 0 ? 0 : timeoutMs);
 }
 
 bool TranslateAcceleratorKey(const AcceleratorTable& table, const Message& message) {

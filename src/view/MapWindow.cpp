@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "view/EditCommands.h"
 #include "view/EntityProperties.h"
+#include "view/LeakNavigation.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
@@ -130,6 +131,8 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdRedo:
             if (Redo(map)) RedrawViews(map);
             break;
+        case CmdNextLeakPoint: LeakPointCommand(map, 1, window); break;
+        case CmdPreviousLeakPoint: LeakPointCommand(map, -1, window); break;
         default: {
             // A key of the shell's own (File > Export Again) pressed in a map
             // window is the main window's command.

@@ -193,19 +193,6 @@ TEST_F(QtBackendTest, AReplacedMenuShowsAndSendsOnlyItsNewItems) {
     EXPECT_EQ(GetClientRect(window).height(), clientHeight);
 }
 
-TEST_F(QtBackendTest, AWaitWithATimeLimitEndsWhenNothingHappens) {
-    WindowHandle window = Make(nullptr);
-    Drain();
-    WaitAppMessageFor(30);  // returns though no message comes
-    Message message;
-    while (PeekAppMessage(message)) DispatchAppMessage(message);
-    // A message already waiting ends it at once.
-    PostAppMessage(Message{window, MessageType::Command, 1, 0, 0, 0});
-    WaitAppMessageFor(60000);
-    ASSERT_TRUE(PeekAppMessage(message));
-    EXPECT_EQ(message.type, MessageType::Command);
-}
-
 TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {
     // A 400 x 200 pop-up shows a 4 x 3 picture 267 pixels wide, centred.
     WindowDesc desc;
@@ -852,3 +839,28 @@ TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {
 }
 
 }  // namespace
+
+TEST_F(QtBackendTest, ATimedWaitEndsWhenItsTimeIsUpOrWhenInputComes) {
+    const WindowHandle window = Make(nullptr);
+    Drain();
+    // Nothing comes: the wait ends by itself (a wait without end would
+    // never return here).
+    WaitAppMessageFor(20);
+    Message message;
+    EXPECT_FALSE(PeekAppMessage(message));
+    // Something comes well before the time is up.
+    QTimer::singleShot(5, [window] {
+        Message posted;
+        posted.window = window;
+        posted.type = MessageType::Command;
+        posted.param = 7;
+        PostAppMessage(posted);
+    });
+    WaitAppMessageFor(600000);
+    ASSERT_TRUE(PeekAppMessage(message));
+    EXPECT_EQ(message.param, 7);
+    // A message already waiting ends it at once.
+    PostAppMessage(message);
+    WaitAppMessageFor(600000);
+    EXPECT_TRUE(PeekAppMessage(message));
+}

@@ -614,13 +614,14 @@ bool QtBackend::DeliverGeometry(WindowHandle handle) {
 
 void QtBackend::Gather(bool wait) { GatherUntil(wait, nullptr); }
 
-void QtBackend::GatherFor(int32_t milliseconds) {
-    // The timer's event wakes the wait when nothing else does.
+void QtBackend::GatherFor(int32_t timeoutMs) {
+    // The timer's event ends the wait: processEvents returns once it has
+    // handled it, and the flag says that the time is up.
     bool expired = false;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&expired]() { expired = true; });
-    timer.start(milliseconds);
+    QObject::connect(&timer, &QTimer::timeout, [&expired] { expired = true; });
+    timer.start(timeoutMs);
     GatherUntil(true, &expired);
 }
 

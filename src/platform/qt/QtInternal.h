@@ -191,8 +191,8 @@ public:
     void Beep() override;
 
     void Gather(bool wait) override;
-    void GatherFor(int32_t milliseconds) override;
-    // Gather's loop; a wait also ends once `*expired` is set.
+    void GatherFor(int32_t timeoutMs) override;
+    // Gathers until input has come (`wait`) or `*expired` is set.
     void GatherUntil(bool wait, const bool* expired);
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
