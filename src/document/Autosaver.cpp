@@ -56,6 +56,16 @@ bool Autosaver::Open(int64_t nowMillis) {
 
 void Autosaver::Tick(const std::vector<Map*>& maps, int64_t nowMillis) {
     if (intervalMillis_ <= 0 || nowMillis < dueMillis_) return;
+    // A folder that could not be written at the start may be writable now.
+    if (!session_.IsOpen()) {
+        std::string reason;
+        if (!session_.Open(folder_, reason)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            problems_.push_back(reason);
+            dueMillis_ = nowMillis + intervalMillis_;
+            return;
+        }
+    }
     bool waiting = false;
     for (Map* map : maps) {
         if (!map) continue;

@@ -38,7 +38,8 @@ public:
 
     // Called on every turn of the loop, with the caller's clock in
     // milliseconds: once an interval has passed, each map with unsaved
-    // changes is copied and handed to the writer. A map in the middle of an
+    // changes is copied and handed to the writer (a session that could not
+    // be opened is tried again first). A map in the middle of an
     // edit (a drag, a preview session) stays due, and is copied on a later
     // turn once the edit is over.
     void Tick(const std::vector<Map*>& maps, int64_t nowMillis);

@@ -135,6 +135,13 @@ TEST_F(AutosaverTest, AFolderThatCannotBeWrittenIsReportedAndTheMapIsUntouched) 
     autosaver.Wait();
     EXPECT_EQ(testsupport::MapFingerprint(*map), before);
     EXPECT_TRUE(HasUnsavedChanges(*map));
+    EXPECT_EQ(autosaver.TakeProblems(), std::vector<std::string>{"Not a directory"}) << "tried again, in vain";
+    // Once the folder can be made, the next interval opens the session and writes.
+    ASSERT_EQ(std::remove(folder.File("blocked").c_str()), 0);
+    autosaver.Tick({map.get()}, 2 * kMinute);
+    autosaver.Wait();
+    EXPECT_TRUE(autosaver.IsOpen());
+    EXPECT_EQ(ListAutosaves(folder.File("blocked/autosave"), AutosaveKey(map->name)).size(), 1u);
     autosaver.Close();
 
     // The folder goes bad after the session began: each failed write says why.
