@@ -46,6 +46,7 @@ struct BrushBatch {
         int32_t closingLine = 0;
         uint32_t firstFace = 0;  // its faces' entries in faceNames
         bool noAxis = false;
+        bool beyondLimit = false;
     };
     BrushLines lines;
     std::vector<Brush> brushes;
@@ -66,7 +67,8 @@ void BuildBatch(BrushBatch& batch) {
     try {
         std::unordered_map<std::string, uint32_t> known;
         for (BrushBatch::Brush& brush : batch.brushes) {
-            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis)) continue;
+            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis, brush.beyondLimit))
+                continue;
             brush.object = NewObjectForBrush(built);
             brush.firstFace = static_cast<uint32_t>(batch.faceNames.size());
             for (const BrushFace& face : built.faces) {
@@ -147,7 +149,7 @@ bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& 
         for (const BrushBatch::Brush& brush : batch->brushes) {
             if (brush.noAxis) ReportNoMajorAxis();
             if (!brush.object && !batch->outOfMemory)
-                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine));
+                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine, brush.beyondLimit));
         }
         if (batch->outOfMemory) {
             failure = {"out of memory", batch->brushes.back().closingLine};
