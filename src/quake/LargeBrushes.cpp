@@ -129,9 +129,9 @@ ClipOutcome Clip(const Polygon& polygon, const Point& n, double dist, Polygon& f
 // What the large build of a brush came to.
 struct LargeBuild {
     size_t kept = 0;
-    bool open = false;         // a kept polygon still reaches the edge of its square
-    bool withinLimit = true;   // every corner of a kept polygon lies within the limit
-    bool farPlane = false;     // a plane lies beyond the limit altogether
+    bool open = false;        // a kept polygon still reaches the edge of its square
+    bool withinLimit = true;  // every corner of a kept polygon lies within the limit
+    bool farPlane = false;    // a plane lies beyond the limit altogether
 };
 
 // ClipEveryPlane with the large squares: every plane's discard flag and, for

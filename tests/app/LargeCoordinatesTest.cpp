@@ -20,9 +20,12 @@ struct Offset {
 std::string Brush(long x0, long y0, long z0, long x1, long y1, long z1, const char* texture, const Offset& o,
                   bool slopedTop = false) {
     const long p[6][9] = {
-        {x0, y0, z1, x0, y1, z1, x1, y0, slopedTop ? z0 : z1}, {x0, y0, z0, x1, y0, z0, x0, y1, z0},
-        {x0, y0, z0, x0, y0, z1, x1, y0, z1},                   {x0, y1, z0, x1, y1, z0, x0, y1, z1},
-        {x0, y0, z0, x0, y1, z0, x0, y0, z1},                   {x1, y0, z0, x1, y0, z1, x1, y1, z0},
+        {x0, y0, z1, x0, y1, z1, x1, y0, slopedTop ? z0 : z1},
+        {x0, y0, z0, x1, y0, z0, x0, y1, z0},
+        {x0, y0, z0, x0, y0, z1, x1, y0, z1},
+        {x0, y1, z0, x1, y1, z0, x0, y1, z1},
+        {x0, y0, z0, x0, y1, z0, x0, y0, z1},
+        {x1, y0, z0, x1, y0, z1, x1, y1, z0},
     };
     std::string text = "{\n";
     for (const auto& q : p) {
@@ -65,7 +68,8 @@ std::string PatternWad(const std::vector<std::string>& names) {
             offset += (64u >> level) * (64u >> level);
         }
         for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x) lump.push_back(static_cast<char>(16 + ((x * 7 + y * 13 + count * 40) % 200)));
+            for (uint32_t x = 0; x < 64; ++x)
+                lump.push_back(static_cast<char>(16 + ((x * 7 + y * 13 + count * 40) % 200)));
         lump.resize(offset, '\x05');
         Put32(directory, 12 + static_cast<uint32_t>(lumps.size()));
         Put32(directory, static_cast<uint32_t>(lump.size()));
@@ -136,8 +140,7 @@ TEST_F(LargeCoordinates, MapViewsDrawTheFarRoomAsTheNearOne) {
             SCOPED_TRACE(testing::Message() << mode << " " << view);
             const std::vector<uint8_t> near = Render("near.map", {0, 0, 0}, mode, view);
             for (const Offset& far : {kFar, kFarNegative}) {
-                const std::vector<uint8_t> seen =
-                    Render(far.x > 0 ? "far.map" : "farther.map", far, mode, view);
+                const std::vector<uint8_t> seen = Render(far.x > 0 ? "far.map" : "farther.map", far, mode, view);
                 // Corners and the camera are whole numbers, so that the camera
                 // sees the same corners; texels sit where floats put a
                 // coordinate of 131072 units, to 1/128 of a texel, which moves

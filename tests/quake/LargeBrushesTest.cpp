@@ -4,6 +4,7 @@
 // refused with a message that says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +14,13 @@
 
 #include "SharedData.h"
 #include "TestSupport.h"
+#include "document/Map.h"
+#include "document/MapFile.h"
+#include "geometry/MapObject.h"
+#include "platform/headless/Headless.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
+#include "quake/MapExport.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 
@@ -62,18 +68,14 @@ std::vector<PlaneLine> Wedge() {
 // Four walls turned by odd angles, so that neighbouring walls meet on lines
 // at fractions of a unit, under a tilted roof: the corners are not whole.
 std::vector<PlaneLine> Turned() {
-    const WholePoint a{0, 0, 0}, b{100, 13, 0}, c{97, -5, 0}, d{110, 95, 0}, e{120, 90, 0}, f{7, 103, 0},
-        g{15, 110, 0}, h{-9, 4, 0};
+    const WholePoint a{0, 0, 0}, b{100, 13, 0}, c{97, -5, 0}, d{110, 95, 0}, e{120, 90, 0}, f{7, 103, 0}, g{15, 110, 0},
+        h{-9, 4, 0};
     auto wall = [](const WholePoint& from, const WholePoint& to) {
         return PlaneLine{{from, {from.x, from.y, from.z + 1}, {to.x, to.y, to.z + 1}}};
     };
     return {
         {{{0, 0, 40}, {3, 100, 51}, {100, 7, 43}}},  // roof, tilted both ways
-        {{{0, 0, -20}, {100, 0, -20}, {0, 100, -20}}},
-        wall(a, b),
-        wall(c, d),
-        wall(e, f),
-        wall(g, h),
+        {{{0, 0, -20}, {100, 0, -20}, {0, 100, -20}}}, wall(a, b), wall(c, d), wall(e, f), wall(g, h),
     };
 }
 
@@ -155,6 +157,18 @@ BuiltBrush Read(const std::string& body) {
 
 bool Whole(long double v) { return v == std::nearbyint(v); }
 
+// Every corner of the map's solids, each snapped to whole units (as a .vsp
+// save writes them), sorted.
+std::vector<std::array<float, 3>> AllCorners(const Map& map) {
+    std::vector<std::array<float, 3>> corners;
+    for (MapObject* o = map.objects; o; o = o->next)
+        for (int32_t v = 0; v < o->vertexCount; ++v)
+            corners.push_back(
+                {std::nearbyint(o->vertices[v].x), std::nearbyint(o->vertices[v].y), std::nearbyint(o->vertices[v].z)});
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
 }  // namespace
 
 TEST(LargeBrushes, CornersNearTheLimitAreExactWhereWholeAndCloseElsewhere) {
@@ -190,8 +204,8 @@ TEST(LargeBrushes, CornersNearTheLimitAreExactWhereWholeAndCloseElsewhere) {
                 const std::array<long double, 3>* nearest = nullptr;
                 long double best = INFINITY;
                 for (const auto& corner : corners) {
-                    const long double d = std::fabs(corner[0] - v.x) + std::fabs(corner[1] - v.y) +
-                                          std::fabs(corner[2] - v.z);
+                    const long double d =
+                        std::fabs(corner[0] - v.x) + std::fabs(corner[1] - v.y) + std::fabs(corner[2] - v.z);
                     if (d < best) best = d, nearest = &corner;
                 }
                 ASSERT_NE(nearest, nullptr);
@@ -288,8 +302,8 @@ TEST(LargeBrushes, BrushesBeyondTheLimitAreRefusedByName) {
 TEST(LargeBrushes, BrushesOfTheSharedMapsBuildAsBefore) {
     // Every brush of id's maps lies inside the start squares: the reader's
     // build gives exactly the start squares' result, brush for brush.
-    const char* const maps[] = {"dm1", "dm2", "dm3", "e1m1", "e1m2", "e1m3", "e1m4", "e1m5", "e1m6", "e1m7", "e1m8",
-                                "start"};
+    const char* const maps[] = {"dm1",  "dm2",  "dm3",  "e1m1", "e1m2", "e1m3",
+                                "e1m4", "e1m5", "e1m6", "e1m7", "e1m8", "start"};
     for (const char* name : maps) {
         const std::string relative = std::string("maps/") + name + ".map";
         VASP_SKIP_WITHOUT_SHARED_DATA(relative);
@@ -313,9 +327,9 @@ TEST(LargeBrushes, BrushesOfTheSharedMapsBuildAsBefore) {
                 const size_t kept = BuildPolygonsIn(before.data(), count, noAxis);
                 bool same = BuildBrushPolygonsIn(after.data(), count, noAxis, beyond) == kept && !beyond;
                 for (size_t i = 0; same && i < kept; ++i) {
-                    same = after[i].pointCount == before[i].pointCount &&
-                           std::memcmp(after[i].points, before[i].points, sizeof(BrushPoint) * before[i].pointCount) ==
-                               0;
+                    same =
+                        after[i].pointCount == before[i].pointCount &&
+                        std::memcmp(after[i].points, before[i].points, sizeof(BrushPoint) * before[i].pointCount) == 0;
                 }
                 ++brushes;
                 differing += same ? 0 : 1;
@@ -325,4 +339,54 @@ TEST(LargeBrushes, BrushesOfTheSharedMapsBuildAsBefore) {
         EXPECT_GT(brushes, 100u);
         EXPECT_EQ(differing, 0u);
     }
+}
+
+TEST(LargeBrushes, FarBrushesExportSaveAndComeBack) {
+    testsupport::ResetQuietHeadless();
+    testsupport::TemporaryFolder folder("large");
+    const WholePoint offsets[] = {{131072 - 128, 0, 0}, {-131072 + 16, 131072 - 128, -131072 + 64}};
+    std::string text = "{\n\"classname\" \"worldspawn\"\n";
+    for (const WholePoint& o : offsets)
+        for (const auto& planes : {Box({0, 0, 0}, {64, 32, 16}), Wedge(), Turned()}) text += "{\n" + Text(planes, o);
+    text += "}\n";
+    const std::string path = folder.File("far.map");
+    testsupport::WriteWholeFile(path, text);
+    std::vector<std::string> diagnostics;
+    Map* first = ImportQuakeMap(path.c_str(), &diagnostics);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(diagnostics.empty()) << diagnostics[0];
+    EXPECT_EQ(first->objectCount, 6);
+
+    // Every face is written through a plane that holds it, and every brush
+    // reads back whole.
+    ExportChanges changes;
+    const std::string exported = ExportMapText(*first, changes);
+    EXPECT_EQ(changes.planes.facesFitted, 0);
+    EXPECT_EQ(changes.planes.brushesNotReadBack, 0);
+    EXPECT_EQ(changes.planes.brushesLeftOut, 0);
+    testsupport::WriteWholeFile(folder.File("again.map"), exported);
+    Map* second = ImportQuakeMap(folder.File("again.map").c_str(), &diagnostics);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->objectCount, first->objectCount);
+    for (MapObject *a = first->objects, *b = second->objects; a && b; a = a->next, b = b->next) {
+        ASSERT_EQ(a->vertexCount, b->vertexCount);
+        for (int32_t v = 0; v < a->vertexCount; ++v) {
+            EXPECT_NEAR(a->vertices[v].x, b->vertices[v].x, 0.02f);
+            EXPECT_NEAR(a->vertices[v].y, b->vertices[v].y, 0.02f);
+            EXPECT_NEAR(a->vertices[v].z, b->vertices[v].z, 0.02f);
+        }
+    }
+
+    // A .vsp save snaps the corners to whole units; they load as saved.
+    const std::string vsp = folder.File("far.vsp");
+    ASSERT_EQ(SaveMap(first, vsp.c_str()), 1);
+    Map* loaded = new Map(vsp.c_str());
+    ASSERT_EQ(LoadMap(loaded), 1);
+    EXPECT_EQ(AllCorners(*loaded), AllCorners(*first));
+    for (const auto& corner : AllCorners(*loaded))
+        for (float c : corner) EXPECT_LE(std::fabs(c), 131072.0f);
+    delete first;
+    delete second;
+    delete loaded;
+    platform::headless::Reset();
 }
