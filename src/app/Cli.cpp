@@ -21,6 +21,7 @@
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/Config.h"
+#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "texture/WadDirectory.h"
@@ -371,6 +372,10 @@ Map* LoadMapForCommandLine(const std::string& path) {
             path.c_str(), unreadable.c_str());
         delete map;
         map = nullptr;
+    } else {
+        // WADs the map names that are not there: one line names them all.
+        const std::string missing = MissingWadsMessage(FindMapWads(map->wadName, map->name));
+        if (!missing.empty()) std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), missing.c_str());
     }
     App().currentMap = map;
     return map;

@@ -2,6 +2,9 @@
 // Window and Help menus do to the current map.
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "app/App.h"
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
@@ -53,11 +56,20 @@ void DestroyCurrentMap() {
     delete map;  // closes the map's windows on the way
 }
 
-// The texture window shows the current map's WAD (as found from the map's
+// The texture window shows the current map's WADs (as found from the map's
 // folder), or UseWad without a map.
-std::string WadToShow() {
+std::vector<std::string> WadsToShow() {
     const Map* map = App().currentMap;
-    return map ? FindMapWad(map->wadName, map->name) : GlobalConfig().UseWad;
+    if (map) return FindMapWads(map->wadName, map->name).paths;
+    return {GlobalConfig().UseWad};
+}
+
+// A map just opened or imported names WADs that are not there: one box says
+// which, under the caption of the reader's own messages.
+void ReportMissingWads(const Map* map, const char* caption) {
+    if (!map) return;
+    const std::string message = MissingWadsMessage(FindMapWads(map->wadName, map->name));
+    if (!message.empty()) ShowError(message, caption);
 }
 
 void OpenViewOfKind(ViewKind kind) {
@@ -80,6 +92,7 @@ void OpenMap(const std::string& path) {
     // the loader has already said why. A file that exists but is damaged is
     // never overwritten by a plain Save of that empty map.
     if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    if (loaded) ReportMissingWads(map, "LoadMap");
 }
 
 void ImportMap(const std::string& path) {
@@ -87,6 +100,7 @@ void ImportMap(const std::string& path) {
     Map* map = nullptr;
     QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
+    ReportMissingWads(map, "QuakeMap::Load()");
 }
 
 void CloseMap() { DestroyCurrentMap(); }
@@ -181,7 +195,7 @@ void RunMainCommand(int32_t id) {
             if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadsToShow());
             break;
         case CmdAbout: ShowAboutBox(); break;
         default: break;

@@ -162,9 +162,8 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
     LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    // Textures come from the WAD file the map's WAD name leads to.
-    const std::string wadPath = FindMapWad(map->wadName, map->name);
-    TextureNameCache textures(wadPath.c_str());
+    // Textures come from the WAD files the map's WAD list leads to.
+    TextureNameCache textures(FindMapWads(map->wadName, map->name).paths);
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
         MapObject* object = NewObjectForBrush(*brush);
         // Each name is looked up once per import, faces in order, brushes

@@ -168,9 +168,8 @@ Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>
     ConvertEntities(quakeMap, map);
 
     std::vector<BrushBatch::Brush*> built;
-    // Textures come from the WAD file the map's WAD name leads to.
-    const std::string wadPath = FindMapWad(map->wadName, map->name);
-    TextureNameCache textures(wadPath.c_str());
+    // Textures come from the WAD files the map's WAD list leads to.
+    TextureNameCache textures(FindMapWads(map->wadName, map->name).paths);
     for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
         for (auto brush = (*batch)->brushes.rbegin(); brush != (*batch)->brushes.rend(); ++brush) {
             if (!brush->object) continue;
