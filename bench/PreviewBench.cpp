@@ -59,7 +59,7 @@ void RunPreview(benchmark::State& state, int64_t mapIndex, int64_t view) {
     b.SetThreadCount(static_cast<int32_t>(state.range(0)));
     const bool paced = state.range(1) != 0;
     if (paced) b.SetClock(nullptr, [](int64_t) {});
-    if (!OpenPreviewScene(map)) {
+    if (!OpenPreviewScene(map).ok()) {
         state.SkipWithError("the board did not open");
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "app/MapFileKinds.h"
 #include "board/Board.h"
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
@@ -20,11 +21,14 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
+// A board that does not open says so in its boxes.
+void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(StartPreview(map, mapWindow)); }
+
 // The map windows and their commands act on the shell's current map, and
 // their Full Preview command starts the preview (whose session, start to
 // stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
@@ -41,6 +45,16 @@ bool PreviewDrawing() {
 }
 
 }  // namespace
+
+void ShowEntityDefinitionProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    // A box the size of the screen tells no more than its first lines.
+    constexpr size_t kShownLines = 12;
+    std::string text = "The entity definitions were not read whole:";
+    for (size_t i = 0; i < problems.size() && i < kShownLines; ++i) text += "\n" + problems[i];
+    if (problems.size() > kShownLines) text += "\n... and " + std::to_string(problems.size() - kShownLines) + " more";
+    ShowError(text, kEntityDefinitionsCaption);
+}
 
 bool RunLoopTurn(int& exitCode) {
     AppState& app = App();
@@ -82,7 +96,10 @@ int RunEditor(const char* mapFile) {
 
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
-    if (!InitFont()) return 1;
+    if (!ShowErrors(InitFont())) return 1;
+    // Read once for the whole session; what cannot be read is told, and
+    // the editor goes on with the classes that could.
+    ShowEntityDefinitionProblems(LoadConfiguredEntityDefinitions());
     if (mapFile != nullptr) {
         if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
         else OpenMap(mapFile);

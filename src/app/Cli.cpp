@@ -17,11 +17,11 @@
 #include "app/App.h"
 #include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
+#include "document/EntityDefinitions.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/Config.h"
-#include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "texture/WadDirectory.h"
@@ -79,12 +79,10 @@ int ImportToVsp(const Args& args) {
     }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const bool saved = VspFiles().save(map, args[1].c_str());
+    const Result saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!saved)
-        std::fprintf(stderr, "vasp import: %s: the map could not be saved%s\n", args[1].c_str(),
-                     FileReplacement::LastErrorSuffix().c_str());
-    return saved ? 0 : 1;
+    PrintCommandLineMessages(args[1], saved);
+    return saved.ok() ? 0 : 1;
 }
 
 int ExportToMap(const Args& args) {
@@ -96,12 +94,11 @@ int ExportToMap(const Args& args) {
     }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const bool exported = QuakeMapFiles().save(map, args[1].c_str());
+    // What the export had to change is said too; it does not make it fail.
+    const Result exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!exported)
-        std::fprintf(stderr, "vasp export: %s: the map could not be exported%s\n", args[1].c_str(),
-                     FileReplacement::LastErrorSuffix().c_str());
-    return exported ? 0 : 1;
+    PrintCommandLineMessages(args[1], exported);
+    return exported.ok() ? 0 : 1;
 }
 
 int BuildBspTree(const Args& args) {
@@ -131,6 +128,8 @@ struct Subcommand {
     const char* synopsis;
     const char* summary;
     const char* details;
+    // Details made when asked, for a command whose usage lists a table.
+    std::string (*moreDetails)() = nullptr;
 };
 
 const Subcommand kSubcommands[] = {
@@ -141,6 +140,21 @@ const Subcommand kSubcommands[] = {
      "One line per texture of the WAD2 file, in directory order. A damaged WAD is\n"
      "listed as far as it can be read (a texture whose data cannot be read as\n"
      "0 0), its damage said on stderr, and the command fails.\n"},
+    {"classes", 0, -1, false, false, RunClassesCommand, "vasp classes [FILE...]",
+     "list the entity classes of definition files",
+     "One line per class of the FGD or QuakeEd (/*QUAKED) files, in the order read;\n"
+     "without FILE, those of the EntityDefinitions setting of vasp.cfg:\n"
+     "\n"
+     "  NAME point X1 Y1 Z1 X2 Y2 Z2 FLAGS...   a point class and its box\n"
+     "  NAME point - FLAGS...                   a point class without a size\n"
+     "  NAME solid ? FLAGS...                   a brush class\n"
+     "\n"
+     "The numbers are the box's corners as the file gives them, written plainly\n"
+     "(-16, 24, 0.5). FLAGS are the labels of the spawnflags in bit order, each\n"
+     "blank in a label written as _ and an empty label as \"\". A class defined\n"
+     "again is listed once, as defined last, in the place of the first. Damage\n"
+     "(FILE:LINE: what) is said on stderr, one line each, and the command fails;\n"
+     "the classes read before it are listed.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},
@@ -148,12 +162,15 @@ const Subcommand kSubcommands[] = {
      "import a Quake map and save it as a .vsp file", nullptr},
     {"export", 2, 2, true, false, ExportToMap, "vasp export IN OUT.map", "export a .vsp or .map file as a Quake map",
      nullptr},
+    {"edit", 0, -1, true, true, RunEditCommand, kEditSynopsis, "run editing commands on a map and write the result",
+     nullptr, EditCommandDetails},
     {"bsp", 1, 1, true, false, BuildBspTree, "vasp bsp FILE", "build the BSP tree: node count, leaf count, depth",
      nullptr},
     {"render", 1, -1, true, true, Render,
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
-     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
+     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
+     "[--pointfile FILE.pts]",
      "render one frame of a view as an 8-bit PNG",
      "The view is made as Window > New Map Window makes it: the map's start\n"
      "position and the kind's preset angles and render mode, which the options\n"
@@ -167,7 +184,8 @@ const Subcommand kSubcommands[] = {
      "                         (the frame is the largest multiple of 4 wide)\n"
      "  --pos X,Y,Z            the camera position\n"
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
-     "  --zoom Z               the zoom of a 2D view, a positive number\n"},
+     "  --zoom Z               the zoom of a 2D view, a positive number\n"
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
@@ -189,6 +207,21 @@ const Subcommand kSubcommands[] = {
      "\n"
      "  --frames N             how many frames to draw\n"
      "  --threads N            the 3D board's thread count (default: the cores, at most 8)\n"},
+    {"compile", 1, -1, true, true, RunCompileCommand, "vasp compile FILE [--profile NAME] [--work DIR]",
+     "run the tools of a compile profile on a map",
+     "The map (.vsp or .map) is exported as WORK/NAME.map, as Export writes it,\n"
+     "and the steps of a profile of compile.cfg run in WORK one after another\n"
+     "(its Run lines never do). Each step's start (its command line) and end\n"
+     "(exit status, elapsed time) is a line on stderr, the tools' output goes\n"
+     "to stdout, and the first step that fails stops the rest. A pointfile a\n"
+     "step leaves is reported as \"vasp: leak: PATH, N points\". The exit status\n"
+     "is 0 only when every step succeeded. The work folder never holds the map\n"
+     "itself, and a NAME.map there that no compile wrote is not replaced.\n"
+     "\n"
+     "  --profile NAME         the profile to run (default: the file's first,\n"
+     "                         the full compile of the shipped file)\n"
+     "  --work DIR             the work folder (default: the profile's work line,\n"
+     "                         else vasp-compile/NAME in ~/.cache)\n"},
 };
 
 // The command line of a help text: lines after the first continue under the
@@ -225,11 +258,11 @@ std::string UsageText() {
     return text +
            "\n`vasp COMMAND --help` shows a command's usage. Exit status: 0 on success, 1 when\n"
            "the work failed, 2 for a usage error.\n"
-           "\nRuntime files (vasp.cfg, keymap.cfg, qentity.lst, newfont.dat, default.t3d,\n"
-           "default.p3d) are read from the current directory, else from ~/.config/vasp (the\n"
-           "two settings files), the program's folder or the installed data folder. A map's\n"
-           "WAD is looked up from the current directory, then from the map's folder and its\n"
-           "parent. See vasp(1).\n";
+           "\nRuntime files (vasp.cfg, keymap.cfg, compile.cfg, qentity.lst, quake.fgd,\n"
+           "newfont.dat, default.t3d, default.p3d) are read from the current directory, else\n"
+           "from ~/.config/vasp (the three settings files), the program's folder or the installed\n"
+           "data folder. A map's WAD is looked up from the current directory, then from the\n"
+           "map's folder and its parent. See vasp(1).\n";
 }
 
 // One command's own help: its command line, what it does and its details.
@@ -239,6 +272,7 @@ std::string CommandUsageText(const Subcommand& subcommand) {
         text +=
             std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) + (subcommand.summary + 1) + ".\n";
     if (subcommand.details) text += std::string("\n") + subcommand.details;
+    if (subcommand.moreDetails) text += "\n" + subcommand.moreDetails();
     return text;
 }
 
@@ -308,7 +342,27 @@ void HoldClosedStandardStreams() {
     }
 }
 
+// The subcommand being run, whose name leads every line it prints.
+const Subcommand* gRunning = nullptr;
+
 }  // namespace
+
+std::string CommandLineMessage(const std::string& lead, const Error& error) {
+    std::string line = "vasp";
+    if (gRunning) line += std::string(" ") + gRunning->name;
+    line += ": ";
+    if (!lead.empty()) line += lead + ": ";
+    std::string message = error.message;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    line += message;
+    if (!error.detail.empty()) line += ": " + error.detail;
+    return line;
+}
+
+void PrintCommandLineMessages(const std::string& lead, const Result& result) {
+    for (const Error& error : result.errors()) std::fprintf(stderr, "%s\n", CommandLineMessage(lead, error).c_str());
+}
 
 int CheckOutputPath(const char* command, const std::string& input, const std::string& output) {
     struct stat target {};
@@ -339,43 +393,25 @@ int CheckPictureOutputPath(const char* command, const std::string& input, const 
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
-        std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(), kMapNameSize - 1);
+        const std::string limit = "a map path must be 1 to " + std::to_string(kMapNameSize - 1) + " characters long";
+        std::fprintf(stderr, "%s\n", CommandLineMessage(path, {limit, {}, {}}).c_str());
         return nullptr;
     }
-    // Only plain files and directories reach the readers: opening a pipe
-    // waits for a writer and a device may never end (the readers refuse a
-    // directory with their own message).
-    struct stat input {};
-    const bool found = ::stat(path.c_str(), &input) == 0;
-    if (found && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
-        std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
-        return nullptr;
-    }
-    // Why the file cannot be opened, if it cannot, for the message below.
-    std::string unreadable;
-    if (!found || (!S_ISDIR(input.st_mode) && ::access(path.c_str(), R_OK) != 0))
-        unreadable = std::string(": ") + std::strerror(errno);
-    else if (S_ISDIR(input.st_mode)) unreadable = std::string(": ") + std::strerror(EISDIR);
-    // Anything that is not a Quake map is read as a .vsp file. Brush
-    // diagnostics go to stderr, one per line; they do not make the import fail.
+    // Anything that is not a Quake map is read as a .vsp file. The readers
+    // open only regular files, so a pipe or a device is refused, never
+    // waited on. Brush diagnostics go to stderr, one per line; they do not
+    // make the import fail.
     const bool quake = IsOfKind(path, QuakeMapFiles());
     std::vector<std::string> diagnostics;
     Map* map = nullptr;
-    const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
+    const Result loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
     // Each names the map, so that the lines of several commands can be told apart.
     for (const std::string& diagnostic : diagnostics)
-        std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), diagnostic.c_str());
-    if (!loaded) {
-        std::fprintf(
-            stderr,
-            quake ? "vasp: %s: the Quake map could not be imported%s\n" : "vasp: %s: the map could not be loaded%s\n",
-            path.c_str(), unreadable.c_str());
+        std::fprintf(stderr, "%s\n", CommandLineMessage(path, {diagnostic, {}, {}}).c_str());
+    PrintCommandLineMessages(path, loaded);
+    if (!loaded.ok()) {
         delete map;
         map = nullptr;
-    } else {
-        // WADs the map names that are not there: one line names them all.
-        const std::string missing = MissingWadsMessage(FindMapWads(map->wadName, map->name));
-        if (!missing.empty()) std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), missing.c_str());
     }
     App().currentMap = map;
     return map;
@@ -438,11 +474,16 @@ int RunCommandLine(int argc, char** argv) {
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
         return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");
+    gRunning = subcommand;
     if (subcommand->needsEditorState) {
         // The same process-wide objects as the editor, in the same order.
         GlobalTextureLibrary();
         GlobalTextureWindow();
         GlobalConfig();
+        // Imports colour entities as the editor does; damage is told but
+        // does not stop the command.
+        for (const std::string& problem : LoadConfiguredEntityDefinitions())
+            std::fprintf(stderr, "%s\n", CommandLineMessage({}, {problem, {}, {}}).c_str());
     }
     endsWithProcess = true;
     const int code = subcommand->run(args);

@@ -9,6 +9,7 @@
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
@@ -64,14 +65,6 @@ std::vector<std::string> WadsToShow() {
     return {GlobalConfig().UseWad};
 }
 
-// A map just opened or imported names WADs that are not there: one box says
-// which, under the caption of the reader's own messages.
-void ReportMissingWads(const Map* map, const char* caption) {
-    if (!map) return;
-    const std::string message = MissingWadsMessage(FindMapWads(map->wadName, map->name));
-    if (!message.empty()) ShowError(message, caption);
-}
-
 void OpenViewOfKind(ViewKind kind) {
     if (Map* map = App().currentMap) OpenView(*map, kind);
 }
@@ -86,21 +79,21 @@ void NewMap(const std::string& name) {
 void OpenMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    const bool loaded = VspFiles().load(path, map, nullptr);
+    const Result loaded = VspFiles().load(path, map, nullptr);
     App().currentMap = map;
-    // A map that fails to load stays current, empty, under the chosen name;
-    // the loader has already said why. A file that exists but is damaged is
-    // never overwritten by a plain Save of that empty map.
-    if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
-    if (loaded) ReportMissingWads(map, "LoadMap");
+    // A map that fails to load stays current, empty, under the chosen name,
+    // and the boxes say why. A file that exists but is damaged is never
+    // overwritten by a plain Save of that empty map.
+    if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    ShowErrors(loaded);
 }
 
 void ImportMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    QuakeMapFiles().load(path, map, nullptr);
+    const Result imported = QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
-    ReportMissingWads(map, "QuakeMap::Load()");
+    ShowErrors(imported);
 }
 
 void CloseMap() { DestroyCurrentMap(); }
@@ -113,7 +106,7 @@ void ExportCurrentMap(const std::string& path) {
         ShowError(kExportAsVspText, "ExportMap");
         return;
     }
-    QuakeMapFiles().save(map, path.c_str());
+    ShowErrors(QuakeMapFiles().save(map, path.c_str()));
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -126,13 +119,13 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    return VspFiles().save(map, path.c_str());
+    return ShowErrors(VspFiles().save(map, path.c_str()));
 }
 
 bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return VspFiles().save(map, map->name);
+    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return ShowErrors(VspFiles().save(map, map->name));
     std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
     return path && SaveCurrentMapAs(*path);
 }
@@ -169,6 +162,12 @@ void RunMainCommand(int32_t id) {
             // until the editor program ends; the settings are read again
             // only at the next start.
             platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));
+            break;
+        case CmdCompileOptions:
+            // The compile profiles, found as the settings are; every compile
+            // reads them afresh, so changes count from the next one.
+            platform::EditTextFile(
+                EditableSettingsFile(FindStartDirectoryFile(kCompileProfilesFileName), kCompileProfilesFileName));
             break;
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);

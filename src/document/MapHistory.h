@@ -44,8 +44,11 @@ void BeginGesture(Map& map);
 void EndGesture(Map& map);
 
 // The preview's seam: everything a preview session changes (the alignment it
-// writes back to the map's faces) is one step. The shell calls these around
-// StartPreview and StopPreview; calling them again from the preview is harmless.
+// writes back to the map's faces) is one step. The preview calls them itself:
+// StartPreview the first once the session is set up, StopPreview the second
+// as it ends. A session is a gesture, so a gesture begun while it runs (or a
+// second PreviewSessionStarted) ends its step there and opens the next;
+// PreviewSessionEnded without an open session does nothing.
 void PreviewSessionStarted(Map& map);
 void PreviewSessionEnded(Map& map);
 

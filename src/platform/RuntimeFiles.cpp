@@ -1,5 +1,5 @@
 // The runtime file lookup: a file's own folder, then the user's configuration
-// folder (settings files), the program's folder and the installed data folder.
+// folder (the settings files), the program's folder and the installed data folder.
 #include "platform/RuntimeFiles.h"
 
 #include <fcntl.h>
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/CompileProfiles.h"
 #include "platform/Config.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ RuntimeFolders& Folders() {
     return folders;
 }
 
-bool IsSettingsFile(const std::string& name) { return name == kConfigFileName || name == kKeyMapFileName; }
+bool IsSettingsFile(const std::string& name) {
+    return name == kConfigFileName || name == kKeyMapFileName || name == kCompileProfilesFileName;
+}
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -36,7 +40,7 @@ bool MakeFolders(const std::string& folder) {
 
 // Copies `from` to a new file `to`; false (and nothing left behind) on any failure.
 bool CopyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFileDescriptor(from.c_str());
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {

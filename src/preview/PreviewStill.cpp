@@ -34,8 +34,8 @@ PreviewCamera StartCamera(const Map& map) {
     return camera;
 }
 
-bool OpenPreviewScene(Map& map) {
-    if (!InitGlide()) return false;
+Result OpenPreviewScene(Map& map) {
+    if (Result opened = InitGlide(); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
@@ -44,7 +44,7 @@ bool OpenPreviewScene(Map& map) {
     SetupPreviewTextures(map.preview.faces.get(), map.preview.faceCount);
     map.preview.framesPerSecond = 0.0f;
     map.preview.frameCount = 0;
-    return true;
+    return {};
 }
 
 void ClosePreviewScene(Map& map) {
@@ -64,8 +64,9 @@ void PlacePreviewCamera(Map& map, const PreviewCamera& camera) {
     UpdatePreviewAngles(state);
 }
 
-std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& options) {
-    if (!OpenPreviewScene(map)) return {};
+Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vector<uint32_t>& frame) {
+    frame.clear();
+    if (Result opened = OpenPreviewScene(map); !opened.ok()) return opened;
     PreviewState& state = map.preview;
     PreviewRenderer& renderer = Renderer();
     renderer.brightness = options.brightness;
@@ -86,9 +87,9 @@ std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& op
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
     PresentPreviewFrame();
     const uint32_t* front = PreviewBoard().FrontBuffer();
-    std::vector<uint32_t> frame(front, front + board::kScreenWidth * board::kScreenHeight);
+    frame.assign(front, front + board::kScreenWidth * board::kScreenHeight);
     ClosePreviewScene(map);
-    return frame;
+    return {};
 }
 
 PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t frames) {
@@ -106,9 +107,9 @@ PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t 
     return camera;
 }
 
-bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
+Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result = TimedemoResult();
-    if (!OpenPreviewScene(map)) return false;
+    if (Result opened = OpenPreviewScene(map); !opened.ok()) return opened;
     PreviewState& state = map.preview;
     Renderer().swapInterval = 0;
     const PreviewCamera start = StartCamera(map);
@@ -132,5 +133,5 @@ bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result.frames = frames;
     result.meanFacesDrawn = frames > 0 ? static_cast<double>(faces) / frames : 0.0;
     ClosePreviewScene(map);
-    return true;
+    return {};
 }

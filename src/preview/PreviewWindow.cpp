@@ -152,15 +152,15 @@ void ResumePreview() {
 
 bool PreviewRunning() { return Session().previewRunning != 0; }
 
-void StartPreview(Map& map, WindowHandle mapWindow) {
+Result StartPreview(Map& map, WindowHandle mapWindow) {
     PreviewSession& session = Session();
     if (session.previewRunning) {
         ResumePreview();
-        return;
+        return {};
     }
     MapView* view = FindView(map, mapWindow);
-    if (!view) return;
-    if (!InitGlide()) return;
+    if (!view) return {};
+    if (Result opened = InitGlide(); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
@@ -206,6 +206,7 @@ void StartPreview(Map& map, WindowHandle mapWindow) {
     PreviewSessionStarted(map);
     // A face_edit press that started the preview is not taken as a toggle.
     WaitForKeyRelease(GlobalConfig().keys.face_edit);
+    return {};
 }
 
 void StopPreview(Map& map) {

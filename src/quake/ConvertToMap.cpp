@@ -14,7 +14,6 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
-#include "platform/Services.h"
 #include "quake/BrushPolygons.h"
 #include "quake/MapConversion.h"
 #include "quake/MapLineReader.h"
@@ -157,13 +156,17 @@ void AddImportedObject(Map* map, MapObject* object, Entity* entity) {
     if (entity) entity->AddBrush(object);
 }
 
-Map* ConvertToMap(QuakeMap& quakeMap) {
+Result ConvertToMap(QuakeMap& quakeMap, Map*& converted) {
     Map* map = new Map(quakeMap.fileName);
-    LoadQuakeEntityNames();
+    Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    // Textures come from the WAD files the map's WAD list leads to.
-    TextureNameCache textures(FindMapWads(map->wadName, map->name).paths);
+    // Textures come from the WAD files the map's WAD list leads to; the
+    // WADs not found are named in one notice.
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    TextureNameCache textures(wads.paths);
+    const std::string missing = MissingWadsMessage(wads);
+    if (!missing.empty()) result.Note(missing, kQuakeLoadCaption);
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
         MapObject* object = NewObjectForBrush(*brush);
         // Each name is looked up once per import, faces in order, brushes
@@ -182,7 +185,8 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
 
     quakeMap.Clear();
     ReleaseQuakeEntityNames();
-    return map;
+    converted = map;
+    return result;
 }
 
 std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics) {

@@ -143,9 +143,12 @@ MapWads FindMapWads(const std::string& wadName, const std::string& mapPath) {
     const std::string whole = FindOneWad(wadName, mapPath);
     if (!whole.empty()) {
         wads.paths.push_back(whole);
+        wads.listed = 1;
         return wads;
     }
-    for (const std::string& piece : WadListPieces(wadName)) {
+    const std::vector<std::string> pieces = WadListPieces(wadName);
+    wads.listed = pieces.size();
+    for (const std::string& piece : pieces) {
         const std::string found = FindOneWad(piece, mapPath);
         if (found.empty()) {
             wads.missing.push_back(piece);
@@ -160,7 +163,7 @@ MapWads FindMapWads(const std::string& wadName, const std::string& mapPath) {
 }
 
 std::string MissingWadsMessage(const MapWads& wads) {
-    if (wads.missing.empty()) return {};
+    if (wads.missing.empty() || wads.listed < 2) return {};
     std::string names;
     for (const std::string& name : wads.missing) names += (names.empty() ? "" : ", ") + name;
     if (wads.missing.size() == 1) return "WAD not found: " + names;

@@ -27,9 +27,12 @@ struct MapWads {
     std::vector<std::string> paths;
     // The pieces of the list no file was found for, as the map writes them.
     std::vector<std::string> missing;
+    // How many WADs the value names.
+    size_t listed = 0;
 };
 MapWads FindMapWads(const std::string& wadName, const std::string& mapPath);
-// The one message naming the WADs of the map that were not found ("WAD not
-// found: gfx/base.wad", "2 WADs not found: a.wad, b.wad"); empty when every
-// WAD was found or the map names none.
+// The one message naming the WADs of a map's list that were not found ("WAD
+// not found: gfx/base.wad", "2 WADs not found: a.wad, b.wad"); empty when
+// every WAD was found, and for a map that names a single WAD, whose missing
+// WAD shows only in its faces' default texture.
 std::string MissingWadsMessage(const MapWads& wads);

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "texture/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureName.h"
 #include "texture/WadFile.h"
@@ -64,9 +64,9 @@ WadDirectoryCache* gLastDirectory = nullptr;
 
 WadFile::~WadFile() { Close(); }
 
-bool WadFile::Open(const char* path) {
+bool WadFile::Open(const char* path, OpenFailure* failure) {
     Close();
-    fd_ = OpenRegularFileDescriptor(path);
+    fd_ = OpenRegularFileDescriptor(path, failure);
     if (fd_ < 0) return false;
     struct stat status;
     if (::fstat(fd_, &status) != 0) {

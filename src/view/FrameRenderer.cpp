@@ -1,12 +1,15 @@
 // What a frame shows: the map's objects, entities, face centres, object
-// centres and selected vertices for the view's scope and render mode.
+// centres and selected vertices for the view's scope and render mode, and
+// the leak trail over them.
 #include <cstring>
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "view/FillList.h"
+#include "view/LeakTrailView.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
 
@@ -61,7 +64,9 @@ void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* vi
     if (BuildFacePolygon(object, face, true) == count) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
-void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
+// One object as the view shows it, into `target` (the view's frame, or the
+// fill list a frame records).
+void DrawObjectInto(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!object || !view) return;
     // An object without vertices has nothing to project and is skipped.
     if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
@@ -107,7 +112,8 @@ void DrawObject(MapObject* object, MapView* view, const RasterTarget& target, ui
     }
 }
 
-void DrawEntity(Entity* entity, MapView* view, const RasterTarget& target, uint8_t colour) {
+// A point entity's marker, into `target`.
+void DrawEntityInto(Entity* entity, MapView* view, const RasterTarget& target, uint8_t colour) {
     if (!entity || !view) return;
     if (FillsFaces(view->renderMode)) return;
     if (entity->noOrigin || entity->brushEntity) return;
@@ -118,18 +124,19 @@ void DrawEntity(Entity* entity, MapView* view, const RasterTarget& target, uint8
 }  // namespace
 
 void drawObject(MapObject* object, MapView* view, uint8_t colour) {
-    if (view) DrawObject(object, view, view->rasterTarget(), colour);
+    if (view) DrawObjectInto(object, view, view->rasterTarget(), colour);
 }
 
 void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
-    if (view) DrawEntity(entity, view, view->rasterTarget(), colour);
+    if (view) DrawEntityInto(entity, view, view->rasterTarget(), colour);
 }
 
 namespace {
 
-// The filled modes record their fills while the map is walked; the frame
-// threads draw (and first clear, when asked) them band by band meanwhile.
-void DrawFrame(MapView* view, bool clear) {
+// Everything the view's scope shows, into its frame. The filled modes
+// record their fills while the map is walked; the frame threads draw (and
+// first clear, when asked) them band by band meanwhile.
+void DrawMapIntoFrame(MapView* view, bool clear) {
     if (!view) return;
     Map* map = view->map;
     RasterTarget target = view->rasterTarget();
@@ -144,13 +151,13 @@ void DrawFrame(MapView* view, bool clear) {
             case Scope::Brushes:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->selected || object->hidden) continue;
-                    DrawObject(object, view, target, object->colour);
+                    DrawObjectInto(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
                     MapObject* object = node->object;
                     if (!object || object->hidden) continue;
-                    DrawObject(object, view, target, 2);
+                    DrawObjectInto(object, view, target, 2);
                     object->lastView = view;
                 }
                 if (!FillsFaces(view->renderMode)) {
@@ -164,25 +171,25 @@ void DrawFrame(MapView* view, bool clear) {
             case Scope::Entities:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    DrawObject(object, view, target, object->colour);
+                    DrawObjectInto(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 for (Entity* entity = map->entities; entity; entity = entity->next) {
                     if (entity->hidden || entity->selected) continue;
-                    DrawEntity(entity, view, target, entity->colour);
+                    DrawEntityInto(entity, view, target, entity->colour);
                     entity->lastView = view;
                 }
                 for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
                     Entity* entity = node->entity;
                     if (!entity || entity->hidden) continue;
-                    DrawEntity(entity, view, target, 2);
+                    DrawEntityInto(entity, view, target, 2);
                     entity->lastView = view;
                 }
                 break;
             case Scope::Faces:
                 for (MapObject* object = map->objects; object; object = object->next) {
                     if (object->hidden) continue;
-                    DrawObject(object, view, target, object->colour);
+                    DrawObjectInto(object, view, target, object->colour);
                     object->lastView = view;
                 }
                 break;
@@ -190,12 +197,15 @@ void DrawFrame(MapView* view, bool clear) {
         }
     }
     if (target.fills) target.fills->finish();
+    // The leak trail goes over the finished faces, so that it shows through
+    // the walls it leads past.
+    if (map) DrawLeakTrail(*view, target, CurrentLeakTrail());
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }
 
 }  // namespace
 
-void drawFrame(MapView* view) { DrawFrame(view, false); }
+void drawFrame(MapView* view) { DrawMapIntoFrame(view, false); }
 
-void drawClearedFrame(MapView* view) { DrawFrame(view, true); }
+void drawClearedFrame(MapView* view) { DrawMapIntoFrame(view, true); }

@@ -2,9 +2,11 @@
 // whose marker point lies under a point of a view's window, and toggles every
 // marker point inside a rectangle. Only marker points are tested, never polygons.
 #include <algorithm>
+#include <vector>
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/Selection.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
 
@@ -174,61 +176,39 @@ VertexPick pickVertex(MapView* view, platform::Point point) {
 void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
-    for (MapObject* object = map.objects; object; object = object->next) {
-        if (object->hidden || !Inside(ObjectCentre(object, view), rect)) continue;
-        if (object->selected) map.DeselectObject(object);
-        else map.SelectObject(object);
-        toggled = true;
-    }
-    if (!toggled) {
-        map.ClearObjectSelection();
-        map.ClearVertexSelection();
-    }
+    std::vector<MapObject*> inside;
+    for (MapObject* object = view->map->objects; object; object = object->next)
+        if (!object->hidden && Inside(ObjectCentre(object, view), rect)) inside.push_back(object);
+    ToggleObjectsInBand(*view->map, inside);
 }
 
 void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<Face*> inside;
     ForEachFaceCentre(view, [&](Face& face, const ProjectedVertex& record) {
-        if (!Inside(record, rect)) return false;
-        if (face.selected) map.DeselectFace(&face);
-        else map.SelectFace(&face);
-        toggled = true;
+        if (Inside(record, rect)) inside.push_back(&face);
         return false;
     });
-    if (!toggled) map.ClearFaceSelection();
+    ToggleFacesInBand(*view->map, inside);
 }
 
 void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
-    for (Entity* entity = map.entities; entity; entity = entity->next) {
-        if (!entity->IsPoint() || !Inside(EntityOrigin(entity, view), rect)) continue;
-        if (entity->selected) map.DeselectEntity(entity);
-        else map.SelectEntity(entity);
-        toggled = true;
-    }
-    if (!toggled) map.ClearEntitySelection();
+    std::vector<Entity*> inside;
+    for (Entity* entity = view->map->entities; entity; entity = entity->next)
+        if (entity->IsPoint() && Inside(EntityOrigin(entity, view), rect)) inside.push_back(entity);
+    ToggleEntitiesInBand(*view->map, inside);
 }
 
 void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<VertexInBand> inside;
     ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i) {
-        if (!Inside(object->projected[i], rect)) return false;
-        Vertex* vertex = &object->vertices[i];
-        if (vertex->selected) map.DeselectVertex(vertex);
-        else map.SelectVertex(vertex, object->projected[i], object);
-        toggled = true;
+        if (Inside(object->projected[i], rect)) inside.push_back({&object->vertices[i], object, object->projected[i]});
         return false;
     });
-    if (!toggled) map.ClearVertexSelection();
+    ToggleVerticesInBand(*view->map, inside);
 }

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "app/App.h"
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "platform/Config.h"
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         delete App().currentMap;
         ResetShell();
+        SetEntityDefinitions(EntityDefinitionTable());
         SetGlobalConfig(savedConfig_);
         headless::Reset();
     }
@@ -145,10 +147,10 @@ TEST(ShellMenu, TopLevelMenusInOrder) {
     ASSERT_EQ(menu.size(), 4u);
     const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
-    const char* fileItems[] = {"&New",  "&Open",   "&Options", "&Import", "&Export",
-                               "&Save", "Save&As", "&Close",   "E&xit"};
-    ASSERT_EQ(menu[0].children.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+    const char* fileItems[] = {"&New",    "&Open", "&Options", "Co&mpile Options", "&Import",
+                               "&Export", "&Save", "Save&As",  "&Close",           "E&xit"};
+    ASSERT_EQ(menu[0].children.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
 }
 
 TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
@@ -159,6 +161,7 @@ TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
         {40004, "&File > &New"},
         {40003, "&File > &Open"},
         {40031, "&File > &Options"},
+        {40040, "&File > Co&mpile Options"},
         {40016, "&File > &Import"},
         {40024, "&File > &Export"},
         {40005, "&File > &Save"},
@@ -375,6 +378,55 @@ TEST_F(ShellTest, OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     EXPECT_EQ(headless::MessageBoxes()[0].owner, MainWindow());
 }
 
+// What the readers and writers say reaches the user as boxes owned by the
+// main window, in the order the operation met them.
+TEST_F(ShellTest, FileCommandsShowTheReadersAndWritersMessagesInOrder) {
+    OpenMainWindow();
+    const std::string classList =
+        "LoadQuakeEntityNames(): Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)";
+    // A brush of one plane bounds nothing; a "}" too many ends the parse.
+    const std::string oneFailedBrush =
+        "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n}\n";
+    WriteFile("damaged.vsp", std::string(200, '\x7f'));
+    WriteFile("partial.map", oneFailedBrush);
+    WriteFile("broken.map", oneFailedBrush + "}\n");
+    WriteFile("odd.map", "{\n\"classname\" \"worldspawn\"\n\"message\" \"a\rb\"\n}\n");
+    const struct {
+        int32_t command;
+        std::string chosen;
+        testsupport::Messages boxes;
+    } cases[] = {
+        {CmdOpen, "missing.vsp", {"LoadMap: Couldn't open map file"}},
+        {CmdOpen, "damaged.vsp", {std::string("LoadMap: ") + kMapFileDamagedMessage}},
+        {CmdImport, "missing.map", {"QuakeMap::Load(): Unable to open Quake Map file"}},
+        {CmdImport,
+         "broken.map",
+         {"QuakeMap::Load(): Error in Quake Map file on line 7: \"}\" without an open entity",
+          "QuakeMap::Load(): Error encountered on line  5\n1 brush could not be built."}},
+        {CmdImport,
+         "partial.map",
+         {classList, "QuakeMap::Load(): Error encountered on line  5\n1 brush could not be built."}},
+        {CmdSaveAs, "no-such-folder/out.vsp", {"SaveMap: Couldn't save map"}},
+        {CmdExport, "no-such-folder/out.map", {"ExportMap: Couldn't save map"}},
+        {CmdImport, "odd.map", {classList}},
+        {CmdExport,
+         "out.map",
+         {"ExportMap: The map was exported with these changes:\n1 character in keys, values or the WAD name replaced "
+          "(\" by ', blanks and control characters in keys by _, other control characters by blanks)."}},
+    };
+    for (const auto& c : cases) {
+        headless::ClearMessageBoxes();
+        headless::QueueChooserAnswer(Path(c.chosen));
+        Command(c.command);
+        testsupport::Messages shown;
+        for (const auto& box : headless::MessageBoxes()) {
+            shown.push_back(box.caption + ": " + box.text);
+            EXPECT_EQ(box.owner, MainWindow()) << c.chosen;
+        }
+        EXPECT_EQ(shown, c.boxes) << c.chosen;
+    }
+}
+
 // A damaged map file stays current as an empty map of its name; a plain Save
 // must not then replace the file with that empty map.
 TEST_F(ShellTest, SaveAfterAFailedOpenAsksInsteadOfOverwritingTheFile) {
@@ -489,7 +541,7 @@ TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     {
         Map map(name.c_str());
         CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
-        ASSERT_EQ(SaveMap(&map, name.c_str()), 1);
+        ASSERT_TRUE(SaveMap(&map, name.c_str()).ok());
     }
     App().currentMap = new Map("previous.vsp");
     headless::QueueChooserAnswer(name);
@@ -540,7 +592,8 @@ TEST_F(ShellTest, MissingWadsOfAnOpenedOrImportedMapAreNamedInOneBox) {
     } cases[] = {
         {"gfx/here.wad", ""},
         {"", ""},
-        {"gfx/gone.wad", "WAD not found: gfx/gone.wad"},
+        {"gfx/gone.wad", ""},  // a single WAD missing shows only in the faces
+        {"gfx/gone.wad;gfx/here.wad", "WAD not found: gfx/gone.wad"},
         {"gfx/a.wad; gfx/here.wad ;gfx\\b.wad", "2 WADs not found: gfx/a.wad, gfx\\b.wad"},
     };
     for (const Case& c : cases) {
@@ -551,7 +604,7 @@ TEST_F(ShellTest, MissingWadsOfAnOpenedOrImportedMapAreNamedInOneBox) {
         Command(CmdImport);
         ASSERT_NE(App().currentMap, nullptr);
         // The same map saved and opened again says the same.
-        ASSERT_EQ(SaveMap(App().currentMap, Path("room.vsp").c_str()), 1);
+        ASSERT_TRUE(SaveMap(App().currentMap, Path("room.vsp").c_str()).ok());
         headless::QueueChooserAnswer(Path("room.vsp"));
         Command(CmdOpen);
         ASSERT_NE(App().currentMap, nullptr);
@@ -585,6 +638,14 @@ TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/vasp.cfg");
 }
 
+TEST_F(ShellTest, CompileOptionsOpensTheCompileProfilesOfTheStartDirectory) {
+    OpenMainWindow();
+    testsupport::WriteWholeFile(folder_.path() + "/compile.cfg", "[profile mine]\nstep s: tool\n");
+    Command(CmdCompileOptions);
+    ASSERT_EQ(headless::EditedFiles().size(), 1u);
+    EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/compile.cfg");
+}
+
 TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
     const platform::WindowHandle window = OpenMainWindow();
     const size_t windows = headless::Windows().size();
@@ -613,6 +674,7 @@ TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
                 EXPECT_EQ(control.id, 1);
                 break;
             case platform::ControlKind::Icon: ++icons; break;
+            default: ADD_FAILURE() << "an unexpected control"; break;
         }
     }
     EXPECT_EQ(groups, 1);
@@ -745,9 +807,11 @@ TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
 }
 
 TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
-    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
-    ASSERT_TRUE(font.good());
-    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    for (const char* name : {"newfont.dat", "quake.fgd"}) {
+        std::ifstream asset(std::string(VASP_ASSET_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(asset.good()) << name;
+        std::ofstream(Path(name), std::ios::binary) << asset.rdbuf();
+    }
     // With the quit flag already up, the first turn destroys the new main
     // window and the loop ends on the quit message its destruction posts.
     App().quit = 1;
@@ -756,6 +820,34 @@ TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
     EXPECT_FALSE(platform::IsWindowAlive(MainWindow()));
     EXPECT_TRUE(headless::Windows().empty());
     EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, EditorTellsDamagedDefinitionsOnceAndStartsWithTheClassesRead) {
+    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
+    ASSERT_TRUE(font.good());
+    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    WriteFile("quake.fgd", "@PointClass color(255 0 255) = monster_new []\n@PointClass = broken [\n");
+    App().quit = 1;
+    EXPECT_EQ(RunEditor(), 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, kEntityDefinitionsCaption);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "The entity definitions were not read whole:\n" + Path("quake.fgd") +
+                                                    ":3: the file ends inside the keys of broken opened at line 2");
+    ASSERT_NE(FindEntityDefinition("monster_new"), nullptr);
+    EXPECT_EQ(FindEntityDefinition("broken"), nullptr);
+}
+
+TEST_F(ShellTest, ManyDefinitionProblemsShowTheirFirstLines) {
+    OpenMainWindow();
+    std::vector<std::string> problems;
+    for (int i = 1; i <= 20; ++i) problems.push_back("a.fgd:" + std::to_string(i) + ": base class x is not defined");
+    ShowEntityDefinitionProblems(problems);
+    ShowEntityDefinitionProblems({});
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    const std::string& text = headless::MessageBoxes()[0].text;
+    EXPECT_NE(text.find("\na.fgd:12: "), std::string::npos);
+    EXPECT_EQ(text.find("a.fgd:13: "), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "... and 8 more");
 }
 
 TEST_F(ShellTest, LoopTranslatesAcceleratorsBeforeKeys) {

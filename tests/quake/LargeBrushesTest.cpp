@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
@@ -352,7 +353,7 @@ TEST(LargeBrushes, FarBrushesExportSaveAndComeBack) {
     const std::string path = folder.File("far.map");
     testsupport::WriteWholeFile(path, text);
     std::vector<std::string> diagnostics;
-    Map* first = ImportQuakeMap(path.c_str(), &diagnostics);
+    Map* first = quaketest::Import(path, &diagnostics);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(diagnostics.empty()) << diagnostics[0];
     EXPECT_EQ(first->objectCount, 6);
@@ -365,7 +366,7 @@ TEST(LargeBrushes, FarBrushesExportSaveAndComeBack) {
     EXPECT_EQ(changes.planes.brushesNotReadBack, 0);
     EXPECT_EQ(changes.planes.brushesLeftOut, 0);
     testsupport::WriteWholeFile(folder.File("again.map"), exported);
-    Map* second = ImportQuakeMap(folder.File("again.map").c_str(), &diagnostics);
+    Map* second = quaketest::Import(folder.File("again.map"), &diagnostics);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(second->objectCount, first->objectCount);
     for (MapObject *a = first->objects, *b = second->objects; a && b; a = a->next, b = b->next) {
@@ -379,9 +380,9 @@ TEST(LargeBrushes, FarBrushesExportSaveAndComeBack) {
 
     // A .vsp save snaps the corners to whole units; they load as saved.
     const std::string vsp = folder.File("far.vsp");
-    ASSERT_EQ(SaveMap(first, vsp.c_str()), 1);
+    ASSERT_TRUE(SaveMap(first, vsp.c_str()).ok());
     Map* loaded = new Map(vsp.c_str());
-    ASSERT_EQ(LoadMap(loaded), 1);
+    ASSERT_TRUE(LoadMap(loaded).ok());
     EXPECT_EQ(AllCorners(*loaded), AllCorners(*first));
     for (const auto& corner : AllCorners(*loaded))
         for (float c : corner) EXPECT_LE(std::fabs(c), 131072.0f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../texture/TextureFixtures.h"
+#include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -42,6 +43,14 @@ const Face* FaceNamed(const Map& map, const char* name) {
     return nullptr;
 }
 
+// The messages of a reader that speak of WADs.
+std::vector<Error> WadNotices(const Result& result) {
+    std::vector<Error> notices;
+    for (const Error& error : result.errors())
+        if (error.message.find("WAD") != std::string::npos) notices.push_back(error);
+    return notices;
+}
+
 void ExpectListTextures(const Map& map) {
     const Face* alpha = FaceNamed(map, "wl_alpha");
     const Face* beta = FaceNamed(map, "wl_beta");
@@ -71,15 +80,21 @@ TEST(WadListImport, EveryWadOfTheListGivesTextures) {
     testsupport::WriteWholeFile(path, kListMap);
 
     std::vector<std::string> diagnostics;
-    Map* imported = ImportQuakeMap(path.c_str(), &diagnostics);
+    Result result;
+    Map* imported = quaketest::Import(path, &diagnostics, &result);
     ASSERT_NE(imported, nullptr);
     EXPECT_TRUE(diagnostics.empty());
     ExpectListTextures(*imported);
+    // The WAD not found is named in a notice of the import; it does not fail.
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(WadNotices(result), (std::vector<Error>{{"WAD not found: gfx/gone.wad", "QuakeMap::Load()", ""}}));
 
     const std::string vsp = folder.File("maps/list.vsp");
-    ASSERT_EQ(SaveMap(imported, vsp.c_str()), 1);
+    ASSERT_TRUE(SaveMap(imported, vsp.c_str()).ok());
     Map loaded(vsp.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    const Result opened = LoadMap(&loaded);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(WadNotices(opened), (std::vector<Error>{{"WAD not found: gfx/gone.wad", "LoadMap", ""}}));
     EXPECT_STREQ(loaded.wadName, "gfx/a.wad;gfx/gone.wad;gfx/b.wad");
     ExpectListTextures(loaded);
 

@@ -118,7 +118,9 @@ TEST(ResampleTexture, EveryTexelComesFromTheNextSourceColumnAndRowInOrder) {
         auto sourceRow = [&](int32_t y) { return rows.pixels[(c.flip ? c.newHeight - 1 - y : y) * c.newWidth]; };
         ASSERT_EQ(sourceRow(0), 0);
         for (int32_t y = 0; y < c.newHeight; ++y) {
-            if (y > 0) ASSERT_LE(static_cast<uint8_t>(sourceRow(y) - sourceRow(y - 1)), rowStep) << "row " << y;
+            if (y > 0) {
+                ASSERT_LE(static_cast<uint8_t>(sourceRow(y) - sourceRow(y - 1)), rowStep) << "row " << y;
+            }
             const uint8_t* line = rows.pixels + y * c.newWidth;
             for (int32_t x = 1; x < c.newWidth; ++x) ASSERT_EQ(line[x], line[0]) << x << "," << y;
         }
@@ -135,15 +137,15 @@ TEST(ResampleTexture, RowsDivideFirstAndColumnsLast) {
     texture.width = texture.height = 3;
     ResampleTexture(&texture, 123, 123, 0);
     ASSERT_EQ(texture.width, 123);
-    struct Probe {
+    struct DiagonalProbe {
         int32_t x, y;
         uint8_t texel;
     };
-    const Probe probes[] = {
+    const DiagonalProbe probes[] = {
         {40, 40, 1}, {41, 41, 2}, {42, 42, 5}, {82, 82, 6}, {83, 83, 9},
         {41, 82, 5}, {82, 41, 3}, {41, 0, 2},  {0, 41, 1},  {122, 122, 9},
     };
-    for (const Probe& probe : probes)
+    for (const DiagonalProbe& probe : probes)
         EXPECT_EQ(texture.pixels[probe.y * 123 + probe.x], probe.texel) << probe.x << "," << probe.y;
 }
 

@@ -43,8 +43,11 @@ TEST(MapWads, EveryPieceOfTheListIsLookedUpInOrder) {
          {"gfx/a.wad"},
          {"gfx/x.wad", "gfx/y.wad"},
          "2 WADs not found: gfx/x.wad, gfx/y.wad"},
-        // Nothing found: the value itself stands, and reads as missing.
-        {"gfx/x.wad", {"gfx/x.wad"}, {"gfx/x.wad"}, "WAD not found: gfx/x.wad"},
+        // Nothing found: the value itself stands, and reads as missing. A
+        // single WAD missing shows only in the faces, as it always has.
+        {"gfx/x.wad", {"gfx/x.wad"}, {"gfx/x.wad"}, ""},
+        {"gfx/x.wad;", {"gfx/x.wad;"}, {"gfx/x.wad"}, ""},
+        {"gfx/a.wad;gfx/x.wad", {"gfx/a.wad"}, {"gfx/x.wad"}, "WAD not found: gfx/x.wad"},
         {"gfx/x.wad;gfx/y.wad",
          {"gfx/x.wad;gfx/y.wad"},
          {"gfx/x.wad", "gfx/y.wad"},
