@@ -534,9 +534,6 @@ TEST_F(ShellTest, SaveAsKeepsTheNameSoSaveWritesTheOldFile) {
 
 TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     OpenMainWindow();
-    // The map's WAD is there (a missing one would be named in a box).
-    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
-    WriteFile("gfx/base.wad", std::string("WAD2\0\0\0\0\x0c\0\0\0", 12));
     const std::string name = Path("saved.vsp");
     {
         Map map(name.c_str());
