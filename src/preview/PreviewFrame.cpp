@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "preview/Overlay.h"
 #include "preview/Preview.h"
 #include "preview/PreviewInput.h"
+#include "preview/PreviewLeakTrail.h"
 #include "preview/PreviewRenderer.h"
 
 namespace {
@@ -176,6 +178,7 @@ int PreviewFrame(Map& map) {
     MoveCamera(state, config);
     ClearPreviewFrame();
     RenderPreviewScene(state);
+    DrawPreviewLeakTrail(state, CurrentLeakTrail());
     TimeFrame(state);
     if (state.faceEditMode) EditPickedFace(state, config.keys);
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
