@@ -3,6 +3,7 @@
 // that corners far from the origin come out as exact as floats can hold them.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -207,8 +208,15 @@ size_t BuildBrushPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis, bool
     // The start squares did not hold the brush. Their result stays at hand
     // for a brush that no square can close.
     thread_local std::vector<BrushPlane> small;
-    small.assign(planes, planes + count);
-    const LargeBuild large = ClipEveryPlaneLarge(planes, count);
+    LargeBuild large;
+    try {
+        small.assign(planes, planes + count);
+        // (It allocates before it changes a record.)
+        large = ClipEveryPlaneLarge(planes, count);
+    } catch (const std::bad_alloc&) {
+        // Without room for the large build, the start squares' result stands.
+        return CompactPlanes(planes, count);
+    }
     if (large.kept >= 4 && large.withinLimit) return CompactPlanes(planes, count);
     // Closed, but with corners beyond the limit.
     if (large.kept >= 4 && !large.open) {
