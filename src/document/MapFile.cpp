@@ -150,8 +150,8 @@ struct Reader {
     std::vector<unsigned char> buffer;
     size_t position = 0;
     size_t filled = 0;
-    // Where face textures are read from: the map's WAD as found.
-    std::string wadPath;
+    // Where face textures are read from: the map's WADs as found.
+    std::vector<std::string> wadPaths;
 
     bool Bytes(void* data, size_t size) {
         if (size == 0) return true;  // (data may be null then)
@@ -442,7 +442,7 @@ void BuildSolids(SolidBatch& batch) {
 
 ReadResult ReadSolid(MapObject* object, Reader& in) {
     SolidBatch batch;
-    TextureNameCache textures(in.wadPath.c_str());
+    TextureNameCache textures(in.wadPaths);
     const ReadResult result = ReadSolidRecord(object->map, in, batch, textures, nullptr);
     // The owner lists the solid as soon as the owner reference is read.
     const SolidBatch::Solid& solid = batch.solids.back();
@@ -535,7 +535,8 @@ Result LoadMap(Map* map) {
     if (!in.StringField(map->wadName, kWadNameField) || !in.Int(map->groupCount) || !in.Int(entityCount) ||
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
-    in.wadPath = FindMapWad(map->wadName, map->name);
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    in.wadPaths = wads.paths;
 
     EntityIndex index;
     const bool indexed = map->entityCount == 0;
@@ -555,7 +556,7 @@ Result LoadMap(Map* map) {
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
-    TextureNameCache textures(in.wadPath.c_str());
+    TextureNameCache textures(in.wadPaths);
     SolidBatches solids(BuildSolids, kWaitingBatches);
     int32_t solidsRead = 0;
     for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
@@ -609,6 +610,10 @@ Result LoadMap(Map* map) {
         map->DeleteAllEntities();
         map->DeleteAllObjects();
         map->worldPairs.clear();
+    } else {
+        // The WADs the map names that are not there, in one notice.
+        const std::string missing = MissingWadsMessage(wads);
+        if (!missing.empty()) outcome.Note(missing, kLoadCaption);
     }
     return outcome;
 }
@@ -617,7 +622,7 @@ Result LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
-    if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
+    if (object->map) in.wadPaths = FindMapWads(object->map->wadName, object->map->name).paths;
     const ReadResult result = ReadSolid(object, in);
     return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }

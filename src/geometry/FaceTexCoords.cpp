@@ -60,6 +60,25 @@ void ProjectCorners(Face& face, float fs, float ft) {
     }
 }
 
+// Beyond this the floats of a coordinate keep too few bits below the unit
+// for the renderers' interpolation across a face (faces far from the origin,
+// or a small texture stretched far); id's maps stay below 50000.
+constexpr float kWrapThreshold = 65536.0f;
+
+// Textures repeat every `period` along a coordinate, so a face whose
+// coordinates run beyond the threshold gets them moved by whole periods to
+// start near 0: the same texels, held by floats that keep their fraction.
+// Moving them subtracts a multiple of the period exactly.
+void KeepNearZero(Face& face, int component, float period) {
+    if (!face.texCoords || face.vertexCount <= 0 || !(period > 0.0f)) return;
+    float largest = 0.0f;
+    for (int32_t i = 0; i < face.vertexCount; ++i)
+        largest = std::fmax(largest, std::fabs(face.texCoords[2 * i + component]));
+    if (!(largest > kWrapThreshold) || !std::isfinite(largest)) return;
+    const float shift = std::nearbyint(face.texCoords[component] / period) * period;
+    for (int32_t i = 0; i < face.vertexCount; ++i) face.texCoords[2 * i + component] -= shift;
+}
+
 }  // namespace
 
 void ComputeTexCoords(Face& face) {
@@ -69,6 +88,11 @@ void ComputeTexCoords(Face& face) {
         ft = SizeRatio(static_cast<float>(texture->height), texture->sourceHeight);
     }
     ProjectCorners(face, fs, ft);
+    // Texels repeat every width and height of the texture.
+    if (const Texture* texture = face.texture) {
+        KeepNearZero(face, 0, static_cast<float>(texture->width));
+        KeepNearZero(face, 1, static_cast<float>(texture->height));
+    }
 }
 
 void ComputeGlideTexCoords(Face& face) {
@@ -82,4 +106,8 @@ void ComputeGlideTexCoords(Face& face) {
         }
     }
     ProjectCorners(face, fs, ft);
+    // The longer side spans 256 units and the shorter a power-of-two part of
+    // that, so both repeat within every 256.
+    KeepNearZero(face, 0, 256.0f);
+    KeepNearZero(face, 1, 256.0f);
 }

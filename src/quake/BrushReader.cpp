@@ -94,8 +94,10 @@ bool ReadBrushLines(MapLineReader& reader, BrushLines& lines) {
     }
 }
 
-bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis) {
+bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis,
+                bool& beyondLimit) {
     noAxis = false;
+    beyondLimit = false;
     // One plane array per thread serves every brush: its records are reset,
     // not made anew, brush after brush.
     thread_local std::vector<BrushPlane> planes;
@@ -108,13 +110,16 @@ bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush&
         ResetPlaneRecord(planes[i]);
         ParsePlaneLine(lines.text.data() + lines.starts[first + i], planes[i]);
     }
-    const size_t kept = BuildPolygonsIn(planes.data(), count, noAxis);
+    const size_t kept = BuildBrushPolygonsIn(planes.data(), count, noAxis, beyondLimit);
     return kept >= 4 && WeldPlanes(planes.data(), kept, brush);
 }
 
-std::string BrushDiagnostic(int32_t line) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", line);
+std::string BrushDiagnostic(int32_t line, bool beyondLimit) {
+    char text[128];
+    if (beyondLimit)
+        std::snprintf(text, sizeof text, "Brush ending on line %d reaches beyond +-%.0f units", line,
+                      static_cast<double>(kBrushCoordinateLimit));
+    else std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", line);
     return text;
 }
 
@@ -122,10 +127,10 @@ bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string
     thread_local BrushLines lines;
     lines.Clear();
     if (!ReadBrushLines(reader, lines)) return false;
-    bool noAxis = false;
-    const bool built = BuildBrush(lines, 0, lines.starts.size(), brush, noAxis);
+    bool noAxis = false, beyondLimit = false;
+    const bool built = BuildBrush(lines, 0, lines.starts.size(), brush, noAxis, beyondLimit);
     if (noAxis) ReportNoMajorAxis();
     if (built) return true;
-    diagnostics.push_back(BrushDiagnostic(reader.lineNumber));
+    diagnostics.push_back(BrushDiagnostic(reader.lineNumber, beyondLimit));
     return false;
 }

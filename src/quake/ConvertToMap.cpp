@@ -161,9 +161,12 @@ Result ConvertToMap(QuakeMap& quakeMap, Map*& converted) {
     Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    // Textures come from the WAD file the map's WAD name leads to.
-    const std::string wadPath = FindMapWad(map->wadName, map->name);
-    TextureNameCache textures(wadPath.c_str());
+    // Textures come from the WAD files the map's WAD list leads to; the
+    // WADs not found are named in one notice.
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    TextureNameCache textures(wads.paths);
+    const std::string missing = MissingWadsMessage(wads);
+    if (!missing.empty()) result.Note(missing, kQuakeLoadCaption);
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
         MapObject* object = NewObjectForBrush(*brush);
         // Each name is looked up once per import, faces in order, brushes

@@ -579,6 +579,55 @@ TEST_F(ShellTest, ImportBuildsTheMapAndAFailedImportLeavesNone) {
     EXPECT_EQ(App().currentMap, nullptr);
 }
 
+TEST_F(ShellTest, MissingWadsOfAnOpenedOrImportedMapAreNamedInOneBox) {
+    OpenMainWindow();
+    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
+    WriteFile("gfx/here.wad", std::string("WAD2\0\0\0\0\x0c\0\0\0", 12));
+    struct Case {
+        const char* wad;
+        const char* message;  // "" for no box
+    } cases[] = {
+        {"gfx/here.wad", ""},
+        {"", ""},
+        {"gfx/gone.wad", ""},  // a single WAD missing shows only in the faces
+        {"gfx/gone.wad;gfx/here.wad", "WAD not found: gfx/gone.wad"},
+        {"gfx/a.wad; gfx/here.wad ;gfx\\b.wad", "2 WADs not found: gfx/a.wad, gfx\\b.wad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wad);
+        WriteFile("room.map", std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"") + c.wad + "\"\n}\n");
+        headless::ClearMessageBoxes();
+        headless::QueueChooserAnswer(Path("room.map"));
+        Command(CmdImport);
+        ASSERT_NE(App().currentMap, nullptr);
+        // The same map saved and opened again says the same.
+        ASSERT_TRUE(SaveMap(App().currentMap, Path("room.vsp").c_str()).ok());
+        headless::QueueChooserAnswer(Path("room.vsp"));
+        Command(CmdOpen);
+        ASSERT_NE(App().currentMap, nullptr);
+        // (The import also says that this folder has no entity class list.)
+        std::vector<headless::RecordedMessageBox> boxes;
+        for (const auto& box : headless::MessageBoxes())
+            if (box.caption != "LoadQuakeEntityNames()") boxes.push_back(box);
+        if (!*c.message) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "QuakeMap::Load()");
+        EXPECT_EQ(boxes[1].text, c.message);
+        EXPECT_EQ(boxes[1].caption, "LoadMap");
+    }
+    // A map that cannot be opened says only that.
+    headless::ClearMessageBoxes();
+    WriteFile("broken.vsp", "not a map");
+    headless::QueueChooserAnswer(Path("broken.vsp"));
+    Command(CmdOpen);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text.find("WAD"), std::string::npos);
+}
+
 TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     OpenMainWindow();
     Command(CmdOptions);

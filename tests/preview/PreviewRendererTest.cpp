@@ -1,9 +1,15 @@
 // The preview renderer on the board: its set-up messages, the scene's
 // batches, texture slots, culling, clipping at the near plane, brightness
 // and the highlight.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "../texture/TextureFixtures.h"
 #include "PreviewTestSupport.h"
+#include "texture/MapWadLookup.h"
 
 namespace {
 
@@ -296,6 +302,38 @@ TEST_F(PreviewRenderer, AHighlightedFaceIsDrawnAtFullBrightnessWithoutFogAndTheF
         if (state().faces[f].sourceFace == FaceFacing(cube, {0.0f, -1.0f, 0.0f})) state().faces[f].highlight = 1;
     EXPECT_EQ(DrawFrame()[240 * 640 + 320], 0xFFFFFFu);
     EXPECT_EQ(DrawFrame()[240 * 640 + 320], plain) << "the next frame is fogged again";
+}
+
+TEST_F(PreviewRenderer, TextureMemoryHoldsTheTexturesOfEveryWadOfTheMap) {
+    // A map naming two WADs: faces textured from each, resolved as the
+    // readers resolve them, are all downloaded, each to its own slot.
+    using namespace texture_fixtures;
+    ScopedWorkingDirectory dir;
+    WriteBytes("first.wad", BuildWad({{"listwad_red", 0x44, MipTex("listwad_red", 64, 64, Bytes(64 * 64, kRed))}}));
+    WriteBytes("second.wad", BuildWad({{"listwad_blue", 0x44, MipTex("listwad_blue", 64, 64, Bytes(64 * 64, kBlue))}}));
+    std::snprintf(map->wadName, sizeof map->wadName, "%s", "first.wad;second.wad");
+    const std::vector<std::string> wads = FindMapWads(map->wadName, map->name).paths;
+    ASSERT_EQ(wads.size(), 2u);
+    TextureLibrary& library = GlobalTextureLibrary();
+    Texture* red = library.LoadWadTexture(wads, "listwad_red");
+    Texture* blue = library.LoadWadTexture(wads, "listwad_blue");
+    ASSERT_FALSE(red->placeholder);
+    ASSERT_FALSE(blue->placeholder);
+    AddCube(-100.0f, 300.0f, 0.0f, red);
+    AddCube(100.0f, 300.0f, 0.0f, blue);
+    OpenScene();
+    ASSERT_EQ(Renderer().slotCount, 3);  // the default texture and one of each WAD
+    const std::vector<std::string> names = {Renderer().slots[1].name, Renderer().slots[2].name};
+    EXPECT_NE(std::find(names.begin(), names.end(), "listwad_red"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "listwad_blue"), names.end());
+    const std::vector<uint32_t> frame = DrawFrame();
+    int32_t reddish = 0, bluish = 0;
+    for (uint32_t pixel : frame) {
+        reddish += (pixel >> 16 & 0xFF) > 0 && (pixel & 0xFFFF) == 0;
+        bluish += (pixel & 0xFF) > 0 && (pixel >> 8) == 0;
+    }
+    EXPECT_GT(reddish, 1000);
+    EXPECT_GT(bluish, 1000);
 }
 
 }  // namespace
