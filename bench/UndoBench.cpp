@@ -133,7 +133,8 @@ const StepKind kKinds[] = {
          // A preview session that realigns the faces of one solid.
          PreviewSessionStarted(map);
          MapObject* object = NthObject(map, 100 + i);
-         for (int32_t j = 0; j < object->faceCount; ++j) object->faces[j].soffs = object->faces[j].soffs + 8.0f;
+         for (int32_t j = 0; j < object->faceCount; ++j)
+             object->faces[j].alignment.soffs = object->faces[j].alignment.soffs + 8.0f;
          PreviewSessionEnded(map);
      }},
 };

@@ -15,9 +15,7 @@ namespace {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameAlignment(const Face& face, const FaceRecord& record) {
-    return face.texture == record.texture && SameBits(face.soffs, record.soffs) && SameBits(face.toffs, record.toffs) &&
-           SameBits(face.sscale, record.sscale) && SameBits(face.tscale, record.tscale) &&
-           SameBits(face.rot, record.rot);
+    return face.texture == record.texture && SameAlignmentBits(face.alignment, record.alignment);
 }
 
 }  // namespace
@@ -45,8 +43,7 @@ SharedFaces CaptureFaces(const MapObject& object) {
     faces->faces.reserve(static_cast<size_t>(object.faceCount));
     for (int32_t j = 0; j < object.faceCount; ++j) {
         const Face& face = object.faces[j];
-        faces->faces.push_back(
-            {face.texture, face.soffs, face.toffs, face.sscale, face.tscale, face.rot, face.vertexCount});
+        faces->faces.push_back({face.texture, face.alignment, face.vertexCount});
         faces->corners.insert(faces->corners.end(), face.indices, face.indices + face.vertexCount);
     }
     return faces;
@@ -122,11 +119,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
             Face& face = object.faces[j];
             const FaceRecord& record = faces->faces[static_cast<size_t>(j)];
             face.texture = record.texture;
-            face.soffs = record.soffs;
-            face.toffs = record.toffs;
-            face.sscale = record.sscale;
-            face.tscale = record.tscale;
-            face.rot = record.rot;
+            face.alignment = record.alignment;
             for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = faces->corners[corner++];
         }
     }

@@ -45,11 +45,7 @@ void CopyFace(Face& destination, const Face& source) {
             destination.texCoords[2 * i + 1] = source.texCoords ? source.texCoords[2 * i + 1] : 0.0f;
         }
     }
-    destination.soffs = source.soffs;
-    destination.toffs = source.toffs;
-    destination.sscale = source.sscale;
-    destination.tscale = source.tscale;
-    destination.rot = source.rot;
+    destination.alignment = source.alignment;
     destination.textureSlot = source.textureSlot;
     destination.vertexCount = count;
     for (int k = 0; k < 3; ++k) destination.planePoints[k] = source.planePoints[k];

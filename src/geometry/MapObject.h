@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 struct Texture;
@@ -32,11 +33,7 @@ struct Face {
     float* texCoords = nullptr;  // owned, vertexCount (s, t) pairs
     Vertex* vertices = nullptr;  // borrowed: the owner's vertex array
     Face* sourceFace = nullptr;  // set only on flat copies for the preview
-    float soffs = 0.0f;
-    float toffs = 0.0f;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
-    float rot = 1.0f;
+    TextureAlignment alignment;
     uint8_t textureSlot = 0;
     // 1 when indices and texCoords live in the owning object's block
     // (ObjectArrays.h) and are freed with it, not by the face.

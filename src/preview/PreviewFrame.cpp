@@ -121,40 +121,40 @@ void DecreaseScale(float& scale) {
     if (scale <= 0.0f) scale = kSmallestScale;
 }
 
-// The alignment keys pressed since they were last read, applied to the
-// picked face in the order of the key table; true when any counted.
-bool ApplyAlignmentKeys(Face& face, const KeyMap& keys) {
+// The alignment keys pressed since they were last read, applied to an
+// alignment in the order of the key table; true when any counted.
+bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
     bool changed = false;
     auto pressed = [&changed](int32_t key) {
         const bool counted = KeyPressed(key);
         changed = changed || counted;
         return counted;
     };
-    if (pressed(keys.soffs_inc)) face.soffs += kOffsetStep;
-    if (pressed(keys.soffs_dec)) face.soffs -= kOffsetStep;
-    if (pressed(keys.toffs_inc)) face.toffs += kOffsetStep;
-    if (pressed(keys.toffs_dec)) face.toffs -= kOffsetStep;
-    if (pressed(keys.rot_inc)) face.rot += kRotationStep;
-    if (pressed(keys.rot_dec)) face.rot -= kRotationStep;
+    if (pressed(keys.soffs_inc)) alignment.soffs += kOffsetStep;
+    if (pressed(keys.soffs_dec)) alignment.soffs -= kOffsetStep;
+    if (pressed(keys.toffs_inc)) alignment.toffs += kOffsetStep;
+    if (pressed(keys.toffs_dec)) alignment.toffs -= kOffsetStep;
+    if (pressed(keys.rot_inc)) alignment.rot += kRotationStep;
+    if (pressed(keys.rot_dec)) alignment.rot -= kRotationStep;
     if (pressed(keys.scale_inc)) {
-        face.sscale += kScaleStep;
-        face.tscale += kScaleStep;
+        alignment.sscale += kScaleStep;
+        alignment.tscale += kScaleStep;
     }
     if (pressed(keys.scale_dec)) {
-        DecreaseScale(face.sscale);
-        DecreaseScale(face.tscale);
+        DecreaseScale(alignment.sscale);
+        DecreaseScale(alignment.tscale);
     }
-    if (pressed(keys.sscale_inc)) face.sscale += kScaleStep;
-    if (pressed(keys.sscale_dec)) DecreaseScale(face.sscale);
-    if (pressed(keys.tscale_inc)) face.tscale += kScaleStep;
-    if (pressed(keys.tscale_dec)) DecreaseScale(face.tscale);
+    if (pressed(keys.sscale_inc)) alignment.sscale += kScaleStep;
+    if (pressed(keys.sscale_dec)) DecreaseScale(alignment.sscale);
+    if (pressed(keys.tscale_inc)) alignment.tscale += kScaleStep;
+    if (pressed(keys.tscale_dec)) DecreaseScale(alignment.tscale);
     return changed;
 }
 
 void EditPickedFace(PreviewState& state, const KeyMap& keys) {
     if (Face* face = PickFace(state)) {
         face->highlight = 1;  // drawn highlighted in the next frame
-        if (ApplyAlignmentKeys(*face, keys)) {
+        if (ApplyAlignmentKeys(face->alignment, keys)) {
             // Also copies the five values into the map's face, while it has one.
             ComputeGlideTexCoords(*face);
             ++state.alignmentChangeCount;

@@ -141,11 +141,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
             face.planePoints[k].selected = 0;
         }
         std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
-        face.soffs = static_cast<float>(source.soffs);
-        face.toffs = static_cast<float>(source.toffs);
-        face.rot = static_cast<float>(source.rot);
-        face.sscale = source.sscale == 0.0f ? 1.0f : source.sscale;
-        face.tscale = source.tscale == 0.0f ? 1.0f : source.tscale;
+        face.alignment = WithUsableScales(source.alignment);
     }
     return object;
 }

@@ -196,7 +196,7 @@ TEST_F(MapHistoryTest, EveryKindOfChangeIsOneStepAndNothingIsNone) {
     const Case cases[] = {
         {"move", [](MapHistoryTest& t) { t.a->MoveInView(ViewKind::Top, 16, 0, 0); }},
         {"vertex", [](MapHistoryTest& t) { t.a->vertices[3].z = 0.25f; }},
-        {"alignment", [](MapHistoryTest& t) { t.b->faces[1].rot = 22.5f; }},
+        {"alignment", [](MapHistoryTest& t) { t.b->faces[1].alignment.rot = 22.5f; }},
         {"texture", [](MapHistoryTest& t) { t.c->faces[0].texture = nullptr; }},
         {"hide solid", [](MapHistoryTest& t) { t.a->hidden = 1; }},
         {"hide entity", [](MapHistoryTest& t) { t.light->hidden = 1; }},
@@ -402,8 +402,8 @@ TEST_F(MapHistoryTest, APreviewSessionIsOneStep) {
     const std::string before = MapFingerprint(*map);
     PreviewSessionStarted(*map);
     for (int i = 0; i < 10; ++i) {
-        a->faces[i % 6].soffs = a->faces[i % 6].soffs + 1.0f;
-        b->faces[0].rot = static_cast<float>(i);
+        a->faces[i % 6].alignment.soffs = a->faces[i % 6].alignment.soffs + 1.0f;
+        b->faces[0].alignment.rot = static_cast<float>(i);
     }
     PreviewSessionEnded(*map);
     PreviewSessionEnded(*map);
@@ -426,7 +426,7 @@ TEST_F(MapHistoryTest, AStepHoldsOnlyWhatChanged) {
     const size_t moveOne = stepBytes([this] { a->Move(16, 0, 0); });
     const size_t moveAll = stepBytes([&] { everyObject([](MapObject& o) { o.Move(0, 16, 0); }); });
     const size_t hideAll = stepBytes([&] { everyObject([](MapObject& o) { o.hidden = 1; }); });
-    const size_t alignAll = stepBytes([&] { everyObject([](MapObject& o) { o.faces[0].soffs = 4; }); });
+    const size_t alignAll = stepBytes([&] { everyObject([](MapObject& o) { o.faces[0].alignment.soffs = 4; }); });
     EXPECT_LT(moveOne * 10, moveAll);  // one cube of fifty, and a step's fixed part
     EXPECT_LT(hideAll, moveAll);       // flags only, no vertices
     EXPECT_LT(moveAll, alignAll);      // faces weigh more than vertices

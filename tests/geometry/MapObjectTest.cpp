@@ -28,10 +28,10 @@ TEST(MapObject, NewObjectAndFaceDefaults) {
     EXPECT_EQ(object.map, nullptr);
 
     Face face;
-    EXPECT_EQ(face.sscale, 1.0f);
-    EXPECT_EQ(face.tscale, 1.0f);
-    EXPECT_EQ(face.rot, 1.0f);
-    EXPECT_EQ(face.soffs, 0.0f);
+    EXPECT_EQ(face.alignment.sscale, 1.0f);
+    EXPECT_EQ(face.alignment.tscale, 1.0f);
+    EXPECT_EQ(face.alignment.rot, 1.0f);
+    EXPECT_EQ(face.alignment.soffs, 0.0f);
     EXPECT_EQ(face.sourceFace, nullptr);
 }
 
@@ -62,8 +62,8 @@ TEST(MapObject, CubePlanesAndCentres) {
         EXPECT_EQ(face.vertexCount, 4);
         EXPECT_EQ(face.vertices, cube.vertices);
         EXPECT_EQ(face.texture, defaultTexture);
-        EXPECT_EQ(face.rot, 0.0f);
-        EXPECT_EQ(face.sscale, 1.0f);
+        EXPECT_EQ(face.alignment.rot, 0.0f);
+        EXPECT_EQ(face.alignment.sscale, 1.0f);
         // Plane points are the first three corners, copied whole.
         for (int k = 0; k < 3; ++k) {
             const Vertex& corner = cube.vertices[face.indices[k]];
@@ -82,8 +82,8 @@ TEST(MapObject, StraightRunIsOneFlatFaceWithRotOne) {
     EXPECT_EQ(run.primitiveType, kPrimitiveStraightRun);
     EXPECT_EQ(run.faces[0].normal.z, 1.0f);
     EXPECT_EQ(run.faces[0].dist, 0.0f);
-    EXPECT_EQ(run.faces[0].rot, 1.0f);
-    EXPECT_EQ(run.faces[0].sscale, 1.0f);
+    EXPECT_EQ(run.faces[0].alignment.rot, 1.0f);
+    EXPECT_EQ(run.faces[0].alignment.sscale, 1.0f);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(run.vertices[i].z, 0.0f);
 }
 
@@ -105,7 +105,7 @@ TEST(MapObject, CopyHasItsOwnArraysAndNoSourceFaces) {
     source.hidden = 1;
     source.colour = 7;
     source.vertices[2].selected = 1;
-    source.faces[3].soffs = 12.0f;
+    source.faces[3].alignment.soffs = 12.0f;
     source.faces[3].textureSlot = 5;
     source.faces[3].selected = 1;
     source.faces[3].highlight = 1;
@@ -128,7 +128,7 @@ TEST(MapObject, CopyHasItsOwnArraysAndNoSourceFaces) {
         EXPECT_NE(copy.faces[j].indices, source.faces[j].indices);
         EXPECT_NE(copy.faces[j].texCoords, source.faces[j].texCoords);
     }
-    EXPECT_EQ(copy.faces[3].soffs, 12.0f);
+    EXPECT_EQ(copy.faces[3].alignment.soffs, 12.0f);
     EXPECT_EQ(copy.faces[3].textureSlot, 5);
     EXPECT_EQ(copy.faces[3].selected, 0);
     EXPECT_EQ(copy.faces[3].highlight, 0);
@@ -195,7 +195,7 @@ TEST(MapObject, CollinearCornersGiveNaNPlaneButFiniteTexCoords) {
     texture.width = texture.sourceWidth = 64;
     texture.height = texture.sourceHeight = 64;
     face.texture = &texture;
-    face.rot = 0.0f;
+    face.alignment.rot = 0.0f;
     object.Update();
 
     EXPECT_TRUE(std::isnan(face.normal.x));
@@ -254,11 +254,11 @@ TEST(MapObject, AppendToFlatListCopiesVisibleObjects) {
     }
 
     // Alignment edited on a copy reaches the map's face when the copy is recomputed.
-    faceBuffer[6].soffs = 9.0f;
-    faceBuffer[6].rot = 45.0f;
+    faceBuffer[6].alignment.soffs = 9.0f;
+    faceBuffer[6].alignment.rot = 45.0f;
     ComputeGlideTexCoords(faceBuffer[6]);
-    EXPECT_EQ(run.faces[0].soffs, 9.0f);
-    EXPECT_EQ(run.faces[0].rot, 45.0f);
+    EXPECT_EQ(run.faces[0].alignment.soffs, 9.0f);
+    EXPECT_EQ(run.faces[0].alignment.rot, 45.0f);
 }
 
 TEST(MapObject, AppendToFlatListSkipsHiddenObject) {

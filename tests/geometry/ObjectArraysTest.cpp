@@ -25,8 +25,8 @@ std::unique_ptr<MapObject> PooledCube(const MapObject& cube) {
         Face& face = object->faces[j];
         std::memcpy(face.indices, cube.faces[j].indices, sizeof(int32_t) * face.vertexCount);
         face.texture = cube.faces[j].texture;
-        face.soffs = cube.faces[j].soffs;
-        face.rot = cube.faces[j].rot;
+        face.alignment.soffs = cube.faces[j].alignment.soffs;
+        face.alignment.rot = cube.faces[j].alignment.rot;
     }
     object->Update();
     return object;

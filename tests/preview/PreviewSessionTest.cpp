@@ -203,11 +203,11 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
         Tap(step.key);
         Frame();
         for (const Face* face : {static_cast<const Face*>(copy), static_cast<const Face*>(Front())}) {
-            EXPECT_EQ(face->soffs, step.soffs) << step.key;
-            EXPECT_EQ(face->toffs, step.toffs) << step.key;
-            EXPECT_EQ(face->rot, step.rot) << step.key;
-            EXPECT_NEAR(face->sscale, step.sscale, 1e-6f) << step.key;
-            EXPECT_NEAR(face->tscale, step.tscale, 1e-6f) << step.key;
+            EXPECT_EQ(face->alignment.soffs, step.soffs) << step.key;
+            EXPECT_EQ(face->alignment.toffs, step.toffs) << step.key;
+            EXPECT_EQ(face->alignment.rot, step.rot) << step.key;
+            EXPECT_NEAR(face->alignment.sscale, step.sscale, 1e-6f) << step.key;
+            EXPECT_NEAR(face->alignment.tscale, step.tscale, 1e-6f) << step.key;
         }
     }
     EXPECT_EQ(state().alignmentChangeCount, 6);
@@ -223,15 +223,15 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     ASSERT_TRUE(Start(view));
     EditFaceAhead();
     Face* copy = CopyOf(Front());
-    copy->sscale = 0.05f;
-    copy->tscale = 0.1f;
+    copy->alignment.sscale = 0.05f;
+    copy->alignment.tscale = 0.1f;
     Tap(keys.scale_dec);
     Frame();
-    EXPECT_EQ(copy->sscale, 0.05f);
-    EXPECT_NEAR(copy->tscale, 0.05f, 1e-7f);
+    EXPECT_EQ(copy->alignment.sscale, 0.05f);
+    EXPECT_NEAR(copy->alignment.tscale, 0.05f, 1e-7f);
     Tap(keys.sscale_dec);
     Frame();
-    EXPECT_EQ(copy->sscale, 0.05f);
+    EXPECT_EQ(copy->alignment.sscale, 0.05f);
 
     // Off and on again with soffs_inc pressed meanwhile: the press is waited
     // out with the toggle, not applied.
@@ -242,7 +242,7 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     Frame();
     EXPECT_EQ(state().faceEditMode, 1);
     Frame();
-    EXPECT_EQ(copy->soffs, 0.0f);
+    EXPECT_EQ(copy->alignment.soffs, 0.0f);
 }
 
 // Roll turns the picture (a still's angles may carry one); the pick follows
@@ -279,7 +279,7 @@ TEST_F(PreviewSession, WithNothingUnderTheCentreOnlyTheMarkerAndTheStatisticsSho
     EXPECT_FALSE(AnyWhite(shown, 0, 80, 640, 160)) << "no face values";
     state().yaw = 0.0f;
     Frame();
-    EXPECT_EQ(CopyOf(Front())->soffs, 1.0f) << "applied in the first frame that has a face";
+    EXPECT_EQ(CopyOf(Front())->alignment.soffs, 1.0f) << "applied in the first frame that has a face";
 }
 
 TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheSavedFile) {
@@ -297,17 +297,17 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     EXPECT_EQ(Frame(), 0);
     StopPreview(*map);
     headless::SetKeyHeld(platform::vk::Escape, false);
-    EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 4.0f);
     EXPECT_EQ(state().alignmentChangeCount, 4);
     EXPECT_NE(headless::ClientPixels(view->window), before) << "the textured view was redrawn";
 
     // The session is one undo step, and the map has changed since it was made.
     EXPECT_TRUE(HasUnsavedChanges(*map));
     ASSERT_TRUE(Undo(*map));
-    EXPECT_EQ(Front()->soffs, 0.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
     EXPECT_FALSE(CanUndo(*map));
     ASSERT_TRUE(Redo(*map));
-    EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 4.0f);
 
     testsupport::TemporaryFolder folder("preview");
     const std::string path = folder.File("aligned.vsp");
@@ -316,7 +316,7 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     ASSERT_EQ(LoadMap(&loaded), 1);
     int32_t shifted = 0;
     for (MapObject* object = loaded.objects; object; object = object->next)
-        for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].soffs == 4.0f;
+        for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].alignment.soffs == 4.0f;
     EXPECT_EQ(shifted, 1);
 }
 
@@ -335,9 +335,9 @@ TEST_F(PreviewSession, ASolidDeletedWhileThePreviewIsPausedCutsItsFacesLinksButS
     StartPreview(*map, view->window);
     Tap(keys.soffs_inc);
     Frame();
-    EXPECT_EQ(copy->soffs, 1.0f) << "the copy is still edited";
+    EXPECT_EQ(copy->alignment.soffs, 1.0f) << "the copy is still edited";
     EXPECT_EQ(copy->drawnLastFrame, 1) << "and still drawn";
-    for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].soffs, 0.0f);
+    for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].alignment.soffs, 0.0f);
 }
 
 TEST_F(PreviewSession, AMapClosedWhileThePreviewIsPausedTakesThePreviewWithIt) {
@@ -368,7 +368,7 @@ TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
     StartPreview(*map, view->window);
     Tap(keys.rot_inc);
     Frame();
-    EXPECT_EQ(copy->rot, 30.0f) << "edited on the copy alone";
+    EXPECT_EQ(copy->alignment.rot, 30.0f) << "edited on the copy alone";
 }
 
 TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
@@ -379,7 +379,7 @@ TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
     platform::DestroyAppWindow(view->window);
     EXPECT_FALSE(PreviewRunning());
     EXPECT_FALSE(PreviewBoard().isOpen());
-    EXPECT_EQ(Front()->rot, 15.0f);
+    EXPECT_EQ(Front()->alignment.rot, 15.0f);
     EXPECT_EQ(map->viewCount, 0);
 }
 

@@ -20,9 +20,9 @@ void Projected(const BrushPlane& plane, const Vec3& p, float& s, float& t) {
     const int axis = TextureAxis(plane.normal);
     const float u = axis <= 3 ? p.x : p.y;
     const float w = axis <= 1 ? p.y : p.z;
-    const float r = static_cast<float>(plane.rot) * kDegToRad;
-    s = (u * std::cos(r) + w * std::sin(r)) / plane.sscale + static_cast<float>(plane.soffs);
-    t = (u * std::sin(r) - w * std::cos(r)) / plane.tscale + static_cast<float>(plane.toffs);
+    const float r = static_cast<float>(plane.alignment.rot) * kDegToRad;
+    s = (u * std::cos(r) + w * std::sin(r)) / plane.alignment.sscale + static_cast<float>(plane.alignment.soffs);
+    t = (u * std::sin(r) - w * std::cos(r)) / plane.alignment.tscale + static_cast<float>(plane.alignment.toffs);
 }
 
 }  // namespace
@@ -77,11 +77,11 @@ TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
           "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1"}) {
         BrushPlane plane;
         ASSERT_TRUE(ParsePlaneLine(line, plane)) << line;
-        EXPECT_EQ(plane.soffs, 0) << line;
-        EXPECT_EQ(plane.toffs, 0) << line;
-        EXPECT_EQ(plane.rot, 0) << line;
-        EXPECT_EQ(plane.sscale, 1.0f) << line;
-        EXPECT_EQ(plane.tscale, 1.0f) << line;
+        EXPECT_EQ(plane.alignment.soffs, 0) << line;
+        EXPECT_EQ(plane.alignment.toffs, 0) << line;
+        EXPECT_EQ(plane.alignment.rot, 0) << line;
+        EXPECT_EQ(plane.alignment.sscale, 1.0f) << line;
+        EXPECT_EQ(plane.alignment.tscale, 1.0f) << line;
         EXPECT_STREQ(plane.textureName, "T");
     }
 }

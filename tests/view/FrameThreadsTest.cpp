@@ -91,7 +91,7 @@ protected:
                            static_cast<float>((i + 2 * j) % 5) * 40.0f);
                 for (int32_t f = 0; f < cube->faceCount; ++f) {
                     cube->faces[f].texture = &textures[(i + j + f) % 3].texture.texture;
-                    cube->faces[f].rot = static_cast<float>(f * 15);
+                    cube->faces[f].alignment.rot = static_cast<float>(f * 15);
                 }
                 cube->Update();
                 cube->map = &map;

@@ -196,9 +196,9 @@ const Action kActions[] = {
          // What a preview session writes back to the map's faces.
          PreviewSessionStarted(*t.map);
          for (float step : {2.0f, 4.0f, 8.0f}) {
-             t.a->faces[0].soffs = t.a->faces[0].soffs + step;
-             t.c->faces[3].rot = t.c->faces[3].rot + step;
-             t.d->faces[5].sscale = t.d->faces[5].sscale * 2.0f;
+             t.a->faces[0].alignment.soffs = t.a->faces[0].alignment.soffs + step;
+             t.c->faces[3].alignment.rot = t.c->faces[3].alignment.rot + step;
+             t.d->faces[5].alignment.sscale = t.d->faces[5].alignment.sscale * 2.0f;
          }
          PreviewSessionEnded(*t.map);
      }},
