@@ -87,8 +87,7 @@ const StepKind kKinds[] = {
     {"MoveVertices", Scope::Brushes,
      [](Map& map) {
          MapObject* object = NthObject(map, 100);
-         for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i)
-             map.SelectVertex(&object->vertices[i], object->projected[i], object);
+         for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i) map.SelectVertex(&object->vertices[i], object);
      },
      [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 0, 1, 0); }},
     {"Drag", Scope::Brushes, SelectOneSolid,
@@ -108,7 +107,7 @@ const StepKind kKinds[] = {
     {"PasteAbsolute", Scope::Brushes,
      [](Map& map) {
          SelectOneSolid(map);
-         CopySelection(map.views->window);
+         CopySelection(FirstView(map)->window);
      },
      [](Map&, platform::WindowHandle w, int) { PasteAbsolute(w); }},
     {"DeleteSolid", Scope::Brushes, [](Map&) {},

@@ -30,14 +30,14 @@ Map* ShellCurrentMap() { return App().currentMap; }
 // per loop turn, and stops it when a frame reports that the user ended it.
 void RunIdleHook() {
     Map* map = App().currentMap;
-    if (map == nullptr || !map->preview.previewActive) return;
+    if (map == nullptr || !PreviewDrawing(*map)) return;
     if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
-// Frames are being drawn: the preview is running and not paused.
-bool PreviewDrawing() {
+// Frames of the current map's preview are being drawn: it is running and not paused.
+bool CurrentPreviewDrawing() {
     const Map* map = App().currentMap;
-    return map != nullptr && map->preview.previewActive;
+    return map != nullptr && PreviewDrawing(*map);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ int RunEditor(const char* mapFile) {
         // Without a running preview the idle hook has nothing to do, so the
         // loop sleeps until the next event instead of spinning. After the quit
         // flag is set the next turn must run at once to destroy the window.
-        if (!PreviewDrawing() && !app.quit) platform::WaitAppMessage();
+        if (!CurrentPreviewDrawing() && !app.quit) platform::WaitAppMessage();
     }
     return exitCode;
 }

@@ -50,7 +50,7 @@ void DestroyCurrentMap() {
     AppState& app = App();
     Map* map = app.currentMap;
     app.currentMap = nullptr;
-    delete map;  // closes the map's windows on the way
+    DestroyMap(map);  // closes the map's windows first
 }
 
 // The texture window shows the current map's WAD (as found from the map's

@@ -81,10 +81,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
         if (count != object.vertexCount) {
             UnpoolObjectArrays(object);  // the arrays of a solid read from a file live in one block
             delete[] object.vertices;
-            delete[] object.projected;
             object.vertices = count > 0 ? new Vertex[count] : nullptr;
-            // One record more than vertices, as the primitive constructor and the reader allocate.
-            object.projected = new ProjectedVertex[count + 1];
             object.vertexCount = count;
             for (int32_t j = 0; j < object.faceCount; ++j) object.faces[j].vertices = object.vertices;
         }
@@ -225,7 +222,7 @@ SelectionRecord CaptureSelection(const Map& map) {
         if (found == objectIndex.end()) continue;
         const int64_t vertex = node->vertex - node->object->vertices;
         if (vertex < 0 || vertex >= node->object->vertexCount) continue;
-        record.vertices.push_back({found->second, static_cast<int32_t>(vertex), node->projected});
+        record.vertices.push_back({found->second, static_cast<int32_t>(vertex)});
     }
     if (map.entitySelection) {
         std::unordered_map<const Entity*, int32_t> entityIndex;
@@ -269,7 +266,7 @@ void RestoreSelection(Map& map, const SelectionRecord& record, const std::vector
     for (auto it = record.vertices.rbegin(); it != record.vertices.rend(); ++it) {
         MapObject* owner = object(it->object);
         if (owner && it->vertex >= 0 && it->vertex < owner->vertexCount)
-            map.SelectVertex(&owner->vertices[it->vertex], it->projected, owner);
+            map.SelectVertex(&owner->vertices[it->vertex], owner);
     }
     for (auto it = record.entities.rbegin(); it != record.entities.rend(); ++it) {
         if (*it >= 0 && static_cast<size_t>(*it) < entities.size())

@@ -97,7 +97,6 @@ struct SelectionRecord {
     struct VertexItem {
         int32_t object = 0;
         int32_t vertex = 0;
-        ProjectedVertex projected;
     };
     struct FaceItem {
         int32_t object = 0;

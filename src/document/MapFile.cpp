@@ -377,9 +377,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
 // Gives the object the arrays of a solid record, in one block (the derived
 // data is left for Update). False when the memory cannot be had.
 bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::Solid& solid) {
-    // The projection records are one more than the vertices.
-    if (!AllocateObjectArrays(object, solid.vertexCount, solid.vertexCount + 1, solid.faceCount,
-                              batch.corners.data() + solid.firstFace))
+    if (!AllocateObjectArrays(object, solid.vertexCount, solid.faceCount, batch.corners.data() + solid.firstFace))
         return false;
     std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(solid.firstVertex), solid.vertexCount,
                 object.vertices);

@@ -44,13 +44,16 @@ void BeginGesture(Map& map);
 void EndGesture(Map& map);
 
 // The preview's seam: everything a preview session changes (the alignment it
-// writes back to the map's faces) is one step. The shell calls these around
-// StartPreview and StopPreview; calling them again from the preview is harmless.
+// sets on the map's faces, FaceAlignment.h) is one step. The preview calls
+// these when it starts and stops; calling them again is harmless. While the
+// session draws (it has the screen; paused, it does not) the preview says so,
+// and undo and redo wait: the picture it shows is of the map as it stands.
 void PreviewSessionStarted(Map& map);
 void PreviewSessionEnded(Map& map);
+void SetPreviewDrawing(Map& map, bool drawing);
 
-// False when there is nothing to undo or redo, or while a preview runs (its
-// scene refers to the map's faces). The map's views are not redrawn here.
+// False when there is nothing to undo or redo, or while a preview draws. The
+// map's views are not redrawn here.
 bool Undo(Map& map);
 bool Redo(Map& map);
 bool CanUndo(const Map& map);

@@ -51,8 +51,6 @@ void ProjectCorners(Face& face, float fs, float ft) {
             face.texCoords[2 * i + 1] = -T * ft;
         }
     }
-
-    if (Face* source = face.sourceFace) source->alignment = face.alignment;
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ MapObject::MapObject(int32_t type) : primitiveType(type) {
 
     vertexCount = shape.vertexCount;
     vertices = new Vertex[vertexCount];
-    projected = new ProjectedVertex[vertexCount + 1];
     faceCount = shape.faceCount;
     faces = new Face[faceCount];
 

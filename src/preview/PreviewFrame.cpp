@@ -3,6 +3,7 @@
 // the swap. Also the pick of that face.
 #include <cmath>
 
+#include "document/FaceAlignment.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
@@ -151,12 +152,18 @@ bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
     return changed;
 }
 
-void EditPickedFace(PreviewState& state, const KeyMap& keys) {
+// The picked face copy takes the keys' alignment, and so does the map's face
+// it was made from, through the document (one edit of the session's step),
+// while that face is there.
+void EditPickedFace(Map& map, PreviewState& state, const KeyMap& keys) {
     if (Face* face = PickFace(state)) {
-        face->highlight = 1;  // drawn highlighted in the next frame
-        if (ApplyAlignmentKeys(face->alignment, keys)) {
-            // Also copies the five values into the map's face, while it has one.
+        const size_t index = static_cast<size_t>(SceneFaceIndex(state, face));
+        state.faceMarks[index].highlight = 1;  // drawn highlighted in the next frame
+        TextureAlignment alignment = face->alignment;
+        if (ApplyAlignmentKeys(alignment, keys)) {
+            face->alignment = alignment;
             ComputeGlideTexCoords(*face);
+            if (Face* source = state.sourceFaces[index]) SetFaceAlignment(map, *source, alignment);
             ++state.alignmentChangeCount;
         }
         DrawFaceValues(*face);
@@ -167,7 +174,7 @@ void EditPickedFace(PreviewState& state, const KeyMap& keys) {
 }  // namespace
 
 int PreviewFrame(Map& map) {
-    PreviewState& state = map.preview;
+    PreviewState& state = SessionState();
     const Config& config = GlobalConfig();
     if (KeyDown(platform::vk::Escape)) return 0;
     ApplyFilterKeys();
@@ -177,7 +184,7 @@ int PreviewFrame(Map& map) {
     ClearPreviewFrame();
     RenderPreviewScene(state);
     TimeFrame(state);
-    if (state.faceEditMode) EditPickedFace(state, config.keys);
+    if (state.faceEditMode) EditPickedFace(map, state, config.keys);
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
     PresentPreviewFrame();
     DiscardPendingKeys();
@@ -200,7 +207,7 @@ Face* PickFace(PreviewState& state) {
     float bestDistance = kFarthestPick;
     for (int32_t f = 0; f < state.faceCount; ++f) {
         Face& face = state.faces[static_cast<size_t>(f)];
-        if (!face.drawnLastFrame || face.vertexCount <= 0) continue;
+        if (!state.faceMarks[static_cast<size_t>(f)].drawnLastFrame || face.vertexCount <= 0) continue;
         const float t = -(Dot(face.normal, eye) - face.dist) / Dot(face.normal, direction);
         Vec3 hit;
         AddScaled(eye, t, direction, hit);

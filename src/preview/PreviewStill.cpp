@@ -19,7 +19,7 @@ constexpr float kPathStep = 4.0f;  // units per frame once the turn is done
 // The face editing overlay of one frame: the pick, its values, the marker.
 void DrawFaceEditing(PreviewState& state) {
     if (Face* face = PickFace(state)) {
-        face->highlight = 1;
+        state.faceMarks[static_cast<size_t>(SceneFaceIndex(state, face))].highlight = 1;
         DrawFaceValues(*face);
     }
     DrawCentreMarker();
@@ -34,29 +34,28 @@ PreviewCamera StartCamera(const Map& map) {
     return camera;
 }
 
-bool OpenPreviewScene(Map& map) {
+bool OpenPreviewScene(Map& map, PreviewState& state) {
     if (!InitGlide()) return false;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
     renderer.displayWindow = 0;
-    BuildPreviewScene(map);
-    SetupPreviewTextures(map.preview.faces.get(), map.preview.faceCount);
-    map.preview.framesPerSecond = 0.0f;
-    map.preview.frameCount = 0;
+    BuildPreviewScene(map, state);
+    SetupPreviewTextures(state);
+    state.framesPerSecond = 0.0f;
+    state.frameCount = 0;
     return true;
 }
 
-void ClosePreviewScene(Map& map) {
+void ClosePreviewScene(PreviewState& state) {
     PreviewRenderer& renderer = Renderer();
     if (renderer.glideActive) PreviewBoard().Shutdown();
     renderer.glideActive = 0;
     renderer.swapInterval = 1;
-    map.preview.FreeScene();
+    state.FreeScene();
 }
 
-void PlacePreviewCamera(Map& map, const PreviewCamera& camera) {
-    PreviewState& state = map.preview;
+void PlacePreviewCamera(PreviewState& state, const PreviewCamera& camera) {
     state.cameraPosition = camera.position;
     state.pitch = camera.pitch;
     state.yaw = camera.yaw;
@@ -65,14 +64,14 @@ void PlacePreviewCamera(Map& map, const PreviewCamera& camera) {
 }
 
 std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& options) {
-    if (!OpenPreviewScene(map)) return {};
-    PreviewState& state = map.preview;
+    PreviewState state;
+    if (!OpenPreviewScene(map, state)) return {};
     PreviewRenderer& renderer = Renderer();
     renderer.brightness = options.brightness;
     renderer.swapInterval = 0;
     const int32_t filter = options.bilinear ? board::kTextureFilterBilinear : board::kTextureFilterPointSampled;
     PreviewBoard().SetTextureFilter(board::kTmu0, filter, filter);
-    PlacePreviewCamera(map, options.camera);
+    PlacePreviewCamera(state, options.camera);
     // A face is drawn highlighted in the frame after the one that picked
     // it, so face editing takes a first frame to pick.
     if (options.faceEdit) {
@@ -87,7 +86,7 @@ std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& op
     PresentPreviewFrame();
     const uint32_t* front = PreviewBoard().FrontBuffer();
     std::vector<uint32_t> frame(front, front + board::kScreenWidth * board::kScreenHeight);
-    ClosePreviewScene(map);
+    ClosePreviewScene(state);
     return frame;
 }
 
@@ -108,8 +107,8 @@ PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t 
 
 bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result = TimedemoResult();
-    if (!OpenPreviewScene(map)) return false;
-    PreviewState& state = map.preview;
+    PreviewState state;
+    if (!OpenPreviewScene(map, state)) return false;
     Renderer().swapInterval = 0;
     const PreviewCamera start = StartCamera(map);
     int64_t faces = 0;
@@ -117,7 +116,7 @@ bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     const Clock::time_point begin = Clock::now();
     Clock::time_point last = begin;
     for (int32_t frame = 0; frame < frames; ++frame) {
-        PlacePreviewCamera(map, TimedemoCamera(start, frame, frames));
+        PlacePreviewCamera(state, TimedemoCamera(start, frame, frames));
         ClearPreviewFrame();
         RenderPreviewScene(state);
         const Clock::time_point now = Clock::now();
@@ -131,6 +130,6 @@ bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     result.frames = frames;
     result.meanFacesDrawn = frames > 0 ? static_cast<double>(faces) / frames : 0.0;
-    ClosePreviewScene(map);
+    ClosePreviewScene(state);
     return true;
 }

@@ -119,8 +119,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
     for (size_t j = 0; j < brush.faces.size(); ++j) corners[j] = brush.faces[j].indexCount;
     MapObject* object = new MapObject();
     const int32_t vertexCount = static_cast<int32_t>(brush.vertices.size());
-    if (!AllocateObjectArrays(*object, vertexCount, vertexCount, static_cast<int32_t>(brush.faces.size()),
-                              corners.data())) {
+    if (!AllocateObjectArrays(*object, vertexCount, static_cast<int32_t>(brush.faces.size()), corners.data())) {
         delete object;
         throw std::bad_alloc();
     }

@@ -66,7 +66,7 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
                 VertexPick pick = pickVertex(&view, point);
                 if (pick.vertex) {
                     if (pick.vertex->selected) map->DeselectVertex(pick.vertex);
-                    else map->SelectVertex(pick.vertex, *pick.projected, pick.object);
+                    else map->SelectVertex(pick.vertex, pick.object);
                     return true;
                 }
             }

@@ -152,7 +152,6 @@ MapObject* MakeTetrahedron(float x) {
     auto* object = new MapObject;
     object->vertexCount = 4;
     object->vertices = new Vertex[4];
-    object->projected = new ProjectedVertex[5];
     for (int i = 0; i < 4; ++i) {
         object->vertices[i] = {record.vertices[i].x, record.vertices[i].y, record.vertices[i].z, 0};
     }

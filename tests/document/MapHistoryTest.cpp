@@ -12,6 +12,7 @@
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
+#include "document/FaceAlignment.h"
 #include "document/ItemState.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -70,7 +71,7 @@ public:
 
 TEST_F(MapHistoryTest, DeletingAnOwnerAndItsBrushComesBackWithOrderOwnersAndSelection) {
     map->SelectObject(c);
-    map->SelectVertex(&a->vertices[2], ProjectedVertex{}, a);
+    map->SelectVertex(&a->vertices[2], a);
     map->SelectFace(&b->faces[4]);
     map->SelectEntity(light);
     map->SelectEntity(door);
@@ -391,10 +392,17 @@ TEST_F(MapHistoryTest, NothingIsUndoneWhileAPreviewRuns) {
         EditScope edit(*map);
         a->Move(4, 0, 0);
     }
-    map->preview.previewActive = 1;
+    SetPreviewDrawing(*map, true);
     EXPECT_FALSE(Undo(*map));
     EXPECT_EQ(a->centre.x, 4.0f);
-    map->preview.previewActive = 0;
+    SetPreviewDrawing(*map, false);  // paused
+    EXPECT_TRUE(Undo(*map));
+    ASSERT_TRUE(Redo(*map));
+    // A session that ends leaves the history free whatever it was told last.
+    PreviewSessionStarted(*map);
+    SetPreviewDrawing(*map, true);
+    EXPECT_FALSE(Undo(*map));
+    PreviewSessionEnded(*map);
     EXPECT_TRUE(Undo(*map));
 }
 
@@ -402,8 +410,12 @@ TEST_F(MapHistoryTest, APreviewSessionIsOneStep) {
     const std::string before = MapFingerprint(*map);
     PreviewSessionStarted(*map);
     for (int i = 0; i < 10; ++i) {
-        a->faces[i % 6].alignment.soffs = a->faces[i % 6].alignment.soffs + 1.0f;
-        b->faces[0].alignment.rot = static_cast<float>(i);
+        TextureAlignment shifted = a->faces[i % 6].alignment;
+        shifted.soffs = shifted.soffs + 1.0f;
+        ASSERT_TRUE(SetFaceAlignment(*map, a->faces[i % 6], shifted));
+        TextureAlignment turned = b->faces[0].alignment;
+        turned.rot = static_cast<float>(i);
+        ASSERT_TRUE(SetFaceAlignment(*map, b->faces[0], turned));
     }
     PreviewSessionEnded(*map);
     PreviewSessionEnded(*map);

@@ -133,7 +133,11 @@ TEST(FaceTexCoords, TextureSizeFactors) {
     }
 }
 
-TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
+// A copy's coordinates come from its own alignment; computing them touches
+// no other face (the preview sets the map's face through the document), and
+// the face it was copied from gives the same coordinates once it has the
+// same alignment.
+TEST(FaceTexCoords, ACopysCoordinatesFollowItsOwnAlignmentOnly) {
     Texture texture;
     SetSize(texture, 64, 64, 64, 64);
     TexturedCube textured(texture);
@@ -141,18 +145,11 @@ TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
     Face copy;
     CopyFace(copy, mapFace);
     copy.vertices = textured.cube.vertices;
-    copy.alignment.soffs = 3.0f;
-    copy.alignment.toffs = -2.0f;
-    copy.alignment.sscale = 0.5f;
-    copy.alignment.tscale = 2.0f;
-    copy.alignment.rot = 30.0f;
+    copy.alignment = {3.0f, -2.0f, 0.5f, 2.0f, 30.0f};
     ComputeTexCoords(copy);
-    EXPECT_EQ(mapFace.alignment.soffs, 3.0f);
-    EXPECT_EQ(mapFace.alignment.toffs, -2.0f);
-    EXPECT_EQ(mapFace.alignment.sscale, 0.5f);
-    EXPECT_EQ(mapFace.alignment.tscale, 2.0f);
-    EXPECT_EQ(mapFace.alignment.rot, 30.0f);
-    // The map face's own coordinates follow at its next recomputation.
+    EXPECT_TRUE(SameAlignmentBits(mapFace.alignment, kIdentityAlignment));
+    EXPECT_NE(mapFace.texCoords[0], copy.texCoords[0]);
+    mapFace.alignment = copy.alignment;
     textured.cube.Update();
     for (int k = 0; k < 8; ++k) EXPECT_EQ(mapFace.texCoords[k], copy.texCoords[k]) << k;
 }

@@ -13,7 +13,6 @@ namespace {
 void SetSingleVertex(MapObject& object, float x, float y, float z) {
     object.vertexCount = 1;
     object.vertices = new Vertex[1];
-    object.projected = new ProjectedVertex[1];
     object.vertices[0] = {x, y, z, 0};
     object.Update();
 }

@@ -38,7 +38,7 @@ protected:
     // The preview's copy of a map face (null when it has none).
     Face* CopyOf(const Face* source) {
         for (int32_t f = 0; f < state().faceCount; ++f)
-            if (state().faces[f].sourceFace == source) return &state().faces[f];
+            if (state().sourceFaces[f] == source) return &state().faces[f];
         return nullptr;
     }
     Face* Front() { return FaceFacing(ahead, {0.0f, -1.0f, 0.0f}); }
@@ -185,7 +185,7 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
     ASSERT_TRUE(Start(view));
     EditFaceAhead();
     Face* copy = CopyOf(Front());
-    EXPECT_EQ(copy->highlight, 1);
+    EXPECT_EQ(MarksOf(copy).highlight, 1);
     std::vector<uint32_t> shown = Shown();
     EXPECT_TRUE(AnyWhite(shown, 0, 80, 100, 154)) << "the face's values";
     EXPECT_TRUE(AnyWhite(shown, 318, 238, 326, 248)) << "the centre marker";
@@ -328,16 +328,45 @@ TEST_F(PreviewSession, ASolidDeletedWhileThePreviewIsPausedCutsItsFacesLinksButS
     platform::SetFocusWindow(main);
     map->DeleteObject(ahead);
     int32_t linked = 0;
-    for (int32_t f = 0; f < state().faceCount; ++f) linked += state().faces[f].sourceFace != nullptr;
+    for (int32_t f = 0; f < state().faceCount; ++f) linked += state().sourceFaces[f] != nullptr;
     EXPECT_EQ(linked, 6) << "only the other solid's copies keep their links";
-    EXPECT_EQ(copy->sourceFace, nullptr);
+    EXPECT_EQ(SourceOf(copy), nullptr);
 
     StartPreview(*map, view->window);
     Tap(keys.soffs_inc);
     Frame();
     EXPECT_EQ(copy->alignment.soffs, 1.0f) << "the copy is still edited";
-    EXPECT_EQ(copy->drawnLastFrame, 1) << "and still drawn";
+    EXPECT_EQ(MarksOf(copy).drawnLastFrame, 1) << "and still drawn";
     for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].alignment.soffs, 0.0f);
+}
+
+// The session's edits reach the map through the document, as one step of
+// the session: undo waits while the preview draws, and while it is paused
+// takes back what the session has done so far; the copies keep what they
+// show, and the next edit sends the copy's alignment to the map again.
+TEST_F(PreviewSession, UndoWaitsWhileThePreviewDrawsAndTakesBackItsEditsWhilePaused) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Tap(keys.soffs_inc);
+    Frame();
+    ASSERT_EQ(Front()->alignment.soffs, 1.0f);
+    EXPECT_FALSE(Undo(*map)) << "the preview draws";
+    platform::SetFocusWindow(main);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
+    EXPECT_EQ(CopyOf(Front())->alignment.soffs, 1.0f);
+
+    StartPreview(*map, view->window);
+    Tap(keys.soffs_inc);
+    Frame();
+    EXPECT_EQ(Front()->alignment.soffs, 2.0f);
+    headless::SetKeyHeld(platform::vk::Escape, true);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    headless::SetKeyHeld(platform::vk::Escape, false);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
+    EXPECT_FALSE(CanRedo(*map) && CanUndo(*map));
 }
 
 TEST_F(PreviewSession, AMapClosedWhileThePreviewIsPausedTakesThePreviewWithIt) {
@@ -364,7 +393,7 @@ TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
     delete[] ahead->faces;
     ahead->faces = new Face[1];
     ahead->faceCount = 1;
-    EXPECT_EQ(copy->sourceFace, nullptr);
+    EXPECT_EQ(SourceOf(copy), nullptr);
     StartPreview(*map, view->window);
     Tap(keys.rot_inc);
     Frame();
@@ -380,7 +409,7 @@ TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
     EXPECT_FALSE(PreviewRunning());
     EXPECT_FALSE(PreviewBoard().isOpen());
     EXPECT_EQ(Front()->alignment.rot, 15.0f);
-    EXPECT_EQ(map->viewCount, 0);
+    EXPECT_EQ(ViewCount(*map), 0);
 }
 
 TEST_F(PreviewSession, AFaceEditPressThatStartedThePreviewIsNoToggle) {

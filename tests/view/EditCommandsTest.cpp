@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         current.Set(nullptr);
-        delete map;
+        DestroyMap(map);
         ClearClipboard();
         GlobalTextureWindow().selected = nullptr;
         SetGlobalConfig(savedConfig);
@@ -53,7 +53,7 @@ protected:
     // Opens a map window of the kind and returns its view, in the scope.
     MapView* OpenView(ViewKind kind, Scope scope = Scope::Brushes) {
         ::OpenView(*map, kind);
-        MapView* view = map->views;
+        MapView* view = FirstView(*map);
         EXPECT_NE(view, nullptr);
         if (view && scope != view->scope) view->setScope(scope);
         return view;
@@ -165,7 +165,7 @@ TEST_F(EditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
         ExpectCentre(cube, {100 + c.expected.x, 200 + c.expected.y, 300 + c.expected.z});
         EXPECT_EQ(light->origin.x, 8 + c.expected.x);
 
-        delete map;
+        DestroyMap(map);
         map = new Map("edit.vsp");
         current.Set(map);
     }
@@ -177,7 +177,7 @@ TEST_F(EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
     MapObject* bystander = AddCube({500, 0, 0});
     map->SelectObject(cube);
     map->SelectObject(bystander);
-    map->SelectVertex(&cube->vertices[1], cube->projected[1], cube);  // (64, 64, 64)
+    map->SelectVertex(&cube->vertices[1], cube);  // (64, 64, 64)
     const Vertex before = cube->vertices[0];
 
     MoveSelection(view->window, 1, 0, 0);
@@ -222,13 +222,13 @@ TEST_F(EditCommandsTest, MoveRedrawsWhenTheSetItWalkedHeldSomething) {
         MapObject* cube = AddCube({0, 0, 0});
         Entity* light = AddPointEntity("0 0 0");
         if (c.objects) map->SelectObject(cube);
-        if (c.vertices) map->SelectVertex(&cube->vertices[0], cube->projected[0], cube);
+        if (c.vertices) map->SelectVertex(&cube->vertices[0], cube);
         if (c.entities) map->SelectEntity(light);
         ArmRedraw(view);
         MoveSelection(view->window, 1, 0, 0);
         EXPECT_EQ(Redrawn(view), c.redraws);
 
-        delete map;
+        DestroyMap(map);
         map = new Map("edit.vsp");
         current.Set(map);
     }
@@ -242,8 +242,8 @@ TEST_F(EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
     // Two vertices at (10, 0, 5) and (-10, 0, -5) from their centre (50, 50, 0).
     cube->vertices[0] = {60, 50, 5, 0};
     cube->vertices[4] = {40, 50, -5, 0};
-    map->SelectVertex(&cube->vertices[0], cube->projected[0], cube);
-    map->SelectVertex(&cube->vertices[4], cube->projected[4], cube);
+    map->SelectVertex(&cube->vertices[0], cube);
+    map->SelectVertex(&cube->vertices[4], cube);
 
     RotateSelection(view->window, GlobalConfig().AngleStep);
     EXPECT_NEAR(cube->vertices[0].x, 50.0f, 1e-4f);
@@ -314,9 +314,9 @@ TEST_F(EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKindFactors
         SCOPED_TRACE(static_cast<int>(c.kind));
         MapView* view = OpenView(c.kind);
         MapObject* cube = AddCube({0, 0, 0});
-        map->SelectObject(cube);                                          // ignored while vertices are selected
-        map->SelectVertex(&cube->vertices[1], cube->projected[1], cube);  // (64, 64, 64)
-        map->SelectVertex(&cube->vertices[4], cube->projected[4], cube);  // (-64, -64, -64)
+        map->SelectObject(cube);                      // ignored while vertices are selected
+        map->SelectVertex(&cube->vertices[1], cube);  // (64, 64, 64)
+        map->SelectVertex(&cube->vertices[4], cube);  // (-64, -64, -64)
         ScaleSelection(view->window, 2.0f);
         EXPECT_EQ(cube->vertices[1].x, 64 * c.factors.x);
         EXPECT_EQ(cube->vertices[1].y, 64 * c.factors.y);
@@ -352,7 +352,7 @@ TEST_F(EditCommandsTest, HideSelectedThenShowAll) {
     Entity* e = AddPointEntity("0 0 0");
     Entity* f = AddPointEntity("1 1 1");
     map->SelectObject(a);
-    map->SelectVertex(&b->vertices[0], b->projected[0], b);
+    map->SelectVertex(&b->vertices[0], b);
     map->SelectEntity(e);
 
     HideSelected(faces->window);
@@ -668,7 +668,7 @@ TEST_F(EditCommandsTest, ClipboardSurvivesTheMapItCameFrom) {
     MapView* view = OpenView(ViewKind::Top);
     map->SelectObject(AddCube({5, 6, 7}));
     CopySelection(view->window);
-    delete map;
+    DestroyMap(map);
     map = new Map("other.vsp");
     current.Set(map);
     view = OpenView(ViewKind::Top);
@@ -693,7 +693,7 @@ TEST_F(EditCommandsTest, DeleteInEachScope) {
     MapObject* keep = AddCube({400, 0, 0});
     Entity* light = AddPointEntity("1 1 1");
     map->SelectObject(owned);
-    map->SelectVertex(&keep->vertices[0], keep->projected[0], keep);
+    map->SelectVertex(&keep->vertices[0], keep);
     map->SelectFace(&keep->faces[0]);
     map->SelectEntity(door);
 
