@@ -4,8 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "geometry/MapObject.h"
-
 namespace {
 
 struct ReferenceArray {
@@ -40,16 +38,15 @@ void UnregisterFaceReferences(Face* const* references) {
     }
 }
 
-void ClearFaceReferencesTo(const Face* faces, int32_t count) {
-    if (!faces || count <= 0 || Registered().empty()) return;
+void ClearFaceReferencesTo(const Face* first, const Face* end) {
+    if (!first || Registered().empty()) return;
     // Pointers into different arrays are compared through std::less, which
     // orders every pointer, so the range test is defined for all of them.
     const std::less<const Face*> before;
-    const Face* end = faces + count;
     for (const ReferenceArray& array : Registered()) {
         for (int32_t i = 0; i < array.count; ++i) {
             const Face* face = array.references[i];
-            if (face && !before(face, faces) && before(face, end)) array.references[i] = nullptr;
+            if (face && !before(face, first) && before(face, end)) array.references[i] = nullptr;
         }
     }
 }

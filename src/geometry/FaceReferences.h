@@ -13,7 +13,7 @@ struct Face;
 // registering it again only updates its count.
 void RegisterFaceReferences(Face** references, int32_t count);
 void UnregisterFaceReferences(Face* const* references);
-// Every registered reference to one of faces[0 .. count) becomes null; a
+// Every registered reference to a face in [first, end) becomes null; a
 // face's destructor calls it for itself. Nothing to do, and so nearly free,
 // while no array is registered.
-void ClearFaceReferencesTo(const Face* faces, int32_t count);
+void ClearFaceReferencesTo(const Face* first, const Face* end);

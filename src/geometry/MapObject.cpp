@@ -23,7 +23,7 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 Face::~Face() {
     // Whatever outside the model still refers to this face (a preview's
     // link from its copy) lets go of it, however its solid lost it.
-    ClearFaceReferencesTo(this, 1);
+    ClearFaceReferencesTo(this, this + 1);
     if (pooledArrays) return;
     delete[] indices;
     delete[] texCoords;

@@ -43,7 +43,7 @@ protected:
         ResetShell();
     }
     void TearDown() override {
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         ResetShell();
         SetGlobalConfig(savedConfig_);
         headless::Reset();

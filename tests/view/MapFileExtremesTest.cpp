@@ -114,7 +114,7 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         EXPECT_EQ(again->CountVertices(), 12);
         DrawEverything(*again);
         current.Set(nullptr);
-        delete again;
+        DestroyMap(again);
         EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     }
 }
