@@ -112,8 +112,8 @@ void OnDestroyedUnasked() {
     HideCursor(false);
     PreviewState& state = session.state;
     state.previewWindow = 0;
-    if (map) SetActive(*map, state, false);
     state.previewActive = 0;
+    if (map) SetPreviewDrawing(*map, false);
     state.FreeScene();
 }
 
