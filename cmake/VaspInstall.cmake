@@ -4,6 +4,8 @@
 # MIME types of the files it opens.
 
 install(TARGETS vasp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every file of assets/: the settings (vasp.cfg, keymap.cfg, the compile
+# profiles compile.cfg), the font, the entity classes, texture and palette.
 install(FILES ${VASP_ASSETS} DESTINATION ${VASP_DATA_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

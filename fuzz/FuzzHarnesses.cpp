@@ -10,6 +10,9 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"settings", FuzzSettings},
         {"font", FuzzFont},
         {"entity_classes", FuzzEntityClasses},
+        {"compile_profiles", FuzzCompileProfiles},
+        {"pointfile", FuzzPointFile},
+        {"entity_definitions", FuzzEntityDefinitions},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };

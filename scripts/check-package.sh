@@ -15,8 +15,9 @@ rm -f "$deb"
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 missing=0
 for path in ./usr/bin/vasp ./usr/libexec/vasp/vasp-editor \
-            ./usr/share/vasp/vasp.cfg ./usr/share/vasp/keymap.cfg ./usr/share/vasp/newfont.dat \
-            ./usr/share/vasp/qentity.lst ./usr/share/vasp/default.t3d ./usr/share/vasp/default.p3d \
+            ./usr/share/vasp/vasp.cfg ./usr/share/vasp/keymap.cfg ./usr/share/vasp/compile.cfg ./usr/share/vasp/newfont.dat \
+            ./usr/share/vasp/qentity.lst ./usr/share/vasp/quake.fgd \
+            ./usr/share/vasp/default.t3d ./usr/share/vasp/default.p3d \
             ./usr/share/applications/vasp.desktop ./usr/share/mime/packages/vasp.xml \
             ./usr/share/icons/hicolor/48x48/apps/vasp.png ./usr/share/man/man1/vasp.1.gz \
             ./usr/share/doc/vasp/copyright ./usr/share/doc/vasp/changelog.gz; do

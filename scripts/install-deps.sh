@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing, with
 # apt-get as root or through sudo. Sourced by the other scripts.
+# locales: the sources from which the number-format tests make a locale with
+# a decimal comma when none is installed.
 vasp_install_missing_packages() {
-  vasp_install_packages cmake g++ ninja-build qt6-base-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev
+  vasp_install_packages cmake g++ ninja-build qt6-base-dev zlib1g-dev libpng-dev libgtest-dev libbenchmark-dev \
+    locales
 }
 
 # The fuzzing build (fuzz/run.sh): clang and its runtimes, libFuzzer among them.

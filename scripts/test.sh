@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the tests.
+# Installs what is missing, builds, and runs the tests; then says how many
+# tests were skipped and why (from CTest's JUnit results).
 # VASP_SANITIZE=1 builds a separate tree with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,4 +15,9 @@ else
 fi
 cmake -S . -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j"$jobs"
-ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+results="$PWD/$dir/ctest-results.xml"
+rm -f "$results"
+status=0
+ctest --test-dir "$dir" --output-on-failure -j"$jobs" --output-junit "$results" || status=$?
+bash scripts/skipped-tests.sh "$results" || status=1
+exit "$status"

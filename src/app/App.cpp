@@ -4,6 +4,7 @@
 
 #include "app/MapFileKinds.h"
 #include "board/Board.h"
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
@@ -41,6 +42,16 @@ bool CurrentPreviewDrawing() {
 }
 
 }  // namespace
+
+void ShowEntityDefinitionProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return;
+    // A box the size of the screen tells no more than its first lines.
+    constexpr size_t kShownLines = 12;
+    std::string text = "The entity definitions were not read whole:";
+    for (size_t i = 0; i < problems.size() && i < kShownLines; ++i) text += "\n" + problems[i];
+    if (problems.size() > kShownLines) text += "\n... and " + std::to_string(problems.size() - kShownLines) + " more";
+    ShowError(text, kEntityDefinitionsCaption);
+}
 
 bool RunLoopTurn(int& exitCode) {
     AppState& app = App();
@@ -83,6 +94,9 @@ int RunEditor(const char* mapFile) {
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
     if (!InitFont()) return 1;
+    // Read once for the whole session; what cannot be read is told, and
+    // the editor goes on with the classes that could.
+    ShowEntityDefinitionProblems(LoadConfiguredEntityDefinitions());
     if (mapFile != nullptr) {
         if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
         else OpenMap(mapFile);

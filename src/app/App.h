@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Services.h"
@@ -25,6 +26,10 @@ AppState& App();
 // `mapFile`, the editor starts with it as File > Open (a .vsp file) or
 // File > Import (a .map file) would leave it.
 int RunEditor(const char* mapFile = nullptr);
+// Tells the problems of the entity definitions read at start in one box
+// (nothing when there are none).
+void ShowEntityDefinitionProblems(const std::vector<std::string>& problems);
+constexpr const char* kEntityDefinitionsCaption = "LoadEntityDefinitions()";
 // One loop turn: quit check, at most one message, the idle hook. False once
 // the quit message has been taken (exit code in `exitCode`).
 bool RunLoopTurn(int& exitCode);
@@ -52,6 +57,7 @@ enum MainCommand : int32_t {
     CmdStandardViews = 40029,
     CmdOptions = 40031,
     CmdTextures = 40037,
+    CmdCompileOptions = 40040,
 };
 
 // The File, Map, Window and Help menus of the main window.

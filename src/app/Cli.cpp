@@ -17,6 +17,7 @@
 #include "app/App.h"
 #include "app/CliArguments.h"
 #include "app/MapFileKinds.h"
+#include "document/EntityDefinitions.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -140,6 +141,21 @@ const Subcommand kSubcommands[] = {
      "One line per texture of the WAD2 file, in directory order. A damaged WAD is\n"
      "listed as far as it can be read (a texture whose data cannot be read as\n"
      "0 0), its damage said on stderr, and the command fails.\n"},
+    {"classes", 0, -1, false, false, RunClassesCommand, "vasp classes [FILE...]",
+     "list the entity classes of definition files",
+     "One line per class of the FGD or QuakeEd (/*QUAKED) files, in the order read;\n"
+     "without FILE, those of the EntityDefinitions setting of vasp.cfg:\n"
+     "\n"
+     "  NAME point X1 Y1 Z1 X2 Y2 Z2 FLAGS...   a point class and its box\n"
+     "  NAME point - FLAGS...                   a point class without a size\n"
+     "  NAME solid ? FLAGS...                   a brush class\n"
+     "\n"
+     "The numbers are the box's corners as the file gives them, written plainly\n"
+     "(-16, 24, 0.5). FLAGS are the labels of the spawnflags in bit order, each\n"
+     "blank in a label written as _ and an empty label as \"\". A class defined\n"
+     "again is listed once, as defined last, in the place of the first. Damage\n"
+     "(FILE:LINE: what) is said on stderr, one line each, and the command fails;\n"
+     "the classes read before it are listed.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},
@@ -152,7 +168,8 @@ const Subcommand kSubcommands[] = {
     {"render", 1, -1, true, true, Render,
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
-     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]",
+     "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
+     "[--pointfile FILE.pts]",
      "render one frame of a view as an 8-bit PNG",
      "The view is made as Window > New Map Window makes it: the map's start\n"
      "position and the kind's preset angles and render mode, which the options\n"
@@ -166,7 +183,8 @@ const Subcommand kSubcommands[] = {
      "                         (the frame is the largest multiple of 4 wide)\n"
      "  --pos X,Y,Z            the camera position\n"
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
-     "  --zoom Z               the zoom of a 2D view, a positive number\n"},
+     "  --zoom Z               the zoom of a 2D view, a positive number\n"
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit]",
@@ -188,6 +206,21 @@ const Subcommand kSubcommands[] = {
      "\n"
      "  --frames N             how many frames to draw\n"
      "  --threads N            the 3D board's thread count (default: the cores, at most 8)\n"},
+    {"compile", 1, -1, true, true, RunCompileCommand, "vasp compile FILE [--profile NAME] [--work DIR]",
+     "run the tools of a compile profile on a map",
+     "The map (.vsp or .map) is exported as WORK/NAME.map, as Export writes it,\n"
+     "and the steps of a profile of compile.cfg run in WORK one after another\n"
+     "(its Run lines never do). Each step's start (its command line) and end\n"
+     "(exit status, elapsed time) is a line on stderr, the tools' output goes\n"
+     "to stdout, and the first step that fails stops the rest. A pointfile a\n"
+     "step leaves is reported as \"vasp: leak: PATH, N points\". The exit status\n"
+     "is 0 only when every step succeeded. The work folder never holds the map\n"
+     "itself, and a NAME.map there that no compile wrote is not replaced.\n"
+     "\n"
+     "  --profile NAME         the profile to run (default: the file's first,\n"
+     "                         the full compile of the shipped file)\n"
+     "  --work DIR             the work folder (default: the profile's work line,\n"
+     "                         else vasp-compile/NAME in ~/.cache)\n"},
 };
 
 // The command line of a help text: lines after the first continue under the
@@ -224,11 +257,11 @@ std::string UsageText() {
     return text +
            "\n`vasp COMMAND --help` shows a command's usage. Exit status: 0 on success, 1 when\n"
            "the work failed, 2 for a usage error.\n"
-           "\nRuntime files (vasp.cfg, keymap.cfg, qentity.lst, newfont.dat, default.t3d,\n"
-           "default.p3d) are read from the current directory, else from ~/.config/vasp (the\n"
-           "two settings files), the program's folder or the installed data folder. A map's\n"
-           "WAD is looked up from the current directory, then from the map's folder and its\n"
-           "parent. See vasp(1).\n";
+           "\nRuntime files (vasp.cfg, keymap.cfg, compile.cfg, qentity.lst, quake.fgd,\n"
+           "newfont.dat, default.t3d, default.p3d) are read from the current directory, else\n"
+           "from ~/.config/vasp (the three settings files), the program's folder or the installed\n"
+           "data folder. A map's WAD is looked up from the current directory, then from the\n"
+           "map's folder and its parent. See vasp(1).\n";
 }
 
 // One command's own help: its command line, what it does and its details.
@@ -438,6 +471,10 @@ int RunCommandLine(int argc, char** argv) {
         GlobalTextureLibrary();
         GlobalTextureWindow();
         GlobalConfig();
+        // Imports colour entities as the editor does; damage is told but
+        // does not stop the command.
+        for (const std::string& problem : LoadConfiguredEntityDefinitions())
+            std::fprintf(stderr, "vasp: %s\n", problem.c_str());
     }
     endsWithProcess = true;
     const int code = subcommand->run(args);

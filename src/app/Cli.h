@@ -5,6 +5,7 @@
 #include <vector>
 
 class Map;
+struct EntityClassDefinition;
 
 // True when the first argument names a subcommand or a command-line option,
 // so that the editor is not started.
@@ -31,3 +32,8 @@ int RunRenderCommand(const std::vector<std::string>& args);
 // `vasp preview ARGS...` and `vasp timedemo ARGS...` (CliPreview.cpp).
 int RunPreviewCommand(const std::vector<std::string>& args);
 int RunTimedemoCommand(const std::vector<std::string>& args);
+// `vasp compile ARGS...` (CliCompile.cpp).
+int RunCompileCommand(const std::vector<std::string>& args);
+// `vasp classes ARGS...` (CliClasses.cpp), and the line it prints for a class.
+int RunClassesCommand(const std::vector<std::string>& args);
+std::string EntityClassLine(const EntityClassDefinition& definition);

@@ -11,6 +11,7 @@
 #include "app/CliArguments.h"
 #include "app/PngWriter.h"
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RenderModes.h"
@@ -34,6 +35,7 @@ struct RenderOptions {
     float angles[3] = {0.0f, 0.0f, 0.0f};
     bool zoomGiven = false;
     float zoom = 1.0f;
+    std::string pointFile;  // a leak trail drawn into the picture
 };
 
 template <typename T>
@@ -109,6 +111,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         } else if (arg == "--angles") {
             if (!ParseFloats(value, options.angles, 3)) return fail("bad angles \"" + value + "\" (PITCH,YAW,ROLL)");
             options.anglesGiven = true;
+        } else if (arg == "--pointfile") {
+            if (IsStandardStreamName(value)) return fail(kStandardStreamProblem);
+            options.pointFile = value;
         } else if (arg == "--zoom") {
             if (!ParseFloat(value, options.zoom) || !(options.zoom > 0.0f))
                 return fail("bad zoom \"" + value + "\" (a positive number)");
@@ -130,8 +135,19 @@ int RunRenderCommand(const std::vector<std::string>& args) {
     if (!ParseRenderOptions(args, options)) return 2;
     if (const int refused = CheckPictureOutputPath("render", options.input, options.output)) return refused;
 
+    // The trail is read first: a damaged one fails before any work is done.
+    LeakTrail trail;
+    if (!options.pointFile.empty()) {
+        std::string error;
+        if (!ReadPointFile(options.pointFile, trail, error)) {
+            std::fprintf(stderr, "vasp render: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
     Map* map = LoadMapForCommandLine(options.input);
     if (map == nullptr) return 1;
+    SetCurrentLeakTrail(trail);
 
     // The view a new map window of that client size would show, made without
     // the window (the picture is written from the frame) and drawn once,
@@ -173,6 +189,7 @@ int RunRenderCommand(const std::vector<std::string>& args) {
             code = 1;
         }
     }
+    ClearCurrentLeakTrail();
     ReleaseCommandLineMap();
     return code;
 }

@@ -6,6 +6,7 @@
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
@@ -155,6 +156,12 @@ void RunMainCommand(int32_t id) {
             // until the editor program ends; the settings are read again
             // only at the next start.
             platform::EditTextFile(EditableSettingsFile(GlobalConfig().configFile, kConfigFileName));
+            break;
+        case CmdCompileOptions:
+            // The compile profiles, found as the settings are; every compile
+            // reads them afresh, so changes count from the next one.
+            platform::EditTextFile(
+                EditableSettingsFile(FindStartDirectoryFile(kCompileProfilesFileName), kCompileProfilesFileName));
             break;
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);

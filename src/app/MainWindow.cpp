@@ -12,6 +12,7 @@ const platform::MenuBar& MainWindowMenu() {
                      {"&New", CmdNew, false, {}},
                      {"&Open", CmdOpen, false, {}},
                      {"&Options", CmdOptions, false, {}},
+                     {"Co&mpile Options", CmdCompileOptions, false, {}},
                      {"&Import", CmdImport, false, {}},
                      {"&Export", CmdExport, false, {}},
                      {"&Save", CmdSave, false, {}},

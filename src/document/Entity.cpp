@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
@@ -69,7 +70,8 @@ Entity::Entity() {}
 Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes) {
     ReservePairs(count);
     for (int32_t i = 0; i < count; ++i) AddPair(keyList[i], valueList[i]);
-    if (classname[0]) FindEntityClassColour(classname, colour);
+    // The class list's colour wins; the definitions colour the classes it lacks.
+    if (classname[0] && !FindEntityClassColour(classname, colour)) FindDefinitionColour(classname, colour);
     brushEntity = hasBrushes;
 }
 

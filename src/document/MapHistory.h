@@ -44,7 +44,7 @@ void BeginGesture(Map& map);
 void EndGesture(Map& map);
 
 // The preview's seam: everything a preview session changes (the alignment it
-// sets on the map's faces, FaceAlignment.h) is one step. The preview calls
+// sets on the map's faces, FaceAlignmentEdit.h) is one step. The preview calls
 // these when it starts and stops; calling them again is harmless. While the
 // session draws (it has the screen; paused, it does not) the preview says so,
 // and undo and redo wait: the picture it shows is of the map as it stands.

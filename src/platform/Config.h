@@ -7,6 +7,8 @@
 
 constexpr const char* kConfigFileName = "vasp.cfg";
 constexpr const char* kKeyMapFileName = "keymap.cfg";
+// The Quake definitions installed with the editor.
+constexpr const char* kDefaultEntityDefinitions = "quake.fgd";
 
 // One key code per action, in Windows virtual-key numbering; 0 = unbound.
 struct KeyMap {
@@ -50,6 +52,8 @@ public:
     int32_t Preview_Window_Height = 256;
     int32_t Preview_Texture_All = 0;
     std::string QuakeDir;
+    // Entity definition files (FGD or QuakeEd blocks), separated by ";".
+    std::string EntityDefinitions = kDefaultEntityDefinitions;
     KeyMap keys;
 };
 

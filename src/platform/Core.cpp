@@ -105,6 +105,7 @@ void AnnounceChanges(WindowHandle handle, Point oldOrigin, int32_t oldWidth, int
     bool moved = window->clientOrigin.x != oldOrigin.x || window->clientOrigin.y != oldOrigin.y;
     bool sized = window->clientWidth != oldWidth || window->clientHeight != oldHeight;
     if (sized) InvalidateWindow(handle);
+    if (sized && window->dialog) PlaceControls(*window);
     if (moved) SendTo(handle, MessageType::Move, window->clientOrigin.x, window->clientOrigin.y);
     if (!sized) return;
     window = FindWindow(handle);
@@ -169,6 +170,8 @@ Point ClampToConfinement(Point p) {
     if (p.y > maxY) p.y = maxY;
     return p;
 }
+
+void NoteClipboardChanged() { ++Core().clipboardSequence; }
 
 bool IsKnownAccelerator(int32_t key, uint32_t modifiers) {
     for (const Accelerator& accelerator : Core().lastAccelerators)

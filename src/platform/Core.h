@@ -41,6 +41,44 @@ struct NativeWindow {
     virtual ~NativeWindow() = default;
 };
 
+// A dialog control as both backends show it: the state the program set and
+// the user changed. The backends mirror it; reads come from here.
+struct ControlState {
+    DialogControl desc;
+    Rect designed;  // pixels, in the dialog's first client size
+    Rect placed;    // pixels, after the anchors followed the dialog's size
+    bool shown = true;
+    bool enabled = true;
+    std::string text;
+    bool checked = false;
+    std::vector<std::string> items;         // drop-down and list chooser items
+    std::vector<std::string> descriptions;  // list chooser, one per item
+    std::vector<std::vector<std::string>> rows;
+    int32_t selection = -1;
+    int32_t progressMin = 0, progressMax = 100, progressValue = 0;
+};
+
+// What the program changed in a control, for the backend to show.
+enum class ControlChange {
+    Text,
+    Appended,
+    Shown,
+    Enabled,
+    Focus,
+    Checked,
+    Items,
+    Selection,
+    Rows,
+    Cell,
+    Progress,
+    Placed
+};
+struct ControlUpdate {
+    ControlChange what = ControlChange::Text;
+    int32_t row = 0, column = 0;  // Cell
+    std::string appended;         // Appended
+};
+
 struct WindowRecord {
     WindowHandle handle = 0;
     std::string className;
@@ -68,8 +106,14 @@ struct WindowRecord {
     int32_t scrollMax = 0;
     int32_t scrollPos = 0;
 
+    std::vector<int32_t> statusWidths;  // StyleStatusBar: the parts as set
+    std::vector<std::string> statusTexts;
+
     // Dialogs.
     std::unique_ptr<DialogDesc> dialog;
+    std::vector<ControlState> controls;
+    int32_t designedWidth = 0, designedHeight = 0;  // the first client size, pixels
+    int32_t focusedControl = 0;
     bool modal = false;
     bool modalEnded = false;
     int32_t modalResult = 0;
@@ -97,6 +141,10 @@ public:
     virtual void MenuItemGrayed(WindowRecord&, int32_t /*id*/, bool /*grayed*/) {}
     virtual void FocusChanged(WindowRecord* /*window*/) {}
     virtual void ScrollChanged(WindowRecord&) {}
+    // The status bar's parts or one part's text (-1: the parts) changed.
+    virtual void StatusChanged(WindowRecord&, int32_t /*part*/) {}
+    // The program changed a dialog control.
+    virtual void ControlChanged(WindowRecord&, ControlState&, const ControlUpdate&) {}
 
     virtual Surface ClientSurface(WindowRecord& window) = 0;
     // Drawing operations changed this part of the client surface.
@@ -125,6 +173,9 @@ public:
     virtual void SetCursorPosition(Point p) = 0;
     virtual void CursorVisibilityChanged(bool /*visible*/) {}
 
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual std::string ClipboardText() = 0;
+
     virtual uint64_t ReadTimeStamp();
     virtual uint64_t TimeStampFrequency();
 };
@@ -143,6 +194,7 @@ struct CoreState {
     // Set while the main loop gathers input: only then may the backend
     // deliver the Move, Size and focus changes the user made.
     bool gatherDelivers = false;
+    uint64_t clipboardSequence = 0;
 };
 
 CoreState& Core();
@@ -172,6 +224,33 @@ void NoteNativeGeometry(WindowHandle window, const Rect& outer, Point clientOrig
                         int32_t clientHeight);
 // The backend saw the focus move (0: to none of our windows).
 void NoteNativeFocus(WindowHandle window);
+
+// Dialog controls (Controls.cpp). Builds a new dialog record's control
+// states from its description.
+void BuildControlStates(WindowRecord& dialog);
+// Places the controls for the dialog's current client size by their anchors.
+void PlaceControls(WindowRecord& dialog);
+// Where the anchors put a control in a dialog grown by (dx, dy) pixels.
+Rect AnchoredRect(const ControlState& control, int32_t dx, int32_t dy);
+ControlState* FindControl(WindowRecord& dialog, int32_t id);
+// The item indices a list chooser shows for its filter, in order.
+std::vector<int32_t> VisibleChooserItems(const ControlState& chooser);
+
+// What the user did to a control, as both backends (and the headless test
+// hooks) report it: the state follows and the procedure is told. False when
+// the control does not take that input (gone, hidden, disabled, another kind).
+bool UserTypedText(WindowHandle dialog, int32_t id, const std::string& text);
+bool UserSelected(WindowHandle dialog, int32_t id, int32_t index);
+bool UserChecked(WindowHandle dialog, int32_t id, bool checked);
+// Enter or a double-click on the control (its selected row or item).
+bool UserActivated(WindowHandle dialog, int32_t id);
+bool UserEditedCell(WindowHandle dialog, int32_t id, int32_t row, int32_t column, const std::string& text);
+bool UserClicked(WindowHandle dialog, int32_t id);  // a push button
+// The user moved the focus to a control within its dialog.
+void UserFocusedControl(WindowHandle dialog, int32_t id);
+
+// Another program (or, for tests, anyone) changed the clipboard.
+void NoteClipboardChanged();
 
 // Key state bookkeeping used by the backends' input handling.
 void NoteKey(int32_t key, bool down);

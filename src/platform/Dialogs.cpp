@@ -1,5 +1,6 @@
-// Message boxes, modal and modeless dialogs, the file choosers (default
-// extension and path length rules) and the external text editor.
+// Message boxes, modal and modeless dialogs (their frame, controls and first
+// message), the file choosers (default extension and path length rules) and
+// the external text editor.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -44,7 +45,7 @@ WindowHandle CreateDialogWindow(const DialogDesc& desc, const WindowProc& proc, 
     auto record = std::make_shared<WindowRecord>();
     record->className = "Dialog";
     record->title = desc.caption;
-    record->style = StyleCaption | StyleSystemMenu | StyleVisible;
+    record->style = StyleCaption | StyleSystemMenu | StyleVisible | (desc.sizingBorder ? StyleSizingBorder : 0u);
     record->owner = desc.owner;
     record->proc = proc;
     record->visible = true;
@@ -54,8 +55,11 @@ WindowHandle CreateDialogWindow(const DialogDesc& desc, const WindowProc& proc, 
 
     // The size is that of the client area; the frame comes on top.
     Insets insets = ActiveBackend().NonClient(*record);
-    int32_t width = UnitsX(desc.width) + insets.left + insets.right;
-    int32_t height = UnitsY(desc.height) + insets.top + insets.bottom;
+    record->designedWidth = UnitsX(desc.width);
+    record->designedHeight = UnitsY(desc.height);
+    BuildControlStates(*record);
+    int32_t width = record->designedWidth + insets.left + insets.right;
+    int32_t height = record->designedHeight + insets.top + insets.bottom;
     Point origin;
     if (desc.centred) {
         Rect screen = ActiveBackend().Screen();
@@ -64,7 +68,14 @@ WindowHandle CreateDialogWindow(const DialogDesc& desc, const WindowProc& proc, 
         origin = ClientToScreen(record->dialog->owner, {UnitsX(desc.position.x), UnitsY(desc.position.y)});
     }
     record->outer = {origin.x, origin.y, origin.x + width, origin.y + height};
-    return RegisterWindow(std::move(record));
+    WindowHandle handle = RegisterWindow(std::move(record));
+    if (FindWindow(handle)) {
+        Message init;
+        init.window = handle;
+        init.type = MessageType::InitDialog;
+        SendAppMessage(init);
+    }
+    return handle;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The editor's only window onto the outside world: windows that receive
-// messages, menus and accelerators as data, message boxes, file choosers, the
-// cursor, the asynchronous key state, 8-bit indexed blits, the message pump,
-// the time-stamp clock and the external text editor.
+// messages, menus and accelerators as data, status bars, message boxes,
+// dialogs and their controls, file choosers, the cursor, the asynchronous key
+// state, the clipboard, 8-bit indexed blits, the message pump, the
+// time-stamp clock and the external text editor.
 //
 // One interface, two backends: Qt 6 Widgets for the real editor and a
 // headless backend that keeps windows in memory (see Headless.h). The message
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -67,11 +69,36 @@ enum class MessageType : uint32_t {
     HScroll,    // param: a ScrollRequest value; x: 16-bit thumb position
     VScroll,
     Quit,  // param: exit code; never dispatched, ends the main loop
+    MiddleButtonDown,
+    MiddleButtonUp,
+    // Sent to the window under the cursor. x, y: client coordinates; param:
+    // the wheel's turn, 120 per notch, positive away from the user (finer
+    // wheels and touch pads send smaller steps); modifiers: held keys.
+    MouseWheel,
+    // Sent once to a dialog when its controls exist, before a modal one runs
+    // and before CreateModelessDialog returns: the place to fill them.
+    InitDialog,
+    // The user changed a control (never sent for the program's own Set...
+    // calls). param: the control's id; x: the selection afterwards for a
+    // table, drop-down or list chooser, the checked state (0 or 1) for a
+    // check box. Edit boxes and editable drop-downs send one per change of
+    // the text.
+    ControlChanged,
+    // The user finished editing a table cell in place with a different
+    // text, which the cell now holds (GetTableCell); the procedure puts the
+    // old text back to refuse it. param: the table's id; x: row; y: column.
+    CellEdited,
 };
 
 enum SysCommand : int32_t { SysClose = 1, SysMinimize = 2, SysMaximize = 3, SysRestore = 4 };
 
-enum ButtonFlags : int32_t { ButtonLeft = 1, ButtonRight = 2, ButtonShift = 4, ButtonControl = 8 };
+enum ButtonFlags : int32_t {
+    ButtonLeft = 1,
+    ButtonRight = 2,
+    ButtonShift = 4,
+    ButtonControl = 8,
+    ButtonMiddle = 16,
+};
 
 enum Modifiers : uint32_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
 
@@ -103,10 +130,21 @@ using WindowProc = std::function<int32_t(WindowHandle, const Message&)>;
 // Menus as data: an item with children is a popup, an item with an empty
 // label and id 0 is a separator.
 struct MenuItem {
+    MenuItem() = default;
+    MenuItem(std::string label_, int32_t id_, bool grayed_ = false, std::vector<MenuItem> children_ = {},
+             std::string shortcut_ = {})
+        : label(std::move(label_)),
+          id(id_),
+          grayed(grayed_),
+          children(std::move(children_)),
+          shortcut(std::move(shortcut_)) {}
     std::string label;  // with '&' marking the mnemonic, as shown
     int32_t id = 0;
     bool grayed = false;
     std::vector<MenuItem> children;
+    // Key text shown right-aligned beside the label ("Ctrl+S"). Only shown:
+    // it binds nothing, the accelerator table stays the one that does.
+    std::string shortcut;
 };
 using MenuBar = std::vector<MenuItem>;
 
@@ -131,6 +169,11 @@ enum WindowStyle : uint32_t {
     // full-screen preview): no caption or border; restoring it from the
     // minimised state makes it full-screen again.
     StyleFullScreen = 1u << 7,
+    // A status bar along the bottom of the frame, below the client area and
+    // any scroll bar, as part of the frame: the client area is the outer
+    // rectangle less it, and setting its texts never resizes or repaints
+    // the client area (SetStatusText).
+    StyleStatusBar = 1u << 8,
     StyleOverlapped = StyleCaption | StyleSystemMenu | StyleSizingBorder | StyleMinimizeBox | StyleMaximizeBox,
 };
 
@@ -167,6 +210,12 @@ void MoveAppWindow(WindowHandle window, const Rect& outer);
 void ShowAppWindow(WindowHandle window, ShowState state);
 ShowState GetShowState(WindowHandle window);
 void SetMenuItemGrayed(WindowHandle window, int32_t id, bool grayed);
+// The keyboard focus: keys go to the window that has it, and SetFocus and
+// KillFocus are sent as it moves. A window created visible takes it, so of
+// a group created together the last one has it unless the caller then
+// gives it to another; the window manager's own activation of windows
+// just shown does not take it elsewhere. A click in a window (its client
+// area or its frame and title bar) gives the window the focus.
 void SetFocusWindow(WindowHandle window);
 WindowHandle GetFocusWindow();
 Rect ScreenRect();  // the whole screen, (0, 0) at top left
@@ -219,6 +268,16 @@ void SetScrollRange(WindowHandle window, int32_t minimum, int32_t maximum);
 void SetScrollPosition(WindowHandle window, int32_t position);  // clamped to the range
 int32_t GetScrollPosition(WindowHandle window);
 
+// ---- status bar (windows created with StyleStatusBar) --------------------
+// Divides the bar into parts of these pixel widths, left to right; a width
+// of -1 (or the last part's surplus) takes what is left. At least one part;
+// texts of parts that remain are kept. A bar starts as one part.
+void SetStatusParts(WindowHandle window, const std::vector<int32_t>& widths);
+// Sets one part's text (one line); unchanged text costs next to nothing.
+// Parts that do not exist are ignored.
+void SetStatusText(WindowHandle window, int32_t part, const std::string& text);
+std::string GetStatusText(WindowHandle window, int32_t part);
+
 // ---- the message queue ---------------------------------------------------
 void PostAppMessage(const Message& message);
 void PostQuitMessage(int32_t code);
@@ -250,12 +309,62 @@ enum class BoxAnswer { Yes, No, Cancel };
 // default); closing it or pressing Escape answers Cancel.
 BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption);
 
-enum class ControlKind { Button, DefaultButton, GroupBox, Text, Icon };
+enum class ControlKind {
+    Button,
+    DefaultButton,
+    GroupBox,
+    Text,
+    Icon,
+    // Rows of text cells under a header (`items`: the column titles, at
+    // least one), one row selectable. Cells of `editableColumns` are edited
+    // in place (a double-click or F2 on the cell; CellEdited when it ends);
+    // Enter, or a double-click on another cell, sends Command with the
+    // table's id (x: the row).
+    Table,
+    // One line of text; Enter sends Command with its id.
+    Edit,
+    // Read-only lines of text (a log), appended to with AppendControlText;
+    // it follows the end while the user has not scrolled away from it.
+    TextArea,
+    // A drop-down list of `items`; `editable`: text can also be typed.
+    DropDown,
+    // A check box labelled `text`.
+    CheckBox,
+    // A list of items, each with a one-line description shown below the
+    // list for the selected one, and a filter line above it: typing keeps
+    // the items whose names hold the typed text (ignoring case). Enter or a
+    // double-click on an item sends Command 1 (OK). The control's text is
+    // the filter.
+    ListChooser,
+    // A progress bar (SetProgressRange, SetProgressValue).
+    Progress,
+};
+
+// Which dialog edges a control keeps its distance to when a dialog with a
+// sizing border changes size: left and right both stretch it, right alone
+// moves it; the same for top and bottom. Neither keeps the left (top) side.
+enum ControlAnchors : uint32_t {
+    AnchorLeft = 1,
+    AnchorTop = 2,
+    AnchorRight = 4,
+    AnchorBottom = 8,
+    AnchorAll = 15,
+};
+
 struct DialogControl {
+    DialogControl() = default;
+    DialogControl(ControlKind kind_, std::string text_, int32_t id_, Rect bounds_,
+                  uint32_t anchors_ = AnchorLeft | AnchorTop)
+        : kind(kind_), text(std::move(text_)), id(id_), bounds(bounds_), anchors(anchors_) {}
     ControlKind kind = ControlKind::Text;
-    std::string text;
+    std::string text;  // label, caption or first text
     int32_t id = 0;
     Rect bounds;  // dialog units
+    uint32_t anchors = AnchorLeft | AnchorTop;
+    std::vector<std::string> items;  // Table: column titles; DropDown, ListChooser: the first items
+    std::vector<int32_t> widths;     // Table: column widths in dialog units; missing or 0: shares of the rest
+    uint32_t editableColumns = 0;    // Table: bit n set, column n's cells are edited in place
+    bool editable = false;           // DropDown: text can be typed as well as chosen
 };
 struct DialogDesc {
     std::string caption;
@@ -264,14 +373,71 @@ struct DialogDesc {
     bool centred = false;
     WindowHandle owner = 0;
     std::vector<DialogControl> controls;
+    // The user can resize the dialog (not below its first size); controls
+    // follow their anchors, and the procedure gets Size.
+    bool sizingBorder = false;
 };
 // A button click sends Command with the button's id; the close box sends
 // Command with id 2. A modal dialog runs until EndModalDialog; the same call
-// on a modeless dialog destroys it. Dialog sizes are client-area sizes.
+// on a modeless dialog destroys it. Dialog sizes are client-area sizes
+// (GetClientRect reads the current one). Notifications of a modal dialog's
+// controls are sent to its procedure, those of a modeless one posted.
 // Dialogs are windows: Paint, DrawTextAt and DestroyAppWindow work on them.
 int32_t RunModalDialog(const DialogDesc& desc, const WindowProc& proc);
 void EndModalDialog(WindowHandle dialog, int32_t result);
 WindowHandle CreateModelessDialog(const DialogDesc& desc, const WindowProc& proc);
+
+// ---- dialog controls, named by dialog and control id ----------------------
+// Every call on a control that does not exist, or of another kind than the
+// call is for, does nothing (and reads as empty, -1 or false). Only the
+// user's changes notify the procedure, never these calls.
+
+// Text of an edit box, a drop-down's edit line, a label, a button, a check
+// box's label, a text area's whole content or a list chooser's filter.
+void SetControlText(WindowHandle dialog, int32_t id, const std::string& text);
+std::string GetControlText(WindowHandle dialog, int32_t id);
+// Adds text (any number of lines, "\n" between them) at the end of a text
+// area; costs what the new text costs, however long the area already is.
+void AppendControlText(WindowHandle dialog, int32_t id, const std::string& text);
+void ShowControl(WindowHandle dialog, int32_t id, bool shown);
+void EnableControl(WindowHandle dialog, int32_t id, bool enabled);
+bool IsControlShown(WindowHandle dialog, int32_t id);
+bool IsControlEnabled(WindowHandle dialog, int32_t id);
+// Gives the control the keyboard focus within its dialog.
+void FocusControl(WindowHandle dialog, int32_t id);
+
+void SetControlChecked(WindowHandle dialog, int32_t id, bool checked);  // check box
+bool IsControlChecked(WindowHandle dialog, int32_t id);
+
+// The items of a drop-down or a list chooser (a chooser's descriptions
+// become empty). The selection stays on the same index when it still
+// exists, else none.
+void SetControlItems(WindowHandle dialog, int32_t id, const std::vector<std::string>& items);
+struct ChooserItem {
+    std::string name;
+    std::string description;  // one line
+};
+void SetChooserItems(WindowHandle dialog, int32_t id, const std::vector<ChooserItem>& items);
+// The selected row of a table or item of a drop-down or list chooser, -1
+// for none. Out-of-range indices select nothing. A list chooser's
+// selection is an index into all its items; selecting one the filter hides
+// clears the filter.
+void SetControlSelection(WindowHandle dialog, int32_t id, int32_t index);
+int32_t GetControlSelection(WindowHandle dialog, int32_t id);
+
+// A table's rows (each as many cells as there are columns; missing cells
+// are empty, extra ones dropped). Rows are updated in place: the selected
+// row and the scroll position stay (the selection moves to the last row
+// when its row is gone, and is none when no row is left).
+void SetTableRows(WindowHandle dialog, int32_t id, const std::vector<std::vector<std::string>>& rows);
+void SetTableCell(WindowHandle dialog, int32_t id, int32_t row, int32_t column, const std::string& text);
+std::string GetTableCell(WindowHandle dialog, int32_t id, int32_t row, int32_t column);
+int32_t GetTableRowCount(WindowHandle dialog, int32_t id);
+
+// A progress bar's range (maximum below minimum is taken as the minimum)
+// and value (clamped to the range). A new bar runs from 0 to 100 at 0.
+void SetProgressRange(WindowHandle dialog, int32_t id, int32_t minimum, int32_t maximum);
+void SetProgressValue(WindowHandle dialog, int32_t id, int32_t value);
 
 enum class ChooserStyle { Open, Save };
 struct FileChooserRequest {
@@ -312,6 +478,17 @@ KeyState GetAsyncKey(int32_t key);
 
 // The default system beep.
 void Beep();
+
+// ---- clipboard -----------------------------------------------------------
+// The system clipboard's text (UTF-8), shared with other programs.
+void SetClipboardText(const std::string& text);
+// Empty when the clipboard holds no text.
+std::string GetClipboardText();
+// A number that changes whenever the clipboard's content changes, by the
+// editor or by another program (seen as the main loop gathers input):
+// compared with the number read just after SetClipboardText, it tells
+// whether something else was copied since.
+uint64_t ClipboardSequence();
 
 // ---- clock ---------------------------------------------------------------
 uint64_t ReadTimeStamp();

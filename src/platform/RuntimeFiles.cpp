@@ -1,5 +1,5 @@
 // The runtime file lookup: a file's own folder, then the user's configuration
-// folder (settings files), the program's folder and the installed data folder.
+// folder (the settings files), the program's folder and the installed data folder.
 #include "platform/RuntimeFiles.h"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/CompileProfiles.h"
 #include "platform/Config.h"
 
 namespace {
@@ -21,7 +22,9 @@ RuntimeFolders& Folders() {
     return folders;
 }
 
-bool IsSettingsFile(const std::string& name) { return name == kConfigFileName || name == kKeyMapFileName; }
+bool IsSettingsFile(const std::string& name) {
+    return name == kConfigFileName || name == kKeyMapFileName || name == kCompileProfilesFileName;
+}
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 

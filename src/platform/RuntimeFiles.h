@@ -37,8 +37,8 @@ bool IsReadableFile(const std::string& path);
 
 // The path of runtime file `name`, which belongs in `home` (the start
 // directory, or "" for the current directory): `home`'s file when it is
-// there, else the first of the configuration folder (only for "vasp.cfg" and
-// "keymap.cfg"), the program's folder and the data folder that holds it.
+// there, else the first of the configuration folder (only for the settings
+// files "vasp.cfg", "keymap.cfg" and "compile.cfg"), the program's folder and the data folder that holds it.
 // When none does, `home`'s path: reading it then fails as it always did.
 std::string FindRuntimeFile(const std::string& home, const std::string& name,
                             const RuntimeFolders& folders = ProcessRuntimeFolders());

@@ -1,5 +1,6 @@
 // The window table: creation and destruction (owned windows first), titles,
-// rectangles, show states, menu graying, focus and the scroll bar.
+// rectangles, show states, menu graying, focus, the scroll bar and the
+// status bar.
 #include <algorithm>
 
 #include "platform/Core.h"
@@ -75,6 +76,10 @@ WindowHandle CreateAppWindow(const WindowDesc& desc) {
     record->proc = desc.proc;
     record->show = desc.show;
     record->visible = (desc.style & StyleVisible) != 0;
+    if (desc.style & StyleStatusBar) {
+        record->statusWidths = {-1};
+        record->statusTexts = {std::string()};
+    }
     return detail::RegisterWindow(std::move(record));
 }
 
@@ -231,6 +236,34 @@ void SetScrollPosition(WindowHandle handle, int32_t position) {
 int32_t GetScrollPosition(WindowHandle handle) {
     WindowRecord* window = FindWindow(handle);
     return window ? window->scrollPos : 0;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void SetStatusParts(WindowHandle handle, const std::vector<int32_t>& widths) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !(window->style & StyleStatusBar) || widths.empty()) return;
+    window->statusWidths = widths;
+    window->statusTexts.resize(widths.size());
+    detail::ActiveBackend().StatusChanged(*window, -1);
+}
+
+void SetStatusText(WindowHandle handle, int32_t part, const std::string& text) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || part < 0 || static_cast<size_t>(part) >= window->statusTexts.size()) return;
+    std::string& current = window->statusTexts[static_cast<size_t>(part)];
+    // A status line is set on every mouse move; the same text again is free.
+    if (current == text) return;
+    current = text;
+    detail::ActiveBackend().StatusChanged(*window, part);
+}
+
+std::string GetStatusText(WindowHandle handle, int32_t part) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || part < 0 || static_cast<size_t>(part) >= window->statusTexts.size()) return std::string();
+    return window->statusTexts[static_cast<size_t>(part)];
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // the swap. Also the pick of that face.
 #include <cmath>
 
-#include "document/FaceAlignment.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"

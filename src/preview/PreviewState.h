@@ -50,7 +50,7 @@ struct PreviewState {
     std::unique_ptr<Face[]> faces;          // copies of the visible objects' faces
     std::vector<SceneFaceMarks> faceMarks;  // one per face copy
     // One per face copy: the map's face it was made from, through which an
-    // alignment edited on the copy reaches the map (FaceAlignment.h); null
+    // alignment edited on the copy reaches the map (FaceAlignmentEdit.h); null
     // once that face is gone (its solid deleted, or its faces replaced by
     // an undo while the preview was paused).
     std::vector<Face*> sourceFaces;

@@ -229,27 +229,37 @@ std::string ChangesText(const ExportChanges& changes) {
 
 }  // namespace
 
-int ExportMap(Map* map, const char* path) {
-    if (!map || !path || !*path) {
-        ShowError("Couldn't save map", "ExportMap");
-        return 0;
+bool WriteMapExport(Map& map, const std::string& path, std::string& changesText, std::string& error) {
+    changesText.clear();
+    if (path.empty()) {
+        error = "no file named to export to";
+        return false;
     }
     // Written beside the target and renamed over it, so that a failed write
     // never leaves a partial file in place of the old one. The text is made
     // (and the plane points stored) only once the file could be created.
     FileReplacement replacement;
-    if (!replacement.Begin(path, "w")) {
-        ShowError("Couldn't save map", "ExportMap");
-        return 0;
+    if (!replacement.Begin(path.c_str(), "w")) {
+        error = path + ": cannot be written" + FileReplacement::LastErrorSuffix();
+        return false;
     }
     ExportChanges changes;
-    const std::string out = ExportMapText(*map, changes);
+    const std::string out = ExportMapText(map, changes);
     FILE* file = replacement.file();
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
+        error = path + ": cannot be written" + FileReplacement::LastErrorSuffix();
+        return false;
+    }
+    changesText = ChangesText(changes);
+    return true;
+}
+
+int ExportMap(Map* map, const char* path) {
+    std::string changes, error;
+    if (!map || !path || !WriteMapExport(*map, path, changes, error)) {
         ShowError("Couldn't save map", "ExportMap");
         return 0;
     }
-    const std::string text = ChangesText(changes);
-    if (!text.empty()) ShowError(text, "ExportMap");
+    if (!changes.empty()) ShowError(changes, "ExportMap");
     return 1;
 }

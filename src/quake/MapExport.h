@@ -34,5 +34,12 @@ std::string ExportKeyField(const char* key, int32_t& replaced);
 // written are stored back into the faces.
 std::string ExportMapText(Map& map, ExportChanges& changes);
 
+// Writes the export to `path` (replacing a file there only once the whole
+// text is written), saying nothing itself: false, with `error` naming the
+// file and the reason, when nothing was written; otherwise `changesText` is
+// what the export had to change, as ExportMap's message says it (empty when
+// nothing).
+bool WriteMapExport(Map& map, const std::string& path, std::string& changesText, std::string& error);
+
 // 1 on success, 0 on failure (after a message box).
 int ExportMap(Map* map, const char* path);

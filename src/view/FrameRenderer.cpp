@@ -1,7 +1,7 @@
 // What a frame shows: the map's objects, entities, face centres, object
-// centres and selected vertices for the view's scope and render mode. The
-// points a frame projects are kept in the view's frame records
-// (FrameRecords.h), for picking; the map is only read.
+// centres and selected vertices for the view's scope and render mode, and
+// the leak trail over them. The points a frame projects are kept in the
+// view's frame records (FrameRecords.h), for picking; the map is only read.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -9,9 +9,11 @@
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "view/FillList.h"
+#include "view/LeakTrailView.h"
 #include "view/MapView.h"
 #include "view/RasterizerInternal.h"
 
@@ -266,6 +268,9 @@ void DrawFrame(MapView* view, bool clear) {
         }
     }
     if (target.fills) target.fills->finish();
+    // The leak trail goes over the finished faces, so that it shows through
+    // the walls it leads past.
+    if (map) DrawLeakTrail(*view, target, CurrentLeakTrail());
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();
 }

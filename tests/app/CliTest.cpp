@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -537,6 +538,27 @@ TEST_F(CliTest, RenderAppliesItsOptions) {
     EXPECT_EQ(solid.palette, textured.palette);
     EXPECT_GT(solid.lit(), wireframe.lit());
     EXPECT_EQ(render({"--mode", "wireframe", "--scope", "faces"}).palette, wireframe.palette);
+    // From the start one face of the cube is in sight. Solid fills it with
+    // one colour; Textured covers the same pixels with the texels of its
+    // texture (the default texture, as the map's WAD is not there), so more
+    // than one colour, changing from pixel to pixel within a row.
+    ASSERT_EQ(textured.indices.size(), solid.indices.size());
+    std::set<uint8_t> solidColours, texturedColours;
+    size_t differentCoverage = 0, solidSteps = 0, texturedSteps = 0;
+    for (size_t i = 0; i < solid.indices.size(); ++i) {
+        differentCoverage += (solid.indices[i] != 0) != (textured.indices[i] != 0);
+        if (solid.indices[i] != 0) solidColours.insert(solid.indices[i]);
+        if (textured.indices[i] != 0) texturedColours.insert(textured.indices[i]);
+        if (i % solid.width == 0 || solid.indices[i] == 0 || solid.indices[i - 1] == 0) continue;
+        solidSteps += solid.indices[i] != solid.indices[i - 1];
+        texturedSteps += textured.indices[i] != textured.indices[i - 1];
+    }
+    EXPECT_GT(solid.lit(), 500u);
+    EXPECT_EQ(differentCoverage, 0u);
+    EXPECT_EQ(solidColours.size(), 1u);
+    EXPECT_GE(texturedColours.size(), 2u);
+    EXPECT_EQ(solidSteps, 0u);
+    EXPECT_GT(texturedSteps, 20u);
 
     // Looking away from the cube, or standing far from it, shows nothing.
     EXPECT_EQ(render({"--angles", "0,180,0"}).lit(), 0u);

@@ -40,8 +40,10 @@ TEST_F(InstallTest, TheTreeHoldsProgramsRuntimeFilesAndDocumentation) {
         "bin/vasp",
         "share/vasp/vasp.cfg",
         "share/vasp/keymap.cfg",
+        "share/vasp/compile.cfg",
         "share/vasp/newfont.dat",
         "share/vasp/qentity.lst",
+        "share/vasp/quake.fgd",
         "share/vasp/default.t3d",
         "share/vasp/default.p3d",
         "share/man/man1/vasp.1.gz",
@@ -77,7 +79,12 @@ TEST_F(InstallTest, InstalledVaspRunsFromAnyFolder) {
     const RunResult info = RunProgram(vasp, {"info", map}, work_.path());
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_EQ(info.out.rfind("NumObjects : 1\n", 0), 0u) << info.out;
-    EXPECT_EQ(info.err.find("qentity.lst"), std::string::npos) << info.err;  // found in share/vasp
+    EXPECT_EQ(info.err, "");  // qentity.lst and the definitions found in share/vasp
+
+    // The installed settings name the installed Quake definitions.
+    const RunResult classes = RunProgram(vasp, {"classes"}, work_.path());
+    ASSERT_EQ(classes.exitCode, 0) << classes.err;
+    EXPECT_NE(classes.out.find("\ninfo_player_start point -16 -16 -24 16 16 32\n"), std::string::npos) << classes.out;
 
     // The installed palette, and the WAD's texels (index 5) on the cube.
     const std::string picture = work_.File("cube.png");

@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "app/App.h"
+#include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "platform/Config.h"
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         DestroyMap(App().currentMap);
         ResetShell();
+        SetEntityDefinitions(EntityDefinitionTable());
         SetGlobalConfig(savedConfig_);
         headless::Reset();
     }
@@ -145,10 +147,10 @@ TEST(ShellMenu, TopLevelMenusInOrder) {
     ASSERT_EQ(menu.size(), 4u);
     const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
-    const char* fileItems[] = {"&New",  "&Open",   "&Options", "&Import", "&Export",
-                               "&Save", "Save&As", "&Close",   "E&xit"};
-    ASSERT_EQ(menu[0].children.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+    const char* fileItems[] = {"&New",    "&Open", "&Options", "Co&mpile Options", "&Import",
+                               "&Export", "&Save", "Save&As",  "&Close",           "E&xit"};
+    ASSERT_EQ(menu[0].children.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
 }
 
 TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
@@ -159,6 +161,7 @@ TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
         {40004, "&File > &New"},
         {40003, "&File > &Open"},
         {40031, "&File > &Options"},
+        {40040, "&File > Co&mpile Options"},
         {40016, "&File > &Import"},
         {40024, "&File > &Export"},
         {40005, "&File > &Save"},
@@ -534,6 +537,14 @@ TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/vasp.cfg");
 }
 
+TEST_F(ShellTest, CompileOptionsOpensTheCompileProfilesOfTheStartDirectory) {
+    OpenMainWindow();
+    testsupport::WriteWholeFile(folder_.path() + "/compile.cfg", "[profile mine]\nstep s: tool\n");
+    Command(CmdCompileOptions);
+    ASSERT_EQ(headless::EditedFiles().size(), 1u);
+    EXPECT_EQ(headless::EditedFiles()[0], folder_.path() + "/compile.cfg");
+}
+
 TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
     const platform::WindowHandle window = OpenMainWindow();
     const size_t windows = headless::Windows().size();
@@ -562,6 +573,7 @@ TEST_F(ShellTest, AboutBoxIsModalCentredWithItsTexts) {
                 EXPECT_EQ(control.id, 1);
                 break;
             case platform::ControlKind::Icon: ++icons; break;
+            default: ADD_FAILURE() << "an unexpected control"; break;
         }
     }
     EXPECT_EQ(groups, 1);
@@ -694,9 +706,11 @@ TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
 }
 
 TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
-    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
-    ASSERT_TRUE(font.good());
-    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    for (const char* name : {"newfont.dat", "quake.fgd"}) {
+        std::ifstream asset(std::string(VASP_ASSET_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(asset.good()) << name;
+        std::ofstream(Path(name), std::ios::binary) << asset.rdbuf();
+    }
     // With the quit flag already up, the first turn destroys the new main
     // window and the loop ends on the quit message its destruction posts.
     App().quit = 1;
@@ -705,6 +719,34 @@ TEST_F(ShellTest, EditorStartsWithItsFontAndQuitsWithZero) {
     EXPECT_FALSE(platform::IsWindowAlive(MainWindow()));
     EXPECT_TRUE(headless::Windows().empty());
     EXPECT_TRUE(headless::MessageBoxes().empty());
+}
+
+TEST_F(ShellTest, EditorTellsDamagedDefinitionsOnceAndStartsWithTheClassesRead) {
+    std::ifstream font(std::string(VASP_ASSET_DIR) + "/newfont.dat", std::ios::binary);
+    ASSERT_TRUE(font.good());
+    std::ofstream(Path("newfont.dat"), std::ios::binary) << font.rdbuf();
+    WriteFile("quake.fgd", "@PointClass color(255 0 255) = monster_new []\n@PointClass = broken [\n");
+    App().quit = 1;
+    EXPECT_EQ(RunEditor(), 0);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, kEntityDefinitionsCaption);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "The entity definitions were not read whole:\n" + Path("quake.fgd") +
+                                                    ":3: the file ends inside the keys of broken opened at line 2");
+    ASSERT_NE(FindEntityDefinition("monster_new"), nullptr);
+    EXPECT_EQ(FindEntityDefinition("broken"), nullptr);
+}
+
+TEST_F(ShellTest, ManyDefinitionProblemsShowTheirFirstLines) {
+    OpenMainWindow();
+    std::vector<std::string> problems;
+    for (int i = 1; i <= 20; ++i) problems.push_back("a.fgd:" + std::to_string(i) + ": base class x is not defined");
+    ShowEntityDefinitionProblems(problems);
+    ShowEntityDefinitionProblems({});
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    const std::string& text = headless::MessageBoxes()[0].text;
+    EXPECT_NE(text.find("\na.fgd:12: "), std::string::npos);
+    EXPECT_EQ(text.find("a.fgd:13: "), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "... and 8 more");
 }
 
 TEST_F(ShellTest, LoopTranslatesAcceleratorsBeforeKeys) {

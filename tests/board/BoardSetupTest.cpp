@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "BoardTestSupport.h"
@@ -98,9 +99,22 @@ TEST(BoardSetup, ShutdownReleasesEverythingAndTheBoardOpensAgain) {
 }
 
 TEST(BoardSetup, TheSharedBoardIsOneBoardAndTheEditorUsesUpToEightThreads) {
-    EXPECT_EQ(&board::SharedBoard(), &board::SharedBoard());
-    EXPECT_GE(board::EditorThreadCount(), 1);
-    EXPECT_LE(board::EditorThreadCount(), board::kMaxThreads);
+    // What is set on the shared board is what the next caller finds there,
+    // and a board of one's own is another one.
+    board::Board& shared = board::SharedBoard();
+    const int32_t before = shared.threadCount();
+    const int32_t other = before == 3 ? 5 : 3;
+    shared.SetThreadCount(other);
+    EXPECT_EQ(board::SharedBoard().threadCount(), other);
+    board::Board own;
+    EXPECT_EQ(own.threadCount(), 1);
+    shared.SetThreadCount(before);
+    EXPECT_EQ(board::SharedBoard().threadCount(), before);
+    // The editor's count: the processor's cores, at least one, at most 8.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int32_t expected = cores == 0 ? 1 : cores > 8 ? 8 : static_cast<int32_t>(cores);
+    EXPECT_EQ(board::EditorThreadCount(), expected);
+    EXPECT_EQ(board::kMaxThreads, 8);
 }
 
 TEST(BoardFog, EntriesStandForTheirDocumentedDistances) {

@@ -12,7 +12,7 @@
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
-#include "document/FaceAlignment.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/ItemState.h"
 #include "document/Map.h"
 #include "document/MapFile.h"

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "BSPCheck.h"
 #include "TestSupport.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
@@ -253,6 +256,32 @@ TEST_F(BSPBuild, ManySidedPrismIsOneLongBackChain) {
     while (Node(last).back != kBSPNone) last = Node(last).back;
     EXPECT_EQ(tree->Splitter(last), &objects->faces[sides + 1]);
     EXPECT_EQ(LeafOf(Node(last).backLeaf)->entryCount, sides + 2);
+}
+
+// Cubes turned and scaled in a cluster, so that many faces span other
+// faces' planes and go down both sides: every face still lies on the side
+// of each ancestor's plane it was sent down. A tree with one node's
+// children swapped breaks exactly that.
+TEST_F(BSPBuild, EveryFaceLiesOnTheSideOfEachAncestorItWasSentDown) {
+    for (int i = 0; i < 60; ++i) {
+        MapObject* cube = Add(kPrimitiveCube, 37.0f * static_cast<float>(i % 5), 53.0f * static_cast<float>(i % 7),
+                              29.0f * static_cast<float>(i % 3));
+        cube->RotateInView(static_cast<ViewKind>(i % 3), 7.0f * static_cast<float>(i));
+        cube->ScaleInView(static_cast<ViewKind>((i + 1) % 3), 0.5f + 0.05f * static_cast<float>(i % 9));
+    }
+    Build();
+    const BSPStatistics statistics = MeasureBSPTree(tree);
+    ASSERT_GT(statistics.nodes, 60 * 6);  // spanning faces are inserted more than once
+    EXPECT_EQ(testsupport::CheckBSPTree(*tree), "");
+
+    // The first node with both children, its sides swapped.
+    BSPIndex both = kBSPNone;
+    for (BSPIndex node = 0; node < tree->NodeCount() && both == kBSPNone; ++node)
+        if (Node(node).front != kBSPNone && Node(node).back != kBSPNone) both = node;
+    ASSERT_NE(both, kBSPNone);
+    BSPTree::Step& step = tree->StepOf(both);
+    std::swap(step.front, step.back);
+    EXPECT_NE(testsupport::CheckBSPTree(*tree).find("node " + std::to_string(both)), std::string::npos);
 }
 
 TEST(BSPFacelist, PushPopAndEmptyPop) {

@@ -51,7 +51,7 @@ private:
 
 TEST(RuntimeFiles, EachFileIsLookedUpInItsOwnFolderThenTheFallbacksInOrder) {
     // Where copies of the file lie, and where the lookup must find it. The
-    // configuration folder counts only for the two settings files.
+    // configuration folder counts only for the three settings files.
     const struct {
         const char* name;
         std::vector<std::string> places;
@@ -63,6 +63,8 @@ TEST(RuntimeFiles, EachFileIsLookedUpInItsOwnFolderThenTheFallbacksInOrder) {
         {"vasp.cfg", {"share"}, "share"},
         {"vasp.cfg", {}, "home"},
         {"keymap.cfg", {"config", "share"}, "config"},
+        {"compile.cfg", {"config", "bin", "share"}, "config"},
+        {"compile.cfg", {"home", "config"}, "home"},
         {"qentity.lst", {"config", "bin", "share"}, "bin"},
         {"qentity.lst", {"config", "share"}, "share"},
         {"qentity.lst", {"config"}, "home"},

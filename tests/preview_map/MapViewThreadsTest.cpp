@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RealMap.h"
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
@@ -24,8 +25,9 @@ class MapViewOnRealMap : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::ResetQuietHeadless();
-        map_ = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/e1m1.map");
-        if (!map_) GTEST_SKIP() << "no shared Quake data";
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
+        map_ = RealMap::Load(testsupport::SharedDataFolder(), "maps/e1m1.map");
+        ASSERT_TRUE(map_) << "maps/e1m1.map of the shared data does not import";
     }
     void TearDown() override {
         raster::SetFrameThreadCount(1);

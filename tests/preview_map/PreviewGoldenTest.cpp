@@ -6,9 +6,10 @@
 // rows: the band's FNV-1a 64 hash. A mismatch names the first band that
 // differs and writes the frame as <name>.ppm in the working directory to
 // look at. Set VASP_UPDATE_GOLDEN=1 to rewrite the digests from the current
-// renderer after a deliberate change (the frames are written too), then
-// look at the frames.
+// renderer after a deliberate change (the frames are written too; the test
+// then reports a skip, as it compared nothing), then look at the frames.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +69,11 @@ const GoldenCase kCases[] = {
 };
 
 TEST_F(PreviewOnRealMap, FramesMatchTheirGoldenDigests) {
-    const bool update = std::getenv("VASP_UPDATE_GOLDEN") != nullptr;
+    // Only "1" rewrites: a variable left set to 0 or empty must not turn the
+    // comparison into a rewrite that passes.
+    const char* updateSwitch = std::getenv("VASP_UPDATE_GOLDEN");
+    const bool update = updateSwitch && std::strcmp(updateSwitch, "1") == 0;
+    std::string rewritten;
     for (const GoldenCase& c : kCases) {
         PreviewStillOptions options;
         options.camera = View(c.view);
@@ -83,7 +88,9 @@ TEST_F(PreviewOnRealMap, FramesMatchTheirGoldenDigests) {
         if (update) {
             std::ofstream file(path);
             for (const std::string& band : bands) file << band << "\n";
+            ASSERT_TRUE(file) << "cannot write " << path;
             WritePpm(std::string(c.name) + ".ppm", frame);
+            rewritten += " " + path;
             continue;
         }
         std::ifstream file(path);
@@ -100,6 +107,7 @@ TEST_F(PreviewOnRealMap, FramesMatchTheirGoldenDigests) {
             break;
         }
     }
+    if (update) GTEST_SKIP() << "rewrote" << rewritten;
 }
 
 }  // namespace

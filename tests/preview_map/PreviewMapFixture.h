@@ -1,6 +1,7 @@
 // Preview frames of a real Quake map (e1m1 of the shared data): the map
 // imported once per test with its palette, the font loaded, one thread on
-// the board unless a test asks for more. Skipped without the shared data.
+// the board unless a test asks for more. Skipped, naming the file, without
+// the shared data's e1m1 and palette.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "RealMap.h"
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "board/Board.h"
 #include "document/Map.h"
@@ -24,8 +26,10 @@ class PreviewOnRealMap : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::ResetQuietHeadless();
-        map_ = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/e1m1.map");
-        if (!map_) GTEST_SKIP() << "no shared Quake data";
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
+        VASP_SKIP_WITHOUT_SHARED_DATA("palette.lmp");
+        map_ = RealMap::Load(testsupport::SharedDataFolder(), "maps/e1m1.map");
+        ASSERT_TRUE(map_) << "maps/e1m1.map of the shared data does not import";
         ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
     }
     void TearDown() override {

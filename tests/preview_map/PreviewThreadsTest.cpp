@@ -56,8 +56,9 @@ std::vector<std::vector<uint32_t>> DM2Frames(Map& map, int32_t threads, bool pac
 
 TEST(PreviewThreadsOnDM2, EightThreadsPacedOrFlatOutGiveTheOneThreadFrames) {
     testsupport::ResetQuietHeadless();
-    std::unique_ptr<RealMap> real = RealMap::Load(VASP_SHARED_DATA_DIR, "maps/dm2.map");
-    if (!real) GTEST_SKIP() << "no shared Quake data";
+    VASP_SKIP_WITHOUT_SHARED_DATA("maps/dm2.map");
+    std::unique_ptr<RealMap> real = RealMap::Load(testsupport::SharedDataFolder(), "maps/dm2.map");
+    ASSERT_TRUE(real) << "maps/dm2.map of the shared data does not import";
     ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
     const std::vector<std::vector<uint32_t>> one = DM2Frames(real->map(), 1, true);
     ASSERT_EQ(one.size(), 3u);

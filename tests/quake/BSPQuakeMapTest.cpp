@@ -1,14 +1,16 @@
-// The BSP build over real Quake maps: every node's absent children get
+// The BSP build over real Quake maps: every face lies on the side of each
+// ancestor's plane it was sent down, every node's absent children get
 // leaves, and the tree is freed cleanly.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BSPCheck.h"
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
@@ -21,10 +23,10 @@ namespace {
 class BSPQuakeMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat info {};
-        if (stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/dm3.map");
         // The maps name their WADs relative to the data folder.
-        inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
+        inData = std::make_unique<testsupport::WorkingDirectory>(testsupport::SharedDataFolder());
         testsupport::ResetQuietHeadless();
     }
     void TearDown() override {
@@ -34,7 +36,7 @@ protected:
     std::unique_ptr<testsupport::WorkingDirectory> inData;
 };
 
-TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
+TEST_F(BSPQuakeMap, FacesLieOnTheirSidesAndEveryNodeEndsInLeaves) {
     for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> diagnostics;
@@ -47,6 +49,7 @@ TEST_F(BSPQuakeMap, EveryNodeEndsInLeaves) {
         EXPECT_GT(statistics.nodes, map->objectCount);
         EXPECT_EQ(statistics.leaves, statistics.nodes + 1);
         EXPECT_EQ(static_cast<int32_t>(map->bspTree->LeafCount()), statistics.leaves);
+        EXPECT_EQ(testsupport::CheckBSPTree(*map->bspTree), "");
         // Building again over the same map gives the same tree.
         BuildBSP(*map);
         const BSPStatistics again = MeasureBSPTree(map->bspTree);

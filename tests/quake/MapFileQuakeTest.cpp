@@ -1,6 +1,5 @@
 // A real Quake map imported, saved as a .vsp, loaded and saved again: every
 // solid, face and texture name, every entity and every brush owner survive.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -44,11 +44,10 @@ std::vector<std::string> TextureNames(const Map& map) {
 class MapFileQuakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        struct stat info {};
-        if (::stat(VASP_SHARED_DATA_DIR, &info) != 0) GTEST_SKIP() << "no shared Quake data";
+        VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
         testsupport::ResetQuietHeadless();
         // The maps name their WADs relative to the data folder.
-        inData = std::make_unique<testsupport::WorkingDirectory>(VASP_SHARED_DATA_DIR);
+        inData = std::make_unique<testsupport::WorkingDirectory>(testsupport::SharedDataFolder());
     }
     void TearDown() override {
         inData.reset();

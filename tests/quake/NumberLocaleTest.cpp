@@ -3,11 +3,15 @@
 // locale, where "%f" would write "0,500000").
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,31 +27,65 @@
 
 namespace {
 
+// Runs localedef with its output thrown away; true when it made `target`.
+bool CompileLocale(const std::string& target) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        const char* const argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+        ::execvp(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    // localedef may warn (and exit non-zero) about a locale it still wrote.
+    return ::access((target + "/LC_NUMERIC").c_str(), R_OK) == 0;
+}
+
 // Switches LC_NUMERIC to a locale whose decimal separator is a comma: an
-// installed one, or one compiled once into the temporary folder when the
-// locale compiler and its sources are there. False when neither works.
-bool UseCommaLocale() {
+// installed one, or de_DE.UTF-8 compiled once into the temporary folder
+// from the locale sources of Debian's locales package (one of the packages
+// the build installs), which needs no root. Empty when it worked, otherwise
+// what is missing.
+std::string UseCommaLocale() {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_NUMERIC, name)) return true;
+        if (std::setlocale(LC_NUMERIC, name)) return {};
     const std::string folder = testing::TempDir() + "vasp_comma_locale";
     const std::string compiled = folder + "/de_DE.UTF-8";
-    if (access(compiled.c_str(), F_OK) != 0) {
-        if (access("/usr/share/i18n/locales/de_DE", R_OK) != 0) return false;
-        const std::string staging = folder + ".staging." + std::to_string(getpid());
-        const std::string command = "mkdir -p '" + staging + "' && localedef -i de_DE -f UTF-8 '" + staging +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1 && mkdir -p '" + folder + "' && mv '" + staging +
-                                    "/de_DE.UTF-8' '" + folder + "/'; rm -rf '" + staging + "'";
-        if (std::system(command.c_str()) != 0 && access(compiled.c_str(), F_OK) != 0) return false;
+    if (::access((compiled + "/LC_NUMERIC").c_str(), R_OK) != 0) {
+        if (::access("/usr/share/i18n/locales/de_DE", R_OK) != 0)
+            return "no locale with a decimal comma is installed, and /usr/share/i18n/locales/de_DE, from "
+                   "which one is made, is absent: install the locales package (scripts/install-deps.sh does)";
+        // Made beside the folder and moved in whole, as tests running at the
+        // same time may be making it too.
+        const std::string staging = folder + ".staging." + std::to_string(::getpid());
+        std::error_code ignored;
+        std::filesystem::create_directories(staging, ignored);
+        const bool made = CompileLocale(staging + "/de_DE.UTF-8");
+        std::filesystem::create_directories(folder, ignored);
+        if (made) std::filesystem::rename(staging + "/de_DE.UTF-8", compiled, ignored);
+        std::filesystem::remove_all(staging, ignored);
+        if (::access((compiled + "/LC_NUMERIC").c_str(), R_OK) != 0)
+            return "localedef could not make de_DE.UTF-8 in " + folder;
     }
     setenv("LOCPATH", folder.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return "the de_DE.UTF-8 made in " + folder + " does not load";
+    return {};
 }
 
 class CommaLocale : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::ResetQuietHeadless();
-        if (!UseCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma";
+        // The comma locale is made when it is not installed, so these
+        // tests never pass by not running.
+        const std::string missing = UseCommaLocale();
+        ASSERT_TRUE(missing.empty()) << missing;
         char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 0.5);
         ASSERT_STREQ(probe, "0,5");

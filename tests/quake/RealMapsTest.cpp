@@ -1,20 +1,20 @@
-// Every real map of the shared data imports with its WAD textures, exports,
-// and imports again to the same solids: every object, the face count of each,
-// every vertex within 0.05 units of its place. Through a .vsp save and load,
-// whose snapping moves corners to whole units, what comes back stays within
-// a unit of the loaded map's corners.
+// Every real map of the shared data imports with its WAD textures and comes
+// back whole: exported and imported again, and through a .vsp save and load
+// first, it has the same solids (every vertex within 0.05 units of its
+// place; within a unit of the saved corners through the .vsp file, whose
+// save snaps corners to whole units), the same texture names and alignment
+// on every face, and the same entities with every key and value.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "SharedData.h"
 #include "SolidDistance.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
@@ -28,18 +28,19 @@
 
 namespace {
 
-std::vector<std::string> MapFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".map") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// The maps of the shared data by name, so that each is a test of its own
+// and skips on its own when its file is absent.
+const char* const kMapNames[] = {"dm1",  "dm2",  "dm3",  "e1m1", "e1m2", "e1m3",
+                                 "e1m4", "e1m5", "e1m6", "e1m7", "e1m8", "start"};
+
+// The one loss the README states for these maps, "A .vsp save snaps what it
+// writes: corners to whole units, texture offsets and rotation to 1/16,
+// scales to 1/1600": half a step either way (a little more for the scale,
+// whose snap multiplies in single precision), and a corner at most half a
+// unit off on each axis.
+constexpr float kSnappedOffset = 1.0f / 32.0f;
+constexpr float kSnappedScale = 1.0f / 3200.0f + 1e-6f;
+const float kSnappedCorner = std::sqrt(0.75f) + 1e-4f;
 
 // The solids of a map in the order the export writes them: the world's,
 // then each entity's.
@@ -58,26 +59,73 @@ std::vector<MapObject*> ListOrder(const Map& map) {
     return list;
 }
 
-// Solid by solid, the same face counts; the largest vertex distance.
-float CompareSolids(const std::vector<MapObject*>& before, const std::vector<MapObject*>& after) {
+// Solid by solid: the same face counts, on each face the same texture name
+// and alignment within the given steps; the largest vertex distance.
+float CompareSolids(const std::vector<MapObject*>& before, const std::vector<MapObject*>& after, float offsetStep,
+                    float scaleStep) {
     EXPECT_EQ(after.size(), before.size());
     float worst = 0.0f;
+    int32_t reported = 0;  // a fault on every face of a map says no more than the first few
     for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
-        EXPECT_EQ(after[i]->faceCount, before[i]->faceCount) << "solid " << i;
-        worst = std::max(worst, quaketest::VertexDistance(*before[i], *after[i]));
+        const MapObject& a = *before[i];
+        const MapObject& b = *after[i];
+        EXPECT_EQ(b.faceCount, a.faceCount) << "solid " << i;
+        worst = std::max(worst, quaketest::VertexDistance(a, b));
+        for (int32_t f = 0; f < a.faceCount && f < b.faceCount && reported < 10; ++f) {
+            const Face& x = a.faces[f];
+            const Face& y = b.faces[f];
+            const std::string place = "solid " + std::to_string(i) + " face " + std::to_string(f);
+            const bool same = std::string(x.texture->name) == y.texture->name &&
+                              std::fabs(x.alignment.soffs - y.alignment.soffs) <= offsetStep &&
+                              std::fabs(x.alignment.toffs - y.alignment.toffs) <= offsetStep &&
+                              std::fabs(x.alignment.rot - y.alignment.rot) <= offsetStep &&
+                              std::fabs(x.alignment.sscale - y.alignment.sscale) <= scaleStep &&
+                              std::fabs(x.alignment.tscale - y.alignment.tscale) <= scaleStep;
+            if (same) continue;
+            ++reported;
+            ADD_FAILURE() << place << ": " << x.texture->name << " " << x.alignment.soffs << " " << x.alignment.toffs
+                          << " " << x.alignment.rot << " " << x.alignment.sscale << " " << x.alignment.tscale
+                          << " came back as " << y.texture->name << " " << y.alignment.soffs << " " << y.alignment.toffs
+                          << " " << y.alignment.rot << " " << y.alignment.sscale << " " << y.alignment.tscale;
+        }
     }
     return worst;
 }
 
-// One test per map, so that each stays short; a single skipped test stands
-// for them when the shared data is absent.
-std::vector<std::string> MapsToTest() {
-    std::vector<std::string> names = MapFiles(std::string(VASP_SHARED_DATA_DIR) + "/maps");
-    if (names.empty()) names.push_back("");
-    return names;
+// An entity as a mapper sees it: its pairs in order and how many brushes it owns.
+struct EntityText {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    int32_t brushes = 0;
+    bool operator==(const EntityText& other) const { return pairs == other.pairs && brushes == other.brushes; }
+};
+
+std::vector<EntityText> Entities(const Map& map) {
+    std::vector<EntityText> list;
+    for (const Entity* e = map.entities; e; e = e->next) {
+        EntityText text;
+        for (int32_t i = 0; i < e->pairCount; ++i) text.pairs.emplace_back(e->keys[i], e->values[i]);
+        text.brushes = e->brushCount;
+        list.push_back(text);
+    }
+    return list;
 }
 
-class RealMaps : public testing::TestWithParam<std::string> {
+void CompareEntities(const std::vector<EntityText>& before, const std::vector<EntityText>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    int32_t reported = 0;
+    for (size_t i = 0; i < before.size() && reported < 10; ++i) {
+        if (after[i] == before[i]) continue;
+        ++reported;
+        std::string text;
+        for (const auto& pair : before[i].pairs) text += " \"" + pair.first + "\" \"" + pair.second + "\"";
+        text += " brushes " + std::to_string(before[i].brushes) + "\n  came back as";
+        for (const auto& pair : after[i].pairs) text += " \"" + pair.first + "\" \"" + pair.second + "\"";
+        text += " brushes " + std::to_string(after[i].brushes);
+        ADD_FAILURE() << "entity " << i << ":" << text;
+    }
+}
+
+class RealMaps : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { testsupport::ResetQuietHeadless(); }
     void TearDown() override { platform::headless::Reset(); }
@@ -86,17 +134,16 @@ protected:
 }  // namespace
 
 TEST_P(RealMaps, ImportExportImport) {
-    const std::string data = VASP_SHARED_DATA_DIR;
-    const std::string name = GetParam();
-    if (name.empty()) GTEST_SKIP() << "no maps in " << data;
+    const std::string name = std::string("maps/") + GetParam() + ".map";
+    VASP_SKIP_WITHOUT_SHARED_DATA(name);
     // The maps name their WADs relative to the data folder.
-    testsupport::WorkingDirectory inData(data);
+    testsupport::WorkingDirectory inData(testsupport::SharedDataFolder());
     testsupport::TemporaryFolder folder("realmaps");
     const std::string exported = folder.File("again.map");
     const std::string saved = folder.File("saved.vsp");
 
     std::vector<std::string> diagnostics;
-    Map* first = ImportQuakeMap(("maps/" + name).c_str(), &diagnostics);
+    const std::unique_ptr<Map> first(ImportQuakeMap(name.c_str(), &diagnostics));
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->objectCount, 100);
     EXPECT_NE(first->wadName[0], '\0');
@@ -106,40 +153,59 @@ TEST_P(RealMaps, ImportExportImport) {
         for (int32_t f = 0; f < o->faceCount; ++f) wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
     EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
-    // Nothing to report: every brush and every character is written.
+    // Nothing to report: every brush and every character is written. "For a
+    // face read from a .map, the plane it was read with" goes out, so each
+    // face comes back on its plane, with its texture and alignment as read.
     platform::headless::ClearMessageBoxes();
-    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
+    ASSERT_EQ(ExportMap(first.get(), exported.c_str()), 1);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    const std::unique_ptr<Map> second(ImportQuakeMap(exported.c_str(), &diagnostics));
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->entityCount, first->entityCount);
     EXPECT_STREQ(second->wadName, first->wadName);
     EXPECT_EQ(second->worldPairs, first->worldPairs);
-    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second));
+    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second), 0.0f, 0.0f);
     EXPECT_LE(direct, 0.05f);
+    CompareEntities(Entities(*first), Entities(*second));
 
-    // Through the editor's own file: saved (snapped), loaded, exported.
-    ASSERT_EQ(SaveMap(first, saved.c_str()), 1);
+    // Through the editor's own file: saved (snapped), loaded, exported. The
+    // save snaps the map it writes, so a second import of the file is saved
+    // and the first kept to compare with. The load lists solids and entities
+    // in the reverse of the order saved.
+    {
+        const std::unique_ptr<Map> saving(ImportQuakeMap(name.c_str(), &diagnostics));
+        ASSERT_NE(saving, nullptr);
+        ASSERT_EQ(SaveMap(saving.get(), saved.c_str()), 1);
+    }
     Map loaded(saved.c_str());
     ASSERT_EQ(LoadMap(&loaded), 1);
+    EXPECT_STREQ(loaded.wadName, first->wadName);
+    EXPECT_EQ(loaded.worldPairs, first->worldPairs);
+    std::vector<MapObject*> savedOrder = ListOrder(loaded);
+    std::reverse(savedOrder.begin(), savedOrder.end());
+    const float snapped = CompareSolids(ListOrder(*first), savedOrder, kSnappedOffset, kSnappedScale);
+    EXPECT_LE(snapped, kSnappedCorner);
+    std::vector<EntityText> loadedEntities = Entities(loaded);
+    std::reverse(loadedEntities.begin(), loadedEntities.end());
+    CompareEntities(Entities(*first), loadedEntities);
+
+    platform::headless::ClearMessageBoxes();
     ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
-    Map* third = ImportQuakeMap(exported.c_str(), &diagnostics);
+    // No solid of these maps is bent by the snap so far that it would not
+    // read back whole, so there is nothing to report.
+    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+    const std::unique_ptr<Map> third(ImportQuakeMap(exported.c_str(), &diagnostics));
     ASSERT_NE(third, nullptr);
+    EXPECT_STREQ(third->wadName, first->wadName);
     EXPECT_EQ(third->worldPairs, first->worldPairs);
-    const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third));
+    // The loaded map's alignment is written as it is (its offsets are whole
+    // texels, as every one of these maps gives them).
+    const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third), 0.0f, 0.0f);
     EXPECT_LE(throughFile, 1.0f);
+    CompareEntities(Entities(loaded), Entities(*third));
     EXPECT_TRUE(diagnostics.empty());
-    std::printf("%-10s objects %5d entities %4d  farthest vertex: exported %.4f, through .vsp %.4f\n", name.c_str(),
-                first->objectCount, first->entityCount, direct, throughFile);
-    delete first;
-    delete second;
-    delete third;
+    std::printf("%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f\n",
+                name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile);
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(MapsToTest()),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                             std::string name = param.param.empty() ? "none" : param.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(kMapNames),
+                         [](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });

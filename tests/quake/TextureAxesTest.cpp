@@ -1,71 +1,96 @@
 // Plane lines with texture axes: the alignment read must give the texture
-// coordinates the axes give, at every point of the plane.
+// coordinates the axes give (worked out by hand) where the editor projects
+// a face of that plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "geometry/MapObject.h"
 #include "geometry/VectorMath.h"
 #include "quake/BrushReader.h"
 
 namespace {
 
+// A point of the plane and the texture coordinates the axes give there,
+// s = p . u / s-scale + s-offset and t = p . v / t-scale + t-offset.
+struct Expected {
+    Vec3 point;
+    float s, t;
+};
+
 struct AxesCase {
     const char* line;
     float offsetTolerance;  // offsets are whole texels
+    Expected points[3];
 };
 
-// s and t as the axis-plane projection gives them for the read alignment.
-void Projected(const BrushPlane& plane, const Vec3& p, float& s, float& t) {
-    const int axis = TextureAxis(plane.normal);
-    const float u = axis <= 3 ? p.x : p.y;
-    const float w = axis <= 1 ? p.y : p.z;
-    const float r = static_cast<float>(plane.alignment.rot) * kDegToRad;
-    s = (u * std::cos(r) + w * std::sin(r)) / plane.alignment.sscale + static_cast<float>(plane.alignment.soffs);
-    t = (u * std::sin(r) - w * std::cos(r)) / plane.alignment.tscale + static_cast<float>(plane.alignment.toffs);
+// The coordinates the editor gives a face on the read plane with the read
+// alignment, at the given corners: its own projection onto the axis plane
+// nearest the face (a triangle of those corners, no texture, so texels as
+// given).
+void EditorCoordinates(const BrushPlane& plane, const Expected (&points)[3], float (&st)[6]) {
+    Vertex corners[3];
+    for (int k = 0; k < 3; ++k) corners[k] = {points[k].point.x, points[k].point.y, points[k].point.z, 0};
+    Face face;
+    face.vertexCount = 3;
+    face.vertices = corners;
+    face.indices = new int32_t[3]{0, 1, 2};
+    face.texCoords = new float[6]();
+    face.normal = plane.normal;
+    face.alignment = plane.alignment;
+    ComputeTexCoords(face);
+    std::copy(face.texCoords, face.texCoords + 6, st);
 }
 
 }  // namespace
 
 TEST(TextureAxes, TheReadAlignmentGivesTheAxesCoordinatesOnThePlane) {
     const AxesCase cases[] = {
-        {"( 64 64 16 ) ( 64 65 16 ) ( 65 64 16 ) FLOOR [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.5 0.5", 0.0f},
-        {"( -64 -64 -16 ) ( -63 -64 -16 ) ( -64 -63 -16 ) CEIL [ -1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1", 0.0f},
-        {"( -64 -64 -16 ) ( -64 -63 -16 ) ( -64 -64 -15 ) WALLX [ 0 -1 0 3 ] [ 0 0 -1 -5 ] 0 2 1", 0.0f},
-        {"( 64 64 16 ) ( 65 64 16 ) ( 64 64 17 ) WALLY [ -1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1", 0.0f},
-        // Turned by 30 degrees on a floor, and scaled unevenly.
-        {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) TURNED [ 0.866025 0.5 0 7 ] [ 0.5 -0.866025 0 -3 ] 30 0.25 4", 0.0f},
-        // A slope: the axes lie in the face, not in the axis plane.
-        {"( 0 0 0 ) ( 0 64 32 ) ( 64 0 0 ) SLOPE [ 1 0 0 0 ] [ 0 -0.894427 -0.447214 0 ] 0 1 1", 0.5f},
-        // A slope with axes in the axis plane, offsets far from the origin.
-        {"( 100 0 50 ) ( 100 64 82 ) ( 164 0 50 ) SLOPE2 [ 1 0 0 13.4 ] [ 0 -1 0 -7.6 ] 0 1 1", 0.5f},
+        // Floor z = 16. s = x / 0.5 + 16 = 2x + 16, t = -y / 0.5 + 8 = -2y + 8.
+        {"( 64 64 16 ) ( 64 65 16 ) ( 65 64 16 ) FLOOR [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.5 0.5",
+         0.0f,
+         {{{64, 64, 16}, 144, -120}, {{0, 0, 16}, 16, 8}, {{-10, 30, 16}, -4, -52}}},
+        // Ceiling z = -16. s = -x, t = -y.
+        {"( -64 -64 -16 ) ( -63 -64 -16 ) ( -64 -63 -16 ) CEIL [ -1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1",
+         0.0f,
+         {{{-64, -64, -16}, 64, 64}, {{0, 0, -16}, 0, 0}, {{10, -30, -16}, -10, 30}}},
+        // Wall x = -64. s = -y / 2 + 3, t = -z - 5.
+        {"( -64 -64 -16 ) ( -64 -63 -16 ) ( -64 -64 -15 ) WALLX [ 0 -1 0 3 ] [ 0 0 -1 -5 ] 0 2 1",
+         0.0f,
+         {{{-64, -64, -16}, 35, 11}, {{-64, 0, 0}, 3, -5}, {{-64, 20, 7}, -7, -12}}},
+        // Wall y = 64. s = -x, t = -z.
+        {"( 64 64 16 ) ( 65 64 16 ) ( 64 64 17 ) WALLY [ -1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1",
+         0.0f,
+         {{{64, 64, 16}, -64, -16}, {{0, 64, 0}, 0, 0}, {{-8, 64, 40}, 8, -40}}},
+        // Floor z = 0 turned by 30 degrees and scaled unevenly:
+        // s = (0.866025x + 0.5y) / 0.25 + 7 = 3.4641x + 2y + 7,
+        // t = (0.5x - 0.866025y) / 4 - 3 = 0.125x - 0.216506y - 3.
+        {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) TURNED [ 0.866025 0.5 0 7 ] [ 0.5 -0.866025 0 -3 ] 30 0.25 4",
+         0.0f,
+         {{{0, 0, 0}, 7, -3}, {{100, 0, 0}, 353.41f, 9.5f}, {{0, 100, 0}, 207, -24.6506f}}},
+        // A slope z = y / 2, its axes in the face: s = x, t = -0.894427y -
+        // 0.447214z = -1.118034y on the plane (64 -> -71.5542).
+        {"( 0 0 0 ) ( 0 64 32 ) ( 64 0 0 ) SLOPE [ 1 0 0 0 ] [ 0 -0.894427 -0.447214 0 ] 0 1 1",
+         0.5f,
+         {{{0, 0, 0}, 0, 0}, {{64, 0, 0}, 64, 0}, {{0, 64, 32}, 0, -71.5542f}}},
+        // A slope z = 50 + y / 2 with axes in the axis plane, offsets far from
+        // whole texels: s = x + 13.4, t = -y - 7.6.
+        {"( 100 0 50 ) ( 100 64 82 ) ( 164 0 50 ) SLOPE2 [ 1 0 0 13.4 ] [ 0 -1 0 -7.6 ] 0 1 1",
+         0.5f,
+         {{{100, 0, 50}, 113.4f, -7.6f}, {{164, 0, 50}, 177.4f, -7.6f}, {{100, 64, 82}, 113.4f, -71.6f}}},
     };
     for (const AxesCase& c : cases) {
         BrushPlane plane;
         ASSERT_TRUE(ParsePlaneLine(c.line, plane)) << c.line;
-        // The axes as written, read again by hand.
-        float ux, uy, uz, ou, vx, vy, vz, ov, rot, su, sv;
-        const char* open = std::strchr(c.line, '[');
-        ASSERT_EQ(std::sscanf(open, "[ %f %f %f %f ] [ %f %f %f %f ] %f %f %f", &ux, &uy, &uz, &ou, &vx, &vy, &vz, &ov,
-                              &rot, &su, &sv),
-                  11);
-        // Points spread over the plane.
-        const Vec3 base{plane.planePoints[0].x, plane.planePoints[0].y, plane.planePoints[0].z};
-        Vec3 a{1, 0, 0}, b;
-        if (std::fabs(plane.normal.x) > 0.9f) a = {0, 1, 0};
-        Cross(plane.normal, a, b);
-        Cross(b, plane.normal, a);
-        for (float i : {-300.0f, 0.0f, 211.0f})
-            for (float j : {-97.0f, 0.0f, 403.0f}) {
-                const Vec3 p{base.x + a.x * i + b.x * j, base.y + a.y * i + b.y * j, base.z + a.z * i + b.z * j};
-                float s, t;
-                Projected(plane, p, s, t);
-                const float axisS = (p.x * ux + p.y * uy + p.z * uz) / su + ou;
-                const float axisT = (p.x * vx + p.y * vy + p.z * vz) / sv + ov;
-                const float tolerance = c.offsetTolerance + 0.02f + 2e-5f * (std::fabs(axisS) + std::fabs(axisT));
-                EXPECT_NEAR(s, axisS, tolerance) << c.line << " at " << i << "," << j;
-                EXPECT_NEAR(t, axisT, tolerance) << c.line << " at " << i << "," << j;
-            }
+        float st[6];
+        EditorCoordinates(plane, c.points, st);
+        for (int k = 0; k < 3; ++k) {
+            const Expected& e = c.points[k];
+            const float tolerance = c.offsetTolerance + 0.01f;
+            EXPECT_NEAR(st[2 * k], e.s, tolerance) << c.line << " at corner " << k;
+            EXPECT_NEAR(st[2 * k + 1], e.t, tolerance) << c.line << " at corner " << k;
+        }
     }
 }
 

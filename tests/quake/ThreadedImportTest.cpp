@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QuakeTestSupport.h"
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -193,10 +194,9 @@ TEST_F(ThreadedImport, FailuresAfterBrushesSayTheSame) {
 }
 
 TEST_F(ThreadedImport, RealMapsOnOneThreadAndOnMany) {
-    const std::string data = VASP_SHARED_DATA_DIR;
-    if (testsupport::ReadWholeFile(data + "/maps/e1m1.map").empty()) GTEST_SKIP() << "no shared Quake data";
+    VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
     // The maps name their WADs relative to the data folder.
-    testsupport::WorkingDirectory inData(data);
+    testsupport::WorkingDirectory inData(testsupport::SharedDataFolder());
     ExpectSameImports("maps/e1m1.map");
 }
 

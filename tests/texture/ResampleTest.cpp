@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
@@ -20,37 +21,108 @@ void Fill(Texture& texture, int32_t width, int32_t height, int seed = 0) {
     texture.height = texture.sourceHeight = height;
 }
 
+// Texel (x, y) of an image whose neighbouring texels always differ, so that
+// a probe one texel off reads another value.
+uint8_t Distinct(int32_t x, int32_t y) { return static_cast<uint8_t>((7 * x + 13 * y) & 0xFF); }
+
+void FillWith(Texture& texture, int32_t width, int32_t height, uint8_t (*texel)(int32_t, int32_t)) {
+    delete[] texture.pixels;
+    texture.pixels = new uint8_t[static_cast<size_t>(width) * height];
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) texture.pixels[y * width + x] = texel(x, y);
+    texture.width = texture.sourceWidth = width;
+    texture.height = texture.sourceHeight = height;
+}
+
+// Destination texel (x, y), before the flip, shows source texel (sx, sy).
+struct Probe {
+    int32_t x, y, sx, sy;
+};
+
 struct ResampleCase {
     int32_t width, height, newWidth, newHeight;
     int flip;
+    std::vector<Probe> probes;
+};
+
+// The source column is trunc(width * (x / newWidth)) and the row
+// trunc(height / newHeight * y), worked out by hand below. Where the sizes
+// are powers of two times small numbers the products are exact in single
+// precision; in the last case none lies within 1/29 of a whole number, so
+// rounding cannot move it across one.
+const ResampleCase kResampleCases[] = {
+    // 320 * (x / 256) = 1.25x: 3 -> 3.75, 4 -> 5, 255 -> 318.75.
+    // 200 / 256 * y = 0.78125y: 1 -> 0.78, 2 -> 1.56, 255 -> 199.22.
+    {320, 200, 256, 256, 0, {{0, 0, 0, 0}, {3, 1, 3, 0}, {4, 2, 5, 1}, {255, 255, 318, 199}}},
+    // 100 * (x / 128) = 0.78125x: 1 -> 0.78, 2 -> 1.56, 64 -> 50, 127 -> 99.22.
+    // 40 / 64 * y = 0.625y: 1 -> 0.625, 2 -> 1.25, 32 -> 20, 63 -> 39.375.
+    {100, 40, 128, 64, 0, {{1, 1, 0, 0}, {2, 2, 1, 1}, {64, 32, 50, 20}, {127, 63, 99, 39}}},
+    // 7x / 64: 9 -> 0.98, 10 -> 1.09, 63 -> 6.89. 3y / 64: 21 -> 0.98,
+    // 22 -> 1.03, 63 -> 2.95. Flipped: destination row 63 - y.
+    {7, 3, 64, 64, 1, {{9, 21, 0, 0}, {10, 22, 1, 1}, {63, 63, 6, 2}}},
+    // 256 * (x / 64) = 4x, 256 / 64 * y = 4y.
+    {256, 256, 64, 64, 1, {{1, 0, 4, 0}, {10, 20, 40, 80}, {63, 63, 252, 252}}},
+    // 3 * (x / 2) and 3 / 2 * y: 1 -> 1.5.
+    {3, 3, 2, 2, 0, {{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}}},
+    // Every texel shows the one source texel.
+    {1, 1, 8, 8, 0, {{0, 0, 0, 0}, {3, 5, 0, 0}, {7, 7, 0, 0}}},
+    // The same size flipped: columns kept, rows turned over.
+    {64, 64, 64, 64, 1, {{0, 0, 0, 0}, {5, 9, 5, 9}, {63, 63, 63, 63}}},
+    // 33 * (x / 13): 1 -> 2.54, 5 -> 12.69, 12 -> 30.46. 17 / 29 * y:
+    // 1 -> 0.59, 2 -> 1.17, 17 -> 9.97, 28 -> 16.41.
+    {33, 17, 13, 29, 1, {{1, 1, 2, 0}, {5, 2, 12, 1}, {0, 17, 0, 9}, {12, 28, 30, 16}}},
 };
 
 TEST(ResampleTexture, PicksTheTruncatedSourceTexel) {
-    const ResampleCase cases[] = {
-        {320, 200, 256, 256, 0}, {100, 40, 128, 64, 0}, {7, 3, 64, 64, 1},   {256, 256, 64, 64, 1},
-        {3, 3, 2, 2, 0},         {1, 1, 8, 8, 0},       {64, 64, 64, 64, 1}, {33, 17, 13, 29, 1},
-    };
-    for (const ResampleCase& c : cases) {
+    for (const ResampleCase& c : kResampleCases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight
                                         << " flip " << c.flip);
         Texture texture;
-        Fill(texture, c.width, c.height);
-        const Bytes source = Pattern(c.width, c.height);
+        FillWith(texture, c.width, c.height, Distinct);
         texture.sourceWidth = texture.sourceHeight = 999;
         ResampleTexture(&texture, c.newWidth, c.newHeight, c.flip);
         ASSERT_EQ(texture.width, c.newWidth);
         ASSERT_EQ(texture.height, c.newHeight);
         EXPECT_EQ(texture.sourceWidth, c.width);
         EXPECT_EQ(texture.sourceHeight, c.height);
+        for (const Probe& p : c.probes) {
+            const int32_t row = c.flip ? c.newHeight - 1 - p.y : p.y;
+            EXPECT_EQ(texture.pixels[row * c.newWidth + p.x], Distinct(p.sx, p.sy)) << p.x << "," << p.y;
+        }
+    }
+}
+
+// Between the probes: an image whose texels give their column (then one
+// giving its row) shows, in every row of the result, columns that start at
+// 0, never go back and never skip more than the size ratio allows, and the
+// same in every row; likewise the rows, in flipped order when flipped.
+TEST(ResampleTexture, EveryTexelComesFromTheNextSourceColumnAndRowInOrder) {
+    for (const ResampleCase& c : kResampleCases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight
+                                        << " flip " << c.flip);
+        const int32_t columnStep = (c.width + c.newWidth - 1) / c.newWidth;
+        const int32_t rowStep = (c.height + c.newHeight - 1) / c.newHeight;
+        Texture columns;
+        FillWith(columns, c.width, c.height, [](int32_t x, int32_t) { return static_cast<uint8_t>(x & 0xFF); });
+        ResampleTexture(&columns, c.newWidth, c.newHeight, c.flip);
+        Texture rows;
+        FillWith(rows, c.width, c.height, [](int32_t, int32_t y) { return static_cast<uint8_t>(y & 0xFF); });
+        ResampleTexture(&rows, c.newWidth, c.newHeight, c.flip);
         for (int32_t y = 0; y < c.newHeight; ++y) {
-            const int32_t sy = static_cast<int32_t>(static_cast<float>(c.height) / static_cast<float>(c.newHeight) *
-                                                    static_cast<float>(y));
-            const int32_t row = c.flip ? c.newHeight - 1 - y : y;
-            for (int32_t x = 0; x < c.newWidth; ++x) {
-                const int32_t sx = static_cast<int32_t>(static_cast<float>(c.width) *
-                                                        (static_cast<float>(x) / static_cast<float>(c.newWidth)));
-                ASSERT_EQ(texture.pixels[row * c.newWidth + x], source[sy * c.width + sx]) << x << "," << y;
+            const uint8_t* line = columns.pixels + y * c.newWidth;
+            ASSERT_EQ(line[0], 0) << "row " << y;
+            for (int32_t x = 1; x < c.newWidth; ++x)
+                ASSERT_LE(static_cast<uint8_t>(line[x] - line[x - 1]), columnStep) << x << "," << y;
+            ASSERT_EQ(0, std::memcmp(line, columns.pixels, static_cast<size_t>(c.newWidth))) << "row " << y;
+        }
+        auto sourceRow = [&](int32_t y) { return rows.pixels[(c.flip ? c.newHeight - 1 - y : y) * c.newWidth]; };
+        ASSERT_EQ(sourceRow(0), 0);
+        for (int32_t y = 0; y < c.newHeight; ++y) {
+            if (y > 0) {
+                ASSERT_LE(static_cast<uint8_t>(sourceRow(y) - sourceRow(y - 1)), rowStep) << "row " << y;
             }
+            const uint8_t* line = rows.pixels + y * c.newWidth;
+            for (int32_t x = 1; x < c.newWidth; ++x) ASSERT_EQ(line[x], line[0]) << x << "," << y;
         }
     }
 }
@@ -65,15 +137,15 @@ TEST(ResampleTexture, RowsDivideFirstAndColumnsLast) {
     texture.width = texture.height = 3;
     ResampleTexture(&texture, 123, 123, 0);
     ASSERT_EQ(texture.width, 123);
-    struct Probe {
+    struct DiagonalProbe {
         int32_t x, y;
         uint8_t texel;
     };
-    const Probe probes[] = {
+    const DiagonalProbe probes[] = {
         {40, 40, 1}, {41, 41, 2}, {42, 42, 5}, {82, 82, 6}, {83, 83, 9},
         {41, 82, 5}, {82, 41, 3}, {41, 0, 2},  {0, 41, 1},  {122, 122, 9},
     };
-    for (const Probe& probe : probes)
+    for (const DiagonalProbe& probe : probes)
         EXPECT_EQ(texture.pixels[probe.y * 123 + probe.x], probe.texel) << probe.x << "," << probe.y;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 
+#include "SharedData.h"
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
 #include "texture/WadDirectory.h"
@@ -331,8 +332,8 @@ TEST(TextureFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
 }
 
 TEST(RealWad, TexturesOfBaseWad) {
-    const std::string path = std::string(VASP_SHARED_DATA_DIR) + "/gfx/base.wad";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared Quake data";
+    VASP_SKIP_WITHOUT_SHARED_DATA("gfx/base.wad");
+    const std::string path = testsupport::SharedDataPath("gfx/base.wad");
     std::vector<WadTextureInfo> textures;
     std::string error;
     ASSERT_TRUE(ListWadTextures(path.c_str(), textures, error)) << error;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedData.h"
 #include "TextureFixtures.h"
 #include "texture/TextureLibrary.h"
 #include "texture/WadDirectory.h"
@@ -278,8 +279,8 @@ TEST(WadDirectoryCache, LibraryPicksUpWhatTheWadGains) {
 // Every texture of the shared wads, read through the cache in an order that
 // keeps switching wads, equals what a fresh read of each file gives.
 TEST(WadDirectoryCache, RealWadsReadAsFreshFiles) {
-    const std::string folder = std::string(VASP_SHARED_DATA_DIR) + "/gfx";
-    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no shared Quake data";
+    VASP_SKIP_WITHOUT_SHARED_DATA("gfx");
+    const std::string folder = testsupport::SharedDataPath("gfx");
     std::vector<std::string> wads;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".wad") wads.push_back(entry.path().string());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "TextureFixtures.h"
 #include "platform/Config.h"
@@ -537,8 +538,8 @@ TEST_F(TextureWindowTest, MenuItemsDoNothing) {
 }
 
 TEST_F(TextureWindowTest, RealWadThumbnails) {
-    const std::string path = std::string(VASP_SHARED_DATA_DIR) + "/gfx/base.wad";
-    if (!std::ifstream(path)) GTEST_SKIP() << "no shared Quake data";
+    VASP_SKIP_WITHOUT_SHARED_DATA("gfx/base.wad");
+    const std::string path = testsupport::SharedDataPath("gfx/base.wad");
     Start(640, {});
     Config config = GlobalConfig();
     config.UseWad = path;

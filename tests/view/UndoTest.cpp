@@ -13,7 +13,7 @@
 #include "BrushEntity.h"
 #include "MapFingerprint.h"
 #include "MapWindowFixture.h"
-#include "document/FaceAlignment.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/MapFile.h"
 #include "document/MapHistory.h"
 #include "texture/TextureWindow.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr int32_t kBorderWidth = 4;
 constexpr int32_t kCaptionHeight = 20;
 constexpr int32_t kMenuHeight = 20;
 constexpr int32_t kScrollBarHeight = 16;
+constexpr int32_t kStatusBarHeight = 20;  // below the scroll bar
 
 // Back to a fresh state: no windows, empty queue and records, no keys held,
 // cursor at (0, 0) and visible, screen 1280 x 1024. Selects the headless backend.
@@ -118,6 +120,58 @@ const std::vector<RecordedDialog>& Dialogs();
 // Command 1 is sent once more; a dialog that still does not end is closed
 // with the result 0. Nothing ever waits.
 void QueueModalCommand(int32_t commandId);
+// Queues any step (typing into a control, selecting a row ...) for the next
+// modal dialog to run in turn with the queued commands; it gets the dialog.
+void QueueModalStep(std::function<void(WindowHandle dialog)> step);
+
+// ---- dialog controls -----------------------------------------------------
+// A control as the user sees it.
+struct ControlInfo {
+    bool exists = false;
+    ControlKind kind = ControlKind::Text;
+    Rect bounds;  // pixels in the dialog's client area, after the anchors
+    bool shown = false;
+    bool enabled = false;
+    bool focused = false;  // has the focus within its dialog
+    std::string text;      // as GetControlText reads it
+    bool checked = false;
+    std::vector<std::string> columns;            // table
+    std::vector<std::vector<std::string>> rows;  // table
+    std::vector<std::string> items;              // drop-down, list chooser
+    std::vector<int32_t> visibleItems;           // list chooser: what its filter shows
+    std::string description;                     // list chooser: the selected item's
+    int32_t selection = -1;
+    int32_t progressMin = 0, progressMax = 0, progressValue = 0;
+};
+ControlInfo Control(WindowHandle dialog, int32_t id);
+
+// The user's input, with what it sends (see MessageType::ControlChanged,
+// CellEdited and ControlKind): each is refused (false, nothing sent) for a
+// control that is hidden, disabled, missing or of a kind that does not take
+// it. Typing replaces the whole text of an edit box, an editable drop-down
+// or a list chooser's filter line.
+bool TypeText(WindowHandle dialog, int32_t id, const std::string& text);
+// Selects a table row or a drop-down or chooser item (chooser: an index
+// into all items, one the filter shows); -1 clears a table's selection.
+bool SelectItem(WindowHandle dialog, int32_t id, int32_t index);
+// A click on a button or a check box (which toggles it).
+bool Click(WindowHandle dialog, int32_t id);
+bool PressEnter(WindowHandle dialog, int32_t id);
+// Selects the row or item, then activates it as Enter does.
+bool DoubleClick(WindowHandle dialog, int32_t id, int32_t index);
+// Edits a table cell in place and ends the edit with this text.
+bool EditCell(WindowHandle dialog, int32_t id, int32_t row, int32_t column, const std::string& text);
+
+// ---- status bar, clipboard -----------------------------------------------
+// The status bar's parts as last set (one part of -1 for a new bar); empty
+// for a window without one.
+std::vector<int32_t> StatusParts(WindowHandle window);
+// How often the backend was asked to show a status change since Reset
+// (unchanged texts never reach it).
+int32_t StatusUpdateCount();
+// Another program copies this text: the clipboard holds it and its
+// sequence number moves on.
+void CopyFromOtherProgram(const std::string& text);
 
 // File choosers answer from this queue in order; an empty queue cancels.
 void QueueChooserAnswer(std::optional<std::string> path);
@@ -138,6 +192,8 @@ void SetKeyHeld(int32_t key, bool held);
 // carrying the modifiers.
 void PostKey(WindowHandle window, int32_t key, uint32_t modifiers = 0);
 void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons = 0);
+// Posts MouseWheel at client (x, y): `delta` 120 per notch, away from the user positive.
+void PostWheel(WindowHandle window, int32_t x, int32_t y, int32_t delta, uint32_t modifiers = 0);
 // nullptr when the cursor is free.
 const Rect* CursorConfinement();
 int32_t CursorShowCount();

@@ -123,7 +123,77 @@ void QueueQuestionAnswer(BoxAnswer answer) { Backend().questionAnswers.push_back
 const std::vector<RecordedQuestion>& Questions() { return Backend().questions; }
 
 const std::vector<RecordedDialog>& Dialogs() { return Backend().dialogs; }
-void QueueModalCommand(int32_t commandId) { Backend().modalCommands.push_back(commandId); }
+void QueueModalCommand(int32_t commandId) {
+    Backend().modalSteps.push_back([commandId](WindowHandle dialog) {
+        Message command;
+        command.window = dialog;
+        command.type = MessageType::Command;
+        command.param = commandId;
+        SendAppMessage(command);
+    });
+}
+
+void QueueModalStep(std::function<void(WindowHandle)> step) { Backend().modalSteps.push_back(std::move(step)); }
+
+ControlInfo Control(WindowHandle dialog, int32_t id) {
+    ControlInfo info;
+    detail::WindowRecord* record = FindWindow(dialog);
+    detail::ControlState* control = record ? detail::FindControl(*record, id) : nullptr;
+    if (!control) return info;
+    info.exists = true;
+    info.kind = control->desc.kind;
+    info.bounds = control->placed;
+    info.shown = control->shown;
+    info.enabled = control->enabled;
+    info.focused = record->focusedControl == id;
+    info.text = control->text;
+    info.checked = control->checked;
+    if (info.kind == ControlKind::Table) info.columns = control->desc.items;
+    info.rows = control->rows;
+    info.items = control->items;
+    if (info.kind == ControlKind::ListChooser) {
+        info.visibleItems = detail::VisibleChooserItems(*control);
+        if (control->selection >= 0 && static_cast<size_t>(control->selection) < control->descriptions.size())
+            info.description = control->descriptions[static_cast<size_t>(control->selection)];
+    }
+    info.selection = control->selection;
+    info.progressMin = control->progressMin;
+    info.progressMax = control->progressMax;
+    info.progressValue = control->progressValue;
+    return info;
+}
+
+bool TypeText(WindowHandle dialog, int32_t id, const std::string& text) {
+    return detail::UserTypedText(dialog, id, text);
+}
+
+bool SelectItem(WindowHandle dialog, int32_t id, int32_t index) { return detail::UserSelected(dialog, id, index); }
+
+bool Click(WindowHandle dialog, int32_t id) { return detail::UserClicked(dialog, id); }
+
+bool PressEnter(WindowHandle dialog, int32_t id) { return detail::UserActivated(dialog, id); }
+
+bool DoubleClick(WindowHandle dialog, int32_t id, int32_t index) {
+    if (index < 0 || !detail::UserSelected(dialog, id, index)) return false;
+    // A modal procedure may have ended the dialog on the selection alone.
+    return FindWindow(dialog) && detail::UserActivated(dialog, id);
+}
+
+bool EditCell(WindowHandle dialog, int32_t id, int32_t row, int32_t column, const std::string& text) {
+    return detail::UserEditedCell(dialog, id, row, column, text);
+}
+
+std::vector<int32_t> StatusParts(WindowHandle window) {
+    detail::WindowRecord* record = FindWindow(window);
+    return record ? record->statusWidths : std::vector<int32_t>();
+}
+
+int32_t StatusUpdateCount() { return Backend().statusUpdates; }
+
+void CopyFromOtherProgram(const std::string& text) {
+    Backend().clipboard = text;
+    detail::NoteClipboardChanged();
+}
 
 void QueueChooserAnswer(std::optional<std::string> path) { Backend().chooserAnswers.push_back(std::move(path)); }
 const std::vector<FileChooserRequest>& ChooserRequests() { return Backend().chooserRequests; }
@@ -156,6 +226,17 @@ void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int3
     message.param = buttons;
     message.x = x;
     message.y = y;
+    PostAppMessage(message);
+}
+
+void PostWheel(WindowHandle window, int32_t x, int32_t y, int32_t delta, uint32_t modifiers) {
+    Message message;
+    message.window = window;
+    message.type = MessageType::MouseWheel;
+    message.param = delta;
+    message.x = x;
+    message.y = y;
+    message.modifiers = modifiers;
     PostAppMessage(message);
 }
 

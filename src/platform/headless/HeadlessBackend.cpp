@@ -17,6 +17,7 @@ Insets HeadlessBackend::NonClient(const WindowRecord& window) {
     if (window.style & StyleCaption) insets.top += headless::kCaptionHeight;
     if (window.hasMenu) insets.top += headless::kMenuHeight;
     if (window.style & StyleHScroll) insets.bottom += headless::kScrollBarHeight;
+    if (window.style & StyleStatusBar) insets.bottom += headless::kStatusBarHeight;
     return insets;
 }
 
@@ -130,19 +131,18 @@ BoxAnswer HeadlessBackend::AskYesNoCancel(WindowHandle owner, const std::string&
 void HeadlessBackend::RunModal(WindowRecord& dialog, const WindowProc&) {
     WindowHandle handle = dialog.handle;
     std::shared_ptr<WindowRecord> keep = FindWindowShared(handle);
-    auto click = [&](int32_t id) {
+    while (!keep->modalEnded && !modalSteps.empty() && FindWindow(handle)) {
+        std::function<void(WindowHandle)> step = std::move(modalSteps.front());
+        modalSteps.pop_front();
+        step(handle);
+    }
+    if (!keep->modalEnded && FindWindow(handle)) {
         Message command;
         command.window = handle;
         command.type = MessageType::Command;
-        command.param = id;
+        command.param = 1;
         SendAppMessage(command);
-    };
-    while (!keep->modalEnded && !modalCommands.empty()) {
-        int32_t id = modalCommands.front();
-        modalCommands.pop_front();
-        click(id);
     }
-    if (!keep->modalEnded) click(1);
     if (!keep->modalEnded) {
         keep->modalEnded = true;
         keep->modalResult = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/Core.h"
@@ -31,6 +32,7 @@ public:
     void Create(WindowRecord& window) override;
     void Destroy(WindowRecord&) override {}
     void GeometryChanged(WindowRecord& window) override;
+    void StatusChanged(WindowRecord&, int32_t) override { ++statusUpdates; }
 
     Surface ClientSurface(WindowRecord& window) override;
     void DrawText(WindowRecord& window, int32_t x, int32_t y, const std::string& text) override;
@@ -45,6 +47,9 @@ public:
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
     bool EditTextFile(const std::string& path) override;
 
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string ClipboardText() override { return clipboard; }
+
     Point CursorPosition() override { return cursor; }
     void SetCursorPosition(Point p) override { cursor = p; }
 
@@ -58,11 +63,13 @@ public:
     std::vector<headless::RecordedQuestion> questions;
     std::deque<BoxAnswer> questionAnswers;
     std::vector<headless::RecordedDialog> dialogs;
-    std::deque<int32_t> modalCommands;
+    std::deque<std::function<void(WindowHandle)>> modalSteps;
     std::deque<std::optional<std::string>> chooserAnswers;
     std::vector<FileChooserRequest> chooserRequests;
     std::vector<std::string> editedFiles;
     int32_t beeps = 0;
+    int32_t statusUpdates = 0;
+    std::string clipboard;
     bool manualClock = false;
     uint64_t manualTicks = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/qt/QtBackend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/DisplayChoice.h"
 #include "platform/qt/QtEditorIcon.h"
 #include "platform/qt/QtInternal.h"
 
@@ -80,6 +82,11 @@ QIcon EditorIcon() {
 
 bool UseQtBackend(int& argc, char** argv) {
     if (!qApp) {
+        // Through XWayland where a Wayland session has it (the preview's
+        // mouse look warps the pointer); the user's own choice stands.
+        const std::string preferred =
+            PreferredQtPlatform(Environment("WAYLAND_DISPLAY"), Environment("DISPLAY"), Environment("QT_QPA_PLATFORM"));
+        if (!preferred.empty()) setenv("QT_QPA_PLATFORM", preferred.c_str(), 1);
         if (!DisplayAvailable()) return false;
         // The application object lives until the process ends.
         new QApplication(argc, argv);
@@ -106,6 +113,12 @@ QtBackend* g_active = nullptr;
 // How long a shown window waits for the window manager to frame it before
 // it is placed without a frame.
 constexpr qint64 kFrameWaitMs = 500;
+
+// How long after the program gives a window the focus (or shows one) the
+// window manager's activation of another window is taken for its reaction
+// to windows being mapped rather than the user's doing. A click in a
+// client area always counts.
+constexpr qint64 kFocusSettleMs = 750;
 
 struct Applying {
     explicit Applying(QtBackend& owner) : backend(owner) { ++backend.applying; }
@@ -140,6 +153,9 @@ void AddItems(QtWindow& native, WindowHandle handle, QWidget* menu, const std::v
             AddItems(native, handle, popup, item.children);
             continue;
         }
+        // Text after a tab is shown right-aligned as the item's key; it
+        // binds nothing (no QAction shortcut is set).
+        if (!item.shortcut.empty()) label += QLatin1Char('\t') + QString::fromStdString(item.shortcut);
         QAction* action = new QAction(label, menu);
         action->setEnabled(!item.grayed);
         int32_t id = item.id;
@@ -164,6 +180,20 @@ Rect ToRect(const QRect& rect) { return {rect.x(), rect.y(), rect.x() + rect.wid
 QtBackend::QtBackend() {
     g_active = this;
     InstallInputFilter();
+    // Another program's copy moves the sequence on; the editor's own copy
+    // was counted when it was made (and the window system tells of it as
+    // the clipboard's owner, or while it is being set).
+    static bool watching = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard && !watching) {
+        watching = true;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, []() {
+            QtBackend* backend = ActiveQtBackend();
+            if (!backend || backend->settingClipboard) return;
+            if (QGuiApplication::clipboard()->ownsClipboard()) return;
+            NoteClipboardChanged();
+        });
+    }
 }
 
 QtBackend::~QtBackend() {
@@ -208,7 +238,7 @@ Insets QtBackend::NonClient(const WindowRecord& window) {
     if (native && native->frame) {
         int32_t innerWidth = window.outer.width() - insets.left - insets.right;
         insets.top += native->frame->MenuHeight(innerWidth > 0 ? innerWidth : 0);
-        insets.bottom += native->frame->ScrollHeight();
+        insets.bottom += native->frame->ScrollHeight() + native->frame->StatusHeight();
     } else if (window.style & StyleHScroll) {
         insets.bottom += QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     }
@@ -289,8 +319,11 @@ void QtBackend::Create(WindowRecord& window) {
             });
             frame->scrollBar = bar;
         }
+        if (window.style & StyleStatusBar) frame->statusBar = new StatusBarWidget(window.handle, frame);
         window.native = std::move(native);
     }
+    // A window being shown is the window manager's cue to activate it.
+    if (window.visible && programFocusTime.isValid()) programFocusTime.start();
     // With the widgets in place the menu bar's height is known.
     LayoutClient(window);
     GeometryChanged(window);
@@ -329,7 +362,7 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     int32_t height = outer.height() - frame.top - frame.bottom;
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    bool fixed = !(window.style & StyleSizingBorder) || window.dialog;
+    bool fixed = !(window.style & StyleSizingBorder);
     // Qt places a shown window by its client area, offset by the frame it
     // knows. Until the window manager has framed a new window that offset is
     // 0, so a move then would put the frame one frame height too high, and
@@ -384,16 +417,42 @@ void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
         if (action) action->setEnabled(!grayed);
 }
 
+void QtBackend::ActivateNative(QtWindow& native) {
+    Applying guard(*this);
+    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (canRaise) native.top->raise();
+    native.top->activateWindow();
+    if (native.frame) native.client->setFocus(Qt::OtherFocusReason);
+}
+
 void QtBackend::FocusChanged(WindowRecord* window) {
+    if (notingNativeFocus) {
+        // The window system has already moved it; the keys follow within
+        // the window, and nothing is asked of the window manager.
+        QtWindow* native = window ? NativeOf(*window) : nullptr;
+        if (native && native->frame && native->top && native->top->isActiveWindow()) {
+            Applying guard(*this);
+            native->client->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    programFocus = window ? window->handle : 0;
+    programFocusTime.start();
     if (!window) return;
     QtWindow* native = NativeOf(*window);
     if (!native || !native->top || !window->visible) return;
-    Applying guard(*this);
     pendingFocus.reset();
-    static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (canRaise) native->top->raise();
-    native->top->activateWindow();
-    if (native->frame) native->client->setFocus(Qt::OtherFocusReason);
+    pendingFocusClicked = false;
+    ActivateNative(*native);
+}
+
+void QtBackend::StatusChanged(WindowRecord& window, int32_t part) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->statusBar) return;
+    StatusBarWidget* bar = native->frame->statusBar;
+    // Only the part repaints; the client area is a sibling and stays.
+    if (part < 0) bar->update();
+    else bar->update(bar->PartRect(part));
 }
 
 void QtBackend::ScrollChanged(WindowRecord& window) {
@@ -460,9 +519,26 @@ bool QtBackend::DeliverPending() {
     // then geometry per window. Each may run procedures.
     if (pendingFocus) {
         WindowHandle focus = *pendingFocus;
+        const bool clicked = pendingFocusClicked;
         pendingFocus.reset();
-        if (Core().focus != focus) delivered = true;
-        NoteNativeFocus(focus);
+        pendingFocusClicked = false;
+        WindowRecord* chosen = FindWindow(programFocus);
+        QtWindow* chosenNative = chosen ? NativeOf(*chosen) : nullptr;
+        const bool settling = programFocusTime.isValid() && programFocusTime.elapsed() < kFocusSettleMs;
+        if (clicked) programFocusTime.invalidate();
+        // Another program taking the keys (no window of ours) always counts.
+        if (!clicked && settling && focus != 0 && focus != programFocus && chosenNative && chosenNative->top &&
+            chosen->visible) {
+            // The window manager activating the windows just shown, in its
+            // own order: the program's choice stands, and is asked for
+            // again so that the manager ends on it.
+            ActivateNative(*chosenNative);
+        } else {
+            if (Core().focus != focus) delivered = true;
+            notingNativeFocus = true;
+            NoteNativeFocus(focus);
+            notingNativeFocus = false;
+        }
     }
     std::set<WindowHandle> dirty;
     dirty.swap(geometryDirty);
@@ -480,11 +556,18 @@ bool QtBackend::DeliverPending() {
         else if (native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs) dirty.insert(*it);
         ++it;
     }
-    for (WindowHandle handle : dirty) {
-        WindowRecord* window = FindWindow(handle);
-        QtWindow* native = window ? NativeOf(*window) : nullptr;
-        if (!native || !native->top || !native->top->isVisible()) continue;
-        QWidget* top = native->top;
+    for (WindowHandle handle : dirty)
+        if (DeliverGeometry(handle)) delivered = true;
+    return delivered;
+}
+
+bool QtBackend::DeliverGeometry(WindowHandle handle) {
+    geometryDirty.erase(handle);
+    WindowRecord* window = FindWindow(handle);
+    QtWindow* native = window ? NativeOf(*window) : nullptr;
+    if (!native || !native->top || !native->top->isVisible()) return false;
+    QWidget* top = native->top;
+    {
         if (native->frameGuessed) {
             Insets frame;
             // Reports from before the window manager framed the window
@@ -493,27 +576,25 @@ bool QtBackend::DeliverPending() {
             // applied again so that the outer size is the one it asked for.
             const bool framed = LearnFrame(top, &frame);
             const bool waitOver = native->frameWait.isValid() && native->frameWait.elapsed() > kFrameWaitMs;
-            if (!framed && !waitOver) continue;
+            if (!framed && !waitOver) return false;
             native->frameGuessed = false;
             native->frameless = !framed;
             native->frameWait.invalidate();
             if (window->show == ShowState::Normal && !top->isMaximized() && !top->isMinimized()) {
                 const Rect requested = window->outer;
                 ApplyGeometry(*window, requested, true);
-                delivered = true;
-                continue;
+                return true;
             }
         }
         Rect outer = ToRect(top->frameGeometry());
         QPoint inner = top->geometry().topLeft();
         int32_t menu = native->frame ? native->frame->MenuHeight(top->width()) : 0;
-        int32_t scroll = native->frame ? native->frame->ScrollHeight() : 0;
+        int32_t below = native->frame ? native->frame->ScrollHeight() + native->frame->StatusHeight() : 0;
         bool minimized = window->show == ShowState::Minimized;
         NoteNativeGeometry(handle, outer, {inner.x(), inner.y() + menu}, minimized ? 0 : top->width(),
-                           minimized ? 0 : top->height() - menu - scroll);
-        delivered = true;
+                           minimized ? 0 : top->height() - menu - below);
     }
-    return delivered;
+    return true;
 }
 
 void QtBackend::Gather(bool wait) {
@@ -530,6 +611,19 @@ void QtBackend::Gather(bool wait) {
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
     }
+}
+
+void QtBackend::SetClipboardText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    settingClipboard = true;
+    clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    settingClipboard = false;
+}
+
+std::string QtBackend::ClipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text(QClipboard::Clipboard).toStdString() : std::string();
 }
 
 Point QtBackend::CursorPosition() {

@@ -1,32 +1,22 @@
-// Dialogs with Qt: controls placed in dialog units, the modal run, message
-// boxes, the file choosers and the built-in plain-text editor.
+// Dialogs with Qt: the modal run, message boxes, the file choosers and the
+// built-in plain-text editor (the controls are in QtControls.cpp).
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/qt/QtInternal.h"
 
 namespace platform::detail {
 namespace {
-
-// Dialog units to pixels: 1.5 across, 1.625 down.
-QRect PixelsOf(const Rect& units) {
-    int32_t left = units.left * 3 / 2, top = units.top * 13 / 8;
-    int32_t right = units.right * 3 / 2, bottom = units.bottom * 13 / 8;
-    return QRect(left, top, right - left, bottom - top);
-}
 
 // Room a window manager's title bar takes beside the caption: the window
 // icon and the minimise, maximise and close buttons with their padding.
@@ -50,55 +40,6 @@ void WidenForCaption(QMessageBox& box, const QString& caption) {
 }
 
 }  // namespace
-
-void QtBackend::BuildDialogControls(WindowRecord& window, DialogWidget& dialog) {
-    const DialogDesc& desc = *window.dialog;
-    WindowHandle handle = window.handle;
-    bool modal = window.modal;
-    for (const DialogControl& control : desc.controls) {
-        QString text = QString::fromStdString(control.text);
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-            case ControlKind::Button:
-            case ControlKind::DefaultButton: {
-                auto* button = new QPushButton(text, dialog.client);
-                button->setDefault(control.kind == ControlKind::DefaultButton);
-                button->setAutoDefault(control.kind == ControlKind::DefaultButton);
-                int32_t id = control.id;
-                QObject::connect(button, &QPushButton::clicked, button, [handle, id, modal]() {
-                    Message command;
-                    command.window = handle;
-                    command.type = MessageType::Command;
-                    command.param = id;
-                    // A modal dialog's procedure runs inside its own loop; a
-                    // modeless one hears of the click through the queue.
-                    if (modal) SendAppMessage(command);
-                    else PostAppMessage(command);
-                });
-                widget = button;
-                if (control.kind == ControlKind::DefaultButton) button->setFocus();
-                break;
-            }
-            case ControlKind::GroupBox: widget = new QGroupBox(text, dialog.client); break;
-            case ControlKind::Text: widget = new QLabel(text, dialog.client); break;
-            case ControlKind::Icon: {
-                auto* label = new QLabel(dialog.client);
-                QIcon icon = QApplication::windowIcon();
-                if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-                QRect area = PixelsOf(control.bounds);
-                int side = std::max(16, std::min(32, std::max(area.width(), area.height())));
-                label->setPixmap(icon.pixmap(side, side));
-                widget = label;
-                break;
-            }
-        }
-        if (!widget) continue;
-        QRect area = PixelsOf(control.bounds);
-        if (control.kind == ControlKind::Icon) area.setSize(area.size().expandedTo(QSize(32, 32)));
-        widget->setGeometry(area);
-        if (control.kind == ControlKind::GroupBox) widget->lower();
-    }
-}
 
 void QtBackend::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,

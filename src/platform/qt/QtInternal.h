@@ -1,6 +1,6 @@
 // Inside the Qt backend: the backend class, the widgets that stand for one
-// window (frame, client area, menu bar, scroll bar, backing image) and the
-// key translation.
+// window (frame, client area, menu bar, scroll bar, status bar, backing
+// image, dialog controls) and the key translation.
 #pragma once
 
 #include <QDialog>
@@ -18,10 +18,20 @@
 #include "platform/PictureScale.h"
 
 class QAction;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPainter;
+class QPlainTextEdit;
+class QProgressBar;
 class QKeyEvent;
 class QMenuBar;
 class QScrollBar;
+class QTableWidget;
 
 namespace platform::detail {
 
@@ -55,7 +65,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+};
+
+// A window's status bar: text parts drawn side by side, each repainted
+// alone when its text changes.
+class StatusBarWidget : public QWidget {
+public:
+    StatusBarWidget(WindowHandle handle, QWidget* parent);
+    WindowHandle handle;
+    int32_t BarHeight() const;
+    // The part's rectangle in the bar, from the widths the program set.
+    QRect PartRect(int32_t part) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Shared behaviour of the two kinds of top-level widget.
@@ -73,9 +98,11 @@ public:
     QMenuBar* menuBar = nullptr;
     ClientWidget* client = nullptr;
     QScrollBar* scrollBar = nullptr;
+    StatusBarWidget* statusBar = nullptr;
     void LayoutChildren();
     int32_t MenuHeight(int32_t width) const;
     int32_t ScrollHeight() const;
+    int32_t StatusHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -100,12 +127,26 @@ protected:
     void changeEvent(QEvent* event) override;
 };
 
+// The widgets of one dialog control; which are set depends on its kind.
+struct QtControl {
+    QPointer<QWidget> widget;  // the control as a whole, placed by its anchors
+    QAbstractButton* button = nullptr;
+    QLabel* label = nullptr;    // a text, a chooser's description
+    QLineEdit* line = nullptr;  // an edit box, a chooser's filter
+    QPlainTextEdit* area = nullptr;
+    QComboBox* combo = nullptr;
+    QTableWidget* table = nullptr;
+    QListWidget* list = nullptr;
+    QProgressBar* progress = nullptr;
+};
+
 struct QtWindow : NativeWindow {
     QPointer<QWidget> top;
     FrameWidget* frame = nullptr;    // ordinary windows
     DialogWidget* dialog = nullptr;  // dialogs
     ClientWidget* client = nullptr;
     std::map<int32_t, std::vector<QPointer<QAction>>> actions;
+    std::vector<QtControl> controls;  // as the record's controls
     // Set while the window's geometry was last applied with frame margins
     // guessed before the window manager had framed it; the first report
     // with the real frame applies the program's rectangle again.
@@ -138,6 +179,8 @@ public:
     void MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) override;
     void FocusChanged(WindowRecord* window) override;
     void ScrollChanged(WindowRecord& window) override;
+    void StatusChanged(WindowRecord& window, int32_t part) override;
+    void ControlChanged(WindowRecord& dialog, ControlState& control, const ControlUpdate& update) override;
 
     Surface ClientSurface(WindowRecord& window) override;
     void SurfaceChanged(WindowRecord& window, const Rect& area) override;
@@ -155,6 +198,9 @@ public:
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
     bool EditTextFile(const std::string& path) override;
 
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
+
     Point CursorPosition() override;
     void SetCursorPosition(Point p) override;
     void CursorVisibilityChanged(bool visible) override;
@@ -167,6 +213,22 @@ public:
     // Windows whose geometry was applied with a guessed frame (QtWindow::frameGuessed).
     std::set<WindowHandle> framePending;
     std::optional<WindowHandle> pendingFocus;
+    // The pending focus change came from a click in a client area, which
+    // always counts (a change reported by the window manager may only be
+    // its reaction to windows just shown).
+    bool pendingFocusClicked = false;
+    // Set while a focus change the window system made is recorded: the
+    // backend must not ask the window system for it again (which, with the
+    // manager's answers lagging behind, would chase them for ever).
+    bool notingNativeFocus = false;
+    // The program's last choice of focus and since when it holds, against
+    // the window manager activating the windows it maps meanwhile in an
+    // order of its own (kFocusSettleMs in QtBackend.cpp).
+    WindowHandle programFocus = 0;
+    QElapsedTimer programFocusTime;
+    // Asks the window system to activate the window and put the keys in
+    // its client area.
+    void ActivateNative(QtWindow& native);
     // Where the program last put the cursor: the move event that comes of
     // it is not passed on (it would only report the position just set).
     std::optional<QPoint> ownCursorMove;
@@ -185,7 +247,15 @@ public:
 
     // True when something was delivered (and so procedures ran).
     bool DeliverPending();
+    // Tells the record of a window's geometry as Qt now has it (one window
+    // of DeliverPending's work). True when something was delivered.
+    bool DeliverGeometry(WindowHandle handle);
     void BuildDialogControls(WindowRecord& window, DialogWidget& dialog);
+    // Puts the dialog's control widgets where their anchors say for a
+    // client area of this size.
+    void PlaceControlWidgets(WindowHandle dialog, int32_t width, int32_t height);
+    // Set while the program itself changes the clipboard.
+    bool settingClipboard = false;
 };
 
 QtBackend* ActiveQtBackend();  // nullptr while another backend runs

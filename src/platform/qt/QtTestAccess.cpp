@@ -48,4 +48,18 @@ bool MenuItemEnabled(WindowHandle window, int32_t id) {
     return false;
 }
 
+QWidget* ControlWidget(WindowHandle dialog, int32_t id) {
+    detail::QtWindow* native = NativeOf(dialog);
+    detail::WindowRecord* record = detail::FindWindow(dialog);
+    if (!native || !record) return nullptr;
+    for (size_t index = 0; index < record->controls.size() && index < native->controls.size(); ++index)
+        if (record->controls[index].desc.id == id) return native->controls[index].widget;
+    return nullptr;
+}
+
+QWidget* StatusBarWidget(WindowHandle window) {
+    detail::QtWindow* native = NativeOf(window);
+    return native && native->frame ? native->frame->statusBar : nullptr;
+}
+
 }  // namespace platform::qt_test

@@ -1,6 +1,7 @@
 // The widgets of one window: the client area that shows the backing image
-// and posts input messages, and the frame and dialog widgets around it that
-// report closing, state changes, activation and the user's resizing.
+// and posts input messages, the status bar, and the frame and dialog
+// widgets around it that report closing, state changes, activation and the
+// user's resizing.
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
+#include <QWheelEvent>
 
 #include "platform/qt/QtInternal.h"
 
@@ -52,6 +55,7 @@ int32_t ButtonFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     int32_t flags = 0;
     if (buttons & Qt::LeftButton) flags |= ButtonLeft;
     if (buttons & Qt::RightButton) flags |= ButtonRight;
+    if (buttons & Qt::MiddleButton) flags |= ButtonMiddle;
     if (modifiers & Qt::ShiftModifier) flags |= ButtonShift;
     if (modifiers & Qt::ControlModifier) flags |= ButtonControl;
     return flags;
@@ -158,8 +162,16 @@ void ClientWidget::mousePressEvent(QMouseEvent* event) {
     MessageType type;
     if (event->button() == Qt::LeftButton) type = MessageType::LeftButtonDown;
     else if (event->button() == Qt::RightButton) type = MessageType::RightButtonDown;
+    else if (event->button() == Qt::MiddleButton) type = MessageType::MiddleButtonDown;
     else return;
-    setFocus(Qt::MouseFocusReason);
+    // A click gives the window the keys, whatever the window manager makes
+    // of it (a manager may leave activation to the program, or none runs).
+    if (QtBackend* backend = ActiveQtBackend()) {
+        if (!window()->isActiveWindow() && !qobject_cast<QDialog*>(window())) window()->activateWindow();
+        setFocus(Qt::MouseFocusReason);
+        backend->pendingFocus = handle;
+        backend->pendingFocusClicked = true;
+    }
     QPoint local = event->position().toPoint();
     PostInput(handle, type, ButtonFlagsOf(event->buttons(), event->modifiers()), local.x(), local.y(),
               ModifiersOf(event->modifiers()));
@@ -169,6 +181,7 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
     MessageType type;
     if (event->button() == Qt::LeftButton) type = MessageType::LeftButtonUp;
     else if (event->button() == Qt::RightButton) type = MessageType::RightButtonUp;
+    else if (event->button() == Qt::MiddleButton) type = MessageType::MiddleButtonUp;
     else return;
     QPoint local = event->position().toPoint();
     PostInput(handle, type, ButtonFlagsOf(event->buttons(), event->modifiers()), local.x(), local.y(),
@@ -179,10 +192,22 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
 // double-click style.
 void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
+void ClientWidget::wheelEvent(QWheelEvent* event) {
+    // Qt gives eighths of a degree, 120 to a notch: the units wanted.
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    QPoint local = event->position().toPoint();
+    PostInput(handle, MessageType::MouseWheel, delta, local.x(), local.y(), ModifiersOf(event->modifiers()));
+    event->accept();
+}
+
 void ClientWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (QtBackend* backend = ActiveQtBackend()) {
-        if (!backend->applying) backend->pendingFocus = handle;
+        if (!backend->applying && !backend->pendingFocusClicked) backend->pendingFocus = handle;
     }
 }
 
@@ -215,7 +240,8 @@ void TopLevelHooks::Activated(WindowHandle handle, bool active) {
     QtBackend* backend = ActiveQtBackend();
     if (!backend || backend->applying) return;
     if (active) {
-        backend->pendingFocus = handle;
+        // A click already said where the focus goes.
+        if (!backend->pendingFocusClicked) backend->pendingFocus = handle;
     } else if (Core().focus == handle && (!backend->pendingFocus || *backend->pendingFocus == handle)) {
         backend->pendingFocus = WindowHandle(0);
     }
@@ -237,13 +263,60 @@ int32_t FrameWidget::ScrollHeight() const {
     return scrollBar ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar) : 0;
 }
 
+int32_t FrameWidget::StatusHeight() const { return statusBar ? statusBar->BarHeight() : 0; }
+
 void FrameWidget::LayoutChildren() {
     int32_t w = width(), h = height();
-    int32_t menu = MenuHeight(w), scroll = ScrollHeight();
+    int32_t menu = MenuHeight(w), scroll = ScrollHeight(), status = StatusHeight();
     if (menuBar) menuBar->setGeometry(0, 0, w, menu);
-    int32_t clientHeight = h - menu - scroll;
+    int32_t clientHeight = h - menu - scroll - status;
     client->setGeometry(0, menu, w, clientHeight > 0 ? clientHeight : 0);
-    if (scrollBar) scrollBar->setGeometry(0, h - scroll, w, scroll);
+    if (scrollBar) scrollBar->setGeometry(0, h - scroll - status, w, scroll);
+    if (statusBar) statusBar->setGeometry(0, h - status, w, status);
+}
+
+StatusBarWidget::StatusBarWidget(WindowHandle window, QWidget* parent) : QWidget(parent), handle(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+int32_t StatusBarWidget::BarHeight() const { return fontMetrics().height() + 8; }
+
+QRect StatusBarWidget::PartRect(int32_t part) const {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || part < 0 || static_cast<size_t>(part) >= window->statusWidths.size()) return QRect();
+    int32_t left = 0;
+    const int32_t parts = static_cast<int32_t>(window->statusWidths.size());
+    for (int32_t i = 0; i < parts; ++i) {
+        const int32_t given = window->statusWidths[static_cast<size_t>(i)];
+        // -1, and the last part, take what is left.
+        int32_t right = given < 0 || i == parts - 1 ? width() : std::min(width(), left + given);
+        if (i == part) return QRect(left, 0, std::max(0, right - left), height());
+        left = right;
+    }
+    return QRect();
+}
+
+void StatusBarWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
+    WindowRecord* window = FindWindow(handle);
+    if (!window) return;
+    for (size_t part = 0; part < window->statusTexts.size(); ++part) {
+        QRect area = PartRect(static_cast<int32_t>(part));
+        if (!area.intersects(event->rect())) continue;
+        if (part > 0) {
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawLine(area.left(), 3, area.left(), height() - 3);
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        QRect text = area.adjusted(6, 1, -6, 0);
+        QString line =
+            fontMetrics().elidedText(QString::fromStdString(window->statusTexts[part]), Qt::ElideRight, text.width());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    }
 }
 
 void FrameWidget::resizeEvent(QResizeEvent* event) {
@@ -294,7 +367,14 @@ void DialogWidget::reject() {
 void DialogWidget::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     client->setGeometry(0, 0, width(), height());
+    QtBackend* backend = ActiveQtBackend();
+    if (!backend) return;
+    // The controls follow at once; the record and the procedure hear of it
+    // as of any other resize, or, while a modal dialog runs its own loop,
+    // straight away, as they hear of its buttons.
+    backend->PlaceControlWidgets(handle, width(), height());
     TopLevelHooks::Resized(handle);
+    if (modalDialog && isVisible() && !backend->applying) backend->DeliverGeometry(handle);
 }
 
 void DialogWidget::moveEvent(QMoveEvent* event) {

@@ -1,5 +1,5 @@
 // Setting one face's alignment through the undo history.
-#include "document/FaceAlignment.h"
+#include "document/FaceAlignmentEdit.h"
 
 #include <functional>
 

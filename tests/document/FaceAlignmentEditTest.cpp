@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "document/FaceAlignment.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
