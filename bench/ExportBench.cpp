@@ -15,7 +15,6 @@
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 
@@ -24,14 +23,15 @@ namespace {
 // e1m1 with every solid turned about its centre; null (after skipping the
 // benchmark) when the shared data is not there.
 std::unique_ptr<Map> RotatedE1M1(benchmark::State& state) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
     if (chdir(VASP_SHARED_DATA_DIR) != 0) {
         state.SkipWithError("no shared data folder");
         return nullptr;
     }
     std::vector<std::string> diagnostics;
-    std::unique_ptr<Map> map(ImportQuakeMap("maps/e1m1.map", &diagnostics));
+    Map* read = nullptr;
+    (void)ImportQuakeMap("maps/e1m1.map", read, &diagnostics);
+    std::unique_ptr<Map> map(read);
+
     if (!map) {
         state.SkipWithError("e1m1 did not import");
         return nullptr;
@@ -61,12 +61,12 @@ void BM_ExportE1M1RotatedSaved(benchmark::State& state) {
     std::unique_ptr<Map> rotated = RotatedE1M1(state);
     if (!rotated) return;
     const std::string path = "/tmp/vasp_bench_rotated_e1m1.vsp";
-    if (!SaveMap(rotated.get(), path.c_str())) {
+    if (!SaveMap(rotated.get(), path.c_str()).ok()) {
         state.SkipWithError("the rotated map could not be saved");
         return;
     }
     Map loaded(path.c_str());
-    const bool read = LoadMap(&loaded) != 0;
+    const bool read = LoadMap(&loaded).ok();
     std::remove(path.c_str());
     if (!read) {
         state.SkipWithError("the rotated map did not load");
@@ -84,8 +84,6 @@ BENCHMARK(BM_ExportE1M1RotatedSaved)->Unit(benchmark::kMillisecond);
 enum class Corners { Turned, Snapped, Warped };
 
 void ExportTiltedCube(benchmark::State& state, Corners corners) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
     Map map("tilted.vsp");
     auto* cube = new MapObject(kPrimitiveCube);
     cube->ScaleInView(ViewKind::Top, static_cast<float>(state.range(0)));

@@ -74,7 +74,8 @@ namespace {
 void BM_BuildBSPQuakeMap(benchmark::State& state) {
     const std::string directory = VASP_SHARED_DATA_DIR;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap((directory + "/maps/e1m1.map").c_str(), &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap((directory + "/maps/e1m1.map").c_str(), map, &diagnostics);
     if (!map) {
         state.SkipWithError("no shared Quake data");
         return;

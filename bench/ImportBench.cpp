@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "document/Map.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 
@@ -20,8 +19,6 @@ namespace {
 
 // The maps name their WADs relative to the data folder.
 bool EnterDataFolder(benchmark::State& state) {
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
     if (chdir(VASP_SHARED_DATA_DIR) != 0) {
         state.SkipWithError("no shared data folder");
         return false;
@@ -48,7 +45,8 @@ void BM_ImportE1M1FirstTime(benchmark::State& state) {
     if (!EnterDataFolder(state)) return;
     std::vector<std::string> diagnostics;
     for (auto _ : state) {
-        Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+        Map* map = nullptr;
+        (void)ImportQuakeMap("maps/e1m1.map", map, &diagnostics);
         benchmark::DoNotOptimize(map);
         state.PauseTiming();
         delete map;
@@ -67,7 +65,8 @@ void BM_ImportAllMapsFirstTime(benchmark::State& state) {
     std::vector<std::string> diagnostics;
     for (auto _ : state) {
         for (const std::string& name : names) {
-            Map* map = ImportQuakeMap(name.c_str(), &diagnostics);
+            Map* map = nullptr;
+            (void)ImportQuakeMap(name.c_str(), map, &diagnostics);
             benchmark::DoNotOptimize(map);
             state.PauseTiming();
             delete map;
@@ -83,7 +82,8 @@ void BM_ImportE1M1(benchmark::State& state) {
     std::vector<std::string> diagnostics;
     int32_t objects = 0;
     for (auto _ : state) {
-        Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+        Map* map = nullptr;
+        (void)ImportQuakeMap("maps/e1m1.map", map, &diagnostics);
         benchmark::DoNotOptimize(map);
         objects = map ? map->objectCount : -1;
         delete map;
@@ -112,7 +112,8 @@ void BM_ImportAllMaps(benchmark::State& state) {
     std::vector<std::string> diagnostics;
     for (auto _ : state) {
         for (const std::string& name : names) {
-            Map* map = ImportQuakeMap(name.c_str(), &diagnostics);
+            Map* map = nullptr;
+            (void)ImportQuakeMap(name.c_str(), map, &diagnostics);
             benchmark::DoNotOptimize(map);
             delete map;
         }
@@ -124,7 +125,8 @@ BENCHMARK(BM_ImportAllMaps)->Unit(benchmark::kMillisecond);
 void BM_ExportE1M1(benchmark::State& state) {
     if (!EnterDataFolder(state)) return;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap("maps/e1m1.map", map, &diagnostics);
     if (!map) {
         state.SkipWithError("e1m1 did not import");
         return;

@@ -39,7 +39,7 @@ void BM_LoadMap(benchmark::State& state) {
     {
         Map source(path.c_str());
         FillWithCubes(source, count);
-        SaveMap(&source, path.c_str());
+        (void)SaveMap(&source, path.c_str());
     }
     for (auto _ : state) {
         Map map(path.c_str());

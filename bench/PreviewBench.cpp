@@ -60,7 +60,7 @@ void RunPreview(benchmark::State& state, int64_t mapIndex, int64_t view) {
     const bool paced = state.range(1) != 0;
     if (paced) b.SetClock(nullptr, [](int64_t) {});
     PreviewState scene;
-    if (!OpenPreviewScene(map, scene)) {
+    if (!OpenPreviewScene(map, scene).ok()) {
         state.SkipWithError("the board did not open");
         return;
     }

@@ -18,7 +18,8 @@ std::unique_ptr<RealMap> RealMap::Load(const std::string& dataDir, const std::st
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(dataDir.c_str()) != 0) return nullptr;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap(mapFile.c_str(), &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap(mapFile.c_str(), map, &diagnostics);
     const bool back = chdir(previous) == 0;
     if (!map || !back) {
         delete map;

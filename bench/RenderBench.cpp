@@ -35,7 +35,8 @@ Map* LoadE1M1() {
     if (!getcwd(previous, sizeof previous)) return nullptr;
     if (chdir(dir.c_str()) != 0) return nullptr;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap(path.c_str(), &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap(path.c_str(), map, &diagnostics);
     if (chdir(previous) != 0) return map;
     return map;
 }

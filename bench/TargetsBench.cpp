@@ -35,7 +35,6 @@
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/WorkerThreads.h"
-#include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureWindow.h"
 
@@ -238,12 +237,11 @@ double ResidentBytes() {
 void BM_ImportWorld20MB(benchmark::State& state) {
     const std::string world = World(state);
     if (world.empty()) return;
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
     SetWorkerThreadCount(static_cast<int32_t>(state.range(0)));
     int32_t objects = 0;
     for (auto _ : state) {
-        Map* map = ImportQuakeMap(world.c_str());
+        Map* map = nullptr;
+        (void)ImportQuakeMap(world.c_str(), map);
         objects = map ? map->objectCount : -1;
         state.PauseTiming();
         delete map;
@@ -259,9 +257,8 @@ BENCHMARK(BM_ImportWorld20MB)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kM
 void BM_BuildBSPWorld20MB(benchmark::State& state) {
     const std::string world = World(state);
     if (world.empty()) return;
-    platform::headless::Reset();
-    platform::headless::SetEchoMessageBoxes(false);
-    Map* map = ImportQuakeMap(world.c_str());
+    Map* map = nullptr;
+    (void)ImportQuakeMap(world.c_str(), map);
     if (!map) {
         state.SkipWithError("the world did not import");
         return;

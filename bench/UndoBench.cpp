@@ -1,5 +1,5 @@
 // Undo and redo on e1m1: for each kind of step, 100 steps made through the
-// map window's editing commands, then the time of undoing and redoing one
+// map's editing commands (no window), then the time of undoing and redoing one
 // (the loop), the slowest single undo and redo of the hundred, and what a
 // step costs in memory (the history's own count and the heap's growth; the
 // heap figure of the whole history includes the shadow of the map).
@@ -15,30 +15,27 @@
 #include <string>
 #include <vector>
 
+#include "document/Clipboard.h"
+#include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
-#include "texture/TextureWindow.h"
-#include "view/EditCommands.h"
-#include "view/MapView.h"
-#include "view/MapWindow.h"
+#include "texture/TextureLibrary.h"
 
 namespace {
 
 constexpr int kSteps = 100;
-
-Map* gCurrent = nullptr;
-Map* Current() { return gCurrent; }
 
 Map* ImportE1M1() {
     const std::string dir = VASP_SHARED_DATA_DIR;
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return nullptr;
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    Map* map = nullptr;
+    (void)ImportQuakeMap("maps/e1m1.map", map, &diagnostics);
     if (chdir(previous) != 0) return map;
     return map;
 }
@@ -52,9 +49,8 @@ double Milliseconds(std::chrono::steady_clock::duration duration) {
 // One kind of step: what is selected first, and one step of it.
 struct StepKind {
     const char* name;
-    Scope scope;
     std::function<void(Map&)> prepare;
-    std::function<void(Map&, platform::WindowHandle, int)> step;
+    std::function<void(Map&, int)> step;
 };
 
 MapObject* NthObject(Map& map, int n) {
@@ -76,59 +72,58 @@ Entity* PointEntity(Map& map, int n) {
 }
 
 Texture gTextures[2];
+Clipboard gClipboard;
 
 const StepKind kKinds[] = {
-    {"Move", Scope::Brushes, SelectOneSolid, [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 1, 0, 0); }},
-    {"MoveAllSolids", Scope::Brushes, SelectAllSolids,
-     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 0, 0, 1); }},
-    {"Rotate", Scope::Brushes, SelectOneSolid, [](Map&, platform::WindowHandle w, int) { RotateSelection(w, 45); }},
-    {"Scale", Scope::Brushes, SelectOneSolid,
-     [](Map&, platform::WindowHandle w, int i) { ScaleSelection(w, i % 2 ? 0.8f : 1.25f); }},
-    {"MoveVertices", Scope::Brushes,
+    {"Move", SelectOneSolid, [](Map& map, int) { MoveSelection(map, Scope::Brushes, ViewKind::Top, 16, 0, 0); }},
+    {"MoveAllSolids", SelectAllSolids,
+     [](Map& map, int) { MoveSelection(map, Scope::Brushes, ViewKind::Top, 0, 0, 16); }},
+    {"Rotate", SelectOneSolid, [](Map& map, int) { RotateSelection(map, Scope::Brushes, ViewKind::Top, 45); }},
+    {"Scale", SelectOneSolid,
+     [](Map& map, int i) { ScaleSelection(map, Scope::Brushes, ViewKind::Top, i % 2 ? 0.8f : 1.25f); }},
+    {"MoveVertices",
      [](Map& map) {
          MapObject* object = NthObject(map, 100);
          for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i) map.SelectVertex(&object->vertices[i], object);
      },
-     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 0, 1, 0); }},
-    {"Drag", Scope::Brushes, SelectOneSolid,
-     [](Map& map, platform::WindowHandle w, int) {
+     [](Map& map, int) { MoveSelection(map, Scope::Brushes, ViewKind::Top, 0, 16, 0); }},
+    {"Drag", SelectOneSolid,
+     [](Map& map, int) {
          // What a mouse drag does: many moves inside one gesture.
          BeginGesture(map);
-         for (int i = 0; i < 10; ++i) MoveSelection(w, 1, 0, 1);
+         for (int i = 0; i < 10; ++i) MoveSelection(map, Scope::Brushes, ViewKind::Top, 16, 0, 16);
          EndGesture(map);
      }},
-    {"ApplyTexture", Scope::Brushes, SelectOneSolid,
-     [](Map&, platform::WindowHandle w, int i) {
-         GlobalTextureWindow().selected = &gTextures[i % 2];
-         ApplyTexture(w);
+    {"ApplyTexture", SelectOneSolid, [](Map& map, int i) { ApplyTexture(map, Scope::Brushes, &gTextures[i % 2]); }},
+    {"NewCube", [](Map&) {},
+     [](Map& map, int) {
+         NewPrimitive(map, kPrimitiveCube, PrimitivePlacement{1, 0, 1, 0, 1, 0, {0, 256, 0}});
      }},
-    {"NewCube", Scope::Brushes, [](Map&) {},
-     [](Map&, platform::WindowHandle w, int) { NewPrimitive(w, kPrimitiveCube); }},
-    {"PasteAbsolute", Scope::Brushes,
+    {"PasteAbsolute",
      [](Map& map) {
          SelectOneSolid(map);
-         CopySelection(FirstView(map)->window);
+         CopySelection(map, Scope::Brushes, gClipboard);
      },
-     [](Map&, platform::WindowHandle w, int) { PasteAbsolute(w); }},
-    {"DeleteSolid", Scope::Brushes, [](Map&) {},
-     [](Map& map, platform::WindowHandle w, int i) {
+     [](Map& map, int) { PasteAbsolute(map, Scope::Brushes, gClipboard); }},
+    {"DeleteSolid", [](Map&) {},
+     [](Map& map, int i) {
          map.SelectObject(NthObject(map, 50 + i));
-         DeleteSelection(w);
+         DeleteSelection(map, Scope::Brushes);
      }},
-    {"HideUnselectedShowAll", Scope::Brushes, SelectOneSolid,
-     [](Map&, platform::WindowHandle w, int i) {
-         if (i % 2) ShowAll(w);
-         else HideUnselected(w);
+    {"HideUnselectedShowAll", SelectOneSolid,
+     [](Map& map, int i) {
+         if (i % 2) ShowAll(map, Scope::Brushes);
+         else HideUnselected(map, Scope::Brushes);
      }},
-    {"MoveEntity", Scope::Entities, [](Map& map) { map.SelectEntity(PointEntity(map, 10)); },
-     [](Map&, platform::WindowHandle w, int) { MoveSelection(w, 1, 0, 0); }},
-    {"DeleteEntity", Scope::Entities, [](Map&) {},
-     [](Map& map, platform::WindowHandle w, int i) {
+    {"MoveEntity", [](Map& map) { map.SelectEntity(PointEntity(map, 10)); },
+     [](Map& map, int) { MoveSelection(map, Scope::Entities, ViewKind::Top, 16, 0, 0); }},
+    {"DeleteEntity", [](Map&) {},
+     [](Map& map, int i) {
          map.SelectEntity(PointEntity(map, i));
-         DeleteSelection(w);
+         DeleteSelection(map, Scope::Entities);
      }},
-    {"PreviewAlignment", Scope::Brushes, [](Map&) {},
-     [](Map& map, platform::WindowHandle, int i) {
+    {"PreviewAlignment", [](Map&) {},
+     [](Map& map, int i) {
          // A preview session that realigns the faces of one solid.
          PreviewSessionStarted(map);
          MapObject* object = NthObject(map, 100 + i);
@@ -150,11 +145,6 @@ void BM_UndoRedo(benchmark::State& state) {
         state.SkipWithError("no shared data folder");
         return;
     }
-    gCurrent = map;
-    const CurrentMapSource previous = SetCurrentMapSource(Current);
-    // A small window, so that the redraw each command ends with costs little.
-    MapView* view = OpenView(*map, ViewKind::Top, {0, 0, 96, 96});
-    view->setScope(kind.scope);
     kind.prepare(*map);
     // The history's first look at the map (its shadow) is no step's cost.
     const size_t heapWithoutHistory = HeapInUse();
@@ -163,7 +153,7 @@ void BM_UndoRedo(benchmark::State& state) {
 
     const size_t heapBefore = HeapInUse();
     const auto makeStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSteps; ++i) kind.step(*map, view->window, i);
+    for (int i = 0; i < kSteps; ++i) kind.step(*map, i);
     const double makeMs = Milliseconds(std::chrono::steady_clock::now() - makeStart);
     const size_t heapAfter = HeapInUse();
     const HistoryStatistics statistics = GetHistoryStatistics(*map);
@@ -196,12 +186,10 @@ void BM_UndoRedo(benchmark::State& state) {
         static_cast<double>(heapAfter > heapWithoutHistory ? heapAfter - heapWithoutHistory : 0) / (1 << 20);
     state.counters["slowestUndoMs"] = slowestUndo;
     state.counters["slowestRedoMs"] = slowestRedo;
-    state.counters["editMs"] = makeMs / kSteps;  // one command with its redraw and its step
+    state.counters["editMs"] = makeMs / kSteps;  // one command with its step
 
-    GlobalTextureWindow().selected = nullptr;
-    gCurrent = nullptr;
     delete map;
-    SetCurrentMapSource(previous);
+    gClipboard.Clear();
     platform::headless::Reset();
 }
 BENCHMARK(BM_UndoRedo)->DenseRange(0, static_cast<int>(std::size(kKinds)) - 1)->Unit(benchmark::kMillisecond);

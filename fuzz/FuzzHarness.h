@@ -35,6 +35,9 @@ std::string FuzzEntityClasses(const uint8_t* data, size_t size);
 std::string FuzzCompileProfiles(const uint8_t* data, size_t size);
 std::string FuzzPointFile(const uint8_t* data, size_t size);
 std::string FuzzEntityDefinitions(const uint8_t* data, size_t size);
+// An edit script run on a small map: undoing every step it made gives the
+// map back.
+std::string FuzzEditScript(const uint8_t* data, size_t size);
 // Import, save as .vsp, load, export, import: the counts stay the same.
 std::string FuzzImportRoundTrip(const uint8_t* data, size_t size);
 // Load a .vsp and save it, load and save that twice more: the first and the

@@ -13,6 +13,7 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"compile_profiles", FuzzCompileProfiles},
         {"pointfile", FuzzPointFile},
         {"entity_definitions", FuzzEntityDefinitions},
+        {"edit_script", FuzzEditScript},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
     };

@@ -162,7 +162,8 @@ void BeginFuzzRun() {
     LastWadDirectory().Reset();
 }
 
-std::string LastFuzzMessage() {
-    const auto& boxes = platform::headless::MessageBoxes();
-    return boxes.empty() ? std::string() : boxes.back().caption + ": " + boxes.back().text;
+std::string FuzzMessage(const Result& result) {
+    if (result.errors().empty()) return {};
+    const Error& last = result.errors().back();
+    return last.caption + ": " + last.message;
 }

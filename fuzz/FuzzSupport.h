@@ -1,10 +1,12 @@
 // What every fuzz harness needs: a private folder for the files the readers
-// take by path, a fresh editor state for each input, and the messages shown.
+// take by path, a fresh editor state for each input, and the readers' messages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/Error.h"
 
 // The name a WAD is given in the seeds ("fuzz.wad" in a .vsp's WAD name field
 // or in a map's "wad" value): it stands for the small WAD of textures the
@@ -36,5 +38,5 @@ std::string WithFuzzWadField(std::string mapFile);
 // kept from an earlier input, so that each input runs the same alone as
 // after any other.
 void BeginFuzzRun();
-// The text of the last message box shown in this run; empty when none was.
-std::string LastFuzzMessage();
+// "caption: text" of the result's last message; empty when it has none.
+std::string FuzzMessage(const Result& result);

@@ -43,8 +43,10 @@ std::string FuzzMapImport(const uint8_t* data, size_t size) {
     const std::string text = WithFuzzWad(std::string(reinterpret_cast<const char*>(data), size));
     QuakeMap quakeMap("fuzz.map");
     std::unique_ptr<Map> map;
-    if (quakeMap.Parse(text)) {
-        map.reset(ConvertToMap(quakeMap));
+    if (quakeMap.Parse(text).ok()) {
+        Map* converted = nullptr;
+        (void)ConvertToMap(quakeMap, converted);
+        map.reset(converted);
         MapInfoLines(*map);
     }
     DiagnosticsSummary(quakeMap.diagnostics);
@@ -52,7 +54,9 @@ std::string FuzzMapImport(const uint8_t* data, size_t size) {
     // worker threads: the same map comes of it.
     const std::string path = WriteFuzzFile("fuzz.map", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::vector<std::string> diagnostics;
-    const std::unique_ptr<Map> imported(ImportQuakeMap(path.c_str(), &diagnostics));
+    Map* read = nullptr;
+    (void)ImportQuakeMap(path.c_str(), read, &diagnostics);
+    const std::unique_ptr<Map> imported(read);
     if (ImportSummary(imported.get(), diagnostics) != ImportSummary(map.get(), quakeMap.diagnostics))
         return "the import and the two-stage reader give different maps";
     return {};
@@ -63,7 +67,7 @@ std::string FuzzMapFileLoad(const uint8_t* data, size_t size) {
     const std::string bytes = WithFuzzWadField(std::string(reinterpret_cast<const char*>(data), size));
     const std::string path = WriteFuzzFile("load.vsp", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     Map map(path.c_str());
-    if (LoadMap(&map)) MapInfoLines(map);
+    if (LoadMap(&map).ok()) MapInfoLines(map);
     return {};
 }
 
@@ -81,7 +85,8 @@ std::string FuzzSettings(const uint8_t* data, size_t size) {
 std::string FuzzFont(const uint8_t* data, size_t size) {
     BeginFuzzRun();
     const std::string path = WriteFuzzFile(kFontFileName, data, size);
-    if (!InitFontFromFile(path.c_str())) return "a font file that exists was not read: " + LastFuzzMessage();
+    if (const Result read = InitFontFromFile(path.c_str()); !read.ok())
+        return "a font file that exists was not read: " + FuzzMessage(read);
     const uint8_t* glyphs = FontGlyphs();
     for (int i = 0; i < kFontGlyphCount * kFontGlyphRows * kFontGlyphColumns; ++i)
         if (glyphs[i] > 1) return "a font pixel is neither lit nor unlit";
@@ -118,7 +123,7 @@ std::string FuzzEntityClasses(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(FuzzPath("classes"));
     WriteFuzzFile("classes/qentity.lst", data, size);
     GlobalConfig().startDirectory = FuzzPath("classes");
-    LoadQuakeEntityNames();
+    (void)LoadQuakeEntityNames();  // a list that is not there leaves it empty
     int32_t count = 0;
     const EntityClass* classes = EntityClasses(count);
     std::string failure;

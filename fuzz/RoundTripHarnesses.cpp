@@ -163,8 +163,11 @@ std::string CompareSaves(const std::string& first, const std::string& again) {
 // failure when the text does not import.
 std::string ExportAndImport(Map& map, ExportChanges& changes, QuakeMap& again, std::unique_ptr<Map>& imported) {
     const std::string text = ExportMapText(map, changes);
-    if (!again.Parse(text)) return "the export does not import: " + LastFuzzMessage();
-    imported.reset(ConvertToMap(again));
+    if (const Result parsed = again.Parse(text); !parsed.ok())
+        return "the export does not import: " + FuzzMessage(parsed);
+    Map* converted = nullptr;
+    (void)ConvertToMap(again, converted);
+    imported.reset(converted);
     return {};
 }
 
@@ -195,15 +198,18 @@ std::string Text(const uint8_t* data, size_t size) { return std::string(reinterp
 std::string FuzzImportRoundTrip(const uint8_t* data, size_t size) {
     BeginFuzzRun();
     QuakeMap first("fuzz.map");
-    if (!first.Parse(WithFuzzWad(Text(data, size)))) return {};
-    std::unique_ptr<Map> imported(ConvertToMap(first));
+    if (!first.Parse(WithFuzzWad(Text(data, size))).ok()) return {};
+    Map* converted = nullptr;
+    (void)ConvertToMap(first, converted);
+    std::unique_ptr<Map> imported(converted);
     const MapCounts importedCounts = CountMap(*imported);
 
     // The .vsp file keeps everything: the same counts come back.
     const std::string path = FuzzPath("roundtrip.vsp");
-    if (!SaveMap(imported.get(), path.c_str())) return "the imported map cannot be saved: " + LastFuzzMessage();
+    if (const Result done = SaveMap(imported.get(), path.c_str()); !done.ok())
+        return "the imported map cannot be saved: " + FuzzMessage(done);
     Map loaded(path.c_str());
-    if (!LoadMap(&loaded)) return "the saved map does not load: " + LastFuzzMessage();
+    if (const Result done = LoadMap(&loaded); !done.ok()) return "the saved map does not load: " + FuzzMessage(done);
     const MapCounts loadedCounts = CountMap(loaded);
     std::string failure = CompareCounts("save and load", importedCounts, loadedCounts, {});
     if (!failure.empty()) return failure;
@@ -239,20 +245,24 @@ std::string FuzzMapFileRoundTrip(const uint8_t* data, size_t size) {
     const std::string inputPath =
         WriteFuzzFile("input.vsp", reinterpret_cast<const uint8_t*>(input.data()), input.size());
     Map first(inputPath.c_str());
-    if (!LoadMap(&first)) return {};
+    if (!LoadMap(&first).ok()) return {};
 
     // A save of a loaded map loads, and what it writes comes back byte for
     // byte (but for huge scales, see DriftsWithEverySave). Each load and save
     // reverses the order of the entities and the solids, so the bytes
     // compared are those of every second save.
     const std::string paths[3] = {FuzzPath("save1.vsp"), FuzzPath("save2.vsp"), FuzzPath("save3.vsp")};
-    if (!SaveMap(&first, paths[0].c_str())) return "a loaded map cannot be saved: " + LastFuzzMessage();
+    if (const Result done = SaveMap(&first, paths[0].c_str()); !done.ok())
+        return "a loaded map cannot be saved: " + FuzzMessage(done);
     Map second(paths[0].c_str());
-    if (!LoadMap(&second)) return "the saved map does not load: " + LastFuzzMessage();
-    if (!SaveMap(&second, paths[1].c_str())) return "the reloaded map cannot be saved: " + LastFuzzMessage();
+    if (const Result done = LoadMap(&second); !done.ok()) return "the saved map does not load: " + FuzzMessage(done);
+    if (const Result done = SaveMap(&second, paths[1].c_str()); !done.ok())
+        return "the reloaded map cannot be saved: " + FuzzMessage(done);
     Map third(paths[1].c_str());
-    if (!LoadMap(&third)) return "the map saved again does not load: " + LastFuzzMessage();
-    if (!SaveMap(&third, paths[2].c_str())) return "the map loaded a third time cannot be saved: " + LastFuzzMessage();
+    if (const Result done = LoadMap(&third); !done.ok())
+        return "the map saved again does not load: " + FuzzMessage(done);
+    if (const Result done = SaveMap(&third, paths[2].c_str()); !done.ok())
+        return "the map loaded a third time cannot be saved: " + FuzzMessage(done);
     const std::string difference = CompareSaves(ReadFuzzFile(paths[0]), ReadFuzzFile(paths[2]));
     if (!difference.empty()) return difference;
 

@@ -21,11 +21,14 @@ namespace {
 
 Map* ShellCurrentMap() { return App().currentMap; }
 
+// A board that does not open says so in its boxes.
+void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(StartPreview(map, mapWindow)); }
+
 // The map windows and their commands act on the shell's current map, and
 // their Full Preview command starts the preview (whose session, start to
 // stop, is one undo step); both are in place before the entry point runs.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartPreview), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
@@ -93,7 +96,7 @@ int RunEditor(const char* mapFile) {
 
     // The accelerator table is data (EditorAccelerators), applied every turn.
     // All arithmetic is IEEE single precision by construction of the build.
-    if (!InitFont()) return 1;
+    if (!ShowErrors(InitFont())) return 1;
     // Read once for the whole session; what cannot be read is told, and
     // the editor goes on with the classes that could.
     ShowEntityDefinitionProblems(LoadConfiguredEntityDefinitions());

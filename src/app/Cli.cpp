@@ -79,12 +79,10 @@ int ImportToVsp(const Args& args) {
     }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const bool saved = VspFiles().save(map, args[1].c_str());
+    const Result saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!saved)
-        std::fprintf(stderr, "vasp import: %s: the map could not be saved%s\n", args[1].c_str(),
-                     FileReplacement::LastErrorSuffix().c_str());
-    return saved ? 0 : 1;
+    PrintCommandLineMessages(args[1], saved);
+    return saved.ok() ? 0 : 1;
 }
 
 int ExportToMap(const Args& args) {
@@ -96,12 +94,11 @@ int ExportToMap(const Args& args) {
     }
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
-    const bool exported = QuakeMapFiles().save(map, args[1].c_str());
+    // What the export had to change is said too; it does not make it fail.
+    const Result exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
-    if (!exported)
-        std::fprintf(stderr, "vasp export: %s: the map could not be exported%s\n", args[1].c_str(),
-                     FileReplacement::LastErrorSuffix().c_str());
-    return exported ? 0 : 1;
+    PrintCommandLineMessages(args[1], exported);
+    return exported.ok() ? 0 : 1;
 }
 
 int BuildBspTree(const Args& args) {
@@ -131,6 +128,8 @@ struct Subcommand {
     const char* synopsis;
     const char* summary;
     const char* details;
+    // Details made when asked, for a command whose usage lists a table.
+    std::string (*moreDetails)() = nullptr;
 };
 
 const Subcommand kSubcommands[] = {
@@ -163,6 +162,8 @@ const Subcommand kSubcommands[] = {
      "import a Quake map and save it as a .vsp file", nullptr},
     {"export", 2, 2, true, false, ExportToMap, "vasp export IN OUT.map", "export a .vsp or .map file as a Quake map",
      nullptr},
+    {"edit", 0, -1, true, true, RunEditCommand, kEditSynopsis, "run editing commands on a map and write the result",
+     nullptr, EditCommandDetails},
     {"bsp", 1, 1, true, false, BuildBspTree, "vasp bsp FILE", "build the BSP tree: node count, leaf count, depth",
      nullptr},
     {"render", 1, -1, true, true, Render,
@@ -271,6 +272,7 @@ std::string CommandUsageText(const Subcommand& subcommand) {
         text +=
             std::string(1, static_cast<char>(std::toupper(subcommand.summary[0]))) + (subcommand.summary + 1) + ".\n";
     if (subcommand.details) text += std::string("\n") + subcommand.details;
+    if (subcommand.moreDetails) text += "\n" + subcommand.moreDetails();
     return text;
 }
 
@@ -340,7 +342,27 @@ void HoldClosedStandardStreams() {
     }
 }
 
+// The subcommand being run, whose name leads every line it prints.
+const Subcommand* gRunning = nullptr;
+
 }  // namespace
+
+std::string CommandLineMessage(const std::string& lead, const Error& error) {
+    std::string line = "vasp";
+    if (gRunning) line += std::string(" ") + gRunning->name;
+    line += ": ";
+    if (!lead.empty()) line += lead + ": ";
+    std::string message = error.message;
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    line += message;
+    if (!error.detail.empty()) line += ": " + error.detail;
+    return line;
+}
+
+void PrintCommandLineMessages(const std::string& lead, const Result& result) {
+    for (const Error& error : result.errors()) std::fprintf(stderr, "%s\n", CommandLineMessage(lead, error).c_str());
+}
 
 int CheckOutputPath(const char* command, const std::string& input, const std::string& output) {
     struct stat target {};
@@ -371,37 +393,23 @@ int CheckPictureOutputPath(const char* command, const std::string& input, const 
 Map* LoadMapForCommandLine(const std::string& path) {
     ReleaseCommandLineMap();
     if (path.empty() || path.size() >= static_cast<size_t>(kMapNameSize)) {
-        std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", path.c_str(), kMapNameSize - 1);
+        const std::string limit = "a map path must be 1 to " + std::to_string(kMapNameSize - 1) + " characters long";
+        std::fprintf(stderr, "%s\n", CommandLineMessage(path, {limit, {}, {}}).c_str());
         return nullptr;
     }
-    // Only plain files and directories reach the readers: opening a pipe
-    // waits for a writer and a device may never end (the readers refuse a
-    // directory with their own message).
-    struct stat input {};
-    const bool found = ::stat(path.c_str(), &input) == 0;
-    if (found && !S_ISREG(input.st_mode) && !S_ISDIR(input.st_mode)) {
-        std::fprintf(stderr, "vasp: %s: not a plain file\n", path.c_str());
-        return nullptr;
-    }
-    // Why the file cannot be opened, if it cannot, for the message below.
-    std::string unreadable;
-    if (!found || (!S_ISDIR(input.st_mode) && ::access(path.c_str(), R_OK) != 0))
-        unreadable = std::string(": ") + std::strerror(errno);
-    else if (S_ISDIR(input.st_mode)) unreadable = std::string(": ") + std::strerror(EISDIR);
-    // Anything that is not a Quake map is read as a .vsp file. Brush
-    // diagnostics go to stderr, one per line; they do not make the import fail.
+    // Anything that is not a Quake map is read as a .vsp file. The readers
+    // open only regular files, so a pipe or a device is refused, never
+    // waited on. Brush diagnostics go to stderr, one per line; they do not
+    // make the import fail.
     const bool quake = IsOfKind(path, QuakeMapFiles());
     std::vector<std::string> diagnostics;
     Map* map = nullptr;
-    const bool loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
+    const Result loaded = (quake ? QuakeMapFiles() : VspFiles()).load(path, map, &diagnostics);
     // Each names the map, so that the lines of several commands can be told apart.
     for (const std::string& diagnostic : diagnostics)
-        std::fprintf(stderr, "vasp: %s: %s\n", path.c_str(), diagnostic.c_str());
-    if (!loaded) {
-        std::fprintf(
-            stderr,
-            quake ? "vasp: %s: the Quake map could not be imported%s\n" : "vasp: %s: the map could not be loaded%s\n",
-            path.c_str(), unreadable.c_str());
+        std::fprintf(stderr, "%s\n", CommandLineMessage(path, {diagnostic, {}, {}}).c_str());
+    PrintCommandLineMessages(path, loaded);
+    if (!loaded.ok()) {
         delete map;
         map = nullptr;
     }
@@ -466,6 +474,7 @@ int RunCommandLine(int argc, char** argv) {
     const int count = static_cast<int>(args.size());
     if (count < subcommand->minArgs || (subcommand->maxArgs >= 0 && count > subcommand->maxArgs))
         return UsageError(*subcommand, count < subcommand->minArgs ? "missing arguments" : "too many arguments");
+    gRunning = subcommand;
     if (subcommand->needsEditorState) {
         // The same process-wide objects as the editor, in the same order.
         GlobalTextureLibrary();
@@ -474,7 +483,7 @@ int RunCommandLine(int argc, char** argv) {
         // Imports colour entities as the editor does; damage is told but
         // does not stop the command.
         for (const std::string& problem : LoadConfiguredEntityDefinitions())
-            std::fprintf(stderr, "vasp: %s\n", problem.c_str());
+            std::fprintf(stderr, "%s\n", CommandLineMessage({}, {problem, {}, {}}).c_str());
     }
     endsWithProcess = true;
     const int code = subcommand->run(args);

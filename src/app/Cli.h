@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
+
 class Map;
 struct EntityClassDefinition;
 
@@ -14,8 +16,16 @@ bool IsCommandLineRequest(int argc, char** argv);
 // 0 on success, 1 when the work failed, 2 for a usage error.
 int RunCommandLine(int argc, char** argv);
 
+// The lines the running command prints on stderr for a reader's or a
+// writer's messages, one each: "vasp COMMAND: LEAD: message: detail" (no
+// LEAD when it is empty, no detail when there is none), with the lines of a
+// message of several joined by blanks.
+std::string CommandLineMessage(const std::string& lead, const Error& error);
+void PrintCommandLineMessages(const std::string& lead, const Result& result);
+
 // Loads a .vsp file, or imports a .map file, as the File menu would; the map
-// becomes the current map. Null (after the loader's message) on failure.
+// becomes the current map. Null on failure. The brush diagnostics and the
+// reader's messages are printed, each on a line that names the map.
 Map* LoadMapForCommandLine(const std::string& path);
 // Destroys the current map.
 void ReleaseCommandLineMap();
@@ -37,3 +47,8 @@ int RunCompileCommand(const std::vector<std::string>& args);
 // `vasp classes ARGS...` (CliClasses.cpp), and the line it prints for a class.
 int RunClassesCommand(const std::vector<std::string>& args);
 std::string EntityClassLine(const EntityClassDefinition& definition);
+// `vasp edit ARGS...` (CliEdit.cpp): its command line, the rest of its usage
+// (the options and the script commands) and the command itself.
+extern const char* const kEditSynopsis;
+std::string EditCommandDetails();
+int RunEditCommand(const std::vector<std::string>& args);

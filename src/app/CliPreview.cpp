@@ -18,6 +18,8 @@ namespace {
 
 constexpr int32_t kMaxTimedemoFrames = 1000000;
 constexpr int32_t kDefaultTimedemoFrames = 600;
+// What leads the board's messages ("Unable to init 640x480").
+constexpr const char* kBoardFailure = "the 3D board did not open";
 
 struct PreviewArguments {
     std::string input;
@@ -97,7 +99,10 @@ int RunPreviewCommand(const std::vector<std::string>& args) {
     if (!ParseArguments(Command::Preview, args, arguments)) return 2;
     if (const int refused = CheckPictureOutputPath("preview", arguments.input, arguments.output)) return refused;
     // The overlay's font, from the start directory as the editor reads it.
-    if (!InitFont()) return 1;
+    if (const Result font = InitFont(); !font.ok()) {
+        PrintCommandLineMessages(kFontFileName, font);
+        return 1;
+    }
     Map* map = LoadMapForCommandLine(arguments.input);
     if (map == nullptr) return 1;
 
@@ -113,12 +118,11 @@ int RunPreviewCommand(const std::vector<std::string>& args) {
     options.brightness = arguments.brightness;
     options.faceEdit = arguments.faceEdit;
     // The frame is drawn the way the editor's single-threaded tests draw it.
-    const std::vector<uint32_t> frame = RenderPreviewStill(*map, options);
+    std::vector<uint32_t> frame;
+    const Result drawn = RenderPreviewStill(*map, options, frame);
     ReleaseCommandLineMap();
-    if (frame.empty()) {
-        std::fprintf(stderr, "vasp preview: the 3D board did not open\n");
-        return 1;
-    }
+    PrintCommandLineMessages(kBoardFailure, drawn);
+    if (!drawn.ok()) return 1;
     RgbImage image;
     image.width = board::kScreenWidth;
     image.height = board::kScreenHeight;
@@ -136,19 +140,17 @@ int RunTimedemoCommand(const std::vector<std::string>& args) {
     PreviewArguments arguments;
     if (!ParseArguments(Command::Timedemo, args, arguments)) return 2;
     // The overlay is drawn in every frame, with blank glyphs when the font
-    // is found nowhere (InitFont would say so).
-    if (IsReadableFile(FindStartDirectoryFile(kFontFileName))) InitFont();
+    // is found nowhere; one that is found but cannot be read is said.
+    if (IsReadableFile(FindStartDirectoryFile(kFontFileName))) PrintCommandLineMessages(kFontFileName, InitFont());
     Map* map = LoadMapForCommandLine(arguments.input);
     if (map == nullptr) return 1;
     const int32_t threads = arguments.threads > 0 ? arguments.threads : board::EditorThreadCount();
     board::SharedBoard().SetThreadCount(threads);
     TimedemoResult result;
-    const bool ran = RunTimedemo(*map, arguments.frames, result);
+    const Result ran = RunTimedemo(*map, arguments.frames, result);
     ReleaseCommandLineMap();
-    if (!ran) {
-        std::fprintf(stderr, "vasp timedemo: the 3D board did not open\n");
-        return 1;
-    }
+    PrintCommandLineMessages(kBoardFailure, ran);
+    if (!ran.ok()) return 1;
     std::printf("frames            : %d\n", result.frames);
     std::printf("seconds           : %.3f\n", result.seconds);
     std::printf("frames per second : %.1f\n", result.seconds > 0.0 ? result.frames / result.seconds : 0.0);

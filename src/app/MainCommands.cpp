@@ -75,19 +75,21 @@ void NewMap(const std::string& name) {
 void OpenMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    const bool loaded = VspFiles().load(path, map, nullptr);
+    const Result loaded = VspFiles().load(path, map, nullptr);
     App().currentMap = map;
-    // A map that fails to load stays current, empty, under the chosen name;
-    // the loader has already said why. A file that exists but is damaged is
-    // never overwritten by a plain Save of that empty map.
-    if (!loaded && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    // A map that fails to load stays current, empty, under the chosen name,
+    // and the boxes say why. A file that exists but is damaged is never
+    // overwritten by a plain Save of that empty map.
+    if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
+    ShowErrors(loaded);
 }
 
 void ImportMap(const std::string& path) {
     DestroyCurrentMap();
     Map* map = nullptr;
-    QuakeMapFiles().load(path, map, nullptr);
+    const Result imported = QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
+    ShowErrors(imported);
 }
 
 void CloseMap() { DestroyCurrentMap(); }
@@ -100,7 +102,7 @@ void ExportCurrentMap(const std::string& path) {
         ShowError(kExportAsVspText, "ExportMap");
         return;
     }
-    QuakeMapFiles().save(map, path.c_str());
+    ShowErrors(QuakeMapFiles().save(map, path.c_str()));
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -113,13 +115,13 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    return VspFiles().save(map, path.c_str());
+    return ShowErrors(VspFiles().save(map, path.c_str()));
 }
 
 bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return VspFiles().save(map, map->name);
+    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return ShowErrors(VspFiles().save(map, map->name));
     std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
     return path && SaveCurrentMapAs(*path);
 }

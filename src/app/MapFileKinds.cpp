@@ -12,22 +12,17 @@
 
 namespace {
 
-bool LoadVsp(const std::string& path, Map*& map, std::vector<std::string>*) {
+Result LoadVsp(const std::string& path, Map*& map, std::vector<std::string>*) {
     map = new Map(path.c_str());
-    return LoadMap(map) != 0;
+    return LoadMap(map);
 }
 
-bool SaveVsp(Map* map, const char* path) { return SaveMap(map, path) != 0; }
-
-bool ImportQuake(const std::string& path, Map*& map, std::vector<std::string>* diagnostics) {
-    map = ImportQuakeMap(path.c_str(), diagnostics);
-    return map != nullptr;
+Result ImportQuake(const std::string& path, Map*& map, std::vector<std::string>* diagnostics) {
+    return ImportQuakeMap(path.c_str(), map, diagnostics);
 }
 
-bool ExportQuake(Map* map, const char* path) { return ExportMap(map, path) != 0; }
-
-const MapFileKind kVsp = {"vsp", "VSP Files (*.VSP)", "*.vsp", LoadVsp, SaveVsp};
-const MapFileKind kQuake = {"map", "Quake MAP Files (*.MAP)", "*.map", ImportQuake, ExportQuake};
+const MapFileKind kVsp = {"vsp", "VSP Files (*.VSP)", "*.vsp", LoadVsp, SaveMap};
+const MapFileKind kQuake = {"map", "Quake MAP Files (*.MAP)", "*.map", ImportQuake, ExportMap};
 
 }  // namespace
 

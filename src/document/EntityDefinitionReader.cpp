@@ -2,7 +2,6 @@
 // collection of classes with their base classes resolved in reading order.
 #include "document/EntityDefinitionReader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "document/EntityDefinitionParsing.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -26,19 +26,15 @@ bool EndsWithFgd(const std::string& name) {
 // opened (a pipe would wait for a writer), and it is read to its end rather
 // than to the size it reports, which /proc files do not give.
 bool ReadWholeDefinitionFile(const std::string& path, std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    OpenFailure failure;
+    const int fd = OpenRegularFileDescriptor(path.c_str(), &failure);
     if (fd < 0) {
-        error = std::string("cannot be opened: ") + std::strerror(errno);
+        if (failure.error != 0) error = "cannot be opened: " + failure.Reason();
+        else error = failure.directory ? "is a directory, not a definition file" : "is not a plain file";
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = S_ISDIR(info.st_mode) ? "is a directory, not a definition file" : "is not a plain file";
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (::fstat(fd, &info) != 0) info.st_size = 0;
     text.clear();
     if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) <= kDefinitionFileLimit)
         text.reserve(static_cast<size_t>(info.st_size));

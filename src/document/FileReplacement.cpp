@@ -100,6 +100,8 @@ std::string FileReplacement::LastErrorSuffix() {
     return lastError != 0 ? std::string(": ") + std::strerror(lastError) : std::string();
 }
 
+std::string FileReplacement::LastErrorReason() { return lastError != 0 ? std::strerror(lastError) : std::string(); }
+
 bool FileReplacement::Fail(int error) {
     Abandon();
     lastError = error;

@@ -30,6 +30,8 @@ public:
     static int LastError();
     // The same as ": reason" for a message, empty when no reason is known.
     static std::string LastErrorSuffix();
+    // The reason alone ("No such file or directory"), empty when not known.
+    static std::string LastErrorReason();
     // Removes every temporary file still being written. Safe to call from a
     // signal handler, so that a process ended by a signal leaves no partial
     // file beside its target.

@@ -23,8 +23,8 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
-#include "platform/Services.h"
-#include "platform/WorkerThreads.h"
+#include "platform/OrderedBatches.h"
+#include "platform/RegularFile.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureNameCache.h"
@@ -236,7 +236,26 @@ int64_t RemainingBytes(FILE* file) {
     return static_cast<int64_t>(info.st_size) - position;
 }
 
-enum class ReadResult { Ok, Damaged, OutOfMemory };
+// How reading a record ended: the failures are told apart by their messages.
+enum class ReadResult { Ok, Damaged, NoVertexMemory, NoFaceMemory };
+
+constexpr const char* kLoadCaption = "LoadMap";
+constexpr const char* kRecordCaption = "LoadObject";
+
+// The message of a read that failed (not of ReadResult::Ok).
+Result ReadFailure(ReadResult result) {
+    switch (result) {
+        case ReadResult::NoVertexMemory:
+            return Result::Failure("Not enough memory for object vertices", kRecordCaption);
+        case ReadResult::NoFaceMemory:
+            return Result::Failure("Not enough memory for object face vertices", kRecordCaption);
+        default: return Result::Failure(kMapFileDamagedMessage, kLoadCaption);
+    }
+}
+
+bool OutOfMemory(ReadResult result) {
+    return result == ReadResult::NoVertexMemory || result == ReadResult::NoFaceMemory;
+}
 
 ReadResult ReadEntity(Entity* entity, Reader& in) {
     int32_t pairs = 0;
@@ -282,6 +301,14 @@ struct SolidBatch {
     std::vector<FaceTail> faces;
     std::vector<uint32_t> words;  // scratch: vertices as read
     bool outOfMemory = false;     // a solid could not be built
+
+    SolidBatch() = default;
+    SolidBatch(const SolidBatch&) = delete;
+    SolidBatch& operator=(const SolidBatch&) = delete;
+    // Objects built and not taken over go with their batch.
+    ~SolidBatch() {
+        for (Solid& solid : solids) delete solid.object;
+    }
 };
 
 ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureNameCache& textures) {
@@ -343,8 +370,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
         batch.vertices.resize(solid.firstVertex + static_cast<size_t>(vertexCount));
         batch.words.resize(4 * static_cast<size_t>(vertexCount));
     } catch (const std::bad_alloc&) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
+        return ReadResult::NoVertexMemory;
     }
     static_assert(sizeof(Vertex) == 4 * sizeof(uint32_t), "a vertex is four words: x, y, z, selected");
     if (!in.Words(batch.words.data(), batch.words.size())) return ReadResult::Damaged;
@@ -367,8 +393,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
             if (result != ReadResult::Ok) return result;
         }
     } catch (const std::bad_alloc&) {
-        ShowError("Not enough memory for object face vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
+        return ReadResult::NoFaceMemory;
     }
     record.faceCount = faceCount;
     return ReadResult::Ok;
@@ -424,74 +449,18 @@ ReadResult ReadSolid(MapObject* object, Reader& in) {
         solid.owner->AddBrush(object);
     }
     if (result != ReadResult::Ok) return result;
-    if (!FillObject(*object, batch, solid)) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        return ReadResult::OutOfMemory;
-    }
+    if (!FillObject(*object, batch, solid)) return ReadResult::NoVertexMemory;
     object->Update();
     return ReadResult::Ok;
 }
 
 // The solids of a map file: records read here, objects built by the worker
-// threads a batch at a time, and put into the map in file order at the end.
-class SolidBatches {
-public:
-    static constexpr size_t kSolidsPerBatch = 1024;
-    static constexpr size_t kWaitingBatches = 4;
-
-    SolidBatch& Current() {
-        if (!current_) current_ = std::make_unique<SolidBatch>();
-        return *current_;
-    }
-    // Hands the current batch to a worker once it is full.
-    void Next() {
-        if (current_->solids.size() >= kSolidsPerBatch) Hand();
-    }
-    // Waits for every batch; false when a solid could not be built.
-    bool Finish() {
-        if (current_) {
-            // A record that failed is not built. The last batch is built
-            // here, as this thread would only wait: a small map starts no thread.
-            if (!current_->solids.empty() && !complete_) current_->solids.pop_back();
-            BuildSolids(*current_);
-            batches_.push_back(std::move(current_));
-        }
-        workers_.Wait();
-        for (const auto& batch : batches_)
-            if (batch->outOfMemory) return false;
-        return true;
-    }
-    // After a record that failed.
-    void Failed() { complete_ = false; }
-    // The built objects in file order, taken over by the caller.
-    template <typename Take>
-    void TakeObjects(Take take) {
-        for (auto& batch : batches_)
-            for (SolidBatch::Solid& solid : batch->solids) {
-                if (solid.object) take(solid.object, solid.owner);
-                solid.object = nullptr;
-            }
-    }
-    ~SolidBatches() {
-        workers_.Wait();
-        for (auto& batch : batches_)
-            for (SolidBatch::Solid& solid : batch->solids) delete solid.object;
-    }
-
-private:
-    void Hand() {
-        SolidBatch* batch = current_.get();
-        batches_.push_back(std::move(current_));
-        // A few batches may wait for a thread; beyond that the reader builds
-        // one itself, so that the records waiting stay few.
-        workers_.Run([batch] { BuildSolids(*batch); }, kWaitingBatches);
-    }
-
-    std::unique_ptr<SolidBatch> current_;
-    std::vector<std::unique_ptr<SolidBatch>> batches_;
-    bool complete_ = true;
-    TaskGroup workers_;
-};
+// threads a batch at a time (at most a few batches waiting for a thread, so
+// that the records waiting stay few), and put into the map in file order at
+// the end.
+constexpr size_t kSolidsPerBatch = 1024;
+constexpr size_t kWaitingBatches = 4;
+using SolidBatches = OrderedBatches<SolidBatch>;
 
 // The world pairs block, when bytes follow the last solid: its tag, a count
 // that accounts for every byte left, and the pairs.
@@ -511,20 +480,17 @@ ReadResult ReadWorldPairs(Map* map, Reader& in) {
     return ReadResult::Ok;
 }
 
-void ShowDamaged() { ShowError(kMapFileDamagedMessage, "LoadMap"); }
+Result SaveFailure() { return Result::Failure("Couldn't save map", "SaveMap", FileReplacement::LastErrorReason()); }
 
 }  // namespace
 
-int SaveMap(Map* map, const char* mapPath) {
+Result SaveMap(Map* map, const char* mapPath) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk. An unwritable
     // target fails before anything is written or snapped.
     SaveStarting(*map);
     FileReplacement replacement;
-    if (!replacement.Begin(mapPath, "wb")) {
-        ShowError("Couldn't save map", "SaveMap");
-        return 0;
-    }
+    if (!replacement.Begin(mapPath, "wb")) return SaveFailure();
     FILE* file = replacement.file();
 
     Writer out;
@@ -547,21 +513,15 @@ int SaveMap(Map* map, const char* mapPath) {
     // The map was snapped on the way, written or not.
     const bool written = replacement.Commit(out.ok);
     SaveFinished(*map, written);
-    if (!written) {
-        ShowError("Couldn't save map", "SaveMap");
-        return 0;
-    }
-    return 1;
+    if (!written) return SaveFailure();
+    return {};
 }
 
-int LoadMap(Map* map) {
-    struct stat info {};
-    FILE* file = nullptr;
-    if (::stat(map->name, &info) == 0 && S_ISREG(info.st_mode)) file = std::fopen(map->name, "rb");
-    if (!file) {
-        ShowError("Couldn't open map file", "LoadMap");
-        return 0;
-    }
+Result LoadMap(Map* map) {
+    // A pipe or a device is refused without waiting on it.
+    OpenFailure failure;
+    FILE* file = OpenRegularFile(map->name, &failure);
+    if (!file) return Result::Failure("Couldn't open map file", kLoadCaption, failure.Reason());
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
@@ -594,33 +554,46 @@ int LoadMap(Map* map) {
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
     TextureNameCache textures(in.wadPath.c_str());
-    SolidBatches solids;
+    SolidBatches solids(BuildSolids, kWaitingBatches);
     int32_t solidsRead = 0;
     for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
-        result = ReadSolidRecord(map, in, solids.Current(), textures, indexed ? &index : nullptr);
+        SolidBatch& batch = solids.Current();
+        result = ReadSolidRecord(map, in, batch, textures, indexed ? &index : nullptr);
         if (result != ReadResult::Ok) {
-            solids.Failed();
+            // The record that failed is not built.
+            batch.solids.pop_back();
             break;
         }
-        solids.Next();
+        if (batch.solids.size() >= kSolidsPerBatch) solids.Hand();
     }
+    // A record that ran out of memory says so at once, before any batch
+    // that could not be built; a damaged record is told of at the end.
+    Result outcome;
+    if (OutOfMemory(result)) outcome.Add(ReadFailure(result));
     // A solid that could not be built ends the load there, whatever the
     // records after it held.
-    if (!solids.Finish()) {
-        ShowError("Not enough memory for object vertices", "LoadObject");
-        result = ReadResult::OutOfMemory;
+    solids.Finish();
+    bool built = true;
+    for (const auto& batch : solids.batches()) built = built && !batch->outOfMemory;
+    if (!built) {
+        outcome.Add(ReadFailure(ReadResult::NoVertexMemory));
+        result = ReadResult::NoVertexMemory;
     }
     if (result == ReadResult::Ok) {
         // In file order, as if each had been added when it was read: each
         // object at the head of the map's list and of its owner's.
-        solids.TakeObjects([map](MapObject* object, Entity* owner) {
-            object->map = map;
-            if (owner) {
-                object->entity = owner;
-                owner->AddBrush(object);
+        for (auto& batch : solids.batches())
+            for (SolidBatch::Solid& solid : batch->solids) {
+                MapObject* object = solid.object;
+                solid.object = nullptr;
+                if (!object) continue;
+                object->map = map;
+                if (solid.owner) {
+                    object->entity = solid.owner;
+                    solid.owner->AddBrush(object);
+                }
+                map->AddObject(object);
             }
-            map->AddObject(object);
-        });
     }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the world pairs block may follow the last solid: other bytes left
@@ -630,26 +603,27 @@ int LoadMap(Map* map) {
     std::fclose(file);
 
     if (result != ReadResult::Ok) {
-        if (result == ReadResult::Damaged) ShowDamaged();
+        if (result == ReadResult::Damaged) outcome.Add(ReadFailure(result));
         map->DeleteAllEntities();
         map->DeleteAllObjects();
         map->worldPairs.clear();
-        return 0;
     }
-    return 1;
+    return outcome;
 }
 
-int LoadObject(MapObject* object, FILE* file) {
+Result LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
     if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
-    return ReadSolid(object, in) == ReadResult::Ok ? 1 : 0;
+    const ReadResult result = ReadSolid(object, in);
+    return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }
 
-int ReadEntityRecord(Entity* entity, FILE* file) {
+Result ReadEntityRecord(Entity* entity, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
-    return ReadEntity(entity, in) == ReadResult::Ok ? 1 : 0;
+    const ReadResult result = ReadEntity(entity, in);
+    return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }

@@ -3,19 +3,24 @@
 
 #include <cstdio>
 
+#include "platform/Error.h"
+
 class Map;
 class MapObject;
 class Entity;
 
-// Shown (caption "LoadMap") when a map file ends early or holds counts or
+// Said (caption "LoadMap") when a map file ends early or holds counts or
 // corner indices that cannot be right.
 constexpr const char* kMapFileDamagedMessage = "Map file is damaged or incomplete";
 
-// 1 on success, 0 on failure (after a message box). Snaps the map in memory.
-int SaveMap(Map* map, const char* path);
-// Reads map->name into a freshly constructed, empty map.
-int LoadMap(Map* map);
+// Writes the map to `path`; a failure says "Couldn't save map" (caption
+// "SaveMap") and leaves the file there as it was. Snaps the map in memory.
+Result SaveMap(Map* map, const char* path);
+// Reads map->name into a freshly constructed, empty map. A failure ("Couldn't
+// open map file", the damaged file's message, or running out of memory)
+// leaves the map empty.
+Result LoadMap(Map* map);
 // Reads one solid record from an open file into a new object whose map is set.
-int LoadObject(MapObject* object, FILE* file);
+Result LoadObject(MapObject* object, FILE* file);
 // Reads one entity record from an open file into a default-constructed entity.
-int ReadEntityRecord(Entity* entity, FILE* file);
+Result ReadEntityRecord(Entity* entity, FILE* file);

@@ -45,7 +45,10 @@ void EndGesture(Map& map);
 
 // The preview's seam: everything a preview session changes (the alignment it
 // sets on the map's faces, FaceAlignmentEdit.h) is one step. The preview calls
-// these when it starts and stops; calling them again is harmless. While the
+// them itself: StartPreview the first once the session is set up, StopPreview
+// the second as it ends. A session is a gesture, so a gesture begun while it
+// runs (or a second PreviewSessionStarted) ends its step there and opens the
+// next; PreviewSessionEnded without an open session does nothing. While the
 // session draws (it has the screen; paused, it does not) the preview says so,
 // and undo and redo wait: the picture it shows is of the map as it stands.
 void PreviewSessionStarted(Map& map);

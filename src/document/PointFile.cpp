@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 namespace {
 
 LeakTrail& Current() {
@@ -76,22 +78,17 @@ bool ParsePointFile(const std::string& text, const std::string& path, LeakTrail&
 }
 
 bool ReadPointFile(const std::string& path, LeakTrail& trail, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = path + ": not a plain file";
-        return false;
-    }
-    if (static_cast<uint64_t>(info.st_size) > kMaxPointFileSize) {
-        error = path + ": larger than " + std::to_string(kMaxPointFileSize >> 20) + " MB, not a pointfile";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    OpenFailure failure;
+    std::FILE* file = OpenRegularFile(path.c_str(), &failure);
     if (!file) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + (failure.error != 0 ? std::strerror(failure.error) : "not a plain file");
+        return false;
+    }
+    // The size of the file that was opened, not of whatever the name leads to now.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) > kMaxPointFileSize) {
+        std::fclose(file);
+        error = path + ": larger than " + std::to_string(kMaxPointFileSize >> 20) + " MB, not a pointfile";
         return false;
     }
     std::string text;

@@ -187,7 +187,7 @@ void CollectLeaves(BSPTree& tree, BSPIndex node, BSPFacelist& stack) {
         tree.EndsOf(node).backLeaf = backLeaf;
         // Back side done: go on with the front side, here or further up.
         for (;;) {
-            stack.Pop();
+            stack.Pop();  // every turn follows a Push: the stack is never empty here
             stack.Push(node, kBSPFront);
             if (tree.StepOf(node).front != kBSPNone) {
                 node = tree.StepOf(node).front;

@@ -146,8 +146,9 @@ public:
 
     // Pushes the entry (node's splitter, side).
     void Push(BSPIndex node, int32_t side);
-    // On an empty stack: changes nothing and tells the user.
-    void Pop();
+    // Takes off the top entry; false on an empty stack, which it leaves as
+    // it is (the builder pops only what it pushed).
+    bool Pop();
 
     BSPIndex top = kBSPNone;
     int32_t count = 0;

@@ -1,13 +1,9 @@
-// The splitter stack of the BSP builder: Pop, which tells the user about an
-// empty stack.
+// The splitter stack of the BSP builder: Pop, which refuses an empty stack.
 #include "geometry/BSP.h"
-#include "platform/Services.h"
 
-void BSPFacelist::Pop() {
-    if (top == kBSPNone) {
-        ShowError("Popped a NULL stack", "BSPFacelist::Pop()");
-        return;
-    }
+bool BSPFacelist::Pop() {
+    if (top == kBSPNone) return false;
     top = tree_.Below(top);
     --count;
+    return true;
 }

@@ -5,10 +5,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "platform/RegularFile.h"
 #include "platform/RuntimeFiles.h"
 
 namespace {
@@ -269,13 +271,11 @@ bool ParseCompileProfiles(const std::string& text, const std::string& path, Comp
 }
 
 bool ReadCompileProfiles(const std::string& path, CompileProfiles& profiles, std::string& error) {
-    if (!IsReadableFile(path)) {
-        error = path + ": " + (::access(path.c_str(), F_OK) == 0 ? "not a plain file that can be read" : "not found");
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    OpenFailure failure;
+    std::FILE* file = OpenRegularFile(path.c_str(), &failure);
     if (!file) {
-        error = path + ": cannot be opened";
+        const bool missing = failure.error == ENOENT || failure.error == ENOTDIR;
+        error = path + ": " + (missing ? "not found" : "not a plain file that can be read");
         return false;
     }
     std::string text;

@@ -2,7 +2,6 @@
 #include "platform/Config.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/RegularFile.h"
 #include "platform/RuntimeFiles.h"
 
 namespace {
@@ -140,10 +140,8 @@ bool ParseNumber(const std::string& word, float& result) {
 template <typename Apply>
 void ReadSettingsFile(const std::string& path, Apply apply) {
     // A missing file leaves the defaults, and so does anything but a plain
-    // file: opening a pipe would wait for a writer before the editor starts.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    // file: a pipe would wait for a writer before the editor starts.
+    std::FILE* file = OpenRegularFile(path.c_str());
     if (!file) return;
     std::string line, name, value;
     while (ReadLine(file, line)) {

@@ -12,6 +12,7 @@
 
 #include "platform/CompileProfiles.h"
 #include "platform/Config.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool MakeFolders(const std::string& folder) {
 
 // Copies `from` to a new file `to`; false (and nothing left behind) on any failure.
 bool CopyFile(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFileDescriptor(from.c_str());
     if (in < 0) return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0) {

@@ -18,6 +18,11 @@ void ShowError(const std::string& text, const std::string& caption) {
     platform::ShowMessageBox(gMainWindow, text, caption);
 }
 
+bool ShowErrors(const Result& result) {
+    for (const Error& error : result.errors()) ShowError(error.message, error.caption);
+    return result.ok();
+}
+
 std::string PathInStartDirectory(const std::string& name) { return GlobalConfig().startDirectory + '/' + name; }
 
 std::string FindStartDirectoryFile(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Config.h"
+#include "platform/Error.h"
 #include "platform/Platform.h"
 
 // The main window: owner of message boxes, dialogs and the editor's other
@@ -16,6 +17,9 @@ void SetMainWindow(platform::WindowHandle window);
 
 // Shows an error the editor's way: an OK box owned by the main window.
 void ShowError(const std::string& text, const std::string& caption);
+// Shows each of the result's messages that way, in order; whether the
+// operation succeeded.
+bool ShowErrors(const Result& result);
 
 // The start directory, the directory separator and the name.
 std::string PathInStartDirectory(const std::string& name);

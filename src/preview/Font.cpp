@@ -1,12 +1,13 @@
 // The preview overlay's font: 42 glyphs of 5 rows by 8 pixels read from "newfont.dat".
 #include "preview/Font.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
-#include "texture/RegularFile.h"
 
 namespace {
 
@@ -31,19 +32,18 @@ bool ReadPixelLine(std::FILE* file, char (&row)[kFontGlyphColumns]) {
 
 }  // namespace
 
-int InitFontFromFile(const char* path) {
+Result InitFontFromFile(const char* path) {
     // Only a regular file: a pipe named like the font would stall start-up.
-    std::FILE* file = path ? OpenRegularFile(path) : nullptr;
-    // A path that opens but cannot be read (a directory) counts as unopenable.
+    OpenFailure failure;
+    std::FILE* file = OpenRegularFile(path, &failure);
+    // A file that opens but cannot be read counts as unopenable.
     if (file && (std::getc(file) == EOF && std::ferror(file))) {
+        failure.error = errno != 0 ? errno : EIO;
         std::fclose(file);
         file = nullptr;
     }
     if (file) std::rewind(file);
-    if (!file) {
-        ShowError("Couldn't open font file", "InitFont");
-        return 0;
-    }
+    if (!file) return Result::Failure("Couldn't open font file", "InitFont", failure.Reason());
     uint8_t* glyphs = GlyphStorage();
     std::memset(glyphs, 0, kFontGlyphCount * kGlyphBytes);
     char row[kFontGlyphColumns];
@@ -58,9 +58,9 @@ int InitFontFromFile(const char* path) {
         if (more) more = ReadPixelLine(file, row);  // the separator line
     }
     std::fclose(file);
-    return 1;
+    return {};
 }
 
-int InitFont() { return InitFontFromFile(FindStartDirectoryFile(kFontFileName).c_str()); }
+Result InitFont() { return InitFontFromFile(FindStartDirectoryFile(kFontFileName).c_str()); }
 
 const uint8_t* FontGlyphs() { return GlyphStorage(); }

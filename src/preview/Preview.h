@@ -2,6 +2,7 @@
 // command, then driven one frame per loop turn by the shell's idle hook.
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/Platform.h"
 
 class Map;
@@ -9,8 +10,9 @@ struct Face;
 struct PreviewState;
 
 // The Full Preview command of `mapWindow`, a map window of `map`: starts a
-// preview from that window's view, or resumes a paused one.
-void StartPreview(Map& map, platform::WindowHandle mapWindow);
+// preview from that window's view, or resumes a paused one. Fails as
+// InitGlide does when the board does not open; the map window shows that.
+Result StartPreview(Map& map, platform::WindowHandle mapWindow);
 // One preview frame of the map; 0 when the user ended the preview.
 int PreviewFrame(Map& map);
 // Frames of the map's preview are being drawn: it runs and is not paused.

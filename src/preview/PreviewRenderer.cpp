@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include "platform/Services.h"
-
 namespace {
 
 constexpr const char* kInitCaption = "3DFX Init";
@@ -17,14 +15,13 @@ constexpr float kHalfWidth = 319.5f, kCentreX = 320.0f;
 constexpr float kHalfHeight = 239.5f, kCentreY = 240.0f;
 constexpr uint16_t kFarDepth = 0xFFFF;
 
-int FailInit(const char* text, bool shutDown) {
+Result FailInit(const char* text, bool shutDown) {
     if (shutDown) {
         PreviewBoard().Shutdown();
         // The board is released again; nothing of it is active.
         Renderer().glideActive = 0;
     }
-    ShowError(text, kInitCaption);
-    return 0;
+    return Result::Failure(text, kInitCaption);
 }
 
 }  // namespace
@@ -36,7 +33,7 @@ PreviewRenderer& Renderer() {
 
 board::Board& PreviewBoard() { return board::SharedBoard(); }
 
-int InitGlide() {
+Result InitGlide() {
     using namespace board;
     Board& b = PreviewBoard();
     PreviewRenderer& renderer = Renderer();
@@ -60,7 +57,7 @@ int InitGlide() {
     Board::GenerateFogTableExp(renderer.fogTable, kFogDensity);
     b.SetFogTable(renderer.fogTable);
     b.LfbWriteMode(kLfbWriteMode555);
-    return 1;
+    return {};
 }
 
 uint8_t PreviewOutcode(float x, float y, float z) {

@@ -10,6 +10,7 @@
 
 #include "board/Board.h"
 #include "geometry/PolygonClip.h"
+#include "platform/Error.h"
 #include "platform/Platform.h"
 #include "preview/PreviewState.h"
 
@@ -58,8 +59,9 @@ PreviewRenderer& Renderer();
 // The board the preview draws on (the process-wide one).
 board::Board& PreviewBoard();
 
-// Opens and configures the board; 0 after a message box ("3DFX Init").
-int InitGlide();
+// Opens and configures the board; a failure ("Unable to init your 3DFX",
+// "Unable to init 640x480", caption "3DFX Init") leaves no board open.
+Result InitGlide();
 // Fills vertices, faces, their links to the map's faces and batches of the
 // preview state from the map's objects.
 void BuildPreviewScene(Map& map, PreviewState& state);

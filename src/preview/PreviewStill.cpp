@@ -34,8 +34,8 @@ PreviewCamera StartCamera(const Map& map) {
     return camera;
 }
 
-bool OpenPreviewScene(Map& map, PreviewState& state) {
-    if (!InitGlide()) return false;
+Result OpenPreviewScene(Map& map, PreviewState& state) {
+    if (Result opened = InitGlide(); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
@@ -44,7 +44,7 @@ bool OpenPreviewScene(Map& map, PreviewState& state) {
     SetupPreviewTextures(state);
     state.framesPerSecond = 0.0f;
     state.frameCount = 0;
-    return true;
+    return {};
 }
 
 void ClosePreviewScene(PreviewState& state) {
@@ -63,9 +63,10 @@ void PlacePreviewCamera(PreviewState& state, const PreviewCamera& camera) {
     UpdatePreviewAngles(state);
 }
 
-std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& options) {
+Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vector<uint32_t>& frame) {
+    frame.clear();
     PreviewState state;
-    if (!OpenPreviewScene(map, state)) return {};
+    if (Result opened = OpenPreviewScene(map, state); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.brightness = options.brightness;
     renderer.swapInterval = 0;
@@ -85,9 +86,9 @@ std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& op
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
     PresentPreviewFrame();
     const uint32_t* front = PreviewBoard().FrontBuffer();
-    std::vector<uint32_t> frame(front, front + board::kScreenWidth * board::kScreenHeight);
+    frame.assign(front, front + board::kScreenWidth * board::kScreenHeight);
     ClosePreviewScene(state);
-    return frame;
+    return {};
 }
 
 PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t frames) {
@@ -105,10 +106,10 @@ PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t 
     return camera;
 }
 
-bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
+Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result = TimedemoResult();
     PreviewState state;
-    if (!OpenPreviewScene(map, state)) return false;
+    if (Result opened = OpenPreviewScene(map, state); !opened.ok()) return opened;
     Renderer().swapInterval = 0;
     const PreviewCamera start = StartCamera(map);
     int64_t faces = 0;
@@ -131,5 +132,5 @@ bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result.frames = frames;
     result.meanFacesDrawn = frames > 0 ? static_cast<double>(faces) / frames : 0.0;
     ClosePreviewScene(state);
-    return true;
+    return {};
 }

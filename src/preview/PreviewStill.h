@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/VectorMath.h"
+#include "platform/Error.h"
 
 class Map;
 struct PreviewState;
@@ -19,9 +20,9 @@ struct PreviewCamera {
 PreviewCamera StartCamera(const Map& map);
 
 // Opens the board and builds the map's scene in `state` with its textures,
-// as a preview start does, at the starting brightness; false after the
-// board's message.
-bool OpenPreviewScene(Map& map, PreviewState& state);
+// as a preview start does, at the starting brightness; fails as InitGlide
+// does.
+Result OpenPreviewScene(Map& map, PreviewState& state);
 // Releases the board and the scene.
 void ClosePreviewScene(PreviewState& state);
 // Puts the scene's camera where `camera` says.
@@ -35,9 +36,9 @@ struct PreviewStillOptions {
     // values and the centre marker.
     bool faceEdit = false;
 };
-// One 640 x 480 frame with its overlay, as 0x00RRGGBB rows; empty after the
-// board's message when the board does not open.
-std::vector<uint32_t> RenderPreviewStill(Map& map, const PreviewStillOptions& options);
+// One 640 x 480 frame with its overlay into `frame`, as 0x00RRGGBB rows;
+// fails as InitGlide does (the frame left empty) when the board does not open.
+Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vector<uint32_t>& frame);
 
 struct TimedemoResult {
     int32_t frames = 0;
@@ -48,5 +49,5 @@ struct TimedemoResult {
 // the spot in the first half, then straight ahead.
 PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t frames);
 // Flies the path from the map's start with no retrace wait, overlay
-// included; false when the board does not open.
-bool RunTimedemo(Map& map, int32_t frames, TimedemoResult& result);
+// included; fails as InitGlide does when the board does not open.
+Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result);

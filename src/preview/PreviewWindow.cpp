@@ -170,15 +170,15 @@ bool PreviewDrawing(const Map& map) {
     return session.previewRunning && session.map == &map && session.state.previewActive;
 }
 
-void StartPreview(Map& map, WindowHandle mapWindow) {
+Result StartPreview(Map& map, WindowHandle mapWindow) {
     PreviewSession& session = Session();
     if (session.previewRunning) {
         ResumePreview();
-        return;
+        return {};
     }
     MapView* view = FindView(map, mapWindow);
-    if (!view) return;
-    if (!InitGlide()) return;
+    if (!view) return {};
+    if (Result opened = InitGlide(); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
@@ -225,6 +225,7 @@ void StartPreview(Map& map, WindowHandle mapWindow) {
     SetPreviewDrawing(map, true);
     // A face_edit press that started the preview is not taken as a toggle.
     WaitForKeyRelease(GlobalConfig().keys.face_edit);
+    return {};
 }
 
 void StopPreview(Map& map) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fstream>
 
 #include "document/Map.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeFiles.h"
 #include "quake/MapExport.h"
 #include "texture/MapWadLookup.h"
@@ -77,9 +79,18 @@ bool MakeFolders(const std::string& folder, std::string& error) {
 }
 
 bool IsRecorded(const std::string& folder, const std::string& fileName) {
-    std::ifstream record(JoinPath(folder, kCompileRecordName));
-    for (std::string line; std::getline(record, line);)
-        if (line == fileName) return true;
+    std::FILE* record = OpenRegularFile(JoinPath(folder, kCompileRecordName).c_str());
+    if (!record) return false;
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, record)) > 0;) text.append(chunk, got);
+    std::fclose(record);
+    // One name a line.
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, end - at, fileName) == 0) return true;
+        at = end + 1;
+    }
     return false;
 }
 
@@ -235,13 +246,19 @@ bool CompilePipeline::Begin(Map& map, const CompileProfiles& profiles, const Com
         error = paths_.exportedMap + " was not written by a compile; choose another work folder, or remove it";
         return false;
     }
-    std::string changes;
-    if (!WriteMapExport(map, paths_.exportedMap, changes, error)) return false;
+    // The export's messages become the compile's: its failure an error that
+    // names the file, what it had to change a note.
+    const Result exported = ExportMap(&map, paths_.exportedMap.c_str());
+    if (!exported.ok()) {
+        const std::string reason = exported.errors().empty() ? std::string() : exported.errors().back().detail;
+        error = paths_.exportedMap + ": cannot be written" + (reason.empty() ? "" : ": " + reason);
+        return false;
+    }
     Record(folder, fileName);
-    if (!changes.empty()) {
+    for (const Error& notice : exported.errors()) {
         CompileEvent note;
         note.kind = CompileEvent::Kind::Note;
-        note.text = paths_.exportedMap + ": " + changes;
+        note.text = paths_.exportedMap + ": " + notice.message;
         pending_.push_back(note);
     }
     pointFileStamp_ = StampOf(paths_.pointFile);

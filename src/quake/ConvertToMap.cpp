@@ -14,7 +14,6 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
-#include "platform/Services.h"
 #include "quake/BrushPolygons.h"
 #include "quake/MapConversion.h"
 #include "quake/MapLineReader.h"
@@ -152,9 +151,9 @@ void AddImportedObject(Map* map, MapObject* object, Entity* entity) {
     if (entity) entity->AddBrush(object);
 }
 
-Map* ConvertToMap(QuakeMap& quakeMap) {
+Result ConvertToMap(QuakeMap& quakeMap, Map*& converted) {
     Map* map = new Map(quakeMap.fileName);
-    LoadQuakeEntityNames();
+    Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
     // Textures come from the WAD file the map's WAD name leads to.
@@ -178,7 +177,8 @@ Map* ConvertToMap(QuakeMap& quakeMap) {
 
     quakeMap.Clear();
     ReleaseQuakeEntityNames();
-    return map;
+    converted = map;
+    return result;
 }
 
 std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "document/Entity.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
-#include "texture/RegularFile.h"
 
 namespace {
 
@@ -17,14 +17,16 @@ constexpr int kClassLineBufferSize = 127;
 
 }  // namespace
 
-void LoadQuakeEntityNames() {
+Result LoadQuakeEntityNames() {
     SetEntityClasses(nullptr, 0);
     const std::string path = FindStartDirectoryFile("qentity.lst");
     FILE* file = OpenRegularFile(path.c_str());  // a pipe must not stall the import
+    Result result;
     if (!file) {
-        ShowError("Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)",
-                  "LoadQuakeEntityNames()");
-        return;
+        // The import goes on without the class list's colours.
+        result.Note("Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)",
+                    "LoadQuakeEntityNames()");
+        return result;
     }
     char line[kClassLineBufferSize];
     int32_t count = 0;
@@ -46,6 +48,7 @@ void LoadQuakeEntityNames() {
     }
     std::fclose(file);
     SetEntityClasses(std::move(classes));
+    return result;
 }
 
 void ReleaseQuakeEntityNames() { SetEntityClasses(nullptr, 0); }

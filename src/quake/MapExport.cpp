@@ -14,7 +14,6 @@
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/Services.h"
 #include "quake/ExportPlanes.h"
 #include "quake/ExportReadBack.h"
 #include "quake/MapLineReader.h"
@@ -229,37 +228,22 @@ std::string ChangesText(const ExportChanges& changes) {
 
 }  // namespace
 
-bool WriteMapExport(Map& map, const std::string& path, std::string& changesText, std::string& error) {
-    changesText.clear();
-    if (path.empty()) {
-        error = "no file named to export to";
-        return false;
-    }
+Result ExportMap(Map* map, const char* path) {
+    constexpr const char* kCaption = "ExportMap";
+    constexpr const char* kFailure = "Couldn't save map";
+    if (!map || !path || !*path) return Result::Failure(kFailure, kCaption);
     // Written beside the target and renamed over it, so that a failed write
     // never leaves a partial file in place of the old one. The text is made
     // (and the plane points stored) only once the file could be created.
     FileReplacement replacement;
-    if (!replacement.Begin(path.c_str(), "w")) {
-        error = path + ": cannot be written" + FileReplacement::LastErrorSuffix();
-        return false;
-    }
+    if (!replacement.Begin(path, "w")) return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());
     ExportChanges changes;
-    const std::string out = ExportMapText(map, changes);
+    const std::string out = ExportMapText(*map, changes);
     FILE* file = replacement.file();
-    if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size())) {
-        error = path + ": cannot be written" + FileReplacement::LastErrorSuffix();
-        return false;
-    }
-    changesText = ChangesText(changes);
-    return true;
-}
-
-int ExportMap(Map* map, const char* path) {
-    std::string changes, error;
-    if (!map || !path || !WriteMapExport(*map, path, changes, error)) {
-        ShowError("Couldn't save map", "ExportMap");
-        return 0;
-    }
-    if (!changes.empty()) ShowError(changes, "ExportMap");
-    return 1;
+    if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size()))
+        return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());
+    Result result;
+    const std::string text = ChangesText(changes);
+    if (!text.empty()) result.Note(text, kCaption);
+    return result;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Error.h"
 #include "quake/ExportPlanes.h"
 
 class Map;
@@ -34,12 +35,8 @@ std::string ExportKeyField(const char* key, int32_t& replaced);
 // written are stored back into the faces.
 std::string ExportMapText(Map& map, ExportChanges& changes);
 
-// Writes the export to `path` (replacing a file there only once the whole
-// text is written), saying nothing itself: false, with `error` naming the
-// file and the reason, when nothing was written; otherwise `changesText` is
-// what the export had to change, as ExportMap's message says it (empty when
-// nothing).
-bool WriteMapExport(Map& map, const std::string& path, std::string& changesText, std::string& error);
-
-// 1 on success, 0 on failure (after a message box).
-int ExportMap(Map* map, const char* path);
+// Writes the map's .MAP text to `path`. A failure says "Couldn't save map"
+// (caption "ExportMap") and leaves the file there as it was; a map that had
+// to be changed to be written is exported with a notice of what changed and
+// of the brushes that will not read back whole (same caption).
+Result ExportMap(Map* map, const char* path);

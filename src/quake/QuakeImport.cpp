@@ -15,7 +15,8 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/Services.h"
+#include "platform/OrderedBatches.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkerThreads.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
@@ -23,13 +24,12 @@
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/MapWadLookup.h"
-#include "texture/RegularFile.h"
 #include "texture/TextureNameCache.h"
 
 namespace {
 
 // Runs of this many brush blocks are built together; at most this many wait
-// for a thread.
+// for a thread, so that the text read but not built stays small.
 constexpr size_t kBatchBrushes = 256;
 constexpr size_t kWaitingBatches = 4;
 
@@ -89,55 +89,29 @@ void BuildBatch(BrushBatch& batch) {
 
 // The file's brush blocks in runs, each built by a worker thread while the
 // file is read on.
-class BrushBatches {
-public:
-    // Reads one brush block into the current run (a block that fails while
-    // it is read leaves nothing behind, as ReadBrush does).
-    void Read(MapLineReader& reader, QuakeEntity* owner) {
-        if (!current_) current_ = std::make_unique<BrushBatch>();
-        BrushLines& lines = current_->lines;
-        const size_t text = lines.text.size();
-        const size_t first = lines.starts.size();
-        if (!ReadBrushLines(reader, lines)) {
-            lines.text.resize(text);
-            lines.starts.resize(first);
-            return;
-        }
-        BrushBatch::Brush brush;
-        brush.firstLine = static_cast<uint32_t>(first);
-        brush.lineCount = static_cast<uint32_t>(lines.starts.size() - first);
-        brush.closingLine = reader.lineNumber;
-        brush.owner = owner;
-        current_->brushes.push_back(brush);
-        if (current_->brushes.size() >= kBatchBrushes) Hand();
+using BrushBatches = OrderedBatches<BrushBatch>;
+
+// Reads one brush block into the current run, which goes to a worker once
+// full (a block that fails while it is read leaves nothing behind, as
+// ReadBrush does).
+void ReadBrushBlock(BrushBatches& brushes, MapLineReader& reader, QuakeEntity* owner) {
+    BrushBatch& batch = brushes.Current();
+    BrushLines& lines = batch.lines;
+    const size_t text = lines.text.size();
+    const size_t first = lines.starts.size();
+    if (!ReadBrushLines(reader, lines)) {
+        lines.text.resize(text);
+        lines.starts.resize(first);
+        return;
     }
-
-    // Waits until every run is built. The last run is built here, as this
-    // thread would only wait: a small map starts no thread.
-    void Finish() {
-        if (current_) {
-            BuildBatch(*current_);
-            batches_.push_back(std::move(current_));
-        }
-        workers_.Wait();
-    }
-
-    // The runs in file order, each built.
-    std::vector<std::unique_ptr<BrushBatch>>& batches() { return batches_; }
-
-private:
-    void Hand() {
-        BrushBatch* batch = current_.get();
-        batches_.push_back(std::move(current_));
-        // A few runs may wait for a thread; beyond that the reader builds
-        // one itself, so that the text waiting to be built stays small.
-        workers_.Run([batch] { BuildBatch(*batch); }, kWaitingBatches);
-    }
-
-    std::unique_ptr<BrushBatch> current_;
-    std::vector<std::unique_ptr<BrushBatch>> batches_;
-    TaskGroup workers_;
-};
+    BrushBatch::Brush brush;
+    brush.firstLine = static_cast<uint32_t>(first);
+    brush.lineCount = static_cast<uint32_t>(lines.starts.size() - first);
+    brush.closingLine = reader.lineNumber;
+    brush.owner = owner;
+    batch.brushes.push_back(brush);
+    if (batch.brushes.size() >= kBatchBrushes) brushes.Hand();
+}
 
 // What building the brushes said, in file order: "Could not find major axis"
 // on standard output, a diagnostic for every brush that failed. False, with
@@ -160,9 +134,10 @@ bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& 
 // The second stage, on the built objects: entities, textures (looked up in
 // the order ConvertToMap looks them up: brushes from the end of the file),
 // derived data, and the objects linked so that the map lists them in file order.
-Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>& batches) {
+// Its message is the entity class list's.
+Result ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>& batches, Map*& converted) {
     Map* map = new Map(quakeMap.fileName);
-    LoadQuakeEntityNames();
+    Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
     std::vector<BrushBatch::Brush*> built;
@@ -186,7 +161,8 @@ Map* ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch>>
     }
     quakeMap.Clear();
     ReleaseQuakeEntityNames();
-    return map;
+    converted = map;
+    return result;
 }
 
 // Reads the rest of the file, only to learn whether it can be read.
@@ -195,45 +171,43 @@ bool RestReads(MapLineReader& reader) {
     return !reader.failed();
 }
 
-Map* Import(QuakeMap& quakeMap) {
-    FILE* file = quakeMap.NameFits() ? OpenRegularFile(quakeMap.fileName) : nullptr;
-    if (!file) {
-        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
-        return nullptr;
-    }
+Result Import(QuakeMap& quakeMap, Map*& map) {
+    if (!quakeMap.NameFits()) return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption);
+    OpenFailure unopened;
+    FILE* file = OpenRegularFile(quakeMap.fileName, &unopened);
+    if (!file) return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption, unopened.Reason());
     MapLineReader reader(file);
-    BrushBatches brushes;
+    BrushBatches brushes(BuildBatch, kWaitingBatches);
     MapParseFailure failure;
     bool parsed = ParseMapText(
-        reader, quakeMap, [&brushes](MapLineReader& lines, QuakeEntity* owner) { brushes.Read(lines, owner); },
-        failure);
+        reader, quakeMap,
+        [&brushes](MapLineReader& lines, QuakeEntity* owner) { ReadBrushBlock(brushes, lines, owner); }, failure);
     const bool readable = parsed ? !reader.failed() : RestReads(reader);
     std::fclose(file);
     brushes.Finish();
     // A file that cannot be read whole is not parsed at all.
     if (!readable) {
         quakeMap.Clear();
-        ShowError("Unable to open Quake Map file", "QuakeMap::Load()");
-        return nullptr;
+        return Result::Failure(kQuakeOpenMessage, kQuakeLoadCaption);
     }
     if (!ReportBrushes(brushes.batches(), quakeMap, failure)) parsed = false;
     if (!parsed) {
-        ShowParseFailure(failure);
         quakeMap.Clear();
-        return nullptr;
+        return ParseFailure(failure);
     }
-    return ConvertBatches(quakeMap, brushes.batches());
+    return ConvertBatches(quakeMap, brushes.batches(), map);
 }
 
 }  // namespace
 
-Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics) {
+Result ImportQuakeMap(const char* path, Map*& map, std::vector<std::string>* diagnostics) {
+    map = nullptr;
     QuakeMap quakeMap(path);
-    Map* map = Import(quakeMap);
+    Result result = Import(quakeMap, map);
     if (diagnostics) {
         *diagnostics = quakeMap.diagnostics;
     } else if (!quakeMap.diagnostics.empty()) {
-        ShowError(DiagnosticsSummary(quakeMap.diagnostics), "QuakeMap::Load()");
+        result.Note(DiagnosticsSummary(quakeMap.diagnostics), kQuakeLoadCaption);
     }
-    return map;
+    return result;
 }

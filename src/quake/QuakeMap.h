@@ -7,10 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Error.h"
+
 class Map;
 class Entity;
 class MapLineReader;
 struct QuakeBrush;
+
+// The caption of the import's messages, and its message for a file that
+// cannot be opened or read.
+constexpr const char* kQuakeLoadCaption = "QuakeMap::Load()";
+constexpr const char* kQuakeOpenMessage = "Unable to open Quake Map file";
 
 // Keys and values of parsed entities hold at most 63 characters.
 constexpr int kQuakeFieldSize = 64;
@@ -42,10 +49,11 @@ public:
     QuakeMap(const QuakeMap&) = delete;
     QuakeMap& operator=(const QuakeMap&) = delete;
 
-    // Reads the file; false (after a message box) when it cannot be read or parsed.
-    bool Load();
+    // Reads the file; fails when it cannot be read ("Unable to open Quake Map
+    // file") or parsed (ParseFailure), caption "QuakeMap::Load()".
+    Result Load();
     // The same from text already in memory (Load reads the file and calls it).
-    bool Parse(std::string text);
+    Result Parse(std::string text);
     // Releases every parsed brush and entity.
     void Clear();
     // False when the path given did not fit fileName.
@@ -79,19 +87,21 @@ using BrushBlockReader = std::function<void(MapLineReader& reader, QuakeEntity* 
 // map's entity list and count; each brush block goes to `readBrush`, after
 // its entity's hasBrushes is set. False, with `failure` set, where the parse
 // fails, which includes a file that ends inside a brush or an entity (cut
-// short); the caller shows the failure (ShowParseFailure) and clears the map.
+// short); the caller reports the failure (ParseFailure) and clears the map.
 bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure);
-// "Error in Quake Map file on line N: what" in a message box ("Error in
-// Quake Map file: what" for line 0).
-void ShowParseFailure(const MapParseFailure& failure);
+// The failed result "Error in Quake Map file on line N: what" ("Error in
+// Quake Map file: what" for line 0), caption "QuakeMap::Load()".
+Result ParseFailure(const MapParseFailure& failure);
 
-// Builds a new map (owned by the caller) from a loaded importer; the parsed
-// brushes and entities are released.
-Map* ConvertToMap(QuakeMap& quakeMap);
+// Builds a new map (owned by the caller) from a loaded importer into `map`;
+// the parsed brushes and entities are released. Never fails; its message is
+// the entity class list's (LoadQuakeEntityNames).
+Result ConvertToMap(QuakeMap& quakeMap, Map*& map);
 
 // Reads "qentity.lst" from the start directory into the entity class list
-// (SetEntityClasses); shows a message when it cannot be opened.
-void LoadQuakeEntityNames();
+// (SetEntityClasses). When it cannot be opened the list stays empty and the
+// result holds a notice (caption "LoadQuakeEntityNames()"); it never fails.
+Result LoadQuakeEntityNames();
 // Empties the entity class list again.
 void ReleaseQuakeEntityNames();
 
@@ -99,9 +109,10 @@ void ReleaseQuakeEntityNames();
 // lines and how many there were in all. Empty when there were none.
 std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics);
 
-// File > Import and the command line: load and convert. Returns the new map
-// (the caller makes it current) or null when the file cannot be read or
-// parsed (the message box has been shown). The brush diagnostics go to
-// `diagnostics` when given (for the command line, which prints them on
-// stderr); otherwise they are shown after the import in one message box.
-Map* ImportQuakeMap(const char* path, std::vector<std::string>* diagnostics = nullptr);
+// File > Import and the command line: load and convert. Gives the new map in
+// `map` (the caller makes it current), or null when the file cannot be read
+// or parsed (the result says why). The brush diagnostics go to `diagnostics`
+// when given (for the command line, which prints them on stderr); otherwise
+// the result's last message sums them up (DiagnosticsSummary, caption
+// "QuakeMap::Load()"), after the failure's or the class list's.
+Result ImportQuakeMap(const char* path, Map*& map, std::vector<std::string>* diagnostics = nullptr);

@@ -1,5 +1,6 @@
 // The entity-level reader of .MAP text: entity blocks, key/value lines and
 // comments, with brush blocks handed to the brush reader.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,14 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Services.h"
+#include "platform/RegularFile.h"
 #include "quake/BrushReader.h"
 #include "quake/QuakeMap.h"
-#include "texture/RegularFile.h"
 
 namespace {
 
-constexpr const char* kLoadCaption = "QuakeMap::Load()";
+constexpr const char* kLoadCaption = kQuakeLoadCaption;
 
 std::string Cut(const char* begin, size_t length) {
     if (length > kQuakeFieldSize - 1) length = kQuakeFieldSize - 1;
@@ -23,11 +23,13 @@ std::string Cut(const char* begin, size_t length) {
 }
 
 // Only a regular file is read: a pipe would wait for a writer and a device
-// could deliver data without end.
-bool ReadWholeFile(const char* path, std::string& text) {
-    FILE* file = OpenRegularFile(path);
+// could deliver data without end. `failure` says why a file did not open or
+// could not be read.
+bool ReadWholeFile(const char* path, std::string& text, OpenFailure& failure) {
+    FILE* file = OpenRegularFile(path, &failure);
     if (!file) return false;
     bool failed = false;
+    errno = 0;
     try {
         if (std::fseek(file, 0, SEEK_END) == 0) {
             const long size = std::ftell(file);
@@ -38,9 +40,11 @@ bool ReadWholeFile(const char* path, std::string& text) {
         size_t got = 0;
         while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
         failed = std::ferror(file) != 0;
+        if (failed) failure.error = errno != 0 ? errno : EIO;
     } catch (const std::exception&) {
         // A file too large to hold in memory cannot be read.
         failed = true;
+        failure.error = ENOMEM;
     }
     std::fclose(file);
     return !failed;
@@ -140,12 +144,12 @@ void QuakeMap::Clear() {
     entityCount = 0;
 }
 
-bool QuakeMap::Load() {
+Result QuakeMap::Load() {
     std::string text;
-    if (!nameFits_ || !ReadWholeFile(fileName, text)) {
-        ShowError("Unable to open Quake Map file", kLoadCaption);
-        return false;
-    }
+    OpenFailure failure;
+    if (!nameFits_) return Result::Failure(kQuakeOpenMessage, kLoadCaption);
+    if (!ReadWholeFile(fileName, text, failure))
+        return Result::Failure(kQuakeOpenMessage, kLoadCaption, failure.Reason());
     return Parse(std::move(text));
 }
 
@@ -214,16 +218,16 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
     return true;
 }
 
-void ShowParseFailure(const MapParseFailure& failure) {
+Result ParseFailure(const MapParseFailure& failure) {
     char text[128];
     // A failure of the whole file (line 0) names no line.
     if (failure.line > 0)
         std::snprintf(text, sizeof text, "Error in Quake Map file on line %d: %s", failure.line, failure.what);
     else std::snprintf(text, sizeof text, "Error in Quake Map file: %s", failure.what);
-    ShowError(text, kLoadCaption);
+    return Result::Failure(text, kLoadCaption);
 }
 
-bool QuakeMap::Parse(std::string text) {
+Result QuakeMap::Parse(std::string text) {
     Clear();
     MapLineReader reader(std::move(text));
     MapParseFailure failure;
@@ -244,9 +248,7 @@ bool QuakeMap::Parse(std::string text) {
             }
         },
         failure);
-    if (!parsed) {
-        ShowParseFailure(failure);
-        Clear();
-    }
-    return parsed;
+    if (parsed) return {};
+    Clear();
+    return ParseFailure(failure);
 }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <new>
 
-#include "texture/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "texture/TextureLibrary.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/IntrusiveList.h"
+#include "platform/RegularFile.h"
 #include "platform/RuntimeFiles.h"
-#include "texture/RegularFile.h"
 #include "texture/TextureName.h"
 #include "texture/WadFile.h"
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <new>
 
-#include "texture/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureName.h"
 #include "texture/WadFile.h"
@@ -41,9 +41,9 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 WadFile::~WadFile() { Close(); }
 
-bool WadFile::Open(const char* path) {
+bool WadFile::Open(const char* path, OpenFailure* failure) {
     Close();
-    fd_ = OpenRegularFileDescriptor(path);
+    fd_ = OpenRegularFileDescriptor(path, failure);
     if (fd_ < 0) return false;
     struct stat status;
     if (::fstat(fd_, &status) != 0) {

@@ -1,22 +1,18 @@
 // Listing the texture entries of a WAD2 file, in directory order.
 #include "texture/WadDirectory.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "platform/RegularFile.h"
 #include "texture/WadFile.h"
 
 namespace {
 
 // Why a path could not be opened as a wad, for the message.
-std::string OpenFailure(const char* path) {
-    struct stat status;
-    if (path && ::stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return "not a regular file";
-    const int error = errno;
-    return std::string("cannot open the file: ") + std::strerror(error);
+std::string WadOpenFailure(const OpenFailure& failure) {
+    if (failure.error == 0) return "not a regular file";
+    return "cannot open the file: " + failure.Reason();
 }
 
 }  // namespace
@@ -25,8 +21,9 @@ bool ListWadTextures(const char* wadPath, std::vector<WadTextureInfo>& textures,
                      std::vector<std::string>* problems) {
     textures.clear();
     WadFile wad;
-    if (!wad.Open(wadPath)) {
-        error = OpenFailure(wadPath);
+    OpenFailure failure;
+    if (!wad.Open(wadPath, &failure)) {
+        error = WadOpenFailure(failure);
         return false;
     }
     std::vector<uint8_t> directory;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct OpenFailure;
+
 // Directory entries of this type are textures.
 constexpr uint8_t kWadTextureType = 0x44;
 
@@ -28,8 +30,9 @@ public:
     WadFile(const WadFile&) = delete;
     WadFile& operator=(const WadFile&) = delete;
 
-    // False when the file cannot be opened for reading as a regular file.
-    bool Open(const char* path);
+    // False when the file cannot be opened for reading as a regular file;
+    // `failure`, when given, says why.
+    bool Open(const char* path, OpenFailure* failure = nullptr);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     // Reads the header and the directory entries that lie inside the file.

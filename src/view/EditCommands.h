@@ -1,39 +1,35 @@
-// The map window's editing commands and the process-wide clipboard.
+// The map window's editing commands: each turns what the window knows (its
+// view's kind, scope and camera, the settings' BMoveStep, the texture
+// window's pick) into the arguments of the document's command
+// (document/EditCommands.h, document/Clipboard.h), calls it on the view's
+// map and redraws the map's views.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/Platform.h"
+#include "document/Clipboard.h"
+#include "document/EditCommands.h"
 
-class Map;
-class MapObject;
 class MapView;
-class Entity;
 
-using platform::WindowHandle;
-
-// The current map and the view of `window` in it: what every command acts on.
-// False when either is missing, and the command then does nothing.
-bool FindTarget(WindowHandle window, Map*& map, MapView*& view);
-
-void HideSelected(WindowHandle window);
-void HideUnselected(WindowHandle window);
-void ShowAll(WindowHandle window);
-void MoveSelection(WindowHandle window, float right, float in, float up);
-void RotateSelection(WindowHandle window, float angle);
-void ScaleSelection(WindowHandle window, float factor);
-void ApplyTexture(WindowHandle window);
-void NewPrimitive(WindowHandle window, int32_t primitiveType);
-void CopySelection(WindowHandle window);
-void PasteAbsolute(WindowHandle window);
-void PasteRelative(WindowHandle window);
-void DeleteSelection(WindowHandle window);
-
-struct Clipboard {
-    MapObject* objects = nullptr;
-    int32_t objectCount = 0;
-    Entity* entities = nullptr;
-    int32_t entityCount = 0;
-};
-Clipboard& GlobalClipboard();
-void ClearClipboard();
+void HideSelected(MapView& view);
+void HideUnselected(MapView& view);
+void ShowAll(MapView& view);
+// Moves by whole steps of BMoveStep along the view's screen axes: each of
+// right, in and up times the step, rounded to whole units (halfway cases to
+// even). Redraws only when the set it walked held something.
+void MoveSelection(MapView& view, float right, float in, float up);
+// By `angle` degrees (the keys give +-AngleStep) and by `factor`.
+void RotateSelection(MapView& view, float angle);
+void ScaleSelection(MapView& view, float factor);
+// The texture window's pick as the map's own texture of that name; nothing,
+// not even a redraw, without a solid (Brushes) or face (Faces) to texture.
+void ApplyTexture(MapView& view);
+// A primitive in front of the camera at the view's target, turned like the view.
+void NewPrimitive(MapView& view, int32_t primitiveType);
+// Through the editor's clipboard (GlobalClipboard).
+void CopySelection(MapView& view);
+void PasteAbsolute(MapView& view);
+// Centred on the view's target point.
+void PasteRelative(MapView& view);
+void DeleteSelection(MapView& view);

@@ -151,8 +151,8 @@ void DrawLooseSolid(const MapObject* object, const MapView* view, const RasterTa
 
 // The origin marker of a point entity, outside the filled modes; false when
 // nothing is drawn (and nothing projected).
-bool DrawEntity(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
-                ProjectedVertex& record) {
+bool DrawEntityInto(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
+                    ProjectedVertex& record) {
     if (FillsFaces(view->renderMode)) return false;
     if (entity->noOrigin || entity->brushEntity) return false;
     ViewTransform(view, entity->origin, record);
@@ -214,13 +214,13 @@ void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
             }
             continue;
         }
-        origin.hasOrigin = DrawEntity(entity, view, target, entity->colour, origin.origin);
+        origin.hasOrigin = DrawEntityInto(entity, view, target, entity->colour, origin.origin);
     }
     for (EntitySelectionNode* node = map.entitySelection; node; node = node->next) {
         const Entity* entity = node->entity;
         if (!entity || entity->hidden) continue;
         ProjectedVertex record;
-        DrawEntity(entity, view, target, 2, record);
+        DrawEntityInto(entity, view, target, 2, record);
     }
 }
 
@@ -241,14 +241,15 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour) {
 
 void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
     ProjectedVertex record;
-    if (entity && view) DrawEntity(entity, view, view->rasterTarget(), colour, record);
+    if (entity && view) DrawEntityInto(entity, view, view->rasterTarget(), colour, record);
 }
 
 namespace {
 
-// The filled modes record their fills while the map is walked; the frame
-// threads draw (and first clear, when asked) them band by band meanwhile.
-void DrawFrame(MapView* view, bool clear) {
+// Everything the view's scope shows, into its frame. The filled modes
+// record their fills while the map is walked; the frame threads draw (and
+// first clear, when asked) them band by band meanwhile.
+void DrawMapIntoFrame(MapView* view, bool clear) {
     if (!view) return;
     Map* map = view->map;
     RasterTarget target = view->rasterTarget();
@@ -277,6 +278,6 @@ void DrawFrame(MapView* view, bool clear) {
 
 }  // namespace
 
-void drawFrame(MapView* view) { DrawFrame(view, false); }
+void drawFrame(MapView* view) { DrawMapIntoFrame(view, false); }
 
-void drawClearedFrame(MapView* view) { DrawFrame(view, true); }
+void drawClearedFrame(MapView* view) { DrawMapIntoFrame(view, true); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "document/Scope.h"
 #include "geometry/VectorMath.h"
 #include "geometry/ViewAxes.h"
 #include "platform/BitmapHeader.h"
@@ -16,8 +17,6 @@ class MapObject;
 class Entity;
 struct Vertex;
 struct Face;
-
-enum class Scope : int32_t { Brushes = 0, Entities = 1, Faces = 2 };
 
 struct ClientRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -83,28 +83,28 @@ MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool a
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
 
-void HandleKeyDown(MapView& view, WindowHandle window, int32_t key) {
+void HandleKeyDown(MapView& view, int32_t key) {
     namespace vk = platform::vk;
     const Config& config = GlobalConfig();
     // Shift is tested before Ctrl, so Ctrl+Shift+arrow rotates or scales.
     if (Held(vk::Shift)) {
         switch (key) {
-            case vk::Left: RotateSelection(window, -config.AngleStep); break;
-            case vk::Right: RotateSelection(window, config.AngleStep); break;
-            case vk::Up: ScaleSelection(window, kScaleUpFactor); break;
-            case vk::Down: ScaleSelection(window, kScaleDownFactor); break;
+            case vk::Left: RotateSelection(view, -config.AngleStep); break;
+            case vk::Right: RotateSelection(view, config.AngleStep); break;
+            case vk::Up: ScaleSelection(view, kScaleUpFactor); break;
+            case vk::Down: ScaleSelection(view, kScaleDownFactor); break;
             default: break;
         }
         return;
     }
     if (Held(vk::Control)) {
         switch (key) {
-            case vk::Left: MoveSelection(window, -1.0f, 0.0f, 0.0f); break;
-            case vk::Right: MoveSelection(window, 1.0f, 0.0f, 0.0f); break;
-            case vk::Up: MoveSelection(window, 0.0f, 0.0f, 1.0f); break;
-            case vk::Down: MoveSelection(window, 0.0f, 0.0f, -1.0f); break;
-            case 'A': MoveSelection(window, 0.0f, 1.0f, 0.0f); break;
-            case 'Z': MoveSelection(window, 0.0f, -1.0f, 0.0f); break;
+            case vk::Left: MoveSelection(view, -1.0f, 0.0f, 0.0f); break;
+            case vk::Right: MoveSelection(view, 1.0f, 0.0f, 0.0f); break;
+            case vk::Up: MoveSelection(view, 0.0f, 0.0f, 1.0f); break;
+            case vk::Down: MoveSelection(view, 0.0f, 0.0f, -1.0f); break;
+            case 'A': MoveSelection(view, 0.0f, 1.0f, 0.0f); break;
+            case 'Z': MoveSelection(view, 0.0f, -1.0f, 0.0f); break;
             default: break;
         }
         return;
@@ -140,19 +140,19 @@ bool SelectRenderMode(MapView& view, int32_t id) {
 void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
     if (SelectRenderMode(view, id)) return;
     switch (id) {
-        case CmdCube: NewPrimitive(window, kPrimitiveCube); break;
-        case CmdStraightRun: NewPrimitive(window, kPrimitiveStraightRun); break;
+        case CmdCube: NewPrimitive(view, kPrimitiveCube); break;
+        case CmdStraightRun: NewPrimitive(view, kPrimitiveStraightRun); break;
         case CmdCurve:
         case CmdRamp: break;  // menu entries without an action
-        case CmdHideSelected: HideSelected(window); break;
-        case CmdHideUnselected: HideUnselected(window); break;
-        case CmdShowAll: ShowAll(window); break;
-        case CmdCopy: CopySelection(window); break;
-        case CmdPasteAbsolute: PasteAbsolute(window); break;
-        case CmdPasteRelative: PasteRelative(window); break;
-        case CmdDelete: DeleteSelection(window); break;
+        case CmdHideSelected: HideSelected(view); break;
+        case CmdHideUnselected: HideUnselected(view); break;
+        case CmdShowAll: ShowAll(view); break;
+        case CmdCopy: CopySelection(view); break;
+        case CmdPasteAbsolute: PasteAbsolute(view); break;
+        case CmdPasteRelative: PasteRelative(view); break;
+        case CmdDelete: DeleteSelection(view); break;
         case CmdProperties: EditProperties(window); break;
-        case CmdApplyTexture: ApplyTexture(window); break;
+        case CmdApplyTexture: ApplyTexture(view); break;
         case CmdFullPreview:
             if (gFullPreviewHandler) gFullPreviewHandler(map, window);
             break;
@@ -316,7 +316,7 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             }
             return 0;
         case MessageType::KeyDown:
-            if (view) HandleKeyDown(*view, window, message.param);
+            if (view) HandleKeyDown(*view, message.param);
             return 0;
         case MessageType::Command:
             if (view) HandleCommand(*map, *view, window, message.param);

@@ -6,6 +6,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/Selection.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
@@ -57,16 +58,14 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Brushes:
             if (ctrl) {
                 if (MapObject* object = pickObject(&view, point)) {
-                    if (object->selected) map->DeselectObject(object);
-                    else map->SelectObject(object);
+                    ToggleObject(*map, object);
                     return true;
                 }
             }
             if (shift) {
                 VertexPick pick = pickVertex(&view, point);
                 if (pick.vertex) {
-                    if (pick.vertex->selected) map->DeselectVertex(pick.vertex);
-                    else map->SelectVertex(pick.vertex, pick.object);
+                    ToggleVertex(*map, pick.vertex, pick.object);
                     return true;
                 }
             }
@@ -74,8 +73,7 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Entities:
             if (ctrl) {
                 if (Entity* entity = pickEntity(&view, point)) {
-                    if (entity->selected) map->DeselectEntity(entity);
-                    else map->SelectEntity(entity);
+                    ToggleEntity(*map, entity);
                     return true;
                 }
             }
@@ -83,8 +81,7 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
         case Scope::Faces:
             if (ctrl) {
                 if (Face* face = pickFace(&view, point)) {
-                    if (face->selected) map->DeselectFace(face);
-                    else map->SelectFace(face);
+                    ToggleFace(*map, face);
                     return true;
                 }
             }
@@ -220,7 +217,7 @@ void MapView::onMouseMove() {
         // A step below one unit would truncate to zero: such a drag moves nothing.
         if (!(limit >= 1.0f)) return;
         const int32_t step = static_cast<int32_t>(limit);
-        MoveSelection(window, static_cast<float>(-(dx / step)), 0.0f, static_cast<float>(dy / step));
+        MoveSelection(*this, static_cast<float>(-(dx / step)), 0.0f, static_cast<float>(dy / step));
         return;
     }
 

@@ -3,9 +3,11 @@
 // marker point inside a rectangle. Only marker points are tested, never polygons.
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "document/Selection.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
 
@@ -197,63 +199,43 @@ VertexPick pickVertex(MapView* view, platform::Point point) {
 void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<MapObject*> inside;
     ForEachObjectCentre(view, [&](MapObject* object, const ProjectedVertex& record) {
-        if (!Inside(record, rect)) return false;
-        if (object->selected) map.DeselectObject(object);
-        else map.SelectObject(object);
-        toggled = true;
+        if (Inside(record, rect)) inside.push_back(object);
         return false;
     });
-    if (!toggled) {
-        map.ClearObjectSelection();
-        map.ClearVertexSelection();
-    }
+    ToggleObjectsInBand(*view->map, inside);
 }
 
 void selectFacesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<Face*> inside;
     ForEachFaceCentre(view, [&](Face& face, const ProjectedVertex& record) {
-        if (!Inside(record, rect)) return false;
-        if (face.selected) map.DeselectFace(&face);
-        else map.SelectFace(&face);
-        toggled = true;
+        if (Inside(record, rect)) inside.push_back(&face);
         return false;
     });
-    if (!toggled) map.ClearFaceSelection();
+    ToggleFacesInBand(*view->map, inside);
 }
 
 void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<Entity*> inside;
     ForEachEntityOrigin(view, [&](Entity* entity, const ProjectedVertex& record) {
-        if (!Inside(record, rect)) return false;
-        if (entity->selected) map.DeselectEntity(entity);
-        else map.SelectEntity(entity);
-        toggled = true;
+        if (Inside(record, rect)) inside.push_back(entity);
         return false;
     });
-    if (!toggled) map.ClearEntitySelection();
+    ToggleEntitiesInBand(*view->map, inside);
 }
 
 void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
-    Map& map = *view->map;
-    bool toggled = false;
+    std::vector<VertexInBand> inside;
     ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i, const ProjectedVertex& record) {
-        if (!Inside(record, rect)) return false;
-        Vertex* vertex = &object->vertices[i];
-        if (vertex->selected) map.DeselectVertex(vertex);
-        else map.SelectVertex(vertex, object);
-        toggled = true;
+        if (Inside(record, rect)) inside.push_back({&object->vertices[i], object});
         return false;
     });
-    if (!toggled) map.ClearVertexSelection();
+    ToggleVerticesInBand(*view->map, inside);
 }

@@ -96,7 +96,7 @@ TEST_F(CliClassesTest, OtherCommandsTellDamagedDefinitionsAndGoOn) {
     const RunResult info = Run({"info", "cube.map"});
     EXPECT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("NumEntities: "), std::string::npos);
-    EXPECT_EQ(info.err, "vasp: " + folder_.File("broken.fgd") +
+    EXPECT_EQ(info.err, "vasp info: " + folder_.File("broken.fgd") +
                             ":2: the file ends inside the keys of a opened at "
                             "line 1\n");
 }

@@ -184,7 +184,9 @@ TEST_F(CliCompileTest, UsageAndProfileFileErrors) {
          2,
          "vasp compile: no profile \"slow\" in " + Path("compile.cfg") +
              " (it has full, fast, failing, missing, leaking, hanging)"},
-        {{"compile", "absent.map", "--work", "work"}, 1, "vasp: absent.map: the Quake map could not be imported"},
+        {{"compile", "absent.map", "--work", "work"},
+         1,
+         "vasp compile: absent.map: Unable to open Quake Map file: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         const RunResult result = Run(c.args);

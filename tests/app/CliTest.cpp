@@ -68,7 +68,7 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
     const RunResult help = Run({"--help"}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* word : {"usage: vasp", "textures WAD", "info FILE", "import IN.map OUT.vsp", "export IN OUT.map",
-                             "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
+                             "edit IN OUT", "render FILE -o OUT.png", "bsp FILE", "--size WxH"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(help.err.empty()) << help.err;
 
@@ -80,7 +80,7 @@ TEST_F(CliTest, HelpAndVersionNeedNoDisplay) {
 
 TEST_F(CliTest, EachCommandShowsItsOwnUsage) {
     for (const char* command :
-         {"textures", "info", "import", "export", "bsp", "render", "preview", "timedemo", "--version"}) {
+         {"textures", "info", "import", "export", "edit", "bsp", "render", "preview", "timedemo", "--version"}) {
         const std::string usage = std::string("usage: vasp ") + command;
         // `vasp COMMAND --help`, whatever else is given, and `vasp --help COMMAND`.
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -385,7 +385,7 @@ TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
           "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
     const RunResult result = Run({"info", "open.map"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "vasp: open.map: Error encountered on line  6\n");
+    EXPECT_EQ(result.err, "vasp info: open.map: Error encountered on line  6\n");
 }
 
 TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
@@ -407,17 +407,58 @@ TEST_F(CliTest, InfoOfAMissingOrDamagedFileFails) {
         EXPECT_FALSE(result.err.empty()) << name;
         EXPECT_EQ(result.out.find("NumObjects"), std::string::npos) << name;
     }
-    const RunResult missing = Run({"info", "absent.vsp"});
-    EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
-    // A file that cannot be opened says why; a damaged one says it is damaged.
+}
+
+// Every failure is one line on stderr, "vasp COMMAND: ...": the editor's
+// message for it, and what the system said when there is that to say. No
+// message is said twice.
+TEST_F(CliTest, EachFailureIsOneLine) {
+    Write("cube.map", kCubeMap);
+    Write("junk.vsp", "not a map at all");
+    Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");
     ASSERT_EQ(::mkdir(Path("folder.map").c_str(), 0755), 0);
-    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
-             {"absent.vsp", "absent.vsp: the map could not be loaded: No such file or directory\n"},
-             {"absent.map", "absent.map: the Quake map could not be imported: No such file or directory\n"},
-             {"folder.map", "folder.map: the Quake map could not be imported: Is a directory\n"},
-             {"junk.vsp", "junk.vsp: the map could not be loaded\n"}}) {
-        const RunResult result = Run({"info", c.first});
-        EXPECT_NE(result.err.find(c.second), std::string::npos) << result.err;
+    ASSERT_EQ(::mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
+    const std::string longName(130, 'm');
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        std::string line;
+    } cases[] = {
+        {{"info", "absent.vsp"}, {}, "vasp info: absent.vsp: Couldn't open map file: No such file or directory"},
+        {{"info", "absent.map"}, {}, "vasp info: absent.map: Unable to open Quake Map file: No such file or directory"},
+        {{"info", "folder.map"}, {}, "vasp info: folder.map: Unable to open Quake Map file: Is a directory"},
+        {{"info", "pipe.vsp"}, {}, "vasp info: pipe.vsp: Couldn't open map file: not a plain file"},
+        {{"info", "junk.vsp"}, {}, "vasp info: junk.vsp: Map file is damaged or incomplete"},
+        {{"info", longName + ".map"},
+         {},
+         "vasp info: " + longName + ".map: a map path must be 1 to 127 characters long"},
+        {{"bsp", "broken.map"},
+         {},
+         "vasp bsp: broken.map: Error in Quake Map file on line 4: \"}\" without an open entity"},
+        {{"import", "broken.map", "out.vsp"},
+         {},
+         "vasp import: broken.map: Error in Quake Map file on line 4: \"}\" without an open entity"},
+        {{"import", "cube.map", "no-such-directory/out.vsp"},
+         {},
+         "vasp import: no-such-directory/out.vsp: Couldn't save map: No such file or directory"},
+        {{"export", "junk.vsp", "out.map"}, {}, "vasp export: junk.vsp: Map file is damaged or incomplete"},
+        {{"export", "cube.map", "no-such-directory/out.map"},
+         {},
+         "vasp export: no-such-directory/out.map: Couldn't save map: No such file or directory"},
+        {{"render", "absent.vsp", "-o", "out.png"},
+         {},
+         "vasp render: absent.vsp: Couldn't open map file: No such file or directory"},
+        {{"preview", "cube.map", "-o", "out.png"},
+         {"VASP_BOARD_FAIL=open"},
+         "vasp preview: the 3D board did not open: Unable to init 640x480"},
+        {{"timedemo", "cube.map", "--frames", "2"},
+         {"VASP_BOARD_FAIL=boards"},
+         "vasp timedemo: the 3D board did not open: Unable to init your 3DFX"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = Run(c.args, c.environment);
+        EXPECT_EQ(result.exitCode, 1) << c.line;
+        EXPECT_EQ(result.err, c.line + "\n");
     }
 }
 
@@ -463,10 +504,11 @@ TEST_F(CliTest, ExportSaysWhatItChanged) {
     Write("cr.map", std::string(kCubeMap) + "{\n\"classname\" \"info_null\"\n\"message\" \"a\rb\"\n}\n");
     const RunResult exported = Run({"export", "cr.map", "out.map"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_NE(exported.err.find("ExportMap: The map was exported with these changes:\n1 character in keys, values "
-                                "or the WAD name replaced"),
-              std::string::npos)
-        << exported.err;
+    // One line, the message's own lines joined.
+    EXPECT_EQ(exported.err,
+              "vasp export: out.map: The map was exported with these changes: 1 character in keys, values or the WAD "
+              "name replaced (\" by ', blanks and control characters in keys by _, other control characters by "
+              "blanks).\n");
     EXPECT_NE(testsupport::ReadWholeFile(Path("out.map")).find("\"message\" \"a b\"\n"), std::string::npos);
 }
 
@@ -571,7 +613,7 @@ TEST_F(CliTest, RenderFailuresExitNonZero) {
     Write("cube.map", kCubeMap);
     const RunResult missing = Run({"render", "absent.vsp", "-o", "out.png"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("LoadMap: "), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err, "vasp render: absent.vsp: Couldn't open map file: No such file or directory\n");
     const RunResult unwritable = Run({"render", "cube.map", "-o", "no-such-directory/out.png"});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.err.find("no-such-directory/out.png"), std::string::npos) << unwritable.err;
@@ -758,11 +800,14 @@ TEST_F(CliTest, PreviewFailuresExitNonZero) {
     ASSERT_EQ(::chmod(Path("bin/vasp").c_str(), 0755), 0);
     const RunResult noFont = RunProgram(Path("bin/vasp"), {"preview", "cube.map", "-o", "out.png"}, folder_.path());
     EXPECT_EQ(noFont.exitCode, 1);
-    EXPECT_NE(noFont.err.find("Couldn't open font file"), std::string::npos) << noFont.err;
+    // (The copy finds no entity definitions either, and says so first.)
+    EXPECT_EQ(noFont.err, "vasp preview: " + Path("quake.fgd") +
+                              ": cannot be opened: No such file or directory\n"
+                              "vasp preview: newfont.dat: Couldn't open font file: No such file or directory\n");
     Write("newfont.dat", testsupport::ReadWholeFile(VASP_ASSET_DIR "/newfont.dat"));
     const RunResult noBoard = Run({"preview", "cube.map", "-o", "out.png"}, {"VASP_BOARD_FAIL=open"});
     EXPECT_EQ(noBoard.exitCode, 1);
-    EXPECT_NE(noBoard.err.find("3DFX Init: Unable to init 640x480"), std::string::npos) << noBoard.err;
+    EXPECT_EQ(noBoard.err, "vasp preview: the 3D board did not open: Unable to init 640x480\n");
     const RunResult missing = Run({"preview", "absent.vsp", "-o", "out.png"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(Exists("out.png"));

@@ -32,7 +32,7 @@ protected:
         SetGlobalConfig(Config(VASP_ASSET_DIR));
         App() = AppState{};
         SetMainWindow(CreateMainWindow());
-        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+        ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
         PreviewBoard().SetClock([] { return int64_t{0}; }, [](int64_t) {});
         headless::SetTimeStamp(ticks_);
 

@@ -378,6 +378,55 @@ TEST_F(ShellTest, OpenOfAMissingFileLeavesAnEmptyMapOfThatName) {
     EXPECT_EQ(headless::MessageBoxes()[0].owner, MainWindow());
 }
 
+// What the readers and writers say reaches the user as boxes owned by the
+// main window, in the order the operation met them.
+TEST_F(ShellTest, FileCommandsShowTheReadersAndWritersMessagesInOrder) {
+    OpenMainWindow();
+    const std::string classList =
+        "LoadQuakeEntityNames(): Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)";
+    // A brush of one plane bounds nothing; a "}" too many ends the parse.
+    const std::string oneFailedBrush =
+        "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n}\n";
+    WriteFile("damaged.vsp", std::string(200, '\x7f'));
+    WriteFile("partial.map", oneFailedBrush);
+    WriteFile("broken.map", oneFailedBrush + "}\n");
+    WriteFile("odd.map", "{\n\"classname\" \"worldspawn\"\n\"message\" \"a\rb\"\n}\n");
+    const struct {
+        int32_t command;
+        std::string chosen;
+        testsupport::Messages boxes;
+    } cases[] = {
+        {CmdOpen, "missing.vsp", {"LoadMap: Couldn't open map file"}},
+        {CmdOpen, "damaged.vsp", {std::string("LoadMap: ") + kMapFileDamagedMessage}},
+        {CmdImport, "missing.map", {"QuakeMap::Load(): Unable to open Quake Map file"}},
+        {CmdImport,
+         "broken.map",
+         {"QuakeMap::Load(): Error in Quake Map file on line 7: \"}\" without an open entity",
+          "QuakeMap::Load(): Error encountered on line  5\n1 brush could not be built."}},
+        {CmdImport,
+         "partial.map",
+         {classList, "QuakeMap::Load(): Error encountered on line  5\n1 brush could not be built."}},
+        {CmdSaveAs, "no-such-folder/out.vsp", {"SaveMap: Couldn't save map"}},
+        {CmdExport, "no-such-folder/out.map", {"ExportMap: Couldn't save map"}},
+        {CmdImport, "odd.map", {classList}},
+        {CmdExport,
+         "out.map",
+         {"ExportMap: The map was exported with these changes:\n1 character in keys, values or the WAD name replaced "
+          "(\" by ', blanks and control characters in keys by _, other control characters by blanks)."}},
+    };
+    for (const auto& c : cases) {
+        headless::ClearMessageBoxes();
+        headless::QueueChooserAnswer(Path(c.chosen));
+        Command(c.command);
+        testsupport::Messages shown;
+        for (const auto& box : headless::MessageBoxes()) {
+            shown.push_back(box.caption + ": " + box.text);
+            EXPECT_EQ(box.owner, MainWindow()) << c.chosen;
+        }
+        EXPECT_EQ(shown, c.boxes) << c.chosen;
+    }
+}
+
 // A damaged map file stays current as an empty map of its name; a plain Save
 // must not then replace the file with that empty map.
 TEST_F(ShellTest, SaveAfterAFailedOpenAsksInsteadOfOverwritingTheFile) {
@@ -489,7 +538,7 @@ TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     {
         Map map(name.c_str());
         CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
-        ASSERT_EQ(SaveMap(&map, name.c_str()), 1);
+        ASSERT_TRUE(SaveMap(&map, name.c_str()).ok());
     }
     App().currentMap = new Map("previous.vsp");
     headless::QueueChooserAnswer(name);

@@ -36,7 +36,7 @@ public:
         TextureWindowHandle() = 0;
         SetMainWindow(CreateMainWindow());
         Map empty("other.vsp");
-        SaveMap(&empty, Path("other.vsp").c_str());
+        ASSERT_TRUE(SaveMap(&empty, Path("other.vsp").c_str()).ok());
         testsupport::WriteWholeFile(
             Path("other.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/small.map"));
     }
@@ -180,7 +180,7 @@ TEST_F(UnsavedChangesTest, EveryCommandThatDestroysTheMapAsksFirstWhenItChanged)
             if (c.writesTheMap) {
                 // What was written is the edited map.
                 Map check(Path(c.mapName).c_str());
-                ASSERT_EQ(LoadMap(&check), 1);
+                ASSERT_TRUE(LoadMap(&check).ok());
                 EXPECT_EQ(check.objects->centre.x, 16.0f);
             }
         }

@@ -24,7 +24,6 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 
 using fixture::EntityRecord;
@@ -43,25 +42,27 @@ std::string Difference(const std::string& actual, const std::string& expected) {
            std::to_string(expected.size()) + ")";
 }
 
+using testsupport::Messages;
+using testsupport::MessagesOf;
+
+const Messages kDamaged = {std::string("LoadMap: ") + kMapFileDamagedMessage};
+const Messages kNotSaved = {"SaveMap: Couldn't save map"};
+
 class MapFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::ResetQuietHeadless();
         wadPath = Path("textures.wad");
         testsupport::WriteWholeFile(wadPath, fixture::EncodeWad({{"vsp_brick", 16}, {"vsp_metal1", 32}}));
     }
-    void TearDown() override { platform::headless::Reset(); }
 
     std::string Path(const std::string& name) const { return folder.File(name); }
 
     // Loads a file into a new map named by its path; the caller deletes it.
-    Map* Load(const std::string& path, int* result) {
+    Map* Load(const std::string& path, Result& result) {
         auto* map = new Map(path.c_str());
-        *result = LoadMap(map);
+        result = LoadMap(map);
         return map;
     }
-
-    std::vector<platform::headless::RecordedMessageBox> Messages() const { return platform::headless::MessageBoxes(); }
 
     // Three entities (a brush entity first), four solids: textured faces, a
     // face naming the default texture, one naming a texture the WAD lacks,
@@ -180,17 +181,18 @@ MapObject* FindObjectAt(Map& map, float x, float y, float z) {
 
 TEST_F(MapFileTest, NewEmptyMapSavesAs140Bytes) {
     Map map(Path("empty.vsp").c_str());
-    ASSERT_EQ(SaveMap(&map, map.name), 1);
+    const Result saved = SaveMap(&map, map.name);
+    ASSERT_TRUE(saved.ok());
     const std::string bytes = testsupport::ReadWholeFile(map.name);
     EXPECT_EQ(bytes, std::string(140, '\0'));
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(saved.errors().empty());
 }
 
 TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
     Map map(Path("named.vsp").c_str());
     CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
     map.groupCount = 3;
-    ASSERT_EQ(SaveMap(&map, map.name), 1);
+    ASSERT_TRUE(SaveMap(&map, map.name).ok());
     MapRecord expected;
     expected.wad = "gfx/base.wad";
     expected.groups = 3;
@@ -200,9 +202,9 @@ TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
 TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     const std::string path = Path("fixture.vsp");
     testsupport::WriteWholeFile(path, fixture::Encode(Fixture()).data);
-    int result = 0;
-    Map* map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     EXPECT_STREQ(map->wadName, wadPath.c_str());
     EXPECT_EQ(map->groupCount, 3);
     ASSERT_EQ(map->entityCount, 3);
@@ -263,7 +265,7 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     EXPECT_EQ(rough->faces[3].texture, fallback);
     EXPECT_STRCASEEQ(owned->faces[0].texture->name, "vsp_metal1");
     EXPECT_EQ(owned->faces[0].texture, owned->faces[3].texture);  // one record, shared
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(result.errors().empty());
     delete map;
 }
 
@@ -280,9 +282,9 @@ TEST_F(MapFileTest, OwnerReferencesNameEntitiesInFileOrder) {
     }
     const std::string path = Path("owners.vsp");
     testsupport::WriteWholeFile(path, fixture::Encode(record).data);
-    int result = 0;
-    Map* map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     for (size_t i = 0; i < std::size(owners); ++i) {
         SCOPED_TRACE(owners[i]);
         MapObject* solid = FindObjectAt(*map, record.solids[i].vertices[0].x, 0, 0);
@@ -304,11 +306,11 @@ TEST_F(MapFileTest, OwnerReferencesNameEntitiesInFileOrder) {
 TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     const std::string path = Path("fixture.vsp");
     testsupport::WriteWholeFile(path, fixture::Encode(Fixture()).data);
-    int result = 0;
-    Map* map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     const std::string saved = Path("saved.vsp");
-    ASSERT_EQ(SaveMap(map, saved.c_str()), 1);
+    ASSERT_TRUE(SaveMap(map, saved.c_str()).ok());
     EXPECT_EQ(Difference(testsupport::ReadWholeFile(saved), fixture::Encode(FixtureAsSaved()).data), "same");
 
     // The map in memory holds the snapped values too.
@@ -321,8 +323,8 @@ TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     delete map;
 
     // Reloading reproduces the snapped map, owner and group count included.
-    Map* again = Load(saved, &result);
-    ASSERT_EQ(result, 1);
+    Map* again = Load(saved, result);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(again->groupCount, 3);
     Entity* door = again->entities;  // written last, read last
     EXPECT_STREQ(door->classname, "func_door");
@@ -341,11 +343,11 @@ TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     // A second save walks the reversed lists: the original order comes back,
     // and the snapped values no longer change.
     const std::string twice = Path("twice.vsp");
-    ASSERT_EQ(SaveMap(again, twice.c_str()), 1);
-    Map* third = Load(twice, &result);
-    ASSERT_EQ(result, 1);
+    ASSERT_TRUE(SaveMap(again, twice.c_str()).ok());
+    Map* third = Load(twice, result);
+    ASSERT_TRUE(result.ok());
     const std::string thrice = Path("thrice.vsp");
-    ASSERT_EQ(SaveMap(third, thrice.c_str()), 1);
+    ASSERT_TRUE(SaveMap(third, thrice.c_str()).ok());
     EXPECT_EQ(Difference(testsupport::ReadWholeFile(thrice), testsupport::ReadWholeFile(saved)), "same");
     delete third;
     delete again;
@@ -364,11 +366,11 @@ TEST_F(MapFileTest, PastedEntitiesAndImportedOwnersSurviveASave) {
         solid->entity = entity;
         entity->AddBrush(solid);
     }
-    int result = 0;
-    ASSERT_EQ(SaveMap(&map, map.name), 1);
+    Result result;
+    ASSERT_TRUE(SaveMap(&map, map.name).ok());
 
-    Map* loaded = Load(map.name, &result);
-    ASSERT_EQ(result, 1);
+    Map* loaded = Load(map.name, result);
+    ASSERT_TRUE(result.ok());
     int checked = 0;
     for (Entity* entity = loaded->entities; entity; entity = entity->next) {
         ASSERT_EQ(entity->brushCount, 1) << entity->classname;
@@ -385,17 +387,14 @@ TEST_F(MapFileTest, EveryTruncationFailsCleanly) {
     const std::string path = Path("cut.vsp");
     for (size_t length = 0; length < bytes.size(); ++length) {
         testsupport::WriteWholeFile(path, bytes.substr(0, length));
-        platform::headless::ClearMessageBoxes();
-        int result = 1;
-        Map* map = Load(path, &result);
-        EXPECT_EQ(result, 0) << length;
+        Result result;
+        Map* map = Load(path, result);
+        EXPECT_FALSE(result.ok()) << length;
         EXPECT_EQ(map->entityCount, 0) << length;
         EXPECT_EQ(map->entities, nullptr) << length;
         EXPECT_EQ(map->objectCount, 0) << length;
         EXPECT_EQ(map->objects, nullptr) << length;
-        ASSERT_EQ(Messages().size(), 1u) << length;
-        EXPECT_EQ(Messages()[0].text, kMapFileDamagedMessage);
-        EXPECT_EQ(Messages()[0].caption, "LoadMap");
+        EXPECT_EQ(MessagesOf(result), kDamaged) << length;
         delete map;
     }
 }
@@ -437,18 +436,16 @@ TEST_F(MapFileTest, ImpossibleCountsAndCornersFailCleanly) {
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xff);
         testsupport::WriteWholeFile(path, bytes);
-        platform::headless::ClearMessageBoxes();
-        int result = 1;
-        Map* map = Load(path, &result);
-        EXPECT_EQ(result, 0) << c.field << " = " << c.value;
+        Result result;
+        Map* map = Load(path, result);
+        EXPECT_FALSE(result.ok()) << c.field << " = " << c.value;
         EXPECT_EQ(map->entityCount, 0) << c.field;
         EXPECT_EQ(map->objectCount, 0) << c.field;
         EXPECT_EQ(map->objects, nullptr) << c.field;
         // The WAD name and group count keep what was read.
         EXPECT_STREQ(map->wadName, wadPath.c_str()) << c.field;
         EXPECT_EQ(map->groupCount, 3) << c.field;
-        ASSERT_EQ(Messages().size(), 1u) << c.field;
-        EXPECT_EQ(Messages()[0].text, kMapFileDamagedMessage) << c.field;
+        EXPECT_EQ(MessagesOf(result), kDamaged) << c.field;
         delete map;
     }
 }
@@ -461,9 +458,9 @@ TEST_F(MapFileTest, FieldsWithoutTerminatorAreCut) {
     record.entities = {entity};
     const std::string path = Path("long.vsp");
     testsupport::WriteWholeFile(path, fixture::Encode(record).data);
-    int result = 0;
-    Map* map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(std::string(map->wadName), std::string(127, 'w'));
     EXPECT_EQ(std::string(map->entities->keys[0]), std::string(63, 'k'));
     EXPECT_EQ(std::string(map->entities->values[0]), std::string(63, 'v'));
@@ -471,17 +468,72 @@ TEST_F(MapFileTest, FieldsWithoutTerminatorAreCut) {
     delete map;
 }
 
+// The message is the box's; what the system said is kept beside it for the
+// command line. A pipe is refused without waiting for a writer.
 TEST_F(MapFileTest, UnopenableFilesFailWithTheOpenMessage) {
-    for (const std::string& path : {Path("missing.vsp"), folder.path()}) {
-        platform::headless::ClearMessageBoxes();
-        int result = 1;
-        Map* map = Load(path, &result);
-        EXPECT_EQ(result, 0) << path;
+    ASSERT_EQ(mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        const char* detail;
+    } cases[] = {
+        {Path("missing.vsp"), "No such file or directory"},
+        {folder.path(), "Is a directory"},
+        {Path("pipe.vsp"), "not a plain file"},
+    };
+    for (const auto& c : cases) {
+        Result result;
+        Map* map = Load(c.path, result);
+        EXPECT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(map->objectCount, 0);
-        ASSERT_EQ(Messages().size(), 1u) << path;
-        EXPECT_EQ(Messages()[0].text, "Couldn't open map file");
-        EXPECT_EQ(Messages()[0].caption, "LoadMap");
+        EXPECT_EQ(MessagesOf(result), Messages{"LoadMap: Couldn't open map file"}) << c.path;
+        if (!result.errors().empty()) {
+            EXPECT_EQ(result.errors()[0].detail, c.detail) << c.path;
+        }
         delete map;
+    }
+}
+
+// One record read from an open file, as a whole map file holds it: a whole
+// record is read, one cut anywhere is damaged and says so.
+TEST_F(MapFileTest, SingleRecordsReadFromAnOpenFile) {
+    MapRecord record;
+    record.entities = {{{{"classname", "light"}}}};
+    record.solids = {fixture::Tetrahedron(0, 0, 0, 8)};
+    const fixture::Bytes encoded = fixture::Encode(record);
+    const size_t entityAt = encoded.offsets.at("pairs0");
+    const size_t solidAt = encoded.offsets.at("solidCount") + 4;
+    const std::string entityBytes = encoded.data.substr(entityAt, solidAt - 4 - entityAt);
+    const std::string solidBytes = encoded.data.substr(solidAt);
+    const std::string path = Path("record.bin");
+    // The record's bytes in a file of their own, read by `reader`.
+    auto read = [&](const std::string& bytes, const auto& reader) {
+        testsupport::WriteWholeFile(path, bytes);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        Result result = reader(file);
+        std::fclose(file);
+        return result;
+    };
+    const auto entity = [](std::FILE* file) {
+        Entity into;
+        return ReadEntityRecord(&into, file);
+    };
+    const auto solid = [](std::FILE* file) {
+        MapObject into;
+        return LoadObject(&into, file);
+    };
+    for (const Result& whole : {read(entityBytes, entity), read(solidBytes, solid)}) {
+        EXPECT_TRUE(whole.ok());
+        EXPECT_TRUE(whole.errors().empty());
+    }
+    for (const size_t cut : {size_t{0}, size_t{3}, entityBytes.size() - 1}) {
+        const Result result = read(entityBytes.substr(0, cut), entity);
+        EXPECT_FALSE(result.ok()) << cut;
+        EXPECT_EQ(MessagesOf(result), kDamaged) << cut;
+    }
+    for (const size_t cut : {size_t{0}, size_t{9}, solidBytes.size() - 1}) {
+        const Result result = read(solidBytes.substr(0, cut), solid);
+        EXPECT_FALSE(result.ok()) << cut;
+        EXPECT_EQ(MessagesOf(result), kDamaged) << cut;
     }
 }
 
@@ -490,7 +542,7 @@ TEST_F(MapFileTest, SaveReplacesTheOldFileAndKeepsItsPermissions) {
     testsupport::WriteWholeFile(path, "old contents");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     Map map(path.c_str());
-    ASSERT_EQ(SaveMap(&map, path.c_str()), 1);
+    ASSERT_TRUE(SaveMap(&map, path.c_str()).ok());
     EXPECT_EQ(testsupport::ReadWholeFile(path).size(), 140u);
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -505,17 +557,15 @@ TEST_F(MapFileTest, UnwritableTargetsFailAndLeaveTheMapUnsnapped) {
     record.solids = {fixture::Tetrahedron(0, 0, 0, 8)};
     record.solids[0].vertices[0] = {1.5f, 0, 0, 0};
     testsupport::WriteWholeFile(rough, fixture::Encode(record).data);
-    int result = 0;
-    Map* map = Load(rough, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(rough, result);
+    ASSERT_TRUE(result.ok());
     // A directory that does not exist, and a directory as the target.
     mkdir(Path("taken").c_str(), 0755);
     for (const std::string& target : {Path("nowhere/map.vsp"), Path("taken"), std::string()}) {
-        platform::headless::ClearMessageBoxes();
-        EXPECT_EQ(SaveMap(map, target.c_str()), 0) << target;
-        ASSERT_EQ(Messages().size(), 1u) << target;
-        EXPECT_EQ(Messages()[0].text, "Couldn't save map");
-        EXPECT_EQ(Messages()[0].caption, "SaveMap");
+        const Result saved = SaveMap(map, target.c_str());
+        EXPECT_FALSE(saved.ok()) << target;
+        EXPECT_EQ(MessagesOf(saved), kNotSaved) << target;
     }
     struct stat info {};
     ASSERT_EQ(stat(Path("taken").c_str(), &info), 0);
@@ -542,13 +592,13 @@ TEST_F(MapFileTest, WritesThatFailPartWayKeepTheOldFile) {
         struct rlimit limit {};
         limit.rlim_cur = limit.rlim_max = 8192;
         setrlimit(RLIMIT_FSIZE, &limit);
-        platform::headless::ClearMessageBoxes();
-        int loaded = 0;
-        Map* map = Load(path, &loaded);
-        const int saved = loaded ? SaveMap(map, path.c_str()) : -1;
-        const bool told =
-            Messages().size() == 1 && Messages()[0].text == "Couldn't save map" && Messages()[0].caption == "SaveMap";
-        _exit(loaded != 1 ? 2 : saved != 0 ? 3 : !told ? 4 : 0);
+        Result loaded;
+        Map* map = Load(path, loaded);
+        if (!loaded.ok()) _exit(2);
+        const Result saved = SaveMap(map, path.c_str());
+        // The writer says why: the file grew past the limit.
+        const bool told = MessagesOf(saved) == kNotSaved && saved.errors()[0].detail == std::strerror(EFBIG);
+        _exit(saved.ok() ? 3 : !told ? 4 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -564,7 +614,7 @@ TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
     testsupport::WriteWholeFile(real, "old contents");
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
     Map map(link.c_str());
-    ASSERT_EQ(SaveMap(&map, link.c_str()), 1);
+    ASSERT_TRUE(SaveMap(&map, link.c_str()).ok());
     struct stat info {};
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -578,14 +628,14 @@ TEST_F(MapFileTest, WorldPairsFollowTheLastSolid) {
     record.worldPairs = {{"message", "the Slipgate Complex"}, {"sounds", "6"}, {"worldtype", "2"}};
     const std::string path = Path("world.vsp");
     testsupport::WriteWholeFile(path, fixture::Encode(record).data);
-    int result = 0;
-    Map* map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(map->worldPairs, record.worldPairs);
     EXPECT_EQ(map->objectCount, static_cast<int32_t>(record.solids.size()));
     // Saved again, the block comes back byte for byte after the solids.
     const std::string again = Path("again.vsp");
-    ASSERT_EQ(SaveMap(map, again.c_str()), 1);
+    ASSERT_TRUE(SaveMap(map, again.c_str()).ok());
     const std::string bytes = testsupport::ReadWholeFile(again);
     const fixture::Bytes encoded = fixture::Encode(record);
     const size_t block = encoded.offsets.at("worldPairs");
@@ -597,15 +647,15 @@ TEST_F(MapFileTest, WorldPairsFollowTheLastSolid) {
     // from a file that has them.
     Map keys(Path("keys.vsp").c_str());
     keys.worldPairs = {{"classname", "light"}, {"WAD", "other.wad"}, {"message", "kept"}};
-    ASSERT_EQ(SaveMap(&keys, keys.name), 1);
+    ASSERT_TRUE(SaveMap(&keys, keys.name).ok());
     MapRecord onlyMessage;
     onlyMessage.worldPairs = {{"message", "kept"}};
     EXPECT_EQ(Difference(testsupport::ReadWholeFile(keys.name), fixture::Encode(onlyMessage).data), "same");
     MapRecord withKeys;
     withKeys.worldPairs = {{"Classname", "light"}, {"message", "kept"}, {"wad", "x.wad"}};
     testsupport::WriteWholeFile(path, fixture::Encode(withKeys).data);
-    map = Load(path, &result);
-    ASSERT_EQ(result, 1);
+    map = Load(path, result);
+    ASSERT_TRUE(result.ok());
     EXPECT_EQ(map->worldPairs, onlyMessage.worldPairs);
     delete map;
 }
@@ -649,17 +699,14 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
     const std::string path = Path("long.vsp");
     for (const auto& c : cases) {
         testsupport::WriteWholeFile(path, c.bytes);
-        platform::headless::ClearMessageBoxes();
-        int result = 1;
-        Map* map = Load(path, &result);
-        EXPECT_EQ(result, 0) << c.name;
+        Result result;
+        Map* map = Load(path, result);
+        EXPECT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(map->entityCount, 0) << c.name;
         EXPECT_EQ(map->objectCount, 0) << c.name;
         EXPECT_EQ(map->objects, nullptr) << c.name;
         EXPECT_TRUE(map->worldPairs.empty()) << c.name;
-        ASSERT_EQ(Messages().size(), 1u) << c.name;
-        EXPECT_EQ(Messages()[0].text, kMapFileDamagedMessage) << c.name;
-        EXPECT_EQ(Messages()[0].caption, "LoadMap") << c.name;
+        EXPECT_EQ(MessagesOf(result), kDamaged) << c.name;
         delete map;
         // The file itself is left as it was.
         EXPECT_EQ(Difference(testsupport::ReadWholeFile(path), c.bytes), "same") << c.name;
@@ -676,11 +723,9 @@ TEST_F(MapFileTest, SaveRefusesATargetThatIsNotAPlainFile) {
     ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
     Map map(pipe.c_str());
     for (const std::string& target : {pipe, link}) {
-        platform::headless::ClearMessageBoxes();
-        EXPECT_EQ(SaveMap(&map, target.c_str()), 0) << target;
-        ASSERT_EQ(Messages().size(), 1u) << target;
-        EXPECT_EQ(Messages()[0].text, "Couldn't save map");
-        EXPECT_EQ(Messages()[0].caption, "SaveMap");
+        const Result saved = SaveMap(&map, target.c_str());
+        EXPECT_FALSE(saved.ok()) << target;
+        EXPECT_EQ(MessagesOf(saved), kNotSaved) << target;
     }
     struct stat info {};
     ASSERT_EQ(lstat(pipe.c_str(), &info), 0);

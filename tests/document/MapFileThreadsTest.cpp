@@ -18,7 +18,6 @@
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
 #include "platform/WorkerThreads.h"
-#include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 
 using fixture::EntityRecord;
@@ -107,40 +106,35 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 // One load as the user sees it.
 struct Outcome {
-    int result = 0;
+    bool ok = false;
     std::string map;
-    std::vector<std::string> boxes;
+    std::vector<std::string> messages;
     int32_t objects = 0, entities = 0;
     bool anyPairs = false;
 };
 
-class MapFileThreads : public testsupport::HeadlessTest {
+class MapFileThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
         wad_ = folder_.File("textures.wad");
         testsupport::WriteWholeFile(wad_, fixture::EncodeWad({{"vsp_brick", 16}, {"vsp_metal1", 32}}));
     }
-    void TearDown() override {
-        SetWorkerThreadCount(0);
-        HeadlessTest::TearDown();
-    }
+    void TearDown() override { SetWorkerThreadCount(0); }
 
     Outcome Load(const std::string& bytes, int32_t threads) {
         const std::string path = folder_.File("many.vsp");
         testsupport::WriteWholeFile(path, bytes);
-        platform::headless::ClearMessageBoxes();
         SetWorkerThreadCount(threads);
         Map map(path.c_str());
         Outcome outcome;
-        outcome.result = LoadMap(&map);
+        const Result loaded = LoadMap(&map);
+        outcome.ok = loaded.ok();
+        outcome.messages = testsupport::MessagesOf(loaded);
         SetWorkerThreadCount(0);
         outcome.map = Digest(map);
         outcome.objects = map.objectCount;
         outcome.entities = map.entityCount;
         outcome.anyPairs = !map.worldPairs.empty();
-        for (const auto& box : platform::headless::MessageBoxes())
-            outcome.boxes.push_back(box.caption + ": " + box.text);
         return outcome;
     }
 
@@ -160,7 +154,7 @@ TEST_F(MapFileThreads, ManyBatchesLoadTheSameOnEveryThreadCount) {
     testsupport::WriteWholeFile(path, bytes);
     SetWorkerThreadCount(1);
     Map map(path.c_str());
-    ASSERT_EQ(LoadMap(&map), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&map)));
     SetWorkerThreadCount(0);
     ASSERT_EQ(map.objectCount, kSolids);
     ASSERT_EQ(map.entityCount, kEntities);
@@ -209,14 +203,14 @@ TEST_F(MapFileThreads, ManyBatchesLoadTheSameOnEveryThreadCount) {
 
     // On more threads, the same map in every bit; loaded twice, the same again.
     const Outcome one = Load(bytes, 1);
-    ASSERT_EQ(one.result, 1);
-    EXPECT_TRUE(one.boxes.empty());
+    ASSERT_TRUE(one.ok);
+    EXPECT_TRUE(one.messages.empty());
     EXPECT_EQ(FirstDifference(one.map, Digest(map)), "same");
     for (int32_t threads : kThreadCounts) {
         for (int round = 0; round < 2; ++round) {
             const Outcome many = Load(bytes, threads);
-            EXPECT_EQ(many.result, 1) << threads << " threads";
-            EXPECT_TRUE(many.boxes.empty()) << threads << " threads";
+            EXPECT_TRUE(many.ok) << threads << " threads";
+            EXPECT_TRUE(many.messages.empty()) << threads << " threads";
             EXPECT_EQ(FirstDifference(many.map, one.map), "same") << threads << " threads";
         }
     }
@@ -254,8 +248,8 @@ TEST_F(MapFileThreads, ADamagedRecordInALateBatchFailsAlikeOnEveryThreadCount) {
                 static_cast<char>((static_cast<uint32_t>(damage.value) >> (8 * i)) & 0xff);
         for (int32_t threads : kThreadCounts) {
             const Outcome outcome = Load(bytes, threads);
-            EXPECT_EQ(outcome.result, 0) << threads << " threads";
-            EXPECT_EQ(outcome.boxes, std::vector<std::string>{std::string("LoadMap: ") + kMapFileDamagedMessage})
+            EXPECT_FALSE(outcome.ok) << threads << " threads";
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{std::string("LoadMap: ") + kMapFileDamagedMessage})
                 << threads << " threads";
             EXPECT_EQ(outcome.objects, 0) << threads << " threads";
             EXPECT_EQ(outcome.entities, 0) << threads << " threads";

@@ -25,12 +25,9 @@ using testsupport::MapFingerprint;
 
 namespace {
 
-class MapHistoryTest : public testsupport::HeadlessTest {
+class MapHistoryTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        NewMap();
-    }
+    void SetUp() override { NewMap(); }
 
     // A fresh map: three cubes (the second and third owned by a door) and a light.
     void NewMap() {
@@ -54,7 +51,7 @@ public:
         return cube;
     }
     std::string Save() {
-        EXPECT_EQ(SaveMap(map, path.c_str()), 1);
+        EXPECT_TRUE(SaveMap(map, path.c_str()).ok());
         return testsupport::ReadWholeFile(path);
     }
 
@@ -329,7 +326,7 @@ TEST_F(MapHistoryTest, UnsavedFlagFollowsUndoAndRedoAroundTheSave) {
 
     // A failed save leaves the flag set.
     move();
-    EXPECT_EQ(SaveMap(map, folder.File("no/such/folder.vsp").c_str()), 0);
+    EXPECT_FALSE(SaveMap(map, folder.File("no/such/folder.vsp").c_str()).ok());
     EXPECT_TRUE(HasUnsavedChanges(*map));
 }
 
@@ -452,7 +449,7 @@ TEST_F(MapHistoryTest, SolidsReadFromAFileTakeBackOtherCounts) {
     // solid of other counts gives it arrays of its own first.
     Save();
     Map loaded(path.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(LoadMap(&loaded).ok());
     MapObject* solid = loaded.objects;
     ASSERT_EQ(solid->pooledArrays, 1);
     MapObject run(kPrimitiveStraightRun);

@@ -13,7 +13,6 @@
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
 #include "geometry/ViewAxes.h"
-#include "platform/headless/Headless.h"
 
 namespace {
 
@@ -107,15 +106,6 @@ TEST_F(BSPBuild, OneCubeIsAChainOfBackChildren) {
     ASSERT_GT(tree->LeafCount(), 0u);
     EXPECT_EQ(&tree->ListedLeaf(0), LeafOf(Node(chain[0]).frontLeaf));
     EXPECT_EQ(&tree->ListedLeaf(tree->LeafCount() - 1), LeafOf(Node(chain[5]).backLeaf));
-}
-
-TEST_F(BSPBuild, BuildShowsNoMessage) {
-    platform::headless::Reset();
-    Add(kPrimitiveCube);
-    Add(kPrimitiveStraightRun, 0, 0, 300);
-    Build();
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    platform::headless::Reset();
 }
 
 TEST_F(BSPBuild, StraightRunIsOneNodeWithTwoLeaves) {
@@ -285,7 +275,6 @@ TEST_F(BSPBuild, EveryFaceLiesOnTheSideOfEachAncestorItWasSentDown) {
 }
 
 TEST(BSPFacelist, PushPopAndEmptyPop) {
-    testsupport::ResetQuietHeadless();
     // Two nodes whose splitters are the faces a and b.
     MapObject object(kPrimitiveCube);
     Face& a = object.faces[0];
@@ -301,26 +290,19 @@ TEST(BSPFacelist, PushPopAndEmptyPop) {
     EXPECT_EQ(tree.Entry(stack.top).face, &b);
     EXPECT_EQ(tree.Entry(stack.top).side, kBSPFront);
     EXPECT_EQ(tree.Entry(tree.Below(stack.top)).face, &a);
-    stack.Pop();
-    stack.Pop();
+    EXPECT_TRUE(stack.Pop());
+    EXPECT_TRUE(stack.Pop());
     EXPECT_EQ(stack.top, kBSPNone);
     EXPECT_EQ(stack.count, 0);
 
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-
-    stack.Pop();  // empty: nothing changes, the user is told
+    EXPECT_FALSE(stack.Pop());  // empty: refused, nothing changes
     EXPECT_EQ(stack.top, kBSPNone);
     EXPECT_EQ(stack.count, 0);
-    const auto& boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Popped a NULL stack");
-    EXPECT_EQ(boxes[0].caption, "BSPFacelist::Pop()");
 
     // Pushing after an empty Pop works as before.
     stack.Push(kBSPRoot, kBSPFront);
     EXPECT_EQ(stack.count, 1);
     EXPECT_EQ(tree.Below(stack.top), kBSPNone);
-    platform::headless::Reset();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/headless/Headless.h"
 #include "preview/Font.h"
 
 namespace {
@@ -65,15 +64,12 @@ void ExpectSinglePixelGlyphs(int glyphsInFile) {
 }
 
 TEST(Font, ReadsTheGlyphsInOrder) {
-    platform::headless::Reset();
     FontFile file;
-    ASSERT_EQ(InitFontFromFile(file.Write(SinglePixelFont(kFontGlyphCount))), 1);
+    ASSERT_TRUE(testsupport::Quiet(InitFontFromFile(file.Write(SinglePixelFont(kFontGlyphCount)))));
     ExpectSinglePixelGlyphs(kFontGlyphCount);
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 TEST(Font, ShortAndDamagedFilesLeaveTheRestBlank) {
-    platform::headless::Reset();
     FontFile file;
     // Start from a full font each time: a new read clears the old glyphs.
     struct Case {
@@ -89,63 +85,59 @@ TEST(Font, ShortAndDamagedFilesLeaveTheRestBlank) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(InitFontFromFile(file.Write(SinglePixelFont(kFontGlyphCount))), 1);
-        ASSERT_EQ(InitFontFromFile(file.Write(c.text)), 1);
+        ASSERT_TRUE(InitFontFromFile(file.Write(SinglePixelFont(kFontGlyphCount))).ok());
+        ASSERT_TRUE(InitFontFromFile(file.Write(c.text)).ok());
         ExpectSinglePixelGlyphs(c.glyphs);
     }
     // Glyph 10's partial row is read, so check it apart from the table above.
-    ASSERT_EQ(InitFontFromFile(file.Write(ten + "  /\n")), 1);
+    ASSERT_TRUE(InitFontFromFile(file.Write(ten + "  /\n")).ok());
     EXPECT_EQ(Pixel(10, 0, 2), 1);
 }
 
 TEST(Font, LongLinesDoNotShiftTheFollowingGlyphs) {
-    platform::headless::Reset();
     FontFile file;
     std::string text = SinglePixelFont(kFontGlyphCount);
     // Make glyph 0's first line 1000 characters long, '/' all along.
     const size_t end = text.find('\n');
     text.insert(end, std::string(1000, '/'));
-    ASSERT_EQ(InitFontFromFile(file.Write(text)), 1);
+    ASSERT_TRUE(InitFontFromFile(file.Write(text)).ok());
     for (int c = 0; c < kFontGlyphColumns; ++c) EXPECT_EQ(Pixel(0, 0, c), c == 0 ? 1 : 0);
     EXPECT_EQ(Pixel(41, 41 % 5, 41 % 8), 1);
     // Binary junk reads as unlit pixels.
-    ASSERT_EQ(InitFontFromFile(file.Write(std::string("\0\xff/\x01", 4) + "\n")), 1);
+    ASSERT_TRUE(InitFontFromFile(file.Write(std::string("\0\xff/\x01", 4) + "\n")).ok());
     EXPECT_EQ(Pixel(0, 0, 0), 0);
     EXPECT_EQ(Pixel(0, 0, 2), 1);
 }
 
-TEST(Font, UnopenableFileShowsTheMessage) {
-    testsupport::ResetQuietHeadless();
+// A file that is not there, a directory, or a pipe (opening it would wait for
+// a writer and freeze the start-up): the box's message, and beside it what
+// the system said.
+TEST(Font, UnopenableFileSaysSo) {
     FontFile file;
-    const std::string missing = file.directory() + "/none.dat";
-    EXPECT_EQ(InitFontFromFile(missing.c_str()), 0);
-    EXPECT_EQ(InitFontFromFile(file.directory().c_str()), 0);  // a directory
-    const auto& boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const auto& box : boxes) {
-        EXPECT_EQ(box.text, "Couldn't open font file");
-        EXPECT_EQ(box.caption, "InitFont");
-    }
-    platform::headless::Reset();
-}
-
-// Opening a pipe would wait for a writer and freeze the start-up.
-TEST(Font, APipeNamedAsTheFontCannotBeOpened) {
-    testsupport::ResetQuietHeadless();
-    FontFile file;
-    const std::string pipe = file.directory() + "/newfont.dat";
+    const std::string pipe = file.directory() + "/pipe.dat";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_EQ(InitFontFromFile(pipe.c_str()), 0);
-    const auto& boxes = platform::headless::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Couldn't open font file");
-    platform::headless::Reset();
+    const struct {
+        std::string path;
+        const char* detail;
+    } cases[] = {
+        {file.directory() + "/none.dat", "No such file or directory"},
+        {file.directory(), "Is a directory"},
+        {pipe, "not a plain file"},
+    };
+    for (const auto& c : cases) {
+        const Result result = InitFontFromFile(c.path.c_str());
+        EXPECT_FALSE(result.ok()) << c.path;
+        EXPECT_EQ(testsupport::MessagesOf(result), testsupport::Messages{"InitFont: Couldn't open font file"})
+            << c.path;
+        if (!result.errors().empty()) {
+            EXPECT_EQ(result.errors()[0].detail, c.detail) << c.path;
+        }
+    }
 }
 
 TEST(Font, TheShippedFontHasEveryGlyph) {
-    platform::headless::Reset();
     const std::string path = std::string(VASP_ASSET_DIR) + "/newfont.dat";
-    ASSERT_EQ(InitFontFromFile(path.c_str()), 1);
+    ASSERT_TRUE(InitFontFromFile(path.c_str()).ok());
     // Every glyph but the space has lit pixels, and no two glyphs are alike.
     for (int g = 0; g < kFontGlyphCount; ++g) {
         int lit = 0;

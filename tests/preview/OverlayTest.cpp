@@ -46,13 +46,13 @@ protected:
         PreviewTest::SetUp();
         testsupport::TemporaryFolder folder("overlay");
         testsupport::WriteWholeFile(folder.File("newfont.dat"), CodedFont());
-        ASSERT_EQ(InitFontFromFile(folder.File("newfont.dat").c_str()), 1);
-        ASSERT_EQ(InitGlide(), 1);
+        ASSERT_TRUE(InitFontFromFile(folder.File("newfont.dat").c_str()).ok());
+        ASSERT_TRUE(InitGlide().ok());
         PreviewBoard().SetDepthBufferMode(board::kDepthBufferDisable);
         PreviewBoard().BufferClear(kBackground, 0, 0xFFFF);  // grey either way round
     }
     void TearDown() override {
-        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+        ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
         PreviewTest::TearDown();
     }
 

@@ -163,7 +163,7 @@ TEST_F(PreviewCamera, AResumedPreviewGoesOnFromWhereItPausedWithoutAJump) {
         platform::SetCursorPosition({100, 900});
         Wait(10 * 1000000000ull);
         if (byFocus) platform::SetFocusWindow(state().previewWindow);
-        else StartPreview(*map, mapWindow);
+        else ASSERT_TRUE(StartPreview(*map, mapWindow).ok());
         ASSERT_EQ(state().previewActive, 1);
 
         headless::SetKeyHeld(keys.move_forward, true);

@@ -19,7 +19,7 @@ protected:
     // The board opened and the scene built as a preview start does, the
     // camera at the origin looking along +y.
     void OpenScene() {
-        ASSERT_EQ(InitGlide(), 1);
+        ASSERT_TRUE(InitGlide().ok());
         Renderer().aspect = kPreviewAspect;
         Renderer().brightness = kPreviewBrightness;
         BuildPreviewScene(*map, state());
@@ -43,7 +43,7 @@ protected:
     SolidTexture white{"white", 64, 64, kWhite};
 };
 
-TEST_F(PreviewRenderer, InitGlideShowsItsMessagesAndLeavesNoBoardOpenOnFailure) {
+TEST_F(PreviewRenderer, InitGlideSaysWhyAndLeavesNoBoardOpenOnFailure) {
     struct Case {
         uint32_t failure;
         const char* message;  // null: opens
@@ -55,19 +55,14 @@ TEST_F(PreviewRenderer, InitGlideShowsItsMessagesAndLeavesNoBoardOpenOnFailure) 
         {board::kFailOpen, "Unable to init 640x480"},
     };
     for (const Case& c : cases) {
-        headless::ClearMessageBoxes();
         PreviewBoard().SetInjectedFailures(c.failure);
-        EXPECT_EQ(InitGlide(), c.message ? 0 : 1) << c.failure;
+        const Result result = InitGlide();
+        EXPECT_EQ(result.ok(), c.message == nullptr) << c.failure;
         EXPECT_EQ(PreviewBoard().isOpen(), c.message == nullptr) << c.failure;
         EXPECT_EQ(Renderer().glideActive, c.message ? 0 : 1) << c.failure;
-        if (c.message) {
-            ASSERT_EQ(headless::MessageBoxes().size(), 1u) << c.failure;
-            EXPECT_EQ(headless::MessageBoxes()[0].text, c.message);
-            EXPECT_EQ(headless::MessageBoxes()[0].caption, "3DFX Init");
-            EXPECT_EQ(headless::MessageBoxes()[0].owner, main);
-        } else {
-            EXPECT_TRUE(headless::MessageBoxes().empty());
-        }
+        const testsupport::Messages expected =
+            c.message ? testsupport::Messages{std::string("3DFX Init: ") + c.message} : testsupport::Messages{};
+        EXPECT_EQ(testsupport::MessagesOf(result), expected) << c.failure;
         PreviewBoard().Shutdown();
         Renderer().glideActive = 0;
     }
@@ -164,7 +159,7 @@ TEST_F(PreviewRenderer, AFaceCrossingTheNearPlaneIsCutThereAndItsNewCornersProje
 }
 
 TEST_F(PreviewRenderer, AFaceWithMoreCornersThanTheClipBuffersHoldIsSkipped) {
-    ASSERT_EQ(InitGlide(), 1);
+    ASSERT_TRUE(InitGlide().ok());
     ClearPreviewFrame();
     // 1100 corners on a circle in front of the camera, all inside the view.
     constexpr int32_t kCorners = 1100;
@@ -242,7 +237,7 @@ TEST_F(PreviewRenderer, SizesTheBoardCannotTakeBeepAndShowTheDefaultTexture) {
         {256, 16, false},  // 16 to 1
         {48, 48, false},  {512, 512, false}, {64, 0, false}, {256, 32, true}, {8, 64, true}, {1, 1, true},
     };
-    ASSERT_EQ(InitGlide(), 1);
+    ASSERT_TRUE(InitGlide().ok());
     PreviewState empty;  // the palette and the default texture alone
     SetupPreviewTextures(empty);
     for (const Case& c : cases) {
@@ -263,7 +258,7 @@ TEST_F(PreviewRenderer, TexturesBeyondTextureMemoryShowTheDefaultAndAreCountedOn
     MapObject* cube = AddCube(0.0f, 300.0f, 0.0f, &first.texture);
     cube->faces[1].texture = cube->faces[2].texture = &second.texture;
     cube->faces[3].texture = &third.texture;
-    ASSERT_EQ(InitGlide(), 1);
+    ASSERT_TRUE(InitGlide().ok());
     BuildPreviewScene(*map, state());
     // Room for the default texture and one 64 x 64 texture.
     PreviewState empty;

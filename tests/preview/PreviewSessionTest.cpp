@@ -91,13 +91,14 @@ TEST_F(PreviewSession, FullPreviewOpensAFullScreenPopupFromTheViewsCamera) {
 }
 
 TEST_F(PreviewSession, WithoutAViewOrABoardNothingStarts) {
-    StartPreview(*map, main);  // not a map window
+    EXPECT_TRUE(testsupport::Quiet(StartPreview(*map, main)));  // not a map window: nothing to say
     EXPECT_FALSE(PreviewRunning());
     PreviewBoard().SetInjectedFailures(board::kFailQueryBoards);
-    StartPreview(*map, view->window);
+    const Result result = StartPreview(*map, view->window);
+    EXPECT_FALSE(result.ok());
     EXPECT_FALSE(PreviewRunning());
-    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(headless::MessageBoxes()[0].text, "Unable to init your 3DFX");
+    EXPECT_EQ(testsupport::MessagesOf(result), testsupport::Messages{"3DFX Init: Unable to init your 3DFX"});
+    EXPECT_TRUE(headless::MessageBoxes().empty()) << "the shell shows the box";
     EXPECT_EQ(state().previewWindow, 0u);
     EXPECT_EQ(state().faceCount, 0);
     EXPECT_EQ(headless::Windows().size(), 2u) << "the main window and the map window";
@@ -163,7 +164,7 @@ TEST_F(PreviewSession, LosingTheFocusPausesAndFullPreviewResumesWithoutRereading
     EXPECT_EQ(headless::CursorShowCount(), 0) << "the cursor is shown";
 
     AddCube(0.0f, 300.0f, 200.0f, &stripes.texture);  // edited while paused
-    StartPreview(*map, view->window);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     EXPECT_EQ(state().previewActive, 1);
     EXPECT_EQ(state().previewWindow, window);
     EXPECT_EQ(headless::Info(window).show, platform::ShowState::Normal);
@@ -311,9 +312,9 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
 
     testsupport::TemporaryFolder folder("preview");
     const std::string path = folder.File("aligned.vsp");
-    ASSERT_EQ(SaveMap(map, path.c_str()), 1);
+    ASSERT_TRUE(SaveMap(map, path.c_str()).ok());
     Map loaded(path.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(LoadMap(&loaded).ok());
     int32_t shifted = 0;
     for (MapObject* object = loaded.objects; object; object = object->next)
         for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].alignment.soffs == 4.0f;
@@ -332,7 +333,7 @@ TEST_F(PreviewSession, ASolidDeletedWhileThePreviewIsPausedCutsItsFacesLinksButS
     EXPECT_EQ(linked, 6) << "only the other solid's copies keep their links";
     EXPECT_EQ(SourceOf(copy), nullptr);
 
-    StartPreview(*map, view->window);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     Tap(keys.soffs_inc);
     Frame();
     EXPECT_EQ(copy->alignment.soffs, 1.0f) << "the copy is still edited";
@@ -394,7 +395,7 @@ TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
     ahead->faces = new Face[1];
     ahead->faceCount = 1;
     EXPECT_EQ(SourceOf(copy), nullptr);
-    StartPreview(*map, view->window);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     Tap(keys.rot_inc);
     Frame();
     EXPECT_EQ(copy->alignment.rot, 30.0f) << "edited on the copy alone";

@@ -69,7 +69,7 @@ protected:
         b.SetClock([] { return int64_t{0}; }, [](int64_t) {});
         b.SetThreadCount(1);
         b.SetInjectedFailures(board::kFailNone);
-        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+        ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
 
         main = testsupport::OpenTestMainWindow({0, 0, 1000, 700});
         headless::SetScreenSize(1280, 1024);
@@ -119,9 +119,11 @@ protected:
 
     // Full Preview from the view's window; true when it started.
     bool Start(MapView* view) {
-        StartPreview(*map, view->window);
+        started = StartPreview(*map, view->window);
         return PreviewRunning();
     }
+    // What the last Start said.
+    Result started;
 
     // One preview frame `ticks` nanoseconds after the previous one.
     int Frame(uint64_t ticks = kSixtieth) {

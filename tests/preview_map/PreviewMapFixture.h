@@ -30,7 +30,7 @@ protected:
         VASP_SKIP_WITHOUT_SHARED_DATA("palette.lmp");
         map_ = RealMap::Load(testsupport::SharedDataFolder(), "maps/e1m1.map");
         ASSERT_TRUE(map_) << "maps/e1m1.map of the shared data does not import";
-        ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+        ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
     }
     void TearDown() override {
         PreviewBoard().SetThreadCount(1);
@@ -53,7 +53,9 @@ protected:
     std::vector<uint32_t> Frame(const PreviewStillOptions& options, int32_t threads = 1, bool reference = false) {
         PreviewBoard().SetThreadCount(threads);
         PreviewBoard().SetReferenceRasterizer(reference);
-        return RenderPreviewStill(map(), options);
+        std::vector<uint32_t> frame;
+        EXPECT_TRUE(RenderPreviewStill(map(), options, frame).ok());
+        return frame;
     }
 
     std::unique_ptr<RealMap> map_;

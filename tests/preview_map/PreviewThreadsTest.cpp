@@ -36,7 +36,7 @@ std::vector<std::vector<uint32_t>> DM2Frames(Map& map, int32_t threads, bool pac
     if (paced) b.SetClock(nullptr, [](int64_t) {});
     std::vector<std::vector<uint32_t>> frames;
     PreviewState scene;
-    if (!OpenPreviewScene(map, scene)) return frames;
+    if (!OpenPreviewScene(map, scene).ok()) return frames;
     Renderer().swapInterval = paced ? 1 : 0;
     const PreviewCamera start = StartCamera(map);
     for (int32_t frame = 0; frame < 3; ++frame) {
@@ -59,7 +59,7 @@ TEST(PreviewThreadsOnDM2, EightThreadsPacedOrFlatOutGiveTheOneThreadFrames) {
     VASP_SKIP_WITHOUT_SHARED_DATA("maps/dm2.map");
     std::unique_ptr<RealMap> real = RealMap::Load(testsupport::SharedDataFolder(), "maps/dm2.map");
     ASSERT_TRUE(real) << "maps/dm2.map of the shared data does not import";
-    ASSERT_EQ(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat"), 1);
+    ASSERT_TRUE(InitFontFromFile(VASP_ASSET_DIR "/newfont.dat").ok());
     const std::vector<std::vector<uint32_t>> one = DM2Frames(real->map(), 1, true);
     ASSERT_EQ(one.size(), 3u);
     for (const std::vector<uint32_t>& frame : one) EXPECT_GT(CountNot(frame, 0), 100000) << "the map shows";

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "BSPCheck.h"
+#include "QuakeTestSupport.h"
 #include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 
 namespace {
@@ -27,12 +27,8 @@ protected:
         VASP_SKIP_WITHOUT_SHARED_DATA("maps/dm3.map");
         // The maps name their WADs relative to the data folder.
         inData = std::make_unique<testsupport::WorkingDirectory>(testsupport::SharedDataFolder());
-        testsupport::ResetQuietHeadless();
     }
-    void TearDown() override {
-        inData.reset();
-        platform::headless::Reset();
-    }
+    void TearDown() override { inData.reset(); }
     std::unique_ptr<testsupport::WorkingDirectory> inData;
 };
 
@@ -40,7 +36,7 @@ TEST_F(BSPQuakeMap, FacesLieOnTheirSidesAndEveryNodeEndsInLeaves) {
     for (const char* name : {"maps/e1m1.map", "maps/dm3.map"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> diagnostics;
-        Map* map = ImportQuakeMap(name, &diagnostics);
+        Map* map = quaketest::Import(name, &diagnostics);
         ASSERT_NE(map, nullptr);
         ASSERT_GT(map->objectCount, 100);
 

@@ -128,14 +128,11 @@ Rebuilt Rebuild(const std::vector<Plane>& planes) {
 class BrushToolsReadBack : public testing::Test {
 protected:
     void SetUp() override {
-        testsupport::ResetQuietHeadless();
         std::strcpy(wall_.name, "wall");
         std::strcpy(cut_.name, "cut");
         wall_.width = wall_.height = wall_.sourceWidth = wall_.sourceHeight = 64;
         cut_.width = cut_.height = cut_.sourceWidth = cut_.sourceHeight = 64;
     }
-    void TearDown() override { platform::headless::Reset(); }
-
     MapObject* AddBox(Vec3 a, Vec3 b, bool select = false) {
         MapObject* box = MakeBoxBrush(a, b, &wall_).release();
         map_.AddObject(box);

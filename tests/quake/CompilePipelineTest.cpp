@@ -37,17 +37,16 @@ const char* const kRoomMap =
     "}\n}\n"
     "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 -64 32\"\n}\n";
 
-class CompilePipelineTest : public testsupport::HeadlessTest {
+class CompilePipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
         ::mkdir(folder_.File("maps").c_str(), 0755);
         ::mkdir(folder_.File("gfx").c_str(), 0755);
         ::mkdir(folder_.File("tools").c_str(), 0755);
         WriteWholeFile(folder_.File("gfx/room.wad"), "WAD2");
         mapPath_ = folder_.File("maps/room.map");
         WriteWholeFile(mapPath_, kRoomMap);
-        map_ = ImportQuakeMap(mapPath_.c_str(), nullptr);
+        map_ = quaketest::Import(mapPath_);
         ASSERT_NE(map_, nullptr);
         work_ = folder_.File("work");
         // Each tool prints its name, its folder and its arguments in brackets.
@@ -59,10 +58,7 @@ protected:
         Tool("leak", "printf '0 0 0\\n64 0 0\\n64 64 0\\n' > room.pts\n");
         Tool("damaged", "printf '0 0 0\\n1 2\\n' > room.pts\n");
     }
-    void TearDown() override {
-        delete map_;
-        HeadlessTest::TearDown();
-    }
+    void TearDown() override { delete map_; }
 
     std::string Tool(const std::string& name, const std::string& body) {
         return WriteToolScript(folder_.File("tools/" + name), body);
@@ -132,8 +128,7 @@ TEST_F(CompilePipelineTest, StepsRunInTheWorkFolderOneAfterAnother) {
         }
     EXPECT_TRUE(events.back().succeeded);
     // The map as Export writes it, and the tool's .bsp beside it.
-    std::string changes, error;
-    ASSERT_TRUE(WriteMapExport(*map_, folder_.File("exported.map"), changes, error)) << error;
+    ASSERT_TRUE(ExportMap(map_, folder_.File("exported.map").c_str()).ok());
     EXPECT_EQ(ReadWholeFile(map), ReadWholeFile(folder_.File("exported.map")));
     EXPECT_EQ(ReadWholeFile(bsp), "BSP");
     EXPECT_EQ(pipeline.Paths().bsp, bsp);

@@ -18,7 +18,6 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 
@@ -91,18 +90,21 @@ std::vector<long> Reversed(const std::vector<long>& p) {
     return {p[6], p[7], p[8], p[3], p[4], p[5], p[0], p[1], p[2]};
 }
 
-class ExportPlanes : public testsupport::HeadlessTest {
+class ExportPlanes : public ::testing::Test {
 protected:
     Map* Import(const std::string& text) {
         QuakeMap quake("planes.map");
-        EXPECT_TRUE(quake.Parse(text));
-        return ConvertToMap(quake);
+        EXPECT_TRUE(quake.Parse(text).ok());
+        return quaketest::Convert(quake);
     }
     std::string Export(Map& map) {
         const std::string path = folder_.File("planes.map");
-        EXPECT_EQ(ExportMap(&map, path.c_str()), 1);
+        exported = ExportMap(&map, path.c_str());
+        EXPECT_TRUE(exported.ok());
         return testsupport::ReadWholeFile(path);
     }
+    // The messages of the last Export.
+    Result exported;
     // Export and import again: every solid with its face count, every
     // vertex within `tolerance` of its place.
     std::string ExpectRoundTrip(Map& map, float tolerance) {
@@ -162,7 +164,7 @@ TEST_F(ExportPlanes, BrushesWhoseCornersDoNotRoundToTheirPlanesComeBack) {
                     EXPECT_EQ(object.faces[f].planePoints[k].z, static_cast<float>(p[3 * k + 2]));
                 }
             }
-            EXPECT_TRUE(platform::headless::MessageBoxes().empty());
+            EXPECT_TRUE(exported.errors().empty());
             delete map;
         }
     }
@@ -244,12 +246,10 @@ TEST_F(ExportPlanes, FacesWithoutAreaAndBrushesWithoutVolumeAreLeftOut) {
     const auto lines = PlaneLines(text);
     ASSERT_EQ(lines.size(), 1u) << text;
     EXPECT_EQ(lines[0].size(), 6u);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
-              "The map was exported with these changes:\n"
-              "1 brush with fewer than 4 faces that bound anything left out.\n"
-              "1 face without area left out.");
+    EXPECT_EQ(testsupport::MessagesOf(exported),
+              testsupport::Messages{"ExportMap: The map was exported with these changes:\n"
+                                    "1 brush with fewer than 4 faces that bound anything left out.\n"
+                                    "1 face without area left out."});
 }
 
 namespace {
@@ -307,17 +307,17 @@ TEST_F(ExportPlanes, BrushesThatWillNotReadBackWholeAreNamedAndWrittenAllTheSame
     ASSERT_EQ(lines.size(), 4u) << text;
     EXPECT_EQ(lines[0].size(), 6u);
     EXPECT_EQ(lines[2].size(), 7u);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
-              "2 brushes will not read back whole: entity 0 brush 0, entity 1 brush 0. Their planes as written bound "
-              "fewer faces, or no solid; they were written all the same.");
+    EXPECT_EQ(
+        testsupport::MessagesOf(exported),
+        testsupport::Messages{"ExportMap: 2 brushes will not read back whole: entity 0 brush 0, entity 1 brush 0. "
+                              "Their planes as written bound fewer faces, or no solid; they were written all the "
+                              "same."});
 
     // The import agrees: one brush fails, the other loses its second top.
     QuakeMap quake("unwhole.map");
-    ASSERT_TRUE(quake.Parse(text));
+    ASSERT_TRUE(quake.Parse(text).ok());
     EXPECT_EQ(quake.diagnostics.size(), 1u);
-    Map* again = ConvertToMap(quake);
+    Map* again = quaketest::Convert(quake);
     ASSERT_EQ(again->objectCount, 3);
     int32_t faces = 0;
     for (const MapObject* o = again->objects; o; o = o->next) faces += o->faceCount;
@@ -333,8 +333,8 @@ TEST_F(ExportPlanes, TheMessageNamesTheFirstBrushesThatWillNotReadBackWhole) {
     ExportMapText(map, changes);
     EXPECT_EQ(changes.planes.brushesNotReadBack, 7);
     Export(map);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
+    ASSERT_EQ(exported.errors().size(), 1u);
+    EXPECT_EQ(exported.errors()[0].message,
               "7 brushes will not read back whole: entity 0 brush 1, entity 0 brush 2, entity 0 brush 3, entity 0 "
               "brush 4, entity 0 brush 5 and 2 more. Their planes as written bound fewer faces, or no solid; they "
               "were written all the same.");

@@ -15,7 +15,6 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/BrushPolygons.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
@@ -25,14 +24,15 @@ namespace {
 
 class MapExport : public testing::Test {
 protected:
-    void SetUp() override { testsupport::ResetQuietHeadless(); }
-    void TearDown() override { platform::headless::Reset(); }
     std::string Path(const char* name) const { return folder_.File(name); }
     std::string Export(Map& map) {
         const std::string path = Path("out.map");
-        EXPECT_EQ(ExportMap(&map, path.c_str()), 1);
+        exported = ExportMap(&map, path.c_str());
+        EXPECT_TRUE(exported.ok());
         return testsupport::ReadWholeFile(path);
     }
+    // The messages of the last Export.
+    Result exported;
 
     testsupport::TemporaryFolder folder_{"export"};
     quaketest::StartDirectory start_{VASP_ASSET_DIR};
@@ -129,18 +129,26 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
     cube->vertices[0].x = 2.5f;
     cube->Update();
 
-    // A folder that does not exist: nothing can be created.
-    EXPECT_EQ(ExportMap(&map, Path("missing/out.map").c_str()), 0);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Couldn't save map");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
+    // A folder that does not exist: nothing can be created. The message is
+    // the box's; what the system said is kept beside it.
+    const testsupport::Messages notSaved = {"ExportMap: Couldn't save map"};
+    Result result = ExportMap(&map, Path("missing/out.map").c_str());
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(testsupport::MessagesOf(result), notSaved);
+    EXPECT_EQ(result.errors().at(0).detail, "No such file or directory");
     EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
+    // A map or a name that is not there writes nothing.
+    result = ExportMap(nullptr, Path("none.map").c_str());
+    EXPECT_EQ(testsupport::MessagesOf(result), notSaved);
+    result = ExportMap(&map, "");
+    EXPECT_EQ(testsupport::MessagesOf(result), notSaved);
 
     // A target that cannot be replaced fails before anything is rounded, and
     // no temporary file is left behind.
     ASSERT_EQ(mkdir(Path("taken.map").c_str(), 0755), 0);
-    EXPECT_EQ(ExportMap(&map, Path("taken.map").c_str()), 0);
-    EXPECT_EQ(platform::headless::MessageBoxes().size(), 2u);
+    result = ExportMap(&map, Path("taken.map").c_str());
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(testsupport::MessagesOf(result), notSaved);
     EXPECT_NE(access(Path("taken.map").c_str(), F_OK), -1);
     EXPECT_EQ(cube->faces[0].planePoints[0].x, 2.5f);
     EXPECT_EQ(testsupport::FolderEntries(folder_.path()).size(), 1u);
@@ -151,7 +159,7 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
         old << std::string(100000, 'x');
     }
     ASSERT_EQ(chmod(Path("old.map").c_str(), 0640), 0);
-    EXPECT_EQ(ExportMap(&map, Path("old.map").c_str()), 1);
+    EXPECT_TRUE(ExportMap(&map, Path("old.map").c_str()).ok());
     EXPECT_EQ(testsupport::ReadWholeFile(Path("old.map")).substr(0, 2), "{\n");
     EXPECT_LT(testsupport::ReadWholeFile(Path("old.map")).size(), 1000u);
     struct stat info {};
@@ -160,7 +168,7 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
 
     // Through a symbolic link the file it names is replaced, and the link stays.
     ASSERT_EQ(symlink(Path("old.map").c_str(), Path("link.map").c_str()), 0);
-    EXPECT_EQ(ExportMap(&map, Path("link.map").c_str()), 1);
+    EXPECT_TRUE(ExportMap(&map, Path("link.map").c_str()).ok());
     ASSERT_EQ(lstat(Path("link.map").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(testsupport::ReadWholeFile(Path("link.map")), testsupport::ReadWholeFile(Path("old.map")));
@@ -186,8 +194,8 @@ TEST_F(MapExport, LongLinesReadBack) {
     const std::string text = Export(map);
     EXPECT_NE(text.find("\"" + std::string(63, 'k') + "\" \"" + std::string(63, 'v') + "\"\n"), std::string::npos);
     QuakeMap quake("long.map");
-    ASSERT_TRUE(quake.Parse(text));
-    Map* again = ConvertToMap(quake);
+    ASSERT_TRUE(quake.Parse(text).ok());
+    Map* again = quaketest::Convert(quake);
     EXPECT_STREQ(again->wadName, map.wadName);
     EXPECT_EQ(again->worldPairs, map.worldPairs);
     ASSERT_EQ(again->entityCount, 1);
@@ -222,13 +230,12 @@ TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
     EXPECT_NE(text.find(") new_line 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
     EXPECT_NE(text.find(") two_words_and_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
     EXPECT_NE(text.find(") say\"(x)\"_ 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
-              "The map was exported with these changes:\n"
-              "10 characters in texture names replaced by _ (blanks, line ends and }).");
+    EXPECT_EQ(testsupport::MessagesOf(exported),
+              testsupport::Messages{"ExportMap: The map was exported with these changes:\n"
+                                    "10 characters in texture names replaced by _ (blanks, line ends and })."});
 
     QuakeMap again("names.map");
-    ASSERT_TRUE(again.Parse(text));
+    ASSERT_TRUE(again.Parse(text).ok());
     ASSERT_EQ(again.brushCount, 1);
     EXPECT_TRUE(again.diagnostics.empty());
     ASSERT_EQ(again.brushes->faces.size(), 6u);

@@ -16,7 +16,6 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
@@ -25,7 +24,7 @@ namespace {
 
 using testsupport::ReadWholeFile;
 
-class MapFileExport : public testsupport::HeadlessTest {
+class MapFileExport : public ::testing::Test {
 protected:
     std::string Path(const char* name) const { return folder_.File(name); }
     std::string Write(const char* name, const std::string& bytes) {
@@ -82,7 +81,9 @@ TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
     const std::string source = Write("maps/lost.map", "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/lost.wad\"\n" +
                                                           BoxBrush(0, {"LOST_BRICK1", "lost_metal2", "default.t3d"}) +
                                                           BoxBrush(128, {"lost_sky4"}) + "}\n");
-    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    Result importedRead;
+    Map* imported = quaketest::Import(source.c_str(), nullptr, &importedRead);
+    EXPECT_TRUE(testsupport::Quiet(importedRead));
     ASSERT_NE(imported, nullptr);
     const std::vector<std::string> names = FaceTextureNames(*imported);
     std::vector<std::string> expected;
@@ -100,15 +101,17 @@ TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
         }
 
     const std::string saved = Path("maps/lost.vsp");
-    ASSERT_EQ(SaveMap(imported, saved.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(SaveMap(imported, saved.c_str())));
     delete imported;
     {
         Map loaded(saved.c_str());
-        ASSERT_EQ(LoadMap(&loaded), 1);
+        ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
         EXPECT_EQ(FaceTextureNames(loaded), names);
         const std::string exported = Path("maps/again.map");
-        ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
-        Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+        ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
+        Result againRead;
+        Map* again = quaketest::Import(exported.c_str(), nullptr, &againRead);
+        EXPECT_TRUE(testsupport::Quiet(againRead));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(FaceTextureNames(*again), names);
         delete again;
@@ -119,7 +122,7 @@ TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
     testsupport::WriteWholeFile(Path("gfx/lost.wad"),
                                 fixture::EncodeWad({{"lost_brick1", 16}, {"lost_metal2", 32}, {"lost_sky4", 64}}));
     Map loaded(saved.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
     EXPECT_EQ(FaceTextureNames(loaded), names);
     for (const MapObject* object = loaded.objects; object; object = object->next)
         for (int32_t f = 0; f < object->faceCount; ++f) {
@@ -130,7 +133,6 @@ TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
             const std::string name = texture->name;
             EXPECT_EQ(texture->width, name == "LOST_BRICK1" ? 16 : name == "lost_metal2" ? 32 : 64) << name;
         }
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
@@ -144,7 +146,9 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
                                      "\"empty\" \"\"\n"
                                      "}\n"
                                      "{\n\"classname\" \"light\"\n\"origin\" \"0 0 64\"\n}\n");
-    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    Result importedRead;
+    Map* imported = quaketest::Import(source.c_str(), nullptr, &importedRead);
+    EXPECT_TRUE(testsupport::Quiet(importedRead));
     ASSERT_NE(imported, nullptr);
     const std::vector<std::pair<std::string, std::string>> pairs = {
         {"message", "the Slipgate Complex"}, {"sounds", "6"}, {"worldtype", "2"}};
@@ -152,14 +156,14 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
     EXPECT_EQ(imported->entityCount, 1);
 
     const std::string saved = Path("level.vsp");
-    ASSERT_EQ(SaveMap(imported, saved.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(SaveMap(imported, saved.c_str())));
     delete imported;
     Map loaded(saved.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
     EXPECT_EQ(loaded.worldPairs, pairs);
 
     const std::string exported = Path("again.map");
-    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
     const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> world = {"{",
                                             "\"classname\" \"worldspawn\"",
@@ -170,11 +174,12 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
                                             "}"};
     ASSERT_GE(lines.size(), world.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + world.size()), world);
-    Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+    Result againRead;
+    Map* again = quaketest::Import(exported.c_str(), nullptr, &againRead);
+    EXPECT_TRUE(testsupport::Quiet(againRead));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->worldPairs, pairs);
     delete again;
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
 }
 
 TEST_F(MapFileExport, TextureAxesImportAsTheAlignmentTheExportWrites) {
@@ -189,13 +194,15 @@ TEST_F(MapFileExport, TextureAxesImportAsTheAlignmentTheExportWrites) {
               "( 64 64 16 ) ( 64 65 16 ) ( 65 64 16 ) top [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.5 0.5\n"
               "( 64 64 16 ) ( 65 64 16 ) ( 64 64 17 ) w [ -1 0 0 0 ] [ 0 0 -1 0 ] 0 1 1\n"
               "( 64 64 16 ) ( 64 64 17 ) ( 64 65 16 ) w [ 0 1 0 0 ] [ 0 0 -1 0 ] 0 1 1\n}\n}\n");
-    Map* imported = ImportQuakeMap(source.c_str(), nullptr);
+    Result importedRead;
+    Map* imported = quaketest::Import(source.c_str(), nullptr, &importedRead);
+    EXPECT_TRUE(testsupport::Quiet(importedRead));
     ASSERT_NE(imported, nullptr);
     const std::vector<std::pair<std::string, std::string>> pairs = {{"sounds", "2"}};
     EXPECT_EQ(imported->worldPairs, pairs);
     ASSERT_EQ(imported->CountFaces(), 6);
     const std::string exported = Path("axes-out.map");
-    ASSERT_EQ(ExportMap(imported, exported.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(imported, exported.c_str())));
     delete imported;
     const std::string text = ReadWholeFile(exported);
     EXPECT_EQ(text.find("mapversion"), std::string::npos);
@@ -217,21 +224,20 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     record.worldPairs = {{"message", "say \"hi\"\n"}, {"sounds\t", "4"}};
     const std::string path = Write("strings.vsp", fixture::Encode(record).data);
     Map map(path.c_str());
-    ASSERT_EQ(LoadMap(&map), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&map)));
 
     const std::string exported = Path("strings.map");
-    ASSERT_EQ(ExportMap(&map, exported.c_str()), 1);
+    const Result written = ExportMap(&map, exported.c_str());
+    ASSERT_TRUE(written.ok());
     // Quotes: 2 in the WAD name, 2 in the classname, 2 in the world's
     // message, 1 in the trap's key; control characters in values: CR and LF
     // in the entity's message, a delete, the world message's LF; blanks and
     // control characters in keys: a tab, a space, the trap's two, the
     // world's tab.
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "ExportMap");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text,
-              "The map was exported with these changes:\n"
-              "16 characters in keys, values or the WAD name replaced (\" by ', blanks and control characters in "
-              "keys by _, other control characters by blanks).");
+    EXPECT_EQ(testsupport::MessagesOf(written),
+              testsupport::Messages{"ExportMap: The map was exported with these changes:\n"
+                                    "16 characters in keys, values or the WAD name replaced (\" by ', blanks and "
+                                    "control characters in keys by _, other control characters by blanks)."});
     const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> expected = {"{",
                                                "\"classname\" \"worldspawn\"",
@@ -252,7 +258,7 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     EXPECT_EQ(lines, expected);
 
     // Every key reads back as written: both entities stay entities.
-    Map* again = ImportQuakeMap(exported.c_str(), nullptr);
+    Map* again = quaketest::Import(exported.c_str(), nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->wadName, "gfx/'base'.wad");
     const std::vector<std::pair<std::string, std::string>> worldPairs = {{"message", "say 'hi' "}, {"sounds_", "4"}};

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
 
@@ -45,14 +45,10 @@ class MapFileQuakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VASP_SKIP_WITHOUT_SHARED_DATA("maps/e1m1.map");
-        testsupport::ResetQuietHeadless();
         // The maps name their WADs relative to the data folder.
         inData = std::make_unique<testsupport::WorkingDirectory>(testsupport::SharedDataFolder());
     }
-    void TearDown() override {
-        inData.reset();
-        platform::headless::Reset();
-    }
+    void TearDown() override { inData.reset(); }
     std::unique_ptr<testsupport::WorkingDirectory> inData;
     testsupport::TemporaryFolder folder{"quake-vsp"};
 };
@@ -61,7 +57,7 @@ protected:
 
 TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
     std::vector<std::string> diagnostics;
-    Map* imported = ImportQuakeMap("maps/e1m1.map", &diagnostics);
+    Map* imported = quaketest::Import("maps/e1m1.map", &diagnostics);
     ASSERT_NE(imported, nullptr);
     ASSERT_GT(imported->objectCount, 100);
     int32_t ownedSolids = 0;
@@ -70,9 +66,9 @@ TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
     ASSERT_GT(ownedSolids, 0);
 
     const std::string first = folder.File("first.vsp");
-    ASSERT_EQ(SaveMap(imported, first.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(SaveMap(imported, first.c_str())));
     Map loaded(first.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
     EXPECT_EQ(loaded.objectCount, imported->objectCount);
     EXPECT_EQ(loaded.entityCount, imported->entityCount);
     EXPECT_EQ(loaded.CountVertices(), imported->CountVertices());
@@ -95,15 +91,11 @@ TEST_F(MapFileQuakeTest, ImportedMapSurvivesSaveAndLoad) {
 
     // Saving the loaded map and loading that again gives the first file back.
     const std::string second = folder.File("second.vsp");
-    ASSERT_EQ(SaveMap(&loaded, second.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(SaveMap(&loaded, second.c_str())));
     Map again(second.c_str());
-    ASSERT_EQ(LoadMap(&again), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&again)));
     const std::string third = folder.File("third.vsp");
-    ASSERT_EQ(SaveMap(&again, third.c_str()), 1);
+    ASSERT_TRUE(testsupport::Quiet(SaveMap(&again, third.c_str())));
     EXPECT_TRUE(testsupport::ReadWholeFile(third) == testsupport::ReadWholeFile(first));
-    for (const auto& box : platform::headless::MessageBoxes()) {
-        EXPECT_NE(box.caption, "SaveMap") << box.text;
-        EXPECT_NE(box.caption, "LoadMap") << box.text;
-    }
     delete imported;
 }

@@ -1,6 +1,7 @@
 // The .MAP text reader: lines and fields, plane lines, the entity-level
 // parser and its failures, and damaged input of every kind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Map.h"
-#include "platform/headless/Headless.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
 #include "quake/MapExport.h"
@@ -62,11 +63,7 @@ std::vector<QuakeBrush*> Brushes(const QuakeMap& map) {
     return list;
 }
 
-class MapReader : public testing::Test {
-protected:
-    void SetUp() override { testsupport::ResetQuietHeadless(); }
-    void TearDown() override { platform::headless::Reset(); }
-};
+class MapReader : public testing::Test {};
 
 }  // namespace
 
@@ -260,7 +257,7 @@ TEST(ParsePlaneLine, FieldsAndTheirDefaults) {
 
 TEST_F(MapReader, FixtureInFileOrder) {
     QuakeMap map("small.map");
-    ASSERT_TRUE(map.Parse(ReadFixture("small.map")));
+    ASSERT_TRUE(map.Parse(ReadFixture("small.map")).ok());
     ASSERT_EQ(map.entityCount, 4);
     const auto entities = Entities(map);
     ASSERT_EQ(entities.size(), 4u);
@@ -293,8 +290,8 @@ TEST_F(MapReader, WindowsLineEndsReadTheSame) {
     std::string crlf;
     for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     QuakeMap a("lf.map"), b("crlf.map");
-    ASSERT_TRUE(a.Parse(lf));
-    ASSERT_TRUE(b.Parse(crlf));
+    ASSERT_TRUE(a.Parse(lf).ok());
+    ASSERT_TRUE(b.Parse(crlf).ok());
     EXPECT_EQ(a.diagnostics, b.diagnostics);
     const auto ea = Entities(a), eb = Entities(b);
     ASSERT_EQ(ea.size(), eb.size());
@@ -316,25 +313,25 @@ TEST_F(MapReader, WindowsLineEndsReadTheSame) {
 
 TEST_F(MapReader, KeyValueRules) {
     QuakeMap map("keys.map");
-    ASSERT_TRUE(
-        map.Parse("\"before\" \"any entity\"\n"
-                  "{\n"
-                  "\"light\" \"300\"\n"
-                  "\"target\" \"\"\n"
-                  "  \t\"Classname\"\t\"WorldSpawn\"\n"
-                  "\"light\" \"200\"\n"
-                  "\"Light\" \"100\"\n"
-                  "\" spaced\"   \"value with blanks\"\n"
-                  "\"open\" \"runs to the end\n"
-                  "no quote here is ignored\n"
-                  "\"" +
-                  std::string(70, 'k') +
-                  "\" \"v\"\n"
-                  "\"long\" \"" +
-                  std::string(70, 'v') +
-                  "\"\n"
-                  "}\n"
-                  "\"late\" \"goes to the last entity\"\n"));
+    ASSERT_TRUE(map.Parse("\"before\" \"any entity\"\n"
+                          "{\n"
+                          "\"light\" \"300\"\n"
+                          "\"target\" \"\"\n"
+                          "  \t\"Classname\"\t\"WorldSpawn\"\n"
+                          "\"light\" \"200\"\n"
+                          "\"Light\" \"100\"\n"
+                          "\" spaced\"   \"value with blanks\"\n"
+                          "\"open\" \"runs to the end\n"
+                          "no quote here is ignored\n"
+                          "\"" +
+                          std::string(70, 'k') +
+                          "\" \"v\"\n"
+                          "\"long\" \"" +
+                          std::string(70, 'v') +
+                          "\"\n"
+                          "}\n"
+                          "\"late\" \"goes to the last entity\"\n")
+                    .ok());
     ASSERT_EQ(map.entityCount, 1);
     const QuakeEntity& e = *map.entities;
     const std::vector<std::string> keys = {"light", "Classname",          "Light", "spaced",
@@ -430,9 +427,8 @@ TEST_F(MapReader, ParseFailuresNameTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::headless::ClearMessageBoxes();
         QuakeMap map("broken.map");
-        EXPECT_EQ(map.Parse(c.text), c.ok);
+        EXPECT_EQ(map.Parse(c.text).ok(), c.ok);
         EXPECT_EQ(map.entityCount, c.entities);
         EXPECT_EQ(map.brushCount, 0);
         if (!c.ok) {
@@ -452,19 +448,48 @@ TEST_F(MapReader, CutAndForeignFilesSayWhy) {
         {"{\r}\r", "Error in Quake Map file: no entity in the file"},
     };
     for (const auto& c : cases) {
-        platform::headless::ClearMessageBoxes();
         QuakeMap map("cut.map");
-        EXPECT_FALSE(map.Parse(c.text));
-        ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u) << c.message;
-        EXPECT_EQ(platform::headless::MessageBoxes()[0].text, c.message);
-        EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+        const Result result = map.Parse(c.text);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(testsupport::MessagesOf(result),
+                  testsupport::Messages{std::string("QuakeMap::Load(): ") + c.message});
     }
+}
+
+// Load reads only a regular file it can open, and says why it could not.
+TEST_F(MapReader, LoadSaysWhyAFileCannotBeRead) {
+    testsupport::TemporaryFolder folder("reader");
+    ASSERT_EQ(mkfifo(folder.File("pipe.map").c_str(), 0644), 0);
+    const std::string tooLong = folder.path() + "/" + std::string(200, 'x') + ".map";
+    const struct {
+        std::string path;
+        const char* detail;
+    } cases[] = {
+        {folder.File("none.map"), "No such file or directory"},
+        {folder.path(), "Is a directory"},
+        {folder.File("pipe.map"), "not a plain file"},
+        {tooLong, ""},  // longer than a map's name: nothing is opened
+    };
+    for (const auto& c : cases) {
+        QuakeMap map(c.path.c_str());
+        const Result result = map.Load();
+        EXPECT_FALSE(result.ok()) << c.path;
+        EXPECT_EQ(testsupport::MessagesOf(result),
+                  testsupport::Messages{"QuakeMap::Load(): Unable to open Quake Map file"});
+        if (!result.errors().empty()) {
+            EXPECT_EQ(result.errors()[0].detail, c.detail) << c.path;
+        }
+    }
+    testsupport::WriteWholeFile(folder.File("ok.map"), "{\n\"classname\" \"worldspawn\"\n}\n");
+    QuakeMap map(folder.File("ok.map").c_str());
+    EXPECT_TRUE(testsupport::Quiet(map.Load()));
+    EXPECT_EQ(map.entityCount, 1);
 }
 
 TEST_F(MapReader, ClosingBraceWithoutNewlineKeepsTheMap) {
     // The last line is not processed, but it shows the file is whole.
     QuakeMap map("whole.map");
-    ASSERT_TRUE(map.Parse(std::string("{\n\"classname\" \"worldspawn\"\n") + kCube + "}"));
+    ASSERT_TRUE(map.Parse(std::string("{\n\"classname\" \"worldspawn\"\n") + kCube + "}").ok());
     EXPECT_EQ(map.entityCount, 1);
     EXPECT_EQ(map.brushCount, 1);
 }
@@ -475,7 +500,7 @@ TEST_F(MapReader, BrushFailureInsideAnEntityKeepsTheRest) {
     const std::string text = std::string("{\n\"classname\" \"worldspawn\"\n{\n") +
                              "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n" +
                              "( -64 -64 -64 ) ( 64 -64 -64 ) ( 64 64 -64 ) T 0 0 0 1 1\n}\n" + kCube + "}\n";
-    ASSERT_TRUE(map.Parse(text));
+    ASSERT_TRUE(map.Parse(text).ok());
     EXPECT_EQ(map.brushCount, 1);
     EXPECT_EQ(map.brushes->faces.size(), 6u);
     EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  6"});
@@ -505,7 +530,7 @@ TEST_F(MapReader, DamagedInputNeverCrashes) {
         }
         QuakeMap map("fuzz.map");
         testing::internal::CaptureStdout();
-        const bool ok = map.Parse(text);
+        const bool ok = map.Parse(text).ok();
         testing::internal::GetCapturedStdout();
         int brushes = 0;
         for (QuakeBrush* b = map.brushes; b; b = b->next, ++brushes) {
@@ -524,9 +549,9 @@ TEST_F(MapReader, DamagedInputNeverCrashes) {
         }
         // Whatever was read converts and exports.
         if (round % 4 == 0) {
-            Map* converted = ConvertToMap(map);
+            Map* converted = quaketest::Convert(map);
             ASSERT_NE(converted, nullptr);
-            EXPECT_EQ(ExportMap(converted, exported.c_str()), 1);
+            EXPECT_TRUE(ExportMap(converted, exported.c_str()).ok());
             delete converted;
         }
     }
@@ -547,16 +572,16 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
         SCOPED_TRACE(line);
         QuakeMap map("huge.map");
         testing::internal::CaptureStdout();
-        const bool ok = map.Parse(std::string(kCube).insert(2, line).insert(0, "{\n") + "}\n");
+        const bool ok = map.Parse(std::string(kCube).insert(2, line).insert(0, "{\n") + "}\n").ok();
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(ok);
         for (QuakeBrush* b = map.brushes; b; b = b->next)
             for (const BrushFace& face : b->faces)
                 for (int32_t i = 0; i < face.indexCount; ++i)
                     ASSERT_LT(static_cast<size_t>(b->FaceIndices(face)[i]), b->vertices.size());
-        Map* converted = ConvertToMap(map);
+        Map* converted = quaketest::Convert(map);
         ASSERT_NE(converted, nullptr);
-        EXPECT_EQ(ExportMap(converted, exported.c_str()), 1);
+        EXPECT_TRUE(ExportMap(converted, exported.c_str()).ok());
         delete converted;
     }
     std::remove(exported.c_str());
@@ -646,7 +671,7 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
                                      "\n" + slots.brushLine + "\n" + slots.topPlane + "\n" + otherPlanes +
                                      slots.brushClose + "\n" + broken;
             QuakeMap map("long.map");
-            ASSERT_TRUE(map.Parse(text));
+            ASSERT_TRUE(map.Parse(text).ok());
             ASSERT_EQ(map.entityCount, 1);
             EXPECT_EQ(map.entities->keys, c.keys);
             EXPECT_EQ(map.entities->values, c.values);

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <string>
 
+#include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
 #include "quake/MapExport.h"
@@ -81,7 +81,6 @@ std::string UseCommaLocale() {
 class CommaLocale : public testing::Test {
 protected:
     void SetUp() override {
-        testsupport::ResetQuietHeadless();
         // The comma locale is made when it is not installed, so these
         // tests never pass by not running.
         const std::string missing = UseCommaLocale();
@@ -93,7 +92,6 @@ protected:
     void TearDown() override {
         std::setlocale(LC_NUMERIC, "C");
         unsetenv("LOCPATH");
-        platform::headless::Reset();
     }
 };
 
@@ -106,7 +104,7 @@ TEST_F(CommaLocale, ExportWritesDecimalPoints) {
     cube->faces[0].alignment.sscale = 0.5f;
     cube->faces[0].alignment.tscale = -2.25f;
     const std::string path = testing::TempDir() + "vasp_locale_export.map";
-    ASSERT_EQ(ExportMap(&map, path.c_str()), 1);
+    ASSERT_TRUE(ExportMap(&map, path.c_str()).ok());
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -125,11 +123,12 @@ TEST_F(CommaLocale, ImportReadsDecimalPoints) {
     EXPECT_EQ(plane.alignment.tscale, 0.1234567890123f);
 
     QuakeMap quakeMap("locale.map");
-    ASSERT_TRUE(
-        quakeMap.Parse("{\n\"classname\" \"worldspawn\"\n}\n"
-                       "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1.5 -2.25 24.123456789\"\n"
-                       "\"angle\" \"22.5\"\n}\n"));
-    Map* map = ConvertToMap(quakeMap);
+    ASSERT_TRUE(quakeMap
+                    .Parse("{\n\"classname\" \"worldspawn\"\n}\n"
+                           "{\n\"classname\" \"info_player_start\"\n\"origin\" \"1.5 -2.25 24.123456789\"\n"
+                           "\"angle\" \"22.5\"\n}\n")
+                    .ok());
+    Map* map = quaketest::Convert(quakeMap);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->startPosition.x, 1.5f);
     EXPECT_EQ(map->startPosition.y, -2.25f);

@@ -17,7 +17,6 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
@@ -37,19 +36,19 @@ std::vector<Entity*> Entities(const Map& map) {
     return list;
 }
 
+using quaketest::Import;
+using testsupport::Messages;
+using testsupport::MessagesOf;
+
+constexpr const char* kClassListMissing =
+    "LoadQuakeEntityNames(): Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)";
+
 class QuakeImport : public testing::Test {
 protected:
-    void SetUp() override { testsupport::ResetQuietHeadless(); }
-    void TearDown() override { platform::headless::Reset(); }
     std::string Write(const char* name, const std::string& text) {
         const std::string path = folder_.File(name);
         testsupport::WriteWholeFile(path, text);
         return path;
-    }
-    int CountBoxes(const std::string& caption) {
-        int count = 0;
-        for (const auto& box : platform::headless::MessageBoxes()) count += box.caption == caption;
-        return count;
     }
 
     testsupport::TemporaryFolder folder_{"import"};
@@ -59,7 +58,7 @@ protected:
 
 TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
     std::vector<std::string> diagnostics;
-    Map* map = ImportQuakeMap(Fixture("small.map").c_str(), &diagnostics);
+    Map* map = Import(Fixture("small.map"), &diagnostics);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(diagnostics, std::vector<std::string>{"Error encountered on line  20"});
     EXPECT_STREQ(map->name, Fixture("small.map").c_str());
@@ -123,41 +122,74 @@ TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
 }
 
 TEST_F(QuakeImport, MissingFileAndBrokenFileGiveNoMap) {
-    EXPECT_EQ(ImportQuakeMap((folder_.path() + "/none.map").c_str()), nullptr);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
-    // A folder cannot be read as a file.
-    EXPECT_EQ(ImportQuakeMap(folder_.path().c_str()), nullptr);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 2u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[1].text, "Unable to open Quake Map file");
+    // A file that cannot be opened, a folder, a pipe (never waited on): the
+    // message is the box's, what the system said is kept beside it.
+    ASSERT_EQ(mkfifo(folder_.File("pipe.map").c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        const char* detail;
+    } unopenable[] = {
+        {folder_.File("none.map"), "No such file or directory"},
+        {folder_.path(), "Is a directory"},
+        {folder_.File("pipe.map"), "not a plain file"},
+    };
+    for (const auto& c : unopenable) {
+        Result result;
+        EXPECT_EQ(Import(c.path, nullptr, &result), nullptr) << c.path;
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(MessagesOf(result), Messages{"QuakeMap::Load(): Unable to open Quake Map file"}) << c.path;
+        if (!result.errors().empty()) {
+            EXPECT_EQ(result.errors()[0].detail, c.detail) << c.path;
+        }
+    }
 
     struct Case {
         const char* text;
-        const char* line;
+        const char* message;
     } cases[] = {
-        {"{\n\"classname\" \"worldspawn\"\n}\n}\n", "line 4"},
-        {"{\n\"classname\" worldspawn\n}\n", "line 2"},
+        {"{\n\"classname\" \"worldspawn\"\n}\n}\n", "Error in Quake Map file on line 4: \"}\" without an open entity"},
+        {"{\n\"classname\" worldspawn\n}\n", "Error in Quake Map file on line 2: key without a value"},
+        {"{\n\"classname\" \"worldspawn\"\n", "Error in Quake Map file on line 2: the file ends inside an entity"},
+        {"{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n",
+         "Error in Quake Map file on line 4: the file ends inside a brush"},
+        {"\x01\x02 binary", "Error in Quake Map file: no entity in the file"},
     };
     for (const Case& c : cases) {
-        platform::headless::ClearMessageBoxes();
-        EXPECT_EQ(ImportQuakeMap(Write("broken.map", c.text).c_str()), nullptr);
-        ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-        EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
-        EXPECT_NE(platform::headless::MessageBoxes()[0].text.find(c.line), std::string::npos)
-            << platform::headless::MessageBoxes()[0].text;
+        Result result;
+        EXPECT_EQ(Import(Write("broken.map", c.text), nullptr, &result), nullptr) << c.text;
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(MessagesOf(result), Messages{std::string("QuakeMap::Load(): ") + c.message}) << c.text;
     }
+}
+
+// A file that fails to parse after brushes that could not be built: the
+// failure first, then the summary of the brushes, as the boxes come.
+TEST_F(QuakeImport, AFailureComesBeforeTheBrushesThatFailed) {
+    const std::string text = "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n}\n}\n";
+    Result result;
+    EXPECT_EQ(Import(Write("both.map", text), nullptr, &result), nullptr);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(MessagesOf(result),
+              (Messages{"QuakeMap::Load(): Error in Quake Map file on line 7: \"}\" without an open entity",
+                        "QuakeMap::Load(): Error encountered on line  5\n1 brush could not be built."}));
 }
 
 TEST_F(QuakeImport, DiagnosticsShownInOneMessage) {
     std::string text = "{\n\"classname\" \"worldspawn\"\n";
     for (int i = 0; i < 8; ++i) text += "{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 1 1\n}\n";
     text += "}\n";
-    Map* map = ImportQuakeMap(Write("bad.map", text).c_str());
+    Result result;
+    Map* map = Import(Write("bad.map", text), nullptr, &result);
     ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(map->objectCount, 0);
-    ASSERT_EQ(CountBoxes("QuakeMap::Load()"), 1);
-    const std::string& message = platform::headless::MessageBoxes().back().text;
+    // One message sums the brushes up, after any other.
+    ASSERT_FALSE(result.errors().empty());
+    int summaries = 0;
+    for (const Error& error : result.errors()) summaries += error.caption == "QuakeMap::Load()";
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(result.errors().back().caption, "QuakeMap::Load()");
+    const std::string& message = result.errors().back().message;
     EXPECT_EQ(message.find("Error encountered on line  5\n"), 0u) << message;
     EXPECT_NE(message.find("8 brushes could not be built."), std::string::npos) << message;
     EXPECT_EQ(message.find("line  20"), std::string::npos);
@@ -186,7 +218,7 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
         SCOPED_TRACE(c.entities);
         const std::string text = std::string("{\n\"classname\" \"WorldSpawn\"\n\"WAD\" \"first.wad\"\n}\n") +
                                  c.entities + "{\n\"wad\" \"second.wad\"\n}\n";
-        Map* map = ImportQuakeMap(Write("start.map", text).c_str());
+        Map* map = Import(Write("start.map", text));
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->startPosition.x, c.position.x);
         EXPECT_EQ(map->startPosition.y, c.position.y);
@@ -201,18 +233,20 @@ TEST_F(QuakeImport, PlayerStartAndKeysIgnoringCase) {
 TEST_F(QuakeImport, MissingClassListIsReportedOncePerImport) {
     // A start directory without "qentity.lst".
     quaketest::StartDirectory start(folder_.path());
-    Map* map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
+    // The import goes on without the list; the class list's notice comes
+    // before the summary of the brushes that could not be built.
+    Result result;
+    Map* map = Import(Fixture("small.map"), nullptr, &result);
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 1);
-    for (const auto& box : platform::headless::MessageBoxes()) {
-        if (box.caption == "LoadQuakeEntityNames()") {
-            EXPECT_EQ(box.text, "Couldn't find qentity.lst -- Load maps from the vasp directory (temporary, sorry)");
-        }
-    }
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(
+        MessagesOf(result),
+        (Messages{kClassListMissing, "QuakeMap::Load(): Error encountered on line  20\n1 brush could not be built."}));
     for (Entity* e = map->entities; e; e = e->next) EXPECT_EQ(e->colour, 255);
     delete map;
-    map = ImportQuakeMap(Fixture("small.map").c_str(), nullptr);
-    EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 2);
+    std::vector<std::string> diagnostics;
+    map = Import(Fixture("small.map"), &diagnostics, &result);
+    EXPECT_EQ(MessagesOf(result), Messages{kClassListMissing});
     delete map;
 }
 
@@ -239,10 +273,10 @@ TEST_F(QuakeImport, ClassListColoursTheEntities) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         Write("qentity.lst", c.list);
-        platform::headless::ClearMessageBoxes();
-        Map* map = ImportQuakeMap(Write("classes.map", level).c_str());
+        Result result;
+        Map* map = Import(Write("classes.map", level), nullptr, &result);
         ASSERT_NE(map, nullptr);
-        EXPECT_EQ(CountBoxes("LoadQuakeEntityNames()"), 0);
+        EXPECT_TRUE(result.errors().empty());
         const auto entities = Entities(*map);
         ASSERT_EQ(entities.size(), 4u);
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entities[i]->colour, c.colours[i]) << entities[i]->classname;
@@ -256,11 +290,11 @@ TEST_F(QuakeImport, ClassListColoursTheEntities) {
 
 TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
     std::vector<std::string> diagnostics;
-    Map* first = ImportQuakeMap(Fixture("small.map").c_str(), &diagnostics);
+    Map* first = Import(Fixture("small.map"), &diagnostics);
     ASSERT_NE(first, nullptr);
     const std::string exported = folder_.path() + "/again.map";
-    ASSERT_EQ(ExportMap(first, exported.c_str()), 1);
-    Map* second = ImportQuakeMap(exported.c_str(), &diagnostics);
+    ASSERT_TRUE(ExportMap(first, exported.c_str()).ok());
+    Map* second = Import(exported, &diagnostics);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(diagnostics.empty());
     EXPECT_STREQ(second->wadName, first->wadName);
@@ -292,13 +326,12 @@ TEST_F(QuakeImport, PathLongerThanTheNameFieldIsNotCutToAnotherFile) {
     const std::string tooLong = longPath + "_folder/x.map";
     std::ofstream(tooLong, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";
 
-    EXPECT_EQ(ImportQuakeMap(tooLong.c_str()), nullptr);
-    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, "Unable to open Quake Map file");
-    EXPECT_EQ(platform::headless::MessageBoxes()[0].caption, "QuakeMap::Load()");
+    Result result;
+    EXPECT_EQ(Import(tooLong, nullptr, &result), nullptr);
+    EXPECT_EQ(MessagesOf(result), Messages{"QuakeMap::Load(): Unable to open Quake Map file"});
 
     // A path of 127 characters still fits.
-    Map* map = ImportQuakeMap(longPath.c_str());
+    Map* map = Import(longPath);
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->name, longPath.c_str());
     delete map;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "QuakeTestSupport.h"
 #include "SharedData.h"
 #include "SolidDistance.h"
 #include "TestSupport.h"
@@ -21,7 +22,6 @@
 #include "document/Map.h"
 #include "document/MapFile.h"
 #include "geometry/MapObject.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapExport.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
@@ -125,11 +125,7 @@ void CompareEntities(const std::vector<EntityText>& before, const std::vector<En
     }
 }
 
-class RealMaps : public testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { testsupport::ResetQuietHeadless(); }
-    void TearDown() override { platform::headless::Reset(); }
-};
+class RealMaps : public testing::TestWithParam<const char*> {};
 
 }  // namespace
 
@@ -143,7 +139,7 @@ TEST_P(RealMaps, ImportExportImport) {
     const std::string saved = folder.File("saved.vsp");
 
     std::vector<std::string> diagnostics;
-    const std::unique_ptr<Map> first(ImportQuakeMap(name.c_str(), &diagnostics));
+    const std::unique_ptr<Map> first(quaketest::Import(name, &diagnostics));
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->objectCount, 100);
     EXPECT_NE(first->wadName[0], '\0');
@@ -156,10 +152,8 @@ TEST_P(RealMaps, ImportExportImport) {
     // Nothing to report: every brush and every character is written. "For a
     // face read from a .map, the plane it was read with" goes out, so each
     // face comes back on its plane, with its texture and alignment as read.
-    platform::headless::ClearMessageBoxes();
-    ASSERT_EQ(ExportMap(first.get(), exported.c_str()), 1);
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    const std::unique_ptr<Map> second(ImportQuakeMap(exported.c_str(), &diagnostics));
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(first.get(), exported.c_str())));
+    const std::unique_ptr<Map> second(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(second, nullptr);
     EXPECT_STREQ(second->wadName, first->wadName);
     EXPECT_EQ(second->worldPairs, first->worldPairs);
@@ -172,12 +166,12 @@ TEST_P(RealMaps, ImportExportImport) {
     // and the first kept to compare with. The load lists solids and entities
     // in the reverse of the order saved.
     {
-        const std::unique_ptr<Map> saving(ImportQuakeMap(name.c_str(), &diagnostics));
+        const std::unique_ptr<Map> saving(quaketest::Import(name, &diagnostics));
         ASSERT_NE(saving, nullptr);
-        ASSERT_EQ(SaveMap(saving.get(), saved.c_str()), 1);
+        ASSERT_TRUE(testsupport::Quiet(SaveMap(saving.get(), saved.c_str())));
     }
     Map loaded(saved.c_str());
-    ASSERT_EQ(LoadMap(&loaded), 1);
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
     EXPECT_STREQ(loaded.wadName, first->wadName);
     EXPECT_EQ(loaded.worldPairs, first->worldPairs);
     std::vector<MapObject*> savedOrder = ListOrder(loaded);
@@ -188,12 +182,10 @@ TEST_P(RealMaps, ImportExportImport) {
     std::reverse(loadedEntities.begin(), loadedEntities.end());
     CompareEntities(Entities(*first), loadedEntities);
 
-    platform::headless::ClearMessageBoxes();
-    ASSERT_EQ(ExportMap(&loaded, exported.c_str()), 1);
     // No solid of these maps is bent by the snap so far that it would not
     // read back whole, so there is nothing to report.
-    EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    const std::unique_ptr<Map> third(ImportQuakeMap(exported.c_str(), &diagnostics));
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
+    const std::unique_ptr<Map> third(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(third, nullptr);
     EXPECT_STREQ(third->wadName, first->wadName);
     EXPECT_EQ(third->worldPairs, first->worldPairs);

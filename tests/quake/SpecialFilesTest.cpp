@@ -13,12 +13,11 @@
 #include "QuakeTestSupport.h"
 #include "TestSupport.h"
 #include "document/Map.h"
-#include "platform/headless/Headless.h"
 #include "quake/QuakeMap.h"
 
 namespace {
 
-class SpecialFilesTest : public testsupport::HeadlessTest {
+class SpecialFilesTest : public ::testing::Test {
 protected:
     std::string Fifo(const std::string& name) {
         const std::string path = folder.File(name);
@@ -30,27 +29,28 @@ protected:
         testsupport::WriteWholeFile(path, text);
         return path;
     }
-    bool Shown(const std::string& text) const {
-        for (const auto& box : platform::headless::MessageBoxes())
-            if (box.text.find(text) != std::string::npos) return true;
-        return false;
-    }
     testsupport::TemporaryFolder folder{"special"};
 };
 
 TEST_F(SpecialFilesTest, APipeNamedAsTheQuakeMapFailsToOpen) {
     const std::string path = Fifo("pipe.map");
-    EXPECT_EQ(ImportQuakeMap(path.c_str()), nullptr);
-    EXPECT_TRUE(Shown("Unable to open Quake Map file"));
+    Result result;
+    EXPECT_EQ(quaketest::Import(path, nullptr, &result), nullptr);
+    EXPECT_EQ(testsupport::MessagesOf(result),
+              testsupport::Messages{"QuakeMap::Load(): Unable to open Quake Map file"});
 }
 
 TEST_F(SpecialFilesTest, APipeNamedAsTheEntityClassListCountsAsMissing) {
     const std::string map = File("tiny.map", "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"light\"\n}\n");
     Fifo("qentity.lst");
     quaketest::StartDirectory start(folder.path());
-    Map* imported = ImportQuakeMap(map.c_str());
+    Result result;
+    Map* imported = quaketest::Import(map, nullptr, &result);
     EXPECT_NE(imported, nullptr);
-    EXPECT_TRUE(Shown("Couldn't find qentity.lst"));
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(testsupport::MessagesOf(result),
+              testsupport::Messages{"LoadQuakeEntityNames(): Couldn't find qentity.lst -- Load maps from the vasp "
+                                    "directory (temporary, sorry)"});
     delete imported;
 }
 

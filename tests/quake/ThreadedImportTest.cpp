@@ -1,7 +1,7 @@
 // The import that reads as it goes and builds brushes on worker threads gives
 // what the two-stage reader (QuakeMap::Load, ConvertToMap) gives, on one
 // thread or on many: the same map bit for bit, the same diagnostics, the
-// same output and message boxes; and the line reader over a file gives the
+// same output and messages; and the line reader over a file gives the
 // same lines as over the whole text.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/WorkerThreads.h"
-#include "platform/headless/Headless.h"
 #include "quake/MapLineReader.h"
 #include "quake/QuakeMap.h"
 #include "texture/TextureLibrary.h"
@@ -79,28 +78,28 @@ struct Outcome {
     std::string map;  // empty when there is none
     std::vector<std::string> diagnostics;
     std::string output;
-    std::vector<std::string> boxes;
+    std::vector<std::string> messages;
 };
 
 Outcome Run(bool twoStage, const std::string& path, int32_t threads) {
-    testsupport::ResetQuietHeadless();
     SetWorkerThreadCount(threads);
     Outcome outcome;
     Map* map = nullptr;
+    Result result;
     testing::internal::CaptureStdout();
     if (twoStage) {
         QuakeMap quakeMap(path.c_str());
-        if (quakeMap.Load()) map = ConvertToMap(quakeMap);
+        result = quakeMap.Load();
+        if (result.ok()) map = quaketest::Convert(quakeMap, &result);
         outcome.diagnostics = quakeMap.diagnostics;
     } else {
-        map = ImportQuakeMap(path.c_str(), &outcome.diagnostics);
+        map = quaketest::Import(path, &outcome.diagnostics, &result);
     }
     outcome.output = testing::internal::GetCapturedStdout();
     SetWorkerThreadCount(0);
     if (map) outcome.map = Digest(*map);
     delete map;
-    for (const auto& box : platform::headless::MessageBoxes()) outcome.boxes.push_back(box.caption + ": " + box.text);
-    platform::headless::Reset();
+    outcome.messages = testsupport::MessagesOf(result);
     return outcome;
 }
 
@@ -108,7 +107,7 @@ void ExpectSame(const Outcome& expected, const Outcome& actual) {
     EXPECT_EQ(actual.map, expected.map);
     EXPECT_EQ(actual.diagnostics, expected.diagnostics);
     EXPECT_EQ(actual.output, expected.output);
-    EXPECT_EQ(actual.boxes, expected.boxes);
+    EXPECT_EQ(actual.messages, expected.messages);
 }
 
 // The import, one thread and eight, against the two-stage reader, whose
@@ -190,7 +189,8 @@ TEST_F(ThreadedImport, FailuresAfterBrushesSayTheSame) {
         ExpectSameImports(Write(world + brushes + ending));
     }
     EXPECT_TRUE(ExpectSameImports(Write(world + brushes + "}\n}\n")).map.empty());
-    EXPECT_EQ(ExpectSameImports(folder_.File("missing.map")).boxes.size(), 1u);
+    EXPECT_EQ(ExpectSameImports(folder_.File("missing.map")).messages,
+              testsupport::Messages{"QuakeMap::Load(): Unable to open Quake Map file"});
 }
 
 TEST_F(ThreadedImport, RealMapsOnOneThreadAndOnMany) {

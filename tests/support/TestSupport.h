@@ -1,7 +1,8 @@
 // What any test may need, whatever it tests: a temporary folder that goes
 // away with everything in it, a working directory for a while, whole files
-// read and written, the names in a folder, a fresh headless platform that
-// records message boxes quietly, and a main window to own what tests open.
+// read and written, the names in a folder, the messages of a result, a fresh
+// headless platform that records message boxes quietly, and a main window to
+// own what tests open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +18,15 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/Services.h"
 #include "platform/headless/Headless.h"
+
+// An error as a failing expectation shows it.
+inline void PrintTo(const Error& error, std::ostream* out) {
+    *out << '"' << error.caption << ": " << error.message << '"';
+    if (!error.detail.empty()) *out << " (" << error.detail << ")";
+}
 
 namespace testsupport {
 
@@ -85,6 +93,24 @@ inline std::vector<std::string> FolderEntries(const std::string& path) {
         names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The messages of a result as "caption: message", in order, so that one
+// expectation checks their texts, captions, number and order.
+inline std::vector<std::string> MessagesOf(const Result& result) {
+    std::vector<std::string> messages;
+    for (const Error& error : result.errors()) messages.push_back(error.caption + ": " + error.message);
+    return messages;
+}
+using Messages = std::vector<std::string>;
+
+// Success for an operation that succeeded with nothing to say; otherwise a
+// failure that lists what it said.
+inline ::testing::AssertionResult Quiet(const Result& result) {
+    if (result.ok() && result.errors().empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure() << (result.ok() ? "succeeded" : "failed");
+    for (const std::string& message : MessagesOf(result)) failure << "\n  " << message;
+    return failure;
 }
 
 // A fresh headless platform whose message boxes are recorded without being

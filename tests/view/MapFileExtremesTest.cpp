@@ -93,11 +93,11 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         std::ofstream(path, std::ios::binary) << fixture::Encode(record).data;
         auto* map = new Map(path.c_str());
         current.Set(map);
-        ASSERT_EQ(LoadMap(map), 1);
+        ASSERT_TRUE(testsupport::Quiet(LoadMap(map)));
         DrawEverything(*map);
 
         const std::string saved = folder.File("saved.vsp");
-        ASSERT_EQ(SaveMap(map, saved.c_str()), 1);
+        ASSERT_TRUE(testsupport::Quiet(SaveMap(map, saved.c_str())));
         // Origins beyond the integers are written as the nearest integers, NaN as 0.
         ASSERT_EQ(map->entityCount, 2);
         EXPECT_STREQ(map->entities->values[1], "2147483647 -2147483648 2147483647");
@@ -107,7 +107,7 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
 
         auto* again = new Map(saved.c_str());
         current.Set(again);
-        ASSERT_EQ(LoadMap(again), 1);
+        ASSERT_TRUE(testsupport::Quiet(LoadMap(again)));
         EXPECT_EQ(again->entityCount, 2);
         EXPECT_EQ(again->objectCount, 3);
         EXPECT_EQ(again->CountFaces(), 12);

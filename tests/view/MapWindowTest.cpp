@@ -296,23 +296,22 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
     struct Case {
         int32_t key;
         uint32_t modifiers;
-        void (*direct)(platform::WindowHandle);
+        void (*direct)(MapView&);
     };
     const Case cases[] = {
-        {vk::Left, platform::ModShift, [](platform::WindowHandle w) { RotateSelection(w, -30.0f); }},
-        {vk::Right, platform::ModShift, [](platform::WindowHandle w) { RotateSelection(w, 30.0f); }},
-        {vk::Up, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
-        {vk::Down, platform::ModShift, [](platform::WindowHandle w) { ScaleSelection(w, 0.8f); }},
-        {vk::Up, platform::ModShift | platform::ModControl, [](platform::WindowHandle w) { ScaleSelection(w, 1.25f); }},
-        {vk::Left, platform::ModShift | platform::ModControl,
-         [](platform::WindowHandle w) { RotateSelection(w, -30.0f); }},
+        {vk::Left, platform::ModShift, [](MapView& v) { RotateSelection(v, -30.0f); }},
+        {vk::Right, platform::ModShift, [](MapView& v) { RotateSelection(v, 30.0f); }},
+        {vk::Up, platform::ModShift, [](MapView& v) { ScaleSelection(v, 1.25f); }},
+        {vk::Down, platform::ModShift, [](MapView& v) { ScaleSelection(v, 0.8f); }},
+        {vk::Up, platform::ModShift | platform::ModControl, [](MapView& v) { ScaleSelection(v, 1.25f); }},
+        {vk::Left, platform::ModShift | platform::ModControl, [](MapView& v) { RotateSelection(v, -30.0f); }},
     };
     for (const Case& c : cases) {
         restore();
         Key(view->window, c.key, c.modifiers);
         std::vector<Vertex> byKey(cube->vertices, cube->vertices + cube->vertexCount);
         restore();
-        c.direct(view->window);
+        c.direct(*view);
         bool changed = false;
         for (int32_t i = 0; i < cube->vertexCount; ++i) {
             EXPECT_EQ(byKey[i].x, cube->vertices[i].x) << c.key << " " << i;

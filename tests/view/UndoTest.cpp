@@ -64,7 +64,7 @@ public:
         return view;
     }
     std::string SaveBytes() {
-        EXPECT_EQ(SaveMap(map, path.c_str()), 1);
+        EXPECT_TRUE(SaveMap(map, path.c_str()).ok());
         return testsupport::ReadWholeFile(path);
     }
     void SelectVertices(MapObject* object) {

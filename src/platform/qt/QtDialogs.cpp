@@ -1,7 +1,6 @@
 // Dialogs with Qt: the modal run, message boxes, the file choosers and the
 // built-in plain-text editor (the controls are in QtControls.cpp).
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -13,6 +12,9 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
+#include "platform/RegularFile.h"
 #include "platform/qt/QtInternal.h"
 
 namespace platform::detail {
@@ -144,8 +146,15 @@ bool RunBuiltInEditor(const std::string& path) {
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    QFile input(file);
-    if (input.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromLocal8Bit(input.readAll()));
+    // Read as every file is read: a pipe or device under the name is not waited on.
+    if (std::FILE* input = OpenRegularFile(path.c_str())) {
+        QByteArray bytes;
+        char chunk[65536];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, input)) > 0) bytes.append(chunk, static_cast<qsizetype>(got));
+        std::fclose(input);
+        text->setPlainText(QString::fromLocal8Bit(bytes));
+    }
     // A file that does not exist yet starts empty and is created on Save.
     text->document()->setModified(false);
 

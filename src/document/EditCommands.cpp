@@ -1,0 +1,200 @@
+// The map's editing commands on the selection of one scope. Every command
+// opens its own undo step, so the history sees exactly what it changed.
+#include "document/EditCommands.h"
+
+#include <cmath>
+
+#include "document/Entity.h"
+#include "document/Map.h"
+#include "document/MapHistory.h"
+#include "geometry/MapObject.h"
+
+namespace {
+
+// Turns one point about the view's line of sight through `c`; the coordinate
+// along the line of sight is left as it is.
+void RotateAbout(ViewKind kind, const Vec3& c, float cosA, float sinA, Vertex& v) {
+    const float x = v.x - c.x;
+    const float y = v.y - c.y;
+    const float z = v.z - c.z;
+    switch (kind) {
+        case ViewKind::Top:
+            v.x = c.x + (x * cosA + y * sinA);
+            v.y = c.y + (y * cosA - x * sinA);
+            break;
+        case ViewKind::Front:
+        case ViewKind::ThreeD:
+            v.x = c.x + (x * cosA + z * sinA);
+            v.z = c.z + (z * cosA - x * sinA);
+            break;
+        case ViewKind::Side:
+            v.y = c.y + (y * cosA - z * sinA);
+            v.z = c.z + (z * cosA + y * sinA);
+            break;
+    }
+}
+
+// Brush scope only: each selected vertex changed by `vertex` about the vertex
+// selection's centre when vertices are selected, else each selected solid
+// changed by `solid` about the solid selection's centre.
+template <typename EachVertex, typename EachSolid>
+void TransformBrushSelection(Map& map, Scope scope, EachVertex vertex, EachSolid solid) {
+    EditScope edit(map);
+    if (scope != Scope::Brushes) return;
+    if (map.vertexSelection) {
+        const Vec3 c = map.VertexSelectionCentre();
+        for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
+            vertex(c, *node->vertex);
+            node->object->Update();
+        }
+    } else {
+        const Vec3 c = map.ObjectSelectionCentre();
+        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) solid(c, *node->object);
+    }
+}
+
+}  // namespace
+
+void HideSelected(Map& map, Scope scope) {
+    EditScope edit(map);
+    if (scope == Scope::Brushes) {
+        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) node->object->hidden = 1;
+        map.ClearObjectSelection();
+        map.ClearVertexSelection();
+    } else if (scope == Scope::Entities) {
+        for (EntitySelectionNode* node = map.entitySelection; node; node = node->next) node->entity->hidden = 1;
+        map.ClearEntitySelection();
+    }
+}
+
+void HideUnselected(Map& map, Scope scope) {
+    EditScope edit(map);
+    if (scope == Scope::Brushes) {
+        for (MapObject* object = map.objects; object; object = object->next) {
+            if (object->selected == 0) object->hidden = 1;
+        }
+    } else if (scope == Scope::Entities) {
+        for (Entity* entity = map.entities; entity; entity = entity->next) {
+            if (entity->selected == 0) entity->hidden = 1;
+        }
+    }
+}
+
+void ShowAll(Map& map, Scope scope) {
+    EditScope edit(map);
+    if (scope == Scope::Brushes) {
+        for (MapObject* object = map.objects; object; object = object->next) object->hidden = 0;
+    } else if (scope == Scope::Entities) {
+        for (Entity* entity = map.entities; entity; entity = entity->next) entity->hidden = 0;
+    }
+}
+
+bool MoveSelection(Map& map, Scope scope, const Vec3& d) {
+    EditScope edit(map);
+    if (scope == Scope::Brushes) {
+        if (map.vertexSelection) {
+            // Selected vertices move on their own; their solids stay put.
+            for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
+                node->vertex->x = node->vertex->x + d.x;
+                node->vertex->y = node->vertex->y + d.y;
+                node->vertex->z = node->vertex->z + d.z;
+                node->object->Update();
+            }
+            return true;
+        }
+        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
+            node->object->Move(d.x, d.y, d.z);
+        return map.objectSelection != nullptr;
+    }
+    if (scope == Scope::Entities) {
+        for (EntitySelectionNode* node = map.entitySelection; node; node = node->next) {
+            Entity* entity = node->entity;
+            if (entity->brushEntity != 0 || entity->noOrigin != 0) continue;
+            entity->Translate(d.x, d.y, d.z);
+            // The "origin" pair says where the entity is to everything that
+            // writes the pairs (the export among them), not only to a save.
+            entity->UpdateOriginValue();
+        }
+        return map.entitySelection != nullptr;
+    }
+    return false;
+}
+
+bool MoveSelection(Map& map, Scope scope, ViewKind kind, float right, float in, float up) {
+    return MoveSelection(map, scope, WorldOffset(kind, right, in, up));
+}
+
+void RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees) {
+    const float a = DegToRad(degrees);
+    const float cosA = std::cos(a);
+    const float sinA = std::sin(a);
+    TransformBrushSelection(
+        map, scope, [&](const Vec3& c, Vertex& v) { RotateAbout(kind, c, cosA, sinA, v); },
+        [&](const Vec3& c, MapObject& object) { object.RotateInView(kind, degrees, &c); });
+}
+
+void ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor) {
+    const Vec3 f = ScaleFactors(kind, factor);
+    TransformBrushSelection(
+        map, scope,
+        [&](const Vec3& c, Vertex& v) {
+            v.x = c.x + (v.x - c.x) * f.x;
+            v.y = c.y + (v.y - c.y) * f.y;
+            v.z = c.z + (v.z - c.z) * f.z;
+        },
+        [&](const Vec3& c, MapObject& object) { object.ScaleInView(kind, factor, &c); });
+}
+
+bool HasTextureTargets(const Map& map, Scope scope) {
+    if (scope == Scope::Brushes) return map.objectSelection != nullptr;
+    if (scope == Scope::Faces) return map.faceSelection != nullptr;
+    return false;
+}
+
+bool ApplyTexture(Map& map, Scope scope, Texture* texture) {
+    if (!HasTextureTargets(map, scope)) return false;
+    EditScope edit(map);
+    if (scope == Scope::Brushes) {
+        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) {
+            MapObject* object = node->object;
+            for (int32_t i = 0; i < object->faceCount; ++i) object->faces[i].texture = texture;
+        }
+    } else {
+        for (FaceSelectionNode* node = map.faceSelection; node; node = node->next) node->face->texture = texture;
+    }
+    return true;
+}
+
+MapObject* NewPrimitive(Map& map, int32_t primitiveType, const PrimitivePlacement& placement) {
+    if (primitiveType != kPrimitiveCube && primitiveType != kPrimitiveStraightRun) return nullptr;
+    EditScope edit(map);
+    auto* object = new MapObject(primitiveType);
+    map.AddObject(object);
+    const PrimitivePlacement& p = placement;
+    object->Orient(p.cosPitch, p.sinPitch, p.cosYaw, p.sinYaw, p.cosRoll, p.sinRoll);
+    object->Move(p.position.x, p.position.y, p.position.z);
+    return object;
+}
+
+void DeleteSelection(Map& map, Scope scope) {
+    EditScope edit(map);
+    // Each item leaves its selection set before it is destroyed, so that no
+    // set ever refers to a freed item.
+    if (scope == Scope::Brushes) {
+        map.ClearVertexSelection();
+        map.ClearFaceSelection();
+        while (ObjectSelectionNode* node = map.objectSelection) {
+            MapObject* object = node->object;
+            map.DeselectObject(object);
+            map.DeleteObject(object);
+        }
+        map.ClearObjectSelection();
+    } else if (scope == Scope::Entities) {
+        while (EntitySelectionNode* node = map.entitySelection) {
+            Entity* entity = node->entity;
+            map.DeselectEntity(entity);
+            map.DeleteEntity(entity);
+        }
+        map.ClearEntitySelection();
+    }
+}
