@@ -78,11 +78,16 @@ void DrawFaceFilled(const MapObject* object, const ProjectedVertex* projected, c
         drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
+// ProjectSolid and DrawSolid are inlined into each walk of the map's list:
+// a frame calls them for every solid, and two calls per solid cost more than
+// what they do for a small one.
+
 // Projects into the solid's slot what a frame of the view shows of it: every
 // vertex, and the centres whose markers it draws (the faces' in the Faces
 // scope, the solid's own in the Brushes scope of the line modes). False for
 // a solid without vertices, which frames skip altogether, markers included.
-bool ProjectSolid(const MapObject* object, const MapView* view, FrameRecords& records, int32_t slot) {
+[[gnu::always_inline]] inline bool ProjectSolid(const MapObject* object, const MapView* view, FrameRecords& records,
+                                                int32_t slot) {
     if (object->vertexCount <= 0 || !object->vertices) return false;
     ProjectedVertex* projected = records.makeVertexRoom(slot, object->vertexCount);
     uint8_t common = 0xFF;
@@ -90,7 +95,7 @@ bool ProjectSolid(const MapObject* object, const MapView* view, FrameRecords& re
         ViewTransform(view, object->vertices[i], projected[i]);
         common &= projected[i].outcode;
     }
-    if (object->faces && view->scope == Scope::Faces) {
+    if (object->faces && object->faceCount >= 0 && view->scope == Scope::Faces) {
         ProjectedVertex* centres = records.makeFaceCentreRoom(slot, object->faceCount);
         for (int32_t f = 0; f < object->faceCount; ++f) ViewTransform(view, object->faces[f].centre, centres[f]);
     }
@@ -104,8 +109,8 @@ bool ProjectSolid(const MapObject* object, const MapView* view, FrameRecords& re
 }
 
 // Draws a solid from the records ProjectSolid left in its slot.
-void DrawSolid(const MapObject* object, const MapView* view, const RasterTarget& target, uint8_t colour,
-               FrameRecords& records, int32_t slot) {
+[[gnu::always_inline]] inline void DrawSolid(const MapObject* object, const MapView* view, const RasterTarget& target,
+                                             uint8_t colour, FrameRecords& records, int32_t slot) {
     const FrameRecords::Solid& solid = records.solid(slot);
     const ProjectedVertex* projected = records.vertexRecords(solid);
     // With every vertex beyond one side of the frustum (or the window) each

@@ -58,9 +58,9 @@ TEST_F(OneCube, SolidFillsOnlyTheFaceTurnedTowardsTheCamera) {
     frame(RenderMode::Solid);
     drawFrame(&view);
     EXPECT_EQ(Colours(view), std::set<uint8_t>{77});
-    ASSERT_EQ(view.records.solids().size(), 1u);
-    EXPECT_EQ(view.records.solids()[0].object, &cube);
-    EXPECT_EQ(view.records.solids()[0].vertexCount, cube.vertexCount);
+    ASSERT_EQ(view.records.solidCount(), 1);
+    EXPECT_EQ(view.records.solid(0).object, &cube);
+    EXPECT_EQ(view.records.solid(0).vertexCount, cube.vertexCount);
     // Only the near (-y) face at depth 236 is filled: columns 24..39 and
     // rows 16..31 after rounding its corners.
     EXPECT_EQ(SetPixels(view).size(), 256u);
@@ -125,11 +125,11 @@ TEST_F(OneCube, HiddenObjectsAndEntitiesAreNotDrawn) {
         frame(mode);
         drawFrame(&view);
         EXPECT_EQ(Colours(view), std::set<uint8_t>{255}) << static_cast<int>(mode);
-        ASSERT_EQ(view.records.entities().size(), 3u);
-        EXPECT_TRUE(view.records.entities()[0].hasOrigin);
-        EXPECT_FALSE(view.records.entities()[1].hasOrigin) << "hidden";
-        EXPECT_FALSE(view.records.entities()[2].hasOrigin) << "no origin";
-        EXPECT_EQ(view.records.solids().at(0).vertexCount, -1) << "a hidden solid is not projected";
+        ASSERT_EQ(view.records.entityCount(), 3);
+        EXPECT_TRUE(view.records.entity(0).hasOrigin);
+        EXPECT_FALSE(view.records.entity(1).hasOrigin) << "hidden";
+        EXPECT_FALSE(view.records.entity(2).hasOrigin) << "no origin";
+        EXPECT_EQ(view.records.solid(0).vertexCount, -1) << "a hidden solid is not projected";
     }
     frame(RenderMode::Solid);
     drawFrame(&view);
@@ -192,9 +192,9 @@ TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
         }
     }
     // Every solid has its place in the records; the one without vertices has none.
-    ASSERT_EQ(view.records.solids().size(), 3u);
-    EXPECT_EQ(view.records.solids()[0].vertexCount, -1);
-    EXPECT_EQ(view.records.solids()[1].vertexCount, broken.vertexCount);
+    ASSERT_EQ(view.records.solidCount(), 3);
+    EXPECT_EQ(view.records.solid(0).vertexCount, -1);
+    EXPECT_EQ(view.records.solid(1).vertexCount, broken.vertexCount);
     cube.faces[0].indices[2] = 2;
 }
 
@@ -262,8 +262,8 @@ TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
             frame(mode);
             drawFrame(&view);
             EXPECT_TRUE(SetPixels(view).empty());
-            ASSERT_EQ(view.records.solids().size(), 1u);
-            const FrameRecords::Solid& solid = view.records.solids()[0];
+            ASSERT_EQ(view.records.solidCount(), 1);
+            const FrameRecords::Solid& solid = view.records.solid(0);
             ASSERT_EQ(solid.vertexCount, cube.vertexCount);
             ProjectedVertex expected;
             ViewTransform(&view, cube.vertices[5], expected);
@@ -346,10 +346,10 @@ TEST(FrameRendererSelection, SelectedSolidsAreDrawnInSelectionOrderOverTheRest) 
         EXPECT_EQ(viewtest::Pixel(view, 201, 150), aDrawnFirst ? 2 : 6) << aDrawnFirst;
         EXPECT_EQ(viewtest::Pixel(view, 200, 150), 6) << "the marker's arm off the outline";
         EXPECT_EQ(viewtest::Pixel(view, 65, 150), 1) << "the unselected solid's +x side, white";
-        ASSERT_EQ(view.records.solids().size(), 3u);
-        EXPECT_EQ(view.records.solids()[0].object, other);
-        EXPECT_EQ(view.records.solids()[2].object, a);
-        EXPECT_TRUE(view.records.solids()[2].hasCentre);
+        ASSERT_EQ(view.records.solidCount(), 3);
+        EXPECT_EQ(view.records.solid(0).object, other);
+        EXPECT_EQ(view.records.solid(2).object, a);
+        EXPECT_TRUE(view.records.solid(2).hasCentre);
         view.map = nullptr;
     }
 }

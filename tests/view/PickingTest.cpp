@@ -43,9 +43,7 @@ protected:
     static Point Screen(float x, float y) { return {201 + static_cast<int32_t>(x), 150 - static_cast<int32_t>(y)}; }
     // The centre record the view's latest frame kept for the solid at that
     // place in the map's list.
-    ProjectedVertex& FrameCentre(int32_t position) {
-        return view.records.solids().at(static_cast<size_t>(position)).centre;
-    }
+    ProjectedVertex& FrameCentre(int32_t position) { return view.records.solid(position).centre; }
 
     Map map;
     MapView view{0};
@@ -110,7 +108,7 @@ TEST_F(PickingTest, RecordsOfThisViewsLastFrameAreReusedOthersAreProjectedAgain)
     other.setKind(ViewKind::Top);
     viewtest::SizeFrame(other, 402, 300, RenderMode::TwoD);
     EXPECT_EQ(pickObject(&other, Screen(0, 0)), object);
-    EXPECT_TRUE(other.records.solids().empty());
+    EXPECT_EQ(other.records.solidCount(), 0);
     EXPECT_FLOAT_EQ(FrameCentre(0).screenX, 20.0f);
     other.map = nullptr;
 }
@@ -143,7 +141,7 @@ TEST_F(PickingTest, VertexAndFaceCentreRecordsOfTheFrameAreReused) {
     MapObject* cube = AddCube(0, 0);
     map.SelectObject(cube);
     drawFrame(&view);
-    FrameRecords::Solid& solid = view.records.solids().at(0);
+    FrameRecords::Solid& solid = view.records.solid(0);
     ASSERT_EQ(solid.vertexCount, cube->vertexCount);
     view.records.vertexRecords(solid)[1] = viewtest::ScreenCorner(20, 20);
     EXPECT_EQ(pickVertex(&view, {20, 20}).vertex, &cube->vertices[1]);
@@ -151,7 +149,7 @@ TEST_F(PickingTest, VertexAndFaceCentreRecordsOfTheFrameAreReused) {
 
     view.scope = Scope::Faces;
     drawFrame(&view);
-    FrameRecords::Solid& faces = view.records.solids().at(0);
+    FrameRecords::Solid& faces = view.records.solid(0);
     ASSERT_EQ(faces.faceCount, cube->faceCount);
     view.records.faceCentreRecords(faces)[4] = viewtest::ScreenCorner(30, 30);
     EXPECT_EQ(pickFace(&view, {30, 30}), &cube->faces[4]);
@@ -164,7 +162,7 @@ TEST_F(PickingTest, VertexAndFaceCentreRecordsOfTheFrameAreReused) {
 TEST_F(PickingTest, PickInOneViewDoesNotSpoilTheRecordsOfAnother) {
     MapObject* object = AddCube(40, 0);
     drawFrame(&view);
-    ASSERT_EQ(view.records.solids().size(), 1u);
+    ASSERT_EQ(view.records.solidCount(), 1);
     MapView other(0);
     other.map = &map;
     other.setKind(ViewKind::Top);
@@ -182,7 +180,7 @@ TEST_F(PickingTest, CentresAreProjectedAgainWhereFramesDoNotDrawThem) {
     view.position = {0, 0, 200};  // looking down at the cube from above
     view.setRenderMode(RenderMode::Solid);
     drawFrame(&view);
-    EXPECT_FALSE(view.records.solids().at(0).hasCentre);
+    EXPECT_FALSE(view.records.solid(0).hasCentre);
     FrameCentre(0) = viewtest::ScreenCorner(20, 20);
     EXPECT_EQ(pickObject(&view, {20, 20}), nullptr);
     EXPECT_EQ(pickObject(&view, {201, 150}), object);
