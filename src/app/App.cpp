@@ -2,6 +2,7 @@
 // order, and the main loop with its idle hook.
 #include "app/App.h"
 
+#include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
 #include "board/Board.h"
 #include "document/EntityDefinitions.h"
@@ -33,6 +34,8 @@ void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
 void RunIdleHook() {
+    // A compile's tools are looked at every turn, without waiting for them.
+    PollEditorCompile();
     Map* map = App().currentMap;
     if (map == nullptr || !PreviewDrawing(*map)) return;
     if (PreviewFrame(*map) == 0) StopPreview(*map);
@@ -110,7 +113,11 @@ int RunEditor(const char* mapFile) {
         // Without a running preview the idle hook has nothing to do, so the
         // loop sleeps until the next event instead of spinning. After the quit
         // flag is set the next turn must run at once to destroy the window.
-        if (!CurrentPreviewDrawing() && !app.quit) platform::WaitAppMessage();
+        // A running compile has the loop look at its tools now and then.
+        if (CurrentPreviewDrawing() || app.quit) continue;
+        if (EditorCompileRunning()) platform::WaitAppMessageFor(kCompilePollMs);
+        else platform::WaitAppMessage();
     }
+    EndEditorCompile();
     return exitCode;
 }

@@ -58,6 +58,13 @@ enum MainCommand : int32_t {
     CmdOptions = 40031,
     CmdTextures = 40037,
     CmdCompileOptions = 40040,
+    CmdCompile = 40052,
+    CmdRun = 40053,
+    CmdLoadPointFile = 40054,
+    CmdClearPointFile = 40055,
+    // Map > Next Leak Point and Previous Leak Point are the map windows'
+    // CmdNextLeakPoint and CmdPreviousLeakPoint (view/MapWindowCommands.h),
+    // whose keys work in every window.
 };
 
 // The File, Map, Window and Help menus of the main window.

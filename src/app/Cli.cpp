@@ -188,7 +188,7 @@ const Subcommand kSubcommands[] = {
      "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
-     "[--filter bilinear|point] [--brightness B] [--face-edit]",
+     "[--filter bilinear|point] [--brightness B] [--face-edit] [--pointfile FILE.pts]",
      "write one 640x480 preview frame as a PNG",
      "The Full Preview's frame with its overlay, from the map's start as the 3D\n"
      "view of the Standard 4-View sees it, written as an RGB PNG.\n"
@@ -198,7 +198,8 @@ const Subcommand kSubcommands[] = {
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
      "  --filter FILTER        bilinear (the default) or point-sampled textures\n"
      "  --brightness B         0 to 255\n"
-     "  --face-edit            show the face under the centre as face editing does\n"},
+     "  --face-edit            show the face under the centre as face editing does\n"
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
     {"timedemo", 1, -1, true, true, RunTimedemoCommand, "vasp timedemo FILE [--frames N] [--threads N]",
      "fly the preview and print the frame rate",
      "Flies the preview from the map's start (a full turn on the spot, then\n"

@@ -140,6 +140,7 @@ int RunCompileCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vasp compile: %s\n", error.c_str());
         return 1;
     }
+    UseQuakeDirAsGameFolder(profiles, GlobalConfig().QuakeDir);
     if (profiles.profiles.empty()) {
         std::fprintf(stderr, "vasp compile: %s holds no [profile NAME]\n", profilesPath.c_str());
         return 1;

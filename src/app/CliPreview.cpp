@@ -9,6 +9,7 @@
 #include "app/PngWriter.h"
 #include "board/Board.h"
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "platform/RuntimeFiles.h"
 #include "platform/Services.h"
 #include "preview/Font.h"
@@ -31,6 +32,7 @@ struct PreviewArguments {
     bool bilinear = true;
     float brightness = 200.0f;
     bool faceEdit = false;
+    std::string pointFile;  // a leak trail drawn into the frame
     int32_t frames = kDefaultTimedemoFrames;
     int32_t threads = 0;  // 0: the editor's thread count
 };
@@ -69,6 +71,9 @@ bool ParseArguments(Command command, const std::vector<std::string>& args, Previ
         } else if (still && arg == "--angles") {
             if (!ParseFloats(value, out.angles, 3)) return fail("bad angles \"" + value + "\" (PITCH,YAW,ROLL)");
             out.anglesGiven = true;
+        } else if (still && arg == "--pointfile") {
+            if (IsStandardStreamName(value)) return fail(kStandardStreamProblem);
+            out.pointFile = value;
         } else if (still && arg == "--filter") {
             if (value != "bilinear" && value != "point")
                 return fail("unknown filter \"" + value + "\" (bilinear|point)");
@@ -103,6 +108,15 @@ int RunPreviewCommand(const std::vector<std::string>& args) {
         PrintCommandLineMessages(kFontFileName, font);
         return 1;
     }
+    // The trail is read first: a damaged one fails before any work is done.
+    LeakTrail trail;
+    if (!arguments.pointFile.empty()) {
+        std::string error;
+        if (!ReadPointFile(arguments.pointFile, trail, error)) {
+            std::fprintf(stderr, "vasp preview: %s\n", error.c_str());
+            return 1;
+        }
+    }
     Map* map = LoadMapForCommandLine(arguments.input);
     if (map == nullptr) return 1;
 
@@ -119,7 +133,9 @@ int RunPreviewCommand(const std::vector<std::string>& args) {
     options.faceEdit = arguments.faceEdit;
     // The frame is drawn the way the editor's single-threaded tests draw it.
     std::vector<uint32_t> frame;
+    SetCurrentLeakTrail(trail);
     const Result drawn = RenderPreviewStill(*map, options, frame);
+    ClearCurrentLeakTrail();
     ReleaseCommandLineMap();
     PrintCommandLineMessages(kBoardFailure, drawn);
     if (!drawn.ok()) return 1;

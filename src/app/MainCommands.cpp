@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
@@ -10,6 +11,7 @@
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
+#include "view/LeakNavigation.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 
@@ -182,6 +184,14 @@ void RunMainCommand(int32_t id) {
         case CmdInfo:
             if (Map* map = App().currentMap) map->ShowInfo();
             break;
+        case CmdCompile: CompileCurrentMap(); break;
+        case CmdRun: RunCompiledMap(); break;
+        case CmdNextLeakPoint:
+        case CmdPreviousLeakPoint:
+            if (Map* map = App().currentMap) LeakPointCommand(*map, id == CmdNextLeakPoint ? 1 : -1);
+            break;
+        case CmdLoadPointFile: LoadPointFileCommand(); break;
+        case CmdClearPointFile: ClearPointFileCommand(); break;
         case CmdNewTopWindow: OpenViewOfKind(ViewKind::Top); break;
         case CmdNewFrontWindow: OpenViewOfKind(ViewKind::Front); break;
         case CmdNewSideWindow: OpenViewOfKind(ViewKind::Side); break;

@@ -1,5 +1,6 @@
 // The main frame window: its menu and its window procedure.
 #include "app/App.h"
+#include "view/MapWindowCommands.h"
 
 using platform::MenuItem;
 
@@ -20,7 +21,20 @@ const platform::MenuBar& MainWindowMenu() {
                      {"&Close", CmdClose, false, {}},
                      {"E&xit", CmdExit, false, {}},
                  }},
-        MenuItem{"&Map", 0, false, {{"&Info", CmdInfo, false, {}}}},
+        MenuItem{"&Map",
+                 0,
+                 false,
+                 {
+                     {"&Info", CmdInfo, false, {}},
+                     {},
+                     {"&Compile...", CmdCompile, false, {}},
+                     {"&Run", CmdRun, false, {}},
+                     {},
+                     {"&Next Leak Point", CmdNextLeakPoint, false, {}, "Ctrl+L"},
+                     {"&Previous Leak Point", CmdPreviousLeakPoint, false, {}, "Ctrl+Shift+L"},
+                     {"&Load Pointfile...", CmdLoadPointFile, false, {}},
+                     {"C&lear Pointfile", CmdClearPointFile, false, {}},
+                 }},
         MenuItem{"&Window",
                  0,
                  false,

@@ -340,6 +340,7 @@ bool ExpandCompileWord(const std::string& word, const CompileVariables& variable
         }
         if (found->second.empty() && settings.count(name)) {
             error = "${" + name + "} is empty: set " + name + " = ... in compile.cfg";
+            if (name == kCompileGameFolderSetting) error += ", or QuakeDir in vasp.cfg";
             return false;
         }
         // The value goes in as it is: it never splits the word or starts another.
@@ -376,6 +377,23 @@ std::string ExpandHomeFolder(const std::string& path) {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') return path;
     return std::string(home) + path.substr(1);
+}
+
+void UseQuakeDirAsGameFolder(CompileProfiles& profiles, const std::string& quakeDir) {
+    const auto setting = profiles.settings.find(kCompileGameFolderSetting);
+    if (setting == profiles.settings.end() || !setting->second.empty()) return;
+    std::string folder = ExpandHomeFolder(Trim(quakeDir));
+    if (folder.empty()) return;
+    // The tools run in the work folder: a relative name counts from the
+    // editor's own folder, as its other settings do.
+    if (folder[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here) != nullptr) folder = JoinPath(here, folder);
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.find_last_of('/');
+    if (strcasecmp(folder.c_str() + slash + 1, "id1") == 0) folder = slash == 0 ? "/" : folder.substr(0, slash);
+    setting->second = folder;
 }
 
 std::string DefaultCompileWorkFolder(const std::string& name) {

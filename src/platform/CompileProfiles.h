@@ -70,6 +70,16 @@ bool ParseCompileProfiles(const std::string& text, const std::string& path, Comp
 // The same from a file; a file that cannot be read gives "PATH: reason".
 bool ReadCompileProfiles(const std::string& path, CompileProfiles& profiles, std::string& error);
 
+// The setting that names the Quake folder (the one holding id1) that Run
+// copies the map into and starts the game on.
+constexpr const char* kCompileGameFolderSetting = "gamedir";
+// Fills a game folder the file leaves empty from the editor's own setting
+// (vasp.cfg's QuakeDir): "~/" becomes the home folder, and a folder given as
+// the id1 folder itself counts as the Quake folder above it. A gamedir the
+// file sets, or one it does not have, stays as it is; so does everything
+// when `quakeDir` is empty.
+void UseQuakeDirAsGameFolder(CompileProfiles& profiles, const std::string& quakeDir);
+
 // The values of one compile's variables: the settings and the five above.
 using CompileVariables = std::map<std::string, std::string>;
 CompileVariables MakeCompileVariables(const CompileProfiles& profiles, const std::string& exportedMap,

@@ -159,6 +159,9 @@ public:
     // Moves the backend's pending input into the shared queue. `wait`: block
     // until something arrives (never done by the headless backend).
     virtual void Gather(bool wait) = 0;
+    // As Gather(true), but blocks for at most `timeoutMs`. The headless
+    // backend never blocks.
+    virtual void GatherFor(int32_t /*timeoutMs*/) { Gather(false); }
 
     virtual void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) = 0;
     virtual BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) = 0;

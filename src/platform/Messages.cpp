@@ -65,11 +65,12 @@ bool SameTable(const AcceleratorTable& a, const AcceleratorTable& b) {
 // Gathers the backend's input. `deliver`: the caller is the main loop, so
 // the Move, Size and focus changes the user made may be sent now (they are
 // held back while a procedure runs).
-void Gather(bool wait, bool deliver) {
+void Gather(bool wait, bool deliver, int32_t timeoutMs = -1) {
     detail::CoreState& core = Core();
     bool saved = core.gatherDelivers;
     core.gatherDelivers = deliver;
-    detail::ActiveBackend().Gather(wait);
+    if (wait && timeoutMs >= 0) detail::ActiveBackend().GatherFor(timeoutMs);
+    else detail::ActiveBackend().Gather(wait);
     core.gatherDelivers = saved;
 }
 
@@ -130,6 +131,12 @@ void WaitAppMessage() {
     detail::CoreState& core = Core();
     if (!core.queue.empty() || !core.paints.empty()) return;
     Gather(true, true);
+}
+
+void WaitAppMessageFor(int32_t timeoutMs) {
+    detail::CoreState& core = Core();
+    if (!core.queue.empty() || !core.paints.empty()) return;
+    Gather(true, true, timeoutMs < 0 ? 0 : timeoutMs);
 }
 
 bool TranslateAcceleratorKey(const AcceleratorTable& table, const Message& message) {

@@ -290,6 +290,10 @@ bool PeekAppMessage(Message& message);
 // made (resize, move, focus) has been delivered to a procedure. The headless
 // backend never blocks.
 void WaitAppMessage();
+// As WaitAppMessage, but returns after at most `timeoutMs` milliseconds
+// even when nothing came: for a loop that also has work of its own to look
+// at now and then (a compile's tools).
+void WaitAppMessageFor(int32_t timeoutMs);
 // Turns a key stroke into a Command for its window when the table says so;
 // the command is sent to the window and true is returned.
 bool TranslateAcceleratorKey(const AcceleratorTable& table, const Message& message);

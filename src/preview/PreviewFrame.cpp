@@ -5,11 +5,13 @@
 
 #include "document/FaceAlignmentEdit.h"
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "preview/Overlay.h"
 #include "preview/Preview.h"
 #include "preview/PreviewInput.h"
+#include "preview/PreviewLeakTrail.h"
 #include "preview/PreviewRenderer.h"
 
 namespace {
@@ -183,6 +185,7 @@ int PreviewFrame(Map& map) {
     MoveCamera(state, config);
     ClearPreviewFrame();
     RenderPreviewScene(state);
+    DrawPreviewLeakTrail(state, CurrentLeakTrail());
     TimeFrame(state);
     if (state.faceEditMode) EditPickedFace(map, state, config.keys);
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "document/Map.h"
+#include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "preview/Overlay.h"
 #include "preview/Preview.h"
+#include "preview/PreviewLeakTrail.h"
 #include "preview/PreviewRenderer.h"
 
 namespace {
@@ -82,6 +84,7 @@ Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vec
     }
     ClearPreviewFrame();
     RenderPreviewScene(state);
+    DrawPreviewLeakTrail(state, CurrentLeakTrail());
     if (options.faceEdit) DrawFaceEditing(state);
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
     PresentPreviewFrame();

@@ -12,6 +12,7 @@
 #include "platform/Services.h"
 #include "view/EditCommands.h"
 #include "view/EntityProperties.h"
+#include "view/LeakNavigation.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
 
@@ -166,6 +167,8 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdRedo:
             if (Redo(map)) RedrawViews(map);
             break;
+        case CmdNextLeakPoint: LeakPointCommand(map, 1, window); break;
+        case CmdPreviousLeakPoint: LeakPointCommand(map, -1, window); break;
         default: break;
     }
 }

@@ -66,6 +66,9 @@ AcceleratorTable BuildAccelerators() {
         {ModAlt, vk::Back, CmdUndo},
         {ModAlt | ModShift, vk::Back, CmdRedo},
         {ModControl, 'Y', CmdRedo},
+        // Walking the leak trail, from any window.
+        {ModControl, 'L', CmdNextLeakPoint},
+        {ModControl | ModShift, 'L', CmdPreviousLeakPoint},
     };
 }
 

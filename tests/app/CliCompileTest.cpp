@@ -1,7 +1,7 @@
-// `vasp compile` and `vasp render --pointfile`, run as separate processes
-// with stand-in tools the tests write: a line per step on stderr, the tools'
-// output on stdout, the exit status, the leak, a damaged profile file, and
-// an interrupt that leaves no tool behind.
+// `vasp compile`, and `vasp render` and `vasp preview` with `--pointfile`,
+// run as separate processes with stand-in tools the tests write: a line per
+// step on stderr, the tools' output on stdout, the exit status, the leak, a
+// damaged profile file, and an interrupt that leaves no tool behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,6 +255,34 @@ TEST_F(CliCompileTest, RenderDrawsAPointfileIntoThePicture) {
     const RunResult missing = Run({"render", "cube.map", "-o", "out.png", "--pointfile", "absent.pts"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "vasp render: absent.pts: No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliCompileTest, PreviewDrawsAPointfileWhereTheFacesDoNotHideIt) {
+    // A camera 64 units before the cube, looking along +y at it.
+    Write("before.pts", "0 -20 32\n64 -20 32\n");
+    Write("inside.pts", "0 32 32\n64 32 32\n64 48 32\n");
+    Write("damaged.pts", "0 32 32\n64 32\n");
+    auto preview = [&](const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"preview", "cube.map",  "-o",       "out.png",
+                                         "--pos",   "32,-64,32", "--angles", "0,0,0"};
+        args.insert(args.end(), options.begin(), options.end());
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return testsupport::ReadWholeFile(Path("out.png"));
+    };
+    const std::string plain = preview({});
+    EXPECT_TRUE(preview({"--pointfile", "before.pts"}) != plain);
+    EXPECT_TRUE(preview({"--pointfile", "inside.pts"}) == plain) << "hidden by the cube's faces";
+    ::unlink(Path("out.png").c_str());
+    const RunResult damaged = Run({"preview", "cube.map", "-o", "out.png", "--pointfile", "damaged.pts"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.err, "vasp preview: damaged.pts line 2: 2 numbers, not points of three (x y z)\n");
+    struct stat info {};
+    EXPECT_NE(::stat(Path("out.png").c_str(), &info), 0);
 }
 
 }  // namespace

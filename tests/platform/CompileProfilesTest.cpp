@@ -3,6 +3,7 @@
 #include "platform/CompileProfiles.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -177,7 +178,45 @@ TEST(CompileProfiles, AStepThatNeedsAnEmptySettingDoesNotRun) {
     platform::ProcessRequest request;
     std::string error;
     EXPECT_FALSE(ExpandCompileStep(profiles.profiles[0].run[0], variables, profiles.settings, "/w", request, error));
-    EXPECT_EQ(error, "step game: ${gamedir} is empty: set gamedir = ... in compile.cfg");
+    EXPECT_EQ(error, "step game: ${gamedir} is empty: set gamedir = ... in compile.cfg, or QuakeDir in vasp.cfg");
+}
+
+TEST(CompileProfiles, AnEmptyGameFolderIsTheEditorsQuakeDir) {
+    ScopedEnvironment home("HOME", "/home/mapper");
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    const struct {
+        const char* file;  // the gamedir line, or none
+        const char* quakeDir;
+        const char* gameFolder;  // null: no gamedir setting at all
+    } cases[] = {
+        {"gamedir =\n", "/games/quake", "/games/quake"},
+        {"gamedir =\n", "/games/quake/", "/games/quake"},
+        {"gamedir =\n", "  /games/quake  ", "/games/quake"},
+        // The id1 folder itself names the Quake folder above it.
+        {"gamedir =\n", "/games/quake/id1", "/games/quake"},
+        {"gamedir =\n", "/games/quake/ID1/", "/games/quake"},
+        {"gamedir =\n", "/id1", "/"},
+        {"gamedir =\n", "/games/quake/id10", "/games/quake/id10"},
+        {"gamedir =\n", "~/quake", "/home/mapper/quake"},
+        {"gamedir =\n", "quake", "./quake"},  // relative: from the editor's folder
+        {"gamedir =\n", "", ""},
+        {"gamedir = /mine\n", "/games/quake", "/mine"},
+        {"", "/games/quake", nullptr},
+    };
+    for (const auto& c : cases) {
+        CompileProfiles profiles = Parse(std::string(c.file) + "[profile p]\nstep a: a\n");
+        UseQuakeDirAsGameFolder(profiles, c.quakeDir);
+        const auto found = profiles.settings.find("gamedir");
+        if (c.gameFolder == nullptr) {
+            EXPECT_EQ(found, profiles.settings.end()) << c.quakeDir;
+            continue;
+        }
+        std::string expected = c.gameFolder;
+        if (expected.compare(0, 2, "./") == 0) expected = std::string(here) + expected.substr(1);
+        ASSERT_NE(found, profiles.settings.end()) << c.quakeDir;
+        EXPECT_EQ(found->second, expected) << c.quakeDir;
+    }
 }
 
 TEST(CompileProfiles, TheShippedFileHasTheFullAndTheFastCompile) {

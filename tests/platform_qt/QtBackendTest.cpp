@@ -810,3 +810,28 @@ TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {
 }
 
 }  // namespace
+
+TEST_F(QtBackendTest, ATimedWaitEndsWhenItsTimeIsUpOrWhenInputComes) {
+    const WindowHandle window = Make(nullptr);
+    Drain();
+    // Nothing comes: the wait ends by itself (a wait without end would
+    // never return here).
+    WaitAppMessageFor(20);
+    Message message;
+    EXPECT_FALSE(PeekAppMessage(message));
+    // Something comes well before the time is up.
+    QTimer::singleShot(5, [window] {
+        Message posted;
+        posted.window = window;
+        posted.type = MessageType::Command;
+        posted.param = 7;
+        PostAppMessage(posted);
+    });
+    WaitAppMessageFor(600000);
+    ASSERT_TRUE(PeekAppMessage(message));
+    EXPECT_EQ(message.param, 7);
+    // A message already waiting ends it at once.
+    PostAppMessage(message);
+    WaitAppMessageFor(600000);
+    EXPECT_TRUE(PeekAppMessage(message));
+}

@@ -536,6 +536,9 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModAlt, vk::Back, 40048},
         {ModAlt | ModShift, vk::Back, 40049},
         {ModControl, 'Y', 40049},
+        // Next and previous leak point.
+        {ModControl, 'L', 40050},
+        {ModControl | ModShift, 'L', 40051},
     };
     const platform::AcceleratorTable& table = EditorAccelerators();
     ASSERT_EQ(table.size(), std::size(expected));

@@ -597,7 +597,20 @@ bool QtBackend::DeliverGeometry(WindowHandle handle) {
     return true;
 }
 
-void QtBackend::Gather(bool wait) {
+void QtBackend::Gather(bool wait) { GatherUntil(wait, nullptr); }
+
+void QtBackend::GatherFor(int32_t timeoutMs) {
+    // The timer's event ends the wait: processEvents returns once it has
+    // handled it, and the flag says that the time is up.
+    bool expired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&expired] { expired = true; });
+    timer.start(timeoutMs);
+    GatherUntil(true, &expired);
+}
+
+void QtBackend::GatherUntil(bool wait, const bool* expired) {
     CoreState& core = Core();
     for (;;) {
         QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
@@ -610,6 +623,7 @@ void QtBackend::Gather(bool wait) {
             if (DeliverPending()) return;
         }
         if (!wait || !core.queue.empty() || !core.paints.empty()) return;
+        if (expired && *expired) return;
     }
 }
 

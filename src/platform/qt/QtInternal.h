@@ -190,6 +190,9 @@ public:
     void Beep() override;
 
     void Gather(bool wait) override;
+    void GatherFor(int32_t timeoutMs) override;
+    // Gathers until input has come (`wait`) or `*expired` is set.
+    void GatherUntil(bool wait, const bool* expired);
 
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
     BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
