@@ -56,7 +56,7 @@ void DestroyCurrentMap() {
     AppState& app = App();
     Map* map = app.currentMap;
     app.currentMap = nullptr;
-    delete map;  // closes the map's windows on the way
+    DestroyMap(map);  // closes the map's windows first
 }
 
 // The texture window shows the current map's WADs (as found from the map's

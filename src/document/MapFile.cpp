@@ -102,11 +102,13 @@ void WriteFaceRecord(Writer& out, const Face& face) {
     const bool named = face.texture && std::strcmp(face.texture->name, kDefaultTextureName) != 0;
     out.StringField(named ? face.texture->name : nullptr, kStringField);
     out.Int(face.texture ? face.texture->fromWad : 0);
-    out.Float(face.sscale);
-    out.Float(face.tscale);
-    out.Float(face.soffs);
-    out.Float(face.toffs);
-    out.Float(face.rot);
+    // The file's order: the scales, the offsets, the rotation.
+    const TextureAlignment& alignment = face.alignment;
+    out.Float(alignment.sscale);
+    out.Float(alignment.tscale);
+    out.Float(alignment.soffs);
+    out.Float(alignment.toffs);
+    out.Float(alignment.rot);
 }
 
 void WriteSolidRecord(Writer& out, MapObject* object) {
@@ -281,7 +283,7 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
 struct SolidBatch {
     struct FaceTail {
         Texture* texture = nullptr;
-        float sscale = 0.0f, tscale = 0.0f, soffs = 0.0f, toffs = 0.0f, rot = 0.0f;
+        TextureAlignment alignment;
     };
     struct Solid {
         Entity* owner = nullptr;
@@ -325,8 +327,10 @@ ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureN
     char textureName[kStringField];
     int32_t fromWad = 0;
     SolidBatch::FaceTail face;
-    if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
-        !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
+    TextureAlignment& alignment = face.alignment;
+    if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(alignment.sscale) ||
+        !in.Float(alignment.tscale) || !in.Float(alignment.soffs) || !in.Float(alignment.toffs) ||
+        !in.Float(alignment.rot))
         return ReadResult::Damaged;
     face.texture = textures.Resolve(textureName);
     batch.faces.push_back(face);
@@ -398,9 +402,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
 // Gives the object the arrays of a solid record, in one block (the derived
 // data is left for Update). False when the memory cannot be had.
 bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::Solid& solid) {
-    // The projection records are one more than the vertices.
-    if (!AllocateObjectArrays(object, solid.vertexCount, solid.vertexCount + 1, solid.faceCount,
-                              batch.corners.data() + solid.firstFace))
+    if (!AllocateObjectArrays(object, solid.vertexCount, solid.faceCount, batch.corners.data() + solid.firstFace))
         return false;
     std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(solid.firstVertex), solid.vertexCount,
                 object.vertices);
@@ -411,11 +413,7 @@ bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::So
         std::copy(indices, indices + face.vertexCount, face.indices);
         indices += face.vertexCount;
         face.texture = tail.texture;
-        face.sscale = tail.sscale;
-        face.tscale = tail.tscale;
-        face.soffs = tail.soffs;
-        face.toffs = tail.toffs;
-        face.rot = tail.rot;
+        face.alignment = tail.alignment;
     }
     return true;
 }

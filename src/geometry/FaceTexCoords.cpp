@@ -24,11 +24,12 @@ void ProjectCorners(Face& face, float fs, float ft) {
     // (x, y) like a floor, so the corners still get finite coordinates.
     if (axis == kNoAxis) axis = 0;
 
-    const float r = face.rot * kDegToRad;
+    const TextureAlignment& alignment = face.alignment;
+    const float r = alignment.rot * kDegToRad;
     const float cosR = std::cos(r);
     const float sinR = std::sin(r);
-    const float sscale = UsableScale(face.sscale);
-    const float tscale = UsableScale(face.tscale);
+    const float sscale = UsableScale(alignment.sscale);
+    const float tscale = UsableScale(alignment.tscale);
 
     if (face.texCoords && face.indices && face.vertices) {
         for (int32_t i = 0; i < face.vertexCount; ++i) {
@@ -44,19 +45,11 @@ void ProjectCorners(Face& face, float fs, float ft) {
                 u = v.y;
                 w = v.z;
             }
-            const float S = (u * cosR + w * sinR) / sscale + face.soffs;
-            const float T = (w * cosR - u * sinR) / tscale - face.toffs;
+            const float S = (u * cosR + w * sinR) / sscale + alignment.soffs;
+            const float T = (w * cosR - u * sinR) / tscale - alignment.toffs;
             face.texCoords[2 * i] = S * fs;
             face.texCoords[2 * i + 1] = -T * ft;
         }
-    }
-
-    if (Face* source = face.sourceFace) {
-        source->soffs = face.soffs;
-        source->toffs = face.toffs;
-        source->sscale = face.sscale;
-        source->tscale = face.tscale;
-        source->rot = face.rot;
     }
 }
 

@@ -38,11 +38,7 @@ void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
     destination.normal = source.normal;
     destination.dist = source.dist;
     std::memcpy(destination.textureName, source.textureName, sizeof source.textureName);
-    destination.soffs = source.soffs;
-    destination.toffs = source.toffs;
-    destination.rot = source.rot;
-    destination.sscale = source.sscale;
-    destination.tscale = source.tscale;
+    destination.alignment = source.alignment;
 }
 
 void CopyPolygon(const BrushPlane& source, BrushPlane& destination) {
@@ -284,11 +280,7 @@ bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
             face.normal = plane.normal;
             std::memcpy(face.planePoints, plane.planePoints, sizeof face.planePoints);
             std::memcpy(face.textureName, plane.textureName, sizeof face.textureName);
-            face.soffs = plane.soffs;
-            face.toffs = plane.toffs;
-            face.rot = plane.rot;
-            face.sscale = plane.sscale;
-            face.tscale = plane.tscale;
+            face.alignment = plane.alignment;
             face.firstIndex = static_cast<int32_t>(brush.indices.size());
             face.indexCount = plane.pointCount;
             for (int k = 0; k < plane.pointCount; ++k) {
@@ -321,8 +313,7 @@ void ResetPlaneRecord(BrushPlane& plane) {
     plane.normal = Vec3{};
     plane.dist = 0.0f;
     std::memset(plane.textureName, 0, sizeof plane.textureName);
-    plane.soffs = plane.toffs = plane.rot = 0;
-    plane.sscale = plane.tscale = 1.0f;
+    plane.alignment = kIdentityAlignment;
 }
 
 bool InsideStartSquares(const BrushPlane* planes, size_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 struct QuakeEntity;
@@ -38,11 +39,8 @@ struct BrushPlane {
     Vec3 normal;
     float dist = 0.0f;
     char textureName[kBrushTextureNameSize] = {};
-    int32_t soffs = 0;
-    int32_t toffs = 0;
-    int32_t rot = 0;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
+    // Offsets and rotation in whole numbers, as a plane line gives them.
+    TextureAlignment alignment = kIdentityAlignment;
 };
 
 // One plane that kept a polygon: its plane data and its corners as indices
@@ -54,11 +52,7 @@ struct BrushFace {
     char textureName[kBrushTextureNameSize] = {};
     int32_t firstIndex = 0;
     int32_t indexCount = 0;
-    int32_t soffs = 0;
-    int32_t toffs = 0;
-    int32_t rot = 0;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
+    TextureAlignment alignment = kIdentityAlignment;
 };
 
 // One brush block of the file, with its faces and welded vertices once built.

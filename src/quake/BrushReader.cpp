@@ -38,29 +38,26 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
 
     p = close + 1;
     plane.textureName[0] = '\0';
-    plane.soffs = plane.toffs = plane.rot = 0;
-    plane.sscale = plane.tscale = 1.0f;
+    TextureAlignment& alignment = plane.alignment;
+    alignment = kIdentityAlignment;
     TextureAxes axes;
     bool hasAxes = false;
     if (ScanWord(p, plane.textureName, kBrushTextureNameSize)) {
         hasAxes = ScanTextureAxes(p, axes);
-        if (!hasAxes && ScanInt(p, plane.soffs) && ScanInt(p, plane.toffs) && ScanInt(p, plane.rot) &&
-            ScanFloat(p, plane.sscale))
-            ScanFloat(p, plane.tscale);
+        // Offsets and rotation are whole numbers; what is missing keeps its default.
+        int32_t soffs = 0, toffs = 0, rot = 0;
+        if (!hasAxes && ScanInt(p, soffs) && ScanInt(p, toffs) && ScanInt(p, rot) && ScanFloat(p, alignment.sscale))
+            ScanFloat(p, alignment.tscale);
+        alignment.soffs = static_cast<float>(soffs);
+        alignment.toffs = static_cast<float>(toffs);
+        alignment.rot = static_cast<float>(rot);
     }
 
     Vec3 p0{plane.planePoints[0].x, plane.planePoints[0].y, plane.planePoints[0].z};
     Vec3 p1{plane.planePoints[1].x, plane.planePoints[1].y, plane.planePoints[1].z};
     Vec3 p2{plane.planePoints[2].x, plane.planePoints[2].y, plane.planePoints[2].z};
     PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
-    if (hasAxes) {
-        const AxisPlaneAlignment alignment = AlignmentFromAxes(axes, plane.normal, plane.dist);
-        plane.soffs = alignment.soffs;
-        plane.toffs = alignment.toffs;
-        plane.rot = alignment.rot;
-        plane.sscale = alignment.sscale;
-        plane.tscale = alignment.tscale;
-    }
+    if (hasAxes) alignment = AlignmentFromAxes(axes, plane.normal, plane.dist);
     return true;
 }
 

@@ -118,8 +118,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
     for (size_t j = 0; j < brush.faces.size(); ++j) corners[j] = brush.faces[j].indexCount;
     MapObject* object = new MapObject();
     const int32_t vertexCount = static_cast<int32_t>(brush.vertices.size());
-    if (!AllocateObjectArrays(*object, vertexCount, vertexCount, static_cast<int32_t>(brush.faces.size()),
-                              corners.data())) {
+    if (!AllocateObjectArrays(*object, vertexCount, static_cast<int32_t>(brush.faces.size()), corners.data())) {
         delete object;
         throw std::bad_alloc();
     }
@@ -140,11 +139,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
             face.planePoints[k].selected = 0;
         }
         std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
-        face.soffs = static_cast<float>(source.soffs);
-        face.toffs = static_cast<float>(source.toffs);
-        face.rot = static_cast<float>(source.rot);
-        face.sscale = source.sscale == 0.0f ? 1.0f : source.sscale;
-        face.tscale = source.tscale == 0.0f ? 1.0f : source.tscale;
+        face.alignment = WithUsableScales(source.alignment);
     }
     return object;
 }

@@ -44,7 +44,7 @@ protected:
         ResetShell();
     }
     void TearDown() override {
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         ResetShell();
         SetEntityDefinitions(EntityDefinitionTable());
         SetGlobalConfig(savedConfig_);
@@ -342,7 +342,7 @@ TEST_F(ShellTest, CancelledChoosersLeaveTheCurrentMapAlone) {
         headless::QueueChooserAnswer(std::nullopt);
         Command(id);
         EXPECT_EQ(App().currentMap, map) << id;
-        EXPECT_EQ(map->viewCount, 1) << id;
+        EXPECT_EQ(ViewCount(*map), 1) << id;
     }
     EXPECT_STREQ(map->name, Path("kept.vsp").c_str());
     EXPECT_FALSE(FileExists(Path("kept.vsp")));
@@ -357,7 +357,7 @@ TEST_F(ShellTest, NewMakesAnEmptyMapWithoutWritingAFile) {
     ASSERT_NE(App().currentMap, nullptr);
     EXPECT_STREQ(App().currentMap->name, name.c_str());
     EXPECT_EQ(App().currentMap->objectCount, 0);
-    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
     EXPECT_FALSE(FileExists(name));
 
     Command(CmdClose);
@@ -717,13 +717,13 @@ TEST_F(ShellTest, WindowCommandsOpenViewsOfTheirKind) {
     int32_t views = 0;
     for (const auto& c : cases) {
         Command(c.command);
-        ASSERT_EQ(App().currentMap->viewCount, ++views) << c.command;
-        ASSERT_NE(App().currentMap->views, nullptr);
-        EXPECT_EQ(App().currentMap->views->kind, c.kind) << c.command;
-        EXPECT_EQ(headless::Info(App().currentMap->views->window).owner, MainWindow());
+        ASSERT_EQ(ViewCount(*App().currentMap), ++views) << c.command;
+        ASSERT_NE(FirstView(*App().currentMap), nullptr);
+        EXPECT_EQ(FirstView(*App().currentMap)->kind, c.kind) << c.command;
+        EXPECT_EQ(headless::Info(FirstView(*App().currentMap)->window).owner, MainWindow());
     }
     Command(CmdStandardViews);
-    EXPECT_EQ(App().currentMap->viewCount, 8);
+    EXPECT_EQ(ViewCount(*App().currentMap), 8);
     EXPECT_EQ(CountWindowsOfClass("Map Window"), 8u);
 }
 
@@ -731,14 +731,14 @@ TEST_F(ShellTest, NewWhileAMapHasFourWindowsClosesThemAndOpensNone) {
     OpenMainWindow();
     App().currentMap = new Map(Path("first.vsp").c_str());
     Command(CmdStandardViews);
-    ASSERT_EQ(App().currentMap->viewCount, 4);
+    ASSERT_EQ(ViewCount(*App().currentMap), 4);
     ASSERT_EQ(CountWindowsOfClass("Map Window"), 4u);
 
     headless::QueueChooserAnswer(Path("second.vsp"));
     Command(CmdNew);
     ASSERT_NE(App().currentMap, nullptr);
     EXPECT_STREQ(App().currentMap->name, Path("second.vsp").c_str());
-    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
     EXPECT_EQ(CountWindowsOfClass("Map Window"), 0u);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 
@@ -768,8 +768,8 @@ TEST_F(ShellTest, CloseBoxWithMapWindowsTakesThemAlongAndExitsWithZero) {
     EXPECT_TRUE(headless::Windows().empty());
     // Each map window left the map as it went; the map itself stays.
     ASSERT_NE(App().currentMap, nullptr);
-    EXPECT_EQ(App().currentMap->viewCount, 0);
-    EXPECT_EQ(App().currentMap->views, nullptr);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
+    EXPECT_EQ(FirstView(*App().currentMap), nullptr);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 

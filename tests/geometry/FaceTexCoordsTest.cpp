@@ -82,11 +82,11 @@ TEST(FaceTexCoords, OffsetsScalesAndRotation) {
         TexturedCube textured(texture);
         Face& face = textured.cube.faces[0];
         ASSERT_EQ(face.indices[1], 1);
-        face.soffs = c.soffs;
-        face.toffs = c.toffs;
-        face.sscale = c.sscale;
-        face.tscale = c.tscale;
-        face.rot = c.rot;
+        face.alignment.soffs = c.soffs;
+        face.alignment.toffs = c.toffs;
+        face.alignment.sscale = c.sscale;
+        face.alignment.tscale = c.tscale;
+        face.alignment.rot = c.rot;
         ComputeTexCoords(face);
         EXPECT_NEAR(face.texCoords[2], c.s, 1e-4);
         EXPECT_NEAR(face.texCoords[3], c.t, 1e-4);
@@ -134,7 +134,11 @@ TEST(FaceTexCoords, TextureSizeFactors) {
     }
 }
 
-TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
+// A copy's coordinates come from its own alignment; computing them touches
+// no other face (the preview sets the map's face through the document), and
+// the face it was copied from gives the same coordinates once it has the
+// same alignment.
+TEST(FaceTexCoords, ACopysCoordinatesFollowItsOwnAlignmentOnly) {
     Texture texture;
     SetSize(texture, 64, 64, 64, 64);
     TexturedCube textured(texture);
@@ -142,18 +146,11 @@ TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
     Face copy;
     CopyFace(copy, mapFace);
     copy.vertices = textured.cube.vertices;
-    copy.soffs = 3.0f;
-    copy.toffs = -2.0f;
-    copy.sscale = 0.5f;
-    copy.tscale = 2.0f;
-    copy.rot = 30.0f;
+    copy.alignment = {3.0f, -2.0f, 0.5f, 2.0f, 30.0f};
     ComputeTexCoords(copy);
-    EXPECT_EQ(mapFace.soffs, 3.0f);
-    EXPECT_EQ(mapFace.toffs, -2.0f);
-    EXPECT_EQ(mapFace.sscale, 0.5f);
-    EXPECT_EQ(mapFace.tscale, 2.0f);
-    EXPECT_EQ(mapFace.rot, 30.0f);
-    // The map face's own coordinates follow at its next recomputation.
+    EXPECT_TRUE(SameAlignmentBits(mapFace.alignment, kIdentityAlignment));
+    EXPECT_NE(mapFace.texCoords[0], copy.texCoords[0]);
+    mapFace.alignment = copy.alignment;
     textured.cube.Update();
     for (int k = 0; k < 8; ++k) EXPECT_EQ(mapFace.texCoords[k], copy.texCoords[k]) << k;
 }
@@ -163,14 +160,14 @@ TEST(FaceTexCoords, ZeroScaleCountsAsOne) {
     SetSize(texture, 64, 64, 64, 64);
     TexturedCube textured(texture);
     Face& face = textured.cube.faces[0];
-    face.sscale = 0.0f;
-    face.tscale = 0.0f;
+    face.alignment.sscale = 0.0f;
+    face.alignment.tscale = 0.0f;
     ComputeTexCoords(face);
     EXPECT_EQ(face.texCoords[2], 64.0f);
     EXPECT_EQ(face.texCoords[3], -64.0f);
     ComputeGlideTexCoords(face);
     for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(face.texCoords[k])) << k;
-    EXPECT_EQ(face.sscale, 0.0f);  // the stored value is left as it is
+    EXPECT_EQ(face.alignment.sscale, 0.0f);  // the stored value is left as it is
 }
 
 TEST(FaceTexCoords, NoAxisNormalUsesFloorProjection) {
