@@ -59,13 +59,13 @@ void RunPreview(benchmark::State& state, int64_t mapIndex, int64_t view) {
     b.SetThreadCount(static_cast<int32_t>(state.range(0)));
     const bool paced = state.range(1) != 0;
     if (paced) b.SetClock(nullptr, [](int64_t) {});
-    if (!OpenPreviewScene(map).ok()) {
+    PreviewState scene;
+    if (!OpenPreviewScene(map, scene).ok()) {
         state.SkipWithError("the board did not open");
         return;
     }
     Renderer().swapInterval = paced ? 1 : 0;
-    PlacePreviewCamera(map, View(map, view));
-    PreviewState& scene = map.preview;
+    PlacePreviewCamera(scene, View(map, view));
     for (auto _ : state) {
         ClearPreviewFrame();
         RenderPreviewScene(scene);
@@ -80,7 +80,7 @@ void RunPreview(benchmark::State& state, int64_t mapIndex, int64_t view) {
     state.counters["fragments/s"] = benchmark::Counter(fragments, benchmark::Counter::kIsRate);
     state.counters["overdraw"] = fragments / pixels / static_cast<double>(state.iterations());
     state.counters["faces"] = scene.drawnFaceCount;
-    ClosePreviewScene(map);
+    ClosePreviewScene(scene);
     b.SetThreadCount(1);
     b.SetClock(nullptr, nullptr);
 }

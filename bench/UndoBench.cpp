@@ -84,8 +84,7 @@ const StepKind kKinds[] = {
     {"MoveVertices",
      [](Map& map) {
          MapObject* object = NthObject(map, 100);
-         for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i)
-             map.SelectVertex(&object->vertices[i], object->projected[i], object);
+         for (int32_t i = 0; i < std::min(4, object->vertexCount); ++i) map.SelectVertex(&object->vertices[i], object);
      },
      [](Map& map, int) { MoveSelection(map, Scope::Brushes, ViewKind::Top, 0, 16, 0); }},
     {"Drag", SelectOneSolid,
@@ -128,7 +127,8 @@ const StepKind kKinds[] = {
          // A preview session that realigns the faces of one solid.
          PreviewSessionStarted(map);
          MapObject* object = NthObject(map, 100 + i);
-         for (int32_t j = 0; j < object->faceCount; ++j) object->faces[j].soffs = object->faces[j].soffs + 8.0f;
+         for (int32_t j = 0; j < object->faceCount; ++j)
+             object->faces[j].alignment.soffs = object->faces[j].alignment.soffs + 8.0f;
          PreviewSessionEnded(map);
      }},
 };

@@ -41,14 +41,14 @@ void RunIdleHook() {
     // A compile's tools are looked at every turn, without waiting for them.
     PollEditorCompile();
     Map* map = App().currentMap;
-    if (map == nullptr || !map->preview.previewActive) return;
+    if (map == nullptr || !PreviewDrawing(*map)) return;
     if (PreviewFrame(*map) == 0) StopPreview(*map);
 }
 
-// Frames are being drawn: the preview is running and not paused.
-bool PreviewDrawing() {
+// Frames of the current map's preview are being drawn: it is running and not paused.
+bool CurrentPreviewDrawing() {
     const Map* map = App().currentMap;
-    return map != nullptr && map->preview.previewActive;
+    return map != nullptr && PreviewDrawing(*map);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ int RunEditor(const char* mapFile) {
         // spinning. After the quit flag is set the next turn must run at once
         // to destroy the window. A running compile has the loop look at its
         // tools now and then.
-        if (PreviewDrawing() || app.quit) continue;
+        if (CurrentPreviewDrawing() || app.quit) continue;
         int32_t wait = AutosaveWaitMillis(SteadyMillisNow());
         if (EditorCompileRunning() && (wait < 0 || wait > kCompilePollMs)) wait = kCompilePollMs;
         if (wait < 0) platform::WaitAppMessage();

@@ -2,6 +2,9 @@
 // Window and Help menus do to the current map.
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "app/App.h"
 #include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
@@ -54,14 +57,15 @@ void DestroyCurrentMap() {
     AppState& app = App();
     Map* map = app.currentMap;
     app.currentMap = nullptr;
-    delete map;  // closes the map's windows on the way
+    DestroyMap(map);  // closes the map's windows first
 }
 
-// The texture window shows the current map's WAD (as found from the map's
+// The texture window shows the current map's WADs (as found from the map's
 // folder), or UseWad without a map.
-std::string WadToShow() {
+std::vector<std::string> WadsToShow() {
     const Map* map = App().currentMap;
-    return map ? FindMapWad(map->wadName, map->name) : GlobalConfig().UseWad;
+    if (map) return FindMapWads(map->wadName, map->name).paths;
+    return {GlobalConfig().UseWad};
 }
 
 void OpenViewOfKind(ViewKind kind) {
@@ -238,7 +242,7 @@ void RunMainCommand(int32_t id) {
             if (Map* map = App().currentMap) OpenStandardViews(*map);
             break;
         case CmdTextures:
-            if (TextureWindowHandle() == 0) OpenTextureWindow(WadToShow().c_str());
+            if (TextureWindowHandle() == 0) OpenTextureWindow(WadsToShow());
             break;
         case CmdAbout: ShowAboutBox(); break;
         default:

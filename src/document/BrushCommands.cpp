@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -209,11 +210,10 @@ BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, c
         }
         // Rebuilt arrays: the selection follows the vertices and faces to
         // what they become.
-        std::map<int32_t, ProjectedVertex> selectedVertices;
+        std::set<int32_t> selectedVertices;
         for (const VertexSelectionNode* node = map.vertexSelection; node; node = node->next)
             if (node->object == brush)
-                selectedVertices.emplace(plan.vertexMap[static_cast<size_t>(node->vertex - brush->vertices)],
-                                         node->projected);
+                selectedVertices.insert(plan.vertexMap[static_cast<size_t>(node->vertex - brush->vertices)]);
         std::vector<int32_t> selectedFaces;
         for (const FaceSelectionNode* node = map.faceSelection; node; node = node->next)
             if (OwnsFace(*brush, node->face)) {
@@ -225,7 +225,7 @@ BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, c
         LeaveSelections(map, brush);
         ApplyVertexMove(*brush, plan);
         if (wasSelected) map.SelectObject(brush);
-        for (const auto& entry : selectedVertices) map.SelectVertex(&brush->vertices[entry.first], entry.second, brush);
+        for (int32_t vertex : selectedVertices) map.SelectVertex(&brush->vertices[vertex], brush);
         for (int32_t face : selectedFaces) map.SelectFace(&brush->faces[face]);
     }
     return Changed();

@@ -161,9 +161,13 @@ std::string TextureCommand(EditSession& session, const Arguments& arguments) {
     Map& map = session.map;
     if (name.empty()) return "the texture needs a name";
     if (!map.objectSelection) return "no solid is selected";
-    Texture* texture = GlobalTextureLibrary().LoadWadTexture(FindMapWad(map.wadName, map.name).c_str(), name.c_str());
+    // From the first WAD of the map's list that holds the name.
+    const MapWads wads = FindMapWads(map.wadName, map.name);
+    Texture* texture = GlobalTextureLibrary().LoadWadTexture(wads.paths, name.c_str());
     if (!texture || texture->placeholder) {
         if (!map.wadName[0]) return "the map names no WAD to take the texture \"" + name + "\" from";
+        if (wads.listed > 1)
+            return "no WAD of the map's " + std::string(map.wadName) + " has the texture \"" + name + "\"";
         return "the map's WAD " + std::string(map.wadName) + " has no texture \"" + name + "\"";
     }
     ApplyTexture(map, Scope::Brushes, texture);

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -22,6 +23,9 @@
 #include "platform/IntrusiveList.h"
 
 namespace {
+
+// Entities may be destroyed on worker threads (a read that fails half way).
+std::atomic<uint64_t> gDestroyedEntities{0};
 
 std::vector<EntityClass>& ClassList() {
     static std::vector<EntityClass> classes;
@@ -72,11 +76,7 @@ Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t
 }
 
 Entity::Entity(const Entity& source)
-    : origin(source.origin),
-      projected(source.projected),
-      noOrigin(source.noOrigin),
-      brushEntity(source.brushEntity),
-      colour(source.colour) {
+    : origin(source.origin), noOrigin(source.noOrigin), brushEntity(source.brushEntity), colour(source.colour) {
     std::memcpy(classname, source.classname, sizeof(classname));
     classname[kEntityFieldSize - 1] = 0;
     ReservePairs(source.pairCount);
@@ -88,10 +88,13 @@ Entity::Entity(const Entity& source)
 }
 
 Entity::~Entity() {
+    gDestroyedEntities.fetch_add(1, std::memory_order_relaxed);
     RemoveAllPairs();
     delete[] keys;
     delete[] values;
 }
+
+uint64_t DestroyedEntityCount() { return gDestroyedEntities.load(std::memory_order_relaxed); }
 
 void Entity::RemoveAllPairs() {
     for (int32_t i = 0; i < pairCount; ++i) {

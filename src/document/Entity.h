@@ -10,7 +10,6 @@
 
 class MapObject;
 class Map;
-class MapView;
 enum class ViewKind : int32_t;
 
 // Keys, values and class names are stored in 64-byte fields.
@@ -59,11 +58,9 @@ public:
     int32_t identifier = 0;
     Map* map = nullptr;
     BrushNode* brushes = nullptr;
-    const MapView* lastView = nullptr;
     int32_t brushCount = 0;
     Vec3 origin;
     int32_t originPad = 0;
-    ProjectedVertex projected;
     int32_t pairCount = 0;
     char** keys = nullptr;    // pairCount buffers of 64 bytes
     char** values = nullptr;  // pairCount buffers of 64 bytes
@@ -74,6 +71,11 @@ public:
     char classname[kEntityFieldSize] = {};
     int32_t pairCapacity = 0;  // room in keys and values
 };
+
+// How many entities the process has destroyed so far. Records about
+// entities kept outside the model (the views' projections) note it when they
+// are made: an entity destroyed since may have left its address to a new one.
+uint64_t DestroyedEntityCount();
 
 // One class of the entity class list: its name and marker colour.
 struct EntityClass {

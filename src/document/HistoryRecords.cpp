@@ -375,7 +375,6 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
         object.primitiveType = t.flags.primitiveType;
         object.entity = InRange(t.entity, entities.size()) ? entities[static_cast<size_t>(t.entity)] : nullptr;
         object.colour = 1;
-        object.lastView = nullptr;  // its projections are stale until a view draws it
         if (t.positions || t.faces) RestoreGeometry(object, t.positions.get(), t.faces.get());
     }
     for (const EntityChange& change : step.entities) {
@@ -383,7 +382,6 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
         if (t.index < 0) continue;
         Entity& entity = *entities[static_cast<size_t>(t.index)];
         entity.map = &map;
-        entity.lastView = nullptr;
         RestorePlacement(entity, t.placement);
         if (t.pairs) RestorePairs(entity, *t.pairs);
         if (!t.brushesChanged) continue;

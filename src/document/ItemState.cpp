@@ -15,9 +15,7 @@ namespace {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameAlignment(const Face& face, const FaceRecord& record) {
-    return face.texture == record.texture && SameBits(face.soffs, record.soffs) && SameBits(face.toffs, record.toffs) &&
-           SameBits(face.sscale, record.sscale) && SameBits(face.tscale, record.tscale) &&
-           SameBits(face.rot, record.rot);
+    return face.texture == record.texture && SameAlignmentBits(face.alignment, record.alignment);
 }
 
 }  // namespace
@@ -45,8 +43,7 @@ SharedFaces CaptureFaces(const MapObject& object) {
     faces->faces.reserve(static_cast<size_t>(object.faceCount));
     for (int32_t j = 0; j < object.faceCount; ++j) {
         const Face& face = object.faces[j];
-        faces->faces.push_back(
-            {face.texture, face.soffs, face.toffs, face.sscale, face.tscale, face.rot, face.vertexCount});
+        faces->faces.push_back({face.texture, face.alignment, face.vertexCount});
         faces->corners.insert(faces->corners.end(), face.indices, face.indices + face.vertexCount);
     }
     return faces;
@@ -84,10 +81,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
         if (count != object.vertexCount) {
             UnpoolObjectArrays(object);  // the arrays of a solid read from a file live in one block
             delete[] object.vertices;
-            delete[] object.projected;
             object.vertices = count > 0 ? new Vertex[count] : nullptr;
-            // One record more than vertices, as the primitive constructor and the reader allocate.
-            object.projected = new ProjectedVertex[count + 1];
             object.vertexCount = count;
             for (int32_t j = 0; j < object.faceCount; ++j) object.faces[j].vertices = object.vertices;
         }
@@ -122,11 +116,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
             Face& face = object.faces[j];
             const FaceRecord& record = faces->faces[static_cast<size_t>(j)];
             face.texture = record.texture;
-            face.soffs = record.soffs;
-            face.toffs = record.toffs;
-            face.sscale = record.sscale;
-            face.tscale = record.tscale;
-            face.rot = record.rot;
+            face.alignment = record.alignment;
             for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = faces->corners[corner++];
         }
     }
@@ -232,7 +222,7 @@ SelectionRecord CaptureSelection(const Map& map) {
         if (found == objectIndex.end()) continue;
         const int64_t vertex = node->vertex - node->object->vertices;
         if (vertex < 0 || vertex >= node->object->vertexCount) continue;
-        record.vertices.push_back({found->second, static_cast<int32_t>(vertex), node->projected});
+        record.vertices.push_back({found->second, static_cast<int32_t>(vertex)});
     }
     if (map.entitySelection) {
         std::unordered_map<const Entity*, int32_t> entityIndex;
@@ -276,7 +266,7 @@ void RestoreSelection(Map& map, const SelectionRecord& record, const std::vector
     for (auto it = record.vertices.rbegin(); it != record.vertices.rend(); ++it) {
         MapObject* owner = object(it->object);
         if (owner && it->vertex >= 0 && it->vertex < owner->vertexCount)
-            map.SelectVertex(&owner->vertices[it->vertex], it->projected, owner);
+            map.SelectVertex(&owner->vertices[it->vertex], owner);
     }
     for (auto it = record.entities.rbegin(); it != record.entities.rend(); ++it) {
         if (*it >= 0 && static_cast<size_t>(*it) < entities.size())

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 class Map;
@@ -22,11 +23,7 @@ struct Texture;
 
 struct FaceRecord {
     Texture* texture = nullptr;  // library textures live until the process ends
-    float soffs = 0.0f;
-    float toffs = 0.0f;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
-    float rot = 1.0f;
+    TextureAlignment alignment;
     int32_t cornerCount = 0;
 };
 
@@ -100,7 +97,6 @@ struct SelectionRecord {
     struct VertexItem {
         int32_t object = 0;
         int32_t vertex = 0;
-        ProjectedVertex projected;
     };
     struct FaceItem {
         int32_t object = 0;

@@ -19,7 +19,6 @@ Map::~Map() {
     ClearObjectSelection();
     ClearVertexSelection();
     ClearFaceSelection();
-    if (closeViews) closeViews(*this);
     DeleteAllEntities();
     DropBSPTree(*this);
     DeleteAllObjects();
@@ -130,8 +129,8 @@ void Map::ClearObjectSelection() {
     objectSelectionCount = 0;
 }
 
-void Map::SelectVertex(Vertex* vertex, const ProjectedVertex& record, MapObject* owner) {
-    AddToSet(vertexSelection, new VertexSelectionNode{vertex, owner, record}, *vertex);
+void Map::SelectVertex(Vertex* vertex, MapObject* owner) {
+    AddToSet(vertexSelection, new VertexSelectionNode{vertex, owner}, *vertex);
 }
 
 void Map::DeselectVertex(Vertex* vertex) { RemoveFromSet(vertexSelection, &VertexSelectionNode::vertex, vertex); }

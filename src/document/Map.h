@@ -1,4 +1,6 @@
-// The document: one world with its solids, entities, selection sets and views.
+// The document: one world with its solids, entities and selection sets. The
+// views onto it and its preview live in the layers above, which keep their
+// own records of it.
 #pragma once
 
 #include <array>
@@ -7,13 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/PreviewState.h"
 #include "geometry/VectorMath.h"
 #include "platform/Platform.h"
 
 class MapObject;
 class Entity;
-class MapView;
 struct Vertex;
 struct Face;
 class BSPTree;
@@ -27,7 +27,6 @@ struct ObjectSelectionNode {
 struct VertexSelectionNode {
     Vertex* vertex = nullptr;
     MapObject* object = nullptr;
-    ProjectedVertex projected;
     VertexSelectionNode* next = nullptr;
     VertexSelectionNode* prev = nullptr;
 };
@@ -47,6 +46,8 @@ constexpr int kMapNameSize = 128;
 class Map {
 public:
     explicit Map(const char* name);
+    // A map that views look at is destroyed through the view layer
+    // (DestroyMap, view/MapWindow.h), which closes them first.
     ~Map();
     Map(const Map&) = delete;
     Map& operator=(const Map&) = delete;
@@ -64,7 +65,7 @@ public:
     void SelectObject(MapObject* object);
     void DeselectObject(MapObject* object);
     void ClearObjectSelection();
-    void SelectVertex(Vertex* vertex, const ProjectedVertex& projected, MapObject* owner);
+    void SelectVertex(Vertex* vertex, MapObject* owner);
     void DeselectVertex(Vertex* vertex);
     void ClearVertexSelection();
     void SelectEntity(Entity* entity);
@@ -83,7 +84,6 @@ public:
     int32_t CountVisibleFaces() const;
     void ShowInfo();
 
-    PreviewState preview;
     Vec3 startPosition;
     float startYaw = 0.0f;
     char wadName[kMapNameSize] = {};
@@ -102,12 +102,6 @@ public:
     VertexSelectionNode* vertexSelection = nullptr;
     EntitySelectionNode* entitySelection = nullptr;
     FaceSelectionNode* faceSelection = nullptr;
-    // The views onto the map live in the view layer (view/MapWindow.h); the
-    // map only holds their list and, once a view is linked, the function
-    // that closes them all, which its destructor calls.
-    MapView* views = nullptr;
-    int32_t viewCount = 0;
-    void (*closeViews)(Map& map) = nullptr;
     BSPTree* bspTree = nullptr;
     // Set when the map was opened from a file that exists but could not be
     // read: File > Save then asks for a name instead of writing the empty

@@ -108,11 +108,13 @@ void WriteFaceRecord(Writer& out, const Face& face) {
     const bool named = face.texture && std::strcmp(face.texture->name, kDefaultTextureName) != 0;
     out.StringField(named ? face.texture->name : nullptr, kStringField);
     out.Int(face.texture ? face.texture->fromWad : 0);
-    out.Float(face.sscale);
-    out.Float(face.tscale);
-    out.Float(face.soffs);
-    out.Float(face.toffs);
-    out.Float(face.rot);
+    // The file's order: the scales, the offsets, the rotation.
+    const TextureAlignment& alignment = face.alignment;
+    out.Float(alignment.sscale);
+    out.Float(alignment.tscale);
+    out.Float(alignment.soffs);
+    out.Float(alignment.toffs);
+    out.Float(alignment.rot);
 }
 
 // `owner`: the number of the solid's entity in the file, or -1.
@@ -176,8 +178,8 @@ struct Reader {
     std::vector<unsigned char> buffer;
     size_t position = 0;
     size_t filled = 0;
-    // Where face textures are read from: the map's WAD as found.
-    std::string wadPath;
+    // Where face textures are read from: the map's WADs as found.
+    std::vector<std::string> wadPaths;
 
     bool Bytes(void* data, size_t size) {
         if (size == 0) return true;  // (data may be null then)
@@ -307,7 +309,7 @@ ReadResult ReadEntity(Entity* entity, Reader& in) {
 struct SolidBatch {
     struct FaceTail {
         Texture* texture = nullptr;
-        float sscale = 0.0f, tscale = 0.0f, soffs = 0.0f, toffs = 0.0f, rot = 0.0f;
+        TextureAlignment alignment;
     };
     struct Solid {
         Entity* owner = nullptr;
@@ -351,8 +353,10 @@ ReadResult ReadFace(SolidBatch& batch, int32_t vertexCount, Reader& in, TextureN
     char textureName[kStringField];
     int32_t fromWad = 0;
     SolidBatch::FaceTail face;
-    if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(face.sscale) ||
-        !in.Float(face.tscale) || !in.Float(face.soffs) || !in.Float(face.toffs) || !in.Float(face.rot))
+    TextureAlignment& alignment = face.alignment;
+    if (!in.StringField(textureName, kStringField) || !in.Int(fromWad) || !in.Float(alignment.sscale) ||
+        !in.Float(alignment.tscale) || !in.Float(alignment.soffs) || !in.Float(alignment.toffs) ||
+        !in.Float(alignment.rot))
         return ReadResult::Damaged;
     face.texture = textures.Resolve(textureName);
     batch.faces.push_back(face);
@@ -424,9 +428,7 @@ ReadResult ReadSolidRecord(const Map* map, Reader& in, SolidBatch& batch, Textur
 // Gives the object the arrays of a solid record, in one block (the derived
 // data is left for Update). False when the memory cannot be had.
 bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::Solid& solid) {
-    // The projection records are one more than the vertices.
-    if (!AllocateObjectArrays(object, solid.vertexCount, solid.vertexCount + 1, solid.faceCount,
-                              batch.corners.data() + solid.firstFace))
+    if (!AllocateObjectArrays(object, solid.vertexCount, solid.faceCount, batch.corners.data() + solid.firstFace))
         return false;
     std::copy_n(batch.vertices.begin() + static_cast<std::ptrdiff_t>(solid.firstVertex), solid.vertexCount,
                 object.vertices);
@@ -437,11 +439,7 @@ bool FillObject(MapObject& object, const SolidBatch& batch, const SolidBatch::So
         std::copy(indices, indices + face.vertexCount, face.indices);
         indices += face.vertexCount;
         face.texture = tail.texture;
-        face.sscale = tail.sscale;
-        face.tscale = tail.tscale;
-        face.soffs = tail.soffs;
-        face.toffs = tail.toffs;
-        face.rot = tail.rot;
+        face.alignment = tail.alignment;
     }
     return true;
 }
@@ -468,7 +466,7 @@ void BuildSolids(SolidBatch& batch) {
 
 ReadResult ReadSolid(MapObject* object, Reader& in) {
     SolidBatch batch;
-    TextureNameCache textures(in.wadPath.c_str());
+    TextureNameCache textures(in.wadPaths);
     const ReadResult result = ReadSolidRecord(object->map, in, batch, textures, nullptr);
     // The owner lists the solid as soon as the owner reference is read.
     const SolidBatch::Solid& solid = batch.solids.back();
@@ -565,7 +563,8 @@ Result LoadMapFrom(Map* map, const char* path) {
     if (!in.StringField(map->wadName, kWadNameField) || !in.Int(map->groupCount) || !in.Int(entityCount) ||
         !in.Holds(entityCount, kMinEntityRecord))
         result = ReadResult::Damaged;
-    in.wadPath = FindMapWad(map->wadName, map->name);
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    in.wadPaths = wads.paths;
 
     EntityIndex index;
     const bool indexed = map->entityCount == 0;
@@ -585,7 +584,7 @@ Result LoadMapFrom(Map* map, const char* path) {
 
     if (result == ReadResult::Ok && (!in.Int(solidCount) || !in.Holds(solidCount, kMinSolidRecord)))
         result = ReadResult::Damaged;
-    TextureNameCache textures(in.wadPath.c_str());
+    TextureNameCache textures(in.wadPaths);
     SolidBatches solids(BuildSolids, kWaitingBatches);
     int32_t solidsRead = 0;
     for (; result == ReadResult::Ok && solidsRead < solidCount; ++solidsRead) {
@@ -639,6 +638,10 @@ Result LoadMapFrom(Map* map, const char* path) {
         map->DeleteAllEntities();
         map->DeleteAllObjects();
         map->worldPairs.clear();
+    } else {
+        // The WADs the map names that are not there, in one notice.
+        const std::string missing = MissingWadsMessage(wads);
+        if (!missing.empty()) outcome.Note(missing, kLoadCaption);
     }
     return outcome;
 }
@@ -647,7 +650,7 @@ Result LoadObject(MapObject* object, FILE* file) {
     Reader in;
     in.file = file;
     in.remaining = RemainingBytes(file);
-    if (object->map) in.wadPath = FindMapWad(object->map->wadName, object->map->name);
+    if (object->map) in.wadPaths = FindMapWads(object->map->wadName, object->map->name).paths;
     const ReadResult result = ReadSolid(object, in);
     return result == ReadResult::Ok ? Result() : ReadFailure(result);
 }

@@ -33,6 +33,7 @@ public:
     size_t bytes = 0;
     int32_t depth = 0;
     bool gestureOpen = false;
+    bool previewDrawing = false;
     bool hasPendingSelection = false;
     SelectionRecord pendingSelection;  // the selection as the open step found it
 
@@ -110,7 +111,7 @@ const SaveChanges* SaveAt(const MapHistory& history, int64_t position) {
 
 bool Move(Map& map, bool undo) {
     MapHistory* history = map.history;
-    if (!history || history->depth > 0 || map.preview.previewActive) return false;
+    if (!history || history->depth > 0 || history->previewDrawing) return false;
     Flush(map);
     if (undo ? history->applied == 0 : history->applied == history->steps.size()) return false;
     const Step& step = history->steps[undo ? history->applied - 1 : history->applied];
@@ -185,7 +186,15 @@ void EndGesture(Map& map) {
 
 void PreviewSessionStarted(Map& map) { BeginGesture(map); }
 
-void PreviewSessionEnded(Map& map) { EndGesture(map); }
+void PreviewSessionEnded(Map& map) {
+    if (map.history) map.history->previewDrawing = false;
+    EndGesture(map);
+}
+
+void SetPreviewDrawing(Map& map, bool drawing) {
+    if (!drawing && !map.history) return;
+    HistoryOf(map).previewDrawing = drawing;
+}
 
 bool Undo(Map& map) { return Move(map, true); }
 

@@ -44,16 +44,19 @@ void BeginGesture(Map& map);
 void EndGesture(Map& map);
 
 // The preview's seam: everything a preview session changes (the alignment it
-// writes back to the map's faces) is one step. The preview calls them itself:
-// StartPreview the first once the session is set up, StopPreview the second
-// as it ends. A session is a gesture, so a gesture begun while it runs (or a
-// second PreviewSessionStarted) ends its step there and opens the next;
-// PreviewSessionEnded without an open session does nothing.
+// sets on the map's faces, FaceAlignmentEdit.h) is one step. The preview calls
+// them itself: StartPreview the first once the session is set up, StopPreview
+// the second as it ends. A session is a gesture, so a gesture begun while it
+// runs (or a second PreviewSessionStarted) ends its step there and opens the
+// next; PreviewSessionEnded without an open session does nothing. While the
+// session draws (it has the screen; paused, it does not) the preview says so,
+// and undo and redo wait: the picture it shows is of the map as it stands.
 void PreviewSessionStarted(Map& map);
 void PreviewSessionEnded(Map& map);
+void SetPreviewDrawing(Map& map, bool drawing);
 
-// False when there is nothing to undo or redo, or while a preview runs (its
-// scene refers to the map's faces). The map's views are not redrawn here.
+// False when there is nothing to undo or redo, or while a preview draws. The
+// map's views are not redrawn here.
 bool Undo(Map& map);
 bool Redo(Map& map);
 bool CanUndo(const Map& map);

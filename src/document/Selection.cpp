@@ -52,9 +52,9 @@ void ToggleObject(Map& map, MapObject* object) {
     else map.SelectObject(object);
 }
 
-void ToggleVertex(Map& map, Vertex* vertex, const ProjectedVertex& projected, MapObject* owner) {
+void ToggleVertex(Map& map, Vertex* vertex, MapObject* owner) {
     if (vertex->selected) map.DeselectVertex(vertex);
-    else map.SelectVertex(vertex, projected, owner);
+    else map.SelectVertex(vertex, owner);
 }
 
 void ToggleEntity(Map& map, Entity* entity) {
@@ -76,7 +76,7 @@ void ToggleObjectsInBand(Map& map, const std::vector<MapObject*>& objects) {
 }
 
 void ToggleVerticesInBand(Map& map, const std::vector<VertexInBand>& vertices) {
-    for (const VertexInBand& found : vertices) ToggleVertex(map, found.vertex, found.projected, found.owner);
+    for (const VertexInBand& found : vertices) ToggleVertex(map, found.vertex, found.owner);
     if (vertices.empty()) map.ClearVertexSelection();
 }
 

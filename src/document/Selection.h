@@ -16,15 +16,14 @@ struct Face;
 
 // A click's toggle: the item leaves its set when it is in it, else joins it.
 void ToggleObject(Map& map, MapObject* object);
-void ToggleVertex(Map& map, Vertex* vertex, const ProjectedVertex& projected, MapObject* owner);
+void ToggleVertex(Map& map, Vertex* vertex, MapObject* owner);
 void ToggleEntity(Map& map, Entity* entity);
 void ToggleFace(Map& map, Face* face);
 
-// A vertex a rubber band found, with the record it was projected into.
+// A vertex a rubber band found, with the solid it belongs to.
 struct VertexInBand {
     Vertex* vertex = nullptr;
     MapObject* owner = nullptr;
-    ProjectedVertex projected;
 };
 // The end of a rubber band: each item it enclosed is toggled, in the order
 // given; a band that enclosed nothing empties the set instead (the solids'

@@ -146,7 +146,6 @@ MapObject* ObjectFromSolid(const ConvexSolid& solid) {
     auto* object = new MapObject;
     object->vertexCount = static_cast<int32_t>(used.size());
     object->vertices = new Vertex[used.size()];
-    object->projected = new ProjectedVertex[used.size() + 1];
     for (size_t i = 0; i < used.size(); ++i) object->vertices[i] = {used[i].x, used[i].y, used[i].z, 0};
     object->faceCount = static_cast<int32_t>(corners.size());
     object->faces = new Face[corners.size()];

@@ -5,17 +5,7 @@
 
 void CopyAlignment(Face& to, const Face& from) {
     to.texture = from.texture;
-    to.soffs = from.soffs;
-    to.toffs = from.toffs;
-    to.sscale = from.sscale;
-    to.tscale = from.tscale;
-    to.rot = from.rot;
+    to.alignment = from.alignment;
 }
 
-void SetDefaultAlignment(Face& face) {
-    face.soffs = 0.0f;
-    face.toffs = 0.0f;
-    face.sscale = 1.0f;
-    face.tscale = 1.0f;
-    face.rot = 0.0f;
-}
+void SetDefaultAlignment(Face& face) { face.alignment = kIdentityAlignment; }

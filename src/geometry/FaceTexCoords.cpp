@@ -24,11 +24,12 @@ void ProjectCorners(Face& face, float fs, float ft) {
     // (x, y) like a floor, so the corners still get finite coordinates.
     if (axis == kNoAxis) axis = 0;
 
-    const float r = face.rot * kDegToRad;
+    const TextureAlignment& alignment = face.alignment;
+    const float r = alignment.rot * kDegToRad;
     const float cosR = std::cos(r);
     const float sinR = std::sin(r);
-    const float sscale = UsableScale(face.sscale);
-    const float tscale = UsableScale(face.tscale);
+    const float sscale = UsableScale(alignment.sscale);
+    const float tscale = UsableScale(alignment.tscale);
 
     if (face.texCoords && face.indices && face.vertices) {
         for (int32_t i = 0; i < face.vertexCount; ++i) {
@@ -44,20 +45,31 @@ void ProjectCorners(Face& face, float fs, float ft) {
                 u = v.y;
                 w = v.z;
             }
-            const float S = (u * cosR + w * sinR) / sscale + face.soffs;
-            const float T = (w * cosR - u * sinR) / tscale - face.toffs;
+            const float S = (u * cosR + w * sinR) / sscale + alignment.soffs;
+            const float T = (w * cosR - u * sinR) / tscale - alignment.toffs;
             face.texCoords[2 * i] = S * fs;
             face.texCoords[2 * i + 1] = -T * ft;
         }
     }
+}
 
-    if (Face* source = face.sourceFace) {
-        source->soffs = face.soffs;
-        source->toffs = face.toffs;
-        source->sscale = face.sscale;
-        source->tscale = face.tscale;
-        source->rot = face.rot;
-    }
+// Beyond this the floats of a coordinate keep too few bits below the unit
+// for the renderers' interpolation across a face (faces far from the origin,
+// or a small texture stretched far); id's maps stay below 50000.
+constexpr float kWrapThreshold = 65536.0f;
+
+// Textures repeat every `period` along a coordinate, so a face whose
+// coordinates run beyond the threshold gets them moved by whole periods to
+// start near 0: the same texels, held by floats that keep their fraction.
+// Moving them subtracts a multiple of the period exactly.
+void KeepNearZero(Face& face, int component, float period) {
+    if (!face.texCoords || face.vertexCount <= 0 || !(period > 0.0f)) return;
+    float largest = 0.0f;
+    for (int32_t i = 0; i < face.vertexCount; ++i)
+        largest = std::fmax(largest, std::fabs(face.texCoords[2 * i + component]));
+    if (!(largest > kWrapThreshold) || !std::isfinite(largest)) return;
+    const float shift = std::nearbyint(face.texCoords[component] / period) * period;
+    for (int32_t i = 0; i < face.vertexCount; ++i) face.texCoords[2 * i + component] -= shift;
 }
 
 }  // namespace
@@ -69,6 +81,11 @@ void ComputeTexCoords(Face& face) {
         ft = SizeRatio(static_cast<float>(texture->height), texture->sourceHeight);
     }
     ProjectCorners(face, fs, ft);
+    // Texels repeat every width and height of the texture.
+    if (const Texture* texture = face.texture) {
+        KeepNearZero(face, 0, static_cast<float>(texture->width));
+        KeepNearZero(face, 1, static_cast<float>(texture->height));
+    }
 }
 
 void ComputeGlideTexCoords(Face& face) {
@@ -82,4 +99,8 @@ void ComputeGlideTexCoords(Face& face) {
         }
     }
     ProjectCorners(face, fs, ft);
+    // The longer side spans 256 units and the shorter a power-of-two part of
+    // that, so both repeat within every 256.
+    KeepNearZero(face, 0, 256.0f);
+    KeepNearZero(face, 1, 256.0f);
 }

@@ -2,10 +2,15 @@
 // (face planes, face and object centres, texture coordinates).
 #include "geometry/MapObject.h"
 
-#include "geometry/FaceCopyLinks.h"
+#include <atomic>
+
+#include "geometry/FaceReferences.h"
 #include "geometry/ObjectArrays.h"
 
 namespace {
+
+// Solids are destroyed on worker threads too (a read that fails half way).
+std::atomic<uint64_t> gDestroyedSolids{0};
 
 // The corner a face index refers to, as a plain vector.
 Vec3 CornerPosition(const Face& face, int32_t corner) {
@@ -16,9 +21,9 @@ Vec3 CornerPosition(const Face& face, int32_t corner) {
 }  // namespace
 
 Face::~Face() {
-    // A preview's copies of this face keep drawing, but no longer write
-    // their alignment into a face that is gone, however its solid lost it.
-    UnlinkFaceCopiesOf(this, 1);
+    // Whatever outside the model still refers to this face (a preview's
+    // link from its copy) lets go of it, however its solid lost it.
+    ClearFaceReferencesTo(this, this + 1);
     if (pooledArrays) return;
     delete[] indices;
     delete[] texCoords;
@@ -45,20 +50,11 @@ void CopyFace(Face& destination, const Face& source) {
             destination.texCoords[2 * i + 1] = source.texCoords ? source.texCoords[2 * i + 1] : 0.0f;
         }
     }
-    destination.soffs = source.soffs;
-    destination.toffs = source.toffs;
-    destination.sscale = source.sscale;
-    destination.tscale = source.tscale;
-    destination.rot = source.rot;
-    destination.textureSlot = source.textureSlot;
+    destination.alignment = source.alignment;
     destination.vertexCount = count;
     for (int k = 0; k < 3; ++k) destination.planePoints[k] = source.planePoints[k];
     destination.normal = source.normal;
     destination.dist = source.dist;
-    destination.highlight = 0;
-    // Alignment edited on the copy is pushed back to the source when the copy's
-    // texture coordinates are recomputed; that is the one write through this link.
-    destination.sourceFace = const_cast<Face*>(&source);
 }
 
 void ComputePlane(Face& face) {
@@ -98,11 +94,9 @@ MapObject::MapObject() = default;
 MapObject::MapObject(const MapObject& source)
     : primitiveType(source.primitiveType),
       centre(source.centre),
-      centreProjected(source.centreProjected),
       vertexCount(source.vertexCount > 0 ? source.vertexCount : 0),
       faceCount(source.faceCount > 0 ? source.faceCount : 0) {
     if (vertexCount > 0) {
-        projected = new ProjectedVertex[vertexCount];
         vertices = new Vertex[vertexCount];
         for (int32_t i = 0; i < vertexCount; ++i) vertices[i] = source.vertices[i];
     }
@@ -110,7 +104,6 @@ MapObject::MapObject(const MapObject& source)
         faces = new Face[faceCount];
         for (int32_t j = 0; j < faceCount; ++j) {
             CopyFace(faces[j], source.faces[j]);
-            faces[j].sourceFace = nullptr;
             faces[j].vertices = vertices;
         }
     }
@@ -118,14 +111,16 @@ MapObject::MapObject(const MapObject& source)
 }
 
 MapObject::~MapObject() {
+    gDestroyedSolids.fetch_add(1, std::memory_order_relaxed);
     if (pooledArrays) {
         FreeObjectArrays(*this);
         return;
     }
     delete[] vertices;
-    delete[] projected;
     delete[] faces;
 }
+
+uint64_t DestroyedSolidCount() { return gDestroyedSolids.load(std::memory_order_relaxed); }
 
 void MapObject::Update() {
     for (int32_t j = 0; j < faceCount; ++j) {

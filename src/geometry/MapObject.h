@@ -1,15 +1,17 @@
 // A brush: a convex solid stored as shared vertices and index-based faces,
-// with its derived planes, centres and texture coordinates.
+// with its derived planes, centres and texture coordinates. It holds the
+// map's data alone: what views and the preview make of it (projections,
+// frame marks, texture slots) they keep themselves.
 #pragma once
 
 #include <cstdint>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 struct Texture;
 class Entity;
 class Map;
-class MapView;
 enum class ViewKind : int32_t;
 
 struct Vertex {
@@ -26,24 +28,15 @@ struct Face {
     float dist = 0.0f;
     Vertex planePoints[3];
     Vertex centre;
-    ProjectedVertex centreProjected;
     Texture* texture = nullptr;  // borrowed from a TextureLibrary
     int32_t* indices = nullptr;  // owned, vertexCount entries
     float* texCoords = nullptr;  // owned, vertexCount (s, t) pairs
     Vertex* vertices = nullptr;  // borrowed: the owner's vertex array
-    Face* sourceFace = nullptr;  // set only on flat copies for the preview
-    float soffs = 0.0f;
-    float toffs = 0.0f;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
-    float rot = 1.0f;
-    uint8_t textureSlot = 0;
+    TextureAlignment alignment;
     // 1 when indices and texCoords live in the owning object's block
     // (ObjectArrays.h) and are freed with it, not by the face.
     uint8_t pooledArrays = 0;
     int32_t vertexCount = 0;
-    int32_t drawnLastFrame = 0;
-    int32_t highlight = 0;
 
     Face() = default;
     Face(const Face&) = delete;
@@ -51,14 +44,14 @@ struct Face {
     ~Face();
 };
 
-// Deep copy of one face (indices, texture coordinates, alignment, plane); the
-// copy's sourceFace is `source`. The caller sets the copy's vertices.
+// Deep copy of one face (texture, indices, texture coordinates, alignment,
+// plane). The caller sets the copy's vertices.
 void CopyFace(Face& destination, const Face& source);
 // Plane points, normal, dist and centre from the face's corners 0, 1, 2. A face
 // with fewer than three corners gets a zero normal.
 void ComputePlane(Face& face);
-// Texture coordinates of one face in texels; pushes the alignment to sourceFace.
-// A face whose normal picks no axis is projected onto (x, y), and a zero scale
+// Texture coordinates of one face in texels, from its own alignment. A face
+// whose normal picks no axis is projected onto (x, y), and a zero scale
 // counts as 1, so the coordinates are always finite.
 void ComputeTexCoords(Face& face);
 // Hardware-preview texture coordinates (texture units of the board).
@@ -84,7 +77,9 @@ public:
     void RotateInView(ViewKind kind, float angle, const Vec3* pivot = nullptr);
     void ScaleInView(ViewKind kind, float factor, const Vec3* pivot = nullptr);
     void Snap();
-    // Appends preview copies of this object's vertices and faces; false for a hidden object.
+    // Appends preview copies of this object's vertices and faces (face j at
+    // faceBuffer[faceTotal + j], faceTotal as it was before the call); false
+    // for a hidden object, which appends nothing.
     bool AppendToFlatList(Vertex* vertexBuffer, Face* faceBuffer, int32_t& vertexTotal, int32_t& faceTotal);
 
     uint8_t colour = 1;
@@ -98,12 +93,14 @@ public:
     void* group = nullptr;
     int32_t primitiveType = 0;
     Vertex centre;
-    ProjectedVertex centreProjected;
     Vertex* vertices = nullptr;
-    ProjectedVertex* projected = nullptr;
     int32_t vertexCount = 0;
     Face* faces = nullptr;
     int32_t faceCount = 0;
-    const MapView* lastView = nullptr;
     Map* map = nullptr;
 };
+
+// How many solids the process has destroyed so far. Records about solids
+// kept outside the model (the views' projections) note it when they are
+// made: a solid destroyed since may have left its address to a new one.
+uint64_t DestroyedSolidCount();

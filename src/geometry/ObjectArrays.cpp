@@ -1,8 +1,7 @@
 // One piece per object for its faces, vertices, indices and texture
-// coordinates, and one for its projection records, each cut from slabs of
-// fresh anonymous pages (which the system fills with zeros on first touch)
-// that many objects share; a slab is unmapped when the last of them is gone.
-// The threads that build objects each cut from slabs of their own.
+// coordinates, cut from slabs of fresh anonymous pages that many objects
+// share; a slab is unmapped when the last of them is gone. The threads that
+// build objects each cut from slabs of their own.
 #include "geometry/ObjectArrays.h"
 
 #include <sys/mman.h>
@@ -43,7 +42,6 @@ struct alignas(16) Slab {
 };
 
 constexpr size_t kGeometrySlabBytes = size_t{4} << 20;
-constexpr size_t kProjectedSlabBytes = size_t{1} << 20;
 
 Slab* MapSlab(size_t bytes) {
     void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -65,11 +63,7 @@ void ReleaseSlab(Slab* slab) {
 // back when the thread ends.
 struct ThreadSlabs {
     Slab* geometry = nullptr;
-    Slab* projected = nullptr;
-    ~ThreadSlabs() {
-        ReleaseSlab(geometry);
-        ReleaseSlab(projected);
-    }
+    ~ThreadSlabs() { ReleaseSlab(geometry); }
 };
 thread_local ThreadSlabs threadSlabs;
 
@@ -98,7 +92,6 @@ char* Take(Slab*& current, size_t slabBytes, size_t bytes, Slab*& owner) {
 // At the start of every object's piece, before its faces.
 struct alignas(16) BlockHeader {
     Slab* geometry = nullptr;
-    Slab* projected = nullptr;
 };
 
 BlockHeader* HeaderOf(const MapObject& object) {
@@ -107,9 +100,8 @@ BlockHeader* HeaderOf(const MapObject& object) {
 
 }  // namespace
 
-bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projectedCount, int32_t faceCount,
-                          const int32_t* corners) {
-    if (vertexCount < 0 || projectedCount < 0 || faceCount < 0) return false;
+bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t faceCount, const int32_t* corners) {
+    if (vertexCount < 0 || faceCount < 0) return false;
     size_t cornerTotal = 0;
     for (int32_t j = 0; j < faceCount; ++j) {
         if (corners[j] < 0) return false;
@@ -125,18 +117,7 @@ bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projec
     Slab* geometry = nullptr;
     char* block = Take(threadSlabs.geometry, kGeometrySlabBytes, total, geometry);
     if (!block) return false;
-    Slab* projectedSlab = nullptr;
-    ProjectedVertex* projected = nullptr;
-    if (projectedCount > 0) {
-        projected = reinterpret_cast<ProjectedVertex*>(
-            Take(threadSlabs.projected, kProjectedSlabBytes, sizeof(ProjectedVertex) * projectedCount, projectedSlab));
-        if (!projected) {
-            ReleaseSlab(geometry);
-            return false;
-        }
-        // The records are constructed as zero pages: what a new record holds.
-    }
-    new (block) BlockHeader{geometry, projectedSlab};
+    new (block) BlockHeader{geometry};
     char* at = block + sizeof(BlockHeader);
     Face* faces = reinterpret_cast<Face*>(at);
     at += facesBytes;
@@ -166,7 +147,6 @@ bool AllocateObjectArrays(MapObject& object, int32_t vertexCount, int32_t projec
     object.faceCount = faceCount;
     object.vertices = vertices;
     object.vertexCount = vertexCount;
-    object.projected = projected;
     object.pooledArrays = 1;
     return true;
 }
@@ -176,14 +156,11 @@ void FreeObjectArrays(MapObject& object) {
     BlockHeader* header = HeaderOf(object);
     for (int32_t j = 0; j < object.faceCount; ++j) object.faces[j].~Face();
     Slab* geometry = header->geometry;
-    Slab* projected = header->projected;
     object.faces = nullptr;
     object.faceCount = 0;
     object.vertices = nullptr;
     object.vertexCount = 0;
-    object.projected = nullptr;
     object.pooledArrays = 0;
-    ReleaseSlab(projected);
     ReleaseSlab(geometry);
 }
 
@@ -193,27 +170,18 @@ void UnpoolObjectArrays(MapObject& object) {
     const int32_t faceCount = object.faceCount;
     auto* vertices = vertexCount > 0 ? new Vertex[vertexCount] : nullptr;
     std::copy_n(object.vertices, vertexCount, vertices);
-    // The block's projection records are one more than the vertices, or as
-    // many: as many are kept, with room for one more.
-    auto* projected = new ProjectedVertex[static_cast<size_t>(vertexCount) + 1];
-    std::copy_n(object.projected, vertexCount, projected);
     auto* faces = faceCount > 0 ? new Face[faceCount] : nullptr;
     for (int32_t j = 0; j < faceCount; ++j) {
         const Face& source = object.faces[j];
         Face& face = faces[j];
         CopyFace(face, source);
-        face.sourceFace = source.sourceFace;
         face.selected = source.selected;
         face.centre = source.centre;
-        face.centreProjected = source.centreProjected;
-        face.drawnLastFrame = source.drawnLastFrame;
-        face.highlight = source.highlight;
         face.vertices = vertices;
     }
     FreeObjectArrays(object);
     object.vertices = vertices;
     object.vertexCount = vertexCount;
-    object.projected = projected;
     object.faces = faces;
     object.faceCount = faceCount;
 }

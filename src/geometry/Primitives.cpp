@@ -49,7 +49,6 @@ MapObject::MapObject(int32_t type) : primitiveType(type) {
 
     vertexCount = shape.vertexCount;
     vertices = new Vertex[vertexCount];
-    projected = new ProjectedVertex[vertexCount + 1];
     faceCount = shape.faceCount;
     faces = new Face[faceCount];
 
@@ -63,11 +62,7 @@ MapObject::MapObject(int32_t type) : primitiveType(type) {
         face.vertices = vertices;
         if (type == kPrimitiveCube) {
             // The straight run keeps a new face's rot of 1.
-            face.soffs = 0.0f;
-            face.toffs = 0.0f;
-            face.sscale = 1.0f;
-            face.tscale = 1.0f;
-            face.rot = 0.0f;
+            face.alignment = kIdentityAlignment;
         }
     }
 

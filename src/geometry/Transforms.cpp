@@ -103,15 +103,15 @@ void MapObject::Snap() {
     }
     // Scales are kept to hundredths of the offset grid: 1/1600 for positive scales.
     for (int32_t j = 0; j < faceCount; ++j) {
-        Face& face = faces[j];
-        face.sscale = face.sscale * 100.0f;
-        face.tscale = face.tscale * 100.0f;
-        face.sscale = RoundToSixteenth(face.sscale);
-        face.tscale = RoundToSixteenth(face.tscale);
-        face.soffs = RoundToSixteenth(face.soffs);
-        face.toffs = RoundToSixteenth(face.toffs);
-        face.rot = RoundToSixteenth(face.rot);
-        face.sscale = face.sscale * 0.01f;
-        face.tscale = face.tscale * 0.01f;
+        TextureAlignment& a = faces[j].alignment;
+        a.sscale = a.sscale * 100.0f;
+        a.tscale = a.tscale * 100.0f;
+        a.sscale = RoundToSixteenth(a.sscale);
+        a.tscale = RoundToSixteenth(a.tscale);
+        a.soffs = RoundToSixteenth(a.soffs);
+        a.toffs = RoundToSixteenth(a.toffs);
+        a.rot = RoundToSixteenth(a.rot);
+        a.sscale = a.sscale * 0.01f;
+        a.tscale = a.tscale * 0.01f;
     }
 }

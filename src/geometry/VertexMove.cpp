@@ -242,12 +242,10 @@ void ApplyVertexMove(MapObject& brush, const VertexMovePlan& plan) {
         FreeObjectArrays(brush);
     } else {
         delete[] brush.vertices;
-        delete[] brush.projected;
         delete[] brush.faces;
     }
     brush.vertices = vertices;
     brush.vertexCount = static_cast<int32_t>(vertexCount);
-    brush.projected = new ProjectedVertex[vertexCount + 1];
     brush.faces = faces;
     brush.faceCount = static_cast<int32_t>(plan.faces.size());
     brush.Update();

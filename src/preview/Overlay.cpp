@@ -99,18 +99,19 @@ void DrawPreviewStats(int32_t drawnFaceCount, float framesPerSecond) {
 }
 
 void DrawFaceValues(const Face& face) {
+    const TextureAlignment& alignment = face.alignment;
     gTextPointer = BeginOverlay();
     // %f of the largest float takes 46 characters.
     char line[96];
-    std::snprintf(line, sizeof line, "SOFFS   : %d", TruncateForDisplay(face.soffs));
+    std::snprintf(line, sizeof line, "SOFFS   : %d", TruncateForDisplay(alignment.soffs));
     DrawText(line, 0, 5);
-    std::snprintf(line, sizeof line, "TOFFS   : %d", TruncateForDisplay(face.toffs));
+    std::snprintf(line, sizeof line, "TOFFS   : %d", TruncateForDisplay(alignment.toffs));
     DrawText(line, 0, 6);
-    std::snprintf(line, sizeof line, "ROT     : %d", TruncateForDisplay(face.rot));
+    std::snprintf(line, sizeof line, "ROT     : %d", TruncateForDisplay(alignment.rot));
     DrawText(line, 0, 7);
-    std::snprintf(line, sizeof line, "SSCALE  : %f", static_cast<double>(face.sscale));
+    std::snprintf(line, sizeof line, "SSCALE  : %f", static_cast<double>(alignment.sscale));
     DrawText(line, 0, 8);
-    std::snprintf(line, sizeof line, "TSCALE  : %f", static_cast<double>(face.tscale));
+    std::snprintf(line, sizeof line, "TSCALE  : %f", static_cast<double>(alignment.tscale));
     DrawText(line, 0, 9);
     EndOverlay();
     gTextPointer = nullptr;

@@ -15,6 +15,9 @@ struct PreviewState;
 Result StartPreview(Map& map, platform::WindowHandle mapWindow);
 // One preview frame of the map; 0 when the user ended the preview.
 int PreviewFrame(Map& map);
+// Frames of the map's preview are being drawn: it runs and is not paused.
+// The shell's idle hook calls PreviewFrame while this holds.
+bool PreviewDrawing(const Map& map);
 // Ends the preview: releases the board and the scene, brings the map's
 // solids up to date and redraws its textured views. A session, from its
 // start to its stop, is one undo step of the map (MapHistory.h).
@@ -24,6 +27,9 @@ void StopPreview(Map& map);
 Face* PickFace(PreviewState& state);
 // A preview has been started and not stopped (it may be paused).
 bool PreviewRunning();
+// The state of the preview session (only one map is previewed at a time):
+// its camera, clock, window and scene; the scene is empty while none runs.
+PreviewState& SessionState();
 
 // The window class and title of the preview window.
 constexpr const char* kPreviewWindowClass = "PreviewWindow";

@@ -3,6 +3,7 @@
 // the swap. Also the pick of that face.
 #include <cmath>
 
+#include "document/FaceAlignmentEdit.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
 #include "geometry/MapObject.h"
@@ -123,42 +124,48 @@ void DecreaseScale(float& scale) {
     if (scale <= 0.0f) scale = kSmallestScale;
 }
 
-// The alignment keys pressed since they were last read, applied to the
-// picked face in the order of the key table; true when any counted.
-bool ApplyAlignmentKeys(Face& face, const KeyMap& keys) {
+// The alignment keys pressed since they were last read, applied to an
+// alignment in the order of the key table; true when any counted.
+bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
     bool changed = false;
     auto pressed = [&changed](int32_t key) {
         const bool counted = KeyPressed(key);
         changed = changed || counted;
         return counted;
     };
-    if (pressed(keys.soffs_inc)) face.soffs += kOffsetStep;
-    if (pressed(keys.soffs_dec)) face.soffs -= kOffsetStep;
-    if (pressed(keys.toffs_inc)) face.toffs += kOffsetStep;
-    if (pressed(keys.toffs_dec)) face.toffs -= kOffsetStep;
-    if (pressed(keys.rot_inc)) face.rot += kRotationStep;
-    if (pressed(keys.rot_dec)) face.rot -= kRotationStep;
+    if (pressed(keys.soffs_inc)) alignment.soffs += kOffsetStep;
+    if (pressed(keys.soffs_dec)) alignment.soffs -= kOffsetStep;
+    if (pressed(keys.toffs_inc)) alignment.toffs += kOffsetStep;
+    if (pressed(keys.toffs_dec)) alignment.toffs -= kOffsetStep;
+    if (pressed(keys.rot_inc)) alignment.rot += kRotationStep;
+    if (pressed(keys.rot_dec)) alignment.rot -= kRotationStep;
     if (pressed(keys.scale_inc)) {
-        face.sscale += kScaleStep;
-        face.tscale += kScaleStep;
+        alignment.sscale += kScaleStep;
+        alignment.tscale += kScaleStep;
     }
     if (pressed(keys.scale_dec)) {
-        DecreaseScale(face.sscale);
-        DecreaseScale(face.tscale);
+        DecreaseScale(alignment.sscale);
+        DecreaseScale(alignment.tscale);
     }
-    if (pressed(keys.sscale_inc)) face.sscale += kScaleStep;
-    if (pressed(keys.sscale_dec)) DecreaseScale(face.sscale);
-    if (pressed(keys.tscale_inc)) face.tscale += kScaleStep;
-    if (pressed(keys.tscale_dec)) DecreaseScale(face.tscale);
+    if (pressed(keys.sscale_inc)) alignment.sscale += kScaleStep;
+    if (pressed(keys.sscale_dec)) DecreaseScale(alignment.sscale);
+    if (pressed(keys.tscale_inc)) alignment.tscale += kScaleStep;
+    if (pressed(keys.tscale_dec)) DecreaseScale(alignment.tscale);
     return changed;
 }
 
-void EditPickedFace(PreviewState& state, const KeyMap& keys) {
+// The picked face copy takes the keys' alignment, and so does the map's face
+// it was made from, through the document (one edit of the session's step),
+// while that face is there.
+void EditPickedFace(Map& map, PreviewState& state, const KeyMap& keys) {
     if (Face* face = PickFace(state)) {
-        face->highlight = 1;  // drawn highlighted in the next frame
-        if (ApplyAlignmentKeys(*face, keys)) {
-            // Also copies the five values into the map's face, while it has one.
+        const size_t index = static_cast<size_t>(SceneFaceIndex(state, face));
+        state.faceMarks[index].highlight = 1;  // drawn highlighted in the next frame
+        TextureAlignment alignment = face->alignment;
+        if (ApplyAlignmentKeys(alignment, keys)) {
+            face->alignment = alignment;
             ComputeGlideTexCoords(*face);
+            if (Face* source = state.sourceFaces[index]) SetFaceAlignment(map, *source, alignment);
             ++state.alignmentChangeCount;
         }
         DrawFaceValues(*face);
@@ -169,7 +176,7 @@ void EditPickedFace(PreviewState& state, const KeyMap& keys) {
 }  // namespace
 
 int PreviewFrame(Map& map) {
-    PreviewState& state = map.preview;
+    PreviewState& state = SessionState();
     const Config& config = GlobalConfig();
     if (KeyDown(platform::vk::Escape)) return 0;
     ApplyFilterKeys();
@@ -180,7 +187,7 @@ int PreviewFrame(Map& map) {
     RenderPreviewScene(state);
     DrawPreviewLeakTrail(state, CurrentLeakTrail());
     TimeFrame(state);
-    if (state.faceEditMode) EditPickedFace(state, config.keys);
+    if (state.faceEditMode) EditPickedFace(map, state, config.keys);
     DrawPreviewStats(state.drawnFaceCount, state.framesPerSecond);
     PresentPreviewFrame();
     DiscardPendingKeys();
@@ -203,7 +210,7 @@ Face* PickFace(PreviewState& state) {
     float bestDistance = kFarthestPick;
     for (int32_t f = 0; f < state.faceCount; ++f) {
         Face& face = state.faces[static_cast<size_t>(f)];
-        if (!face.drawnLastFrame || face.vertexCount <= 0) continue;
+        if (!state.faceMarks[static_cast<size_t>(f)].drawnLastFrame || face.vertexCount <= 0) continue;
         const float t = -(Dot(face.normal, eye) - face.dist) / Dot(face.normal, direction);
         Vec3 hit;
         AddScaled(eye, t, direction, hit);

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "document/PointFile.h"
-#include "document/PreviewState.h"
 #include "preview/PreviewRenderer.h"
+#include "preview/PreviewState.h"
 #include "texture/TextureLibrary.h"
 
 namespace {

@@ -121,8 +121,9 @@ void RenderPreviewScene(PreviewState& state) {
         const size_t b = static_cast<size_t>(batch);
         TransformBatch(state, state.batchVertexStart[b], state.batchVertexStart[b + 1]);
         for (int32_t f = state.batchFaceStart[b]; f < state.batchFaceStart[b + 1]; ++f) {
-            Face& face = state.faces[static_cast<size_t>(f)];
-            face.drawnLastFrame = 0;
+            const Face& face = state.faces[static_cast<size_t>(f)];
+            SceneFaceMarks& marks = state.faceMarks[static_cast<size_t>(f)];
+            marks.drawnLastFrame = 0;
             uint8_t all = 0xFF, any = 0;
             for (int32_t k = 0; k < face.vertexCount; ++k) {
                 const uint8_t code = projected[face.indices[k]].outcode;
@@ -136,16 +137,17 @@ void RenderPreviewScene(PreviewState& state) {
             const Vec3 toFace{p0.x - state.cameraPosition.x, p0.y - state.cameraPosition.y,
                               p0.z - state.cameraPosition.z};
             if (!(Dot(face.normal, toFace) < 0.0f)) continue;
-            const bool highlighted = face.highlight != 0;
-            face.highlight = 0;
-            DrawPreviewFace(face, projected, any, highlighted);
-            face.drawnLastFrame = 1;
+            const bool highlighted = marks.highlight != 0;
+            marks.highlight = 0;
+            DrawPreviewFace(face, marks.textureSlot, projected, any, highlighted);
+            marks.drawnLastFrame = 1;
             ++state.drawnFaceCount;
         }
     }
 }
 
-void DrawPreviewFace(const Face& face, const ProjectedVertex* projected, uint8_t outcodeOr, bool highlighted) {
+void DrawPreviewFace(const Face& face, uint8_t slot, const ProjectedVertex* projected, uint8_t outcodeOr,
+                     bool highlighted) {
     PreviewRenderer& renderer = Renderer();
     // The clip buffers hold kClipCapacity corners; a larger face is skipped.
     if (face.vertexCount < 1 || face.vertexCount > kClipCapacity || !face.indices) return;
@@ -166,7 +168,7 @@ void DrawPreviewFace(const Face& face, const ProjectedVertex* projected, uint8_t
         for (int32_t k = 0; k < count; ++k)
             if (result[k].needsProjection) ProjectPreviewVertex(result[k]);
     }
-    DrawPreviewPolygon(result, count, face.textureSlot, highlighted);
+    DrawPreviewPolygon(result, count, slot, highlighted);
 }
 
 void DrawPreviewPolygon(const ProjectedVertex* polygon, int32_t count, uint8_t slot, bool highlighted) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "document/PreviewState.h"
 #include "geometry/PolygonClip.h"
 #include "platform/Error.h"
 #include "platform/Platform.h"
+#include "preview/PreviewState.h"
 
 class Map;
 struct Texture;
@@ -62,17 +62,20 @@ board::Board& PreviewBoard();
 // Opens and configures the board; a failure ("Unable to init your 3DFX",
 // "Unable to init 640x480", caption "3DFX Init") leaves no board open.
 Result InitGlide();
-// Fills vertices, faces and batches of the map's preview state from its objects.
-void BuildPreviewScene(Map& map);
-// Downloads the palette and every face's texture, gives each face its slot
-// and its texture coordinates in board units.
-void SetupPreviewTextures(Face* faces, int32_t faceCount);
+// Fills vertices, faces, their links to the map's faces and batches of the
+// preview state from the map's objects.
+void BuildPreviewScene(Map& map, PreviewState& state);
+// Downloads the palette and every face copy's texture, gives each copy its
+// slot and its texture coordinates in board units.
+void SetupPreviewTextures(PreviewState& state);
 uint8_t DownloadTexture(const Texture* texture);
 void SelectTextureSlot(uint8_t slot);
 
 void ClearPreviewFrame();
 void RenderPreviewScene(PreviewState& state);
-void DrawPreviewFace(const Face& face, const ProjectedVertex* projected, uint8_t outcodeOr, bool highlighted);
+// One face copy, its texture in `slot`.
+void DrawPreviewFace(const Face& face, uint8_t slot, const ProjectedVertex* projected, uint8_t outcodeOr,
+                     bool highlighted);
 void DrawPreviewPolygon(const ProjectedVertex* polygon, int32_t count, uint8_t slot, bool highlighted);
 // Waits for no pending swap, swaps, and shows the new front buffer.
 void PresentPreviewFrame();

@@ -1,11 +1,11 @@
 // The preview scene: flat copies of the vertices and faces of the map's
-// visible solids, in batches of whole solids with more than 260 faces each.
+// visible solids, each face copy linked to the map's face it came from, in
+// batches of whole solids with more than 260 faces each.
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "preview/PreviewRenderer.h"
 
-void BuildPreviewScene(Map& map) {
-    PreviewState& state = map.preview;
+void BuildPreviewScene(Map& map, PreviewState& state) {
     // Room for every solid, hidden ones included; each face copy starts fresh.
     const int32_t faceRoom = map.CountFaces();
     state.AllocateScene(map.CountVertices(), faceRoom);
@@ -18,8 +18,11 @@ void BuildPreviewScene(Map& map) {
 
     const int32_t visibleFaces = map.CountVisibleFaces();
     for (MapObject* object = map.objects; object; object = object->next) {
+        const int32_t firstFace = state.faceCount;
         if (!object->AppendToFlatList(state.vertices.data(), state.faces.get(), state.vertexCount, state.faceCount))
             continue;
+        for (int32_t j = 0; j < object->faceCount; ++j)
+            state.sourceFaces[static_cast<size_t>(firstFace + j)] = &object->faces[j];
         const int32_t sinceBoundary = state.faceCount - state.batchFaceStart.back();
         // A boundary with no faces since the last one would only make an
         // empty batch (solids without faces at the end of the list).

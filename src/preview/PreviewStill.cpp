@@ -21,7 +21,7 @@ constexpr float kPathStep = 4.0f;  // units per frame once the turn is done
 // The face editing overlay of one frame: the pick, its values, the marker.
 void DrawFaceEditing(PreviewState& state) {
     if (Face* face = PickFace(state)) {
-        face->highlight = 1;
+        state.faceMarks[static_cast<size_t>(SceneFaceIndex(state, face))].highlight = 1;
         DrawFaceValues(*face);
     }
     DrawCentreMarker();
@@ -36,29 +36,28 @@ PreviewCamera StartCamera(const Map& map) {
     return camera;
 }
 
-Result OpenPreviewScene(Map& map) {
+Result OpenPreviewScene(Map& map, PreviewState& state) {
     if (Result opened = InitGlide(); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.aspect = kPreviewAspect;
     renderer.brightness = kPreviewBrightness;
     renderer.displayWindow = 0;
-    BuildPreviewScene(map);
-    SetupPreviewTextures(map.preview.faces.get(), map.preview.faceCount);
-    map.preview.framesPerSecond = 0.0f;
-    map.preview.frameCount = 0;
+    BuildPreviewScene(map, state);
+    SetupPreviewTextures(state);
+    state.framesPerSecond = 0.0f;
+    state.frameCount = 0;
     return {};
 }
 
-void ClosePreviewScene(Map& map) {
+void ClosePreviewScene(PreviewState& state) {
     PreviewRenderer& renderer = Renderer();
     if (renderer.glideActive) PreviewBoard().Shutdown();
     renderer.glideActive = 0;
     renderer.swapInterval = 1;
-    map.preview.FreeScene();
+    state.FreeScene();
 }
 
-void PlacePreviewCamera(Map& map, const PreviewCamera& camera) {
-    PreviewState& state = map.preview;
+void PlacePreviewCamera(PreviewState& state, const PreviewCamera& camera) {
     state.cameraPosition = camera.position;
     state.pitch = camera.pitch;
     state.yaw = camera.yaw;
@@ -68,14 +67,14 @@ void PlacePreviewCamera(Map& map, const PreviewCamera& camera) {
 
 Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vector<uint32_t>& frame) {
     frame.clear();
-    if (Result opened = OpenPreviewScene(map); !opened.ok()) return opened;
-    PreviewState& state = map.preview;
+    PreviewState state;
+    if (Result opened = OpenPreviewScene(map, state); !opened.ok()) return opened;
     PreviewRenderer& renderer = Renderer();
     renderer.brightness = options.brightness;
     renderer.swapInterval = 0;
     const int32_t filter = options.bilinear ? board::kTextureFilterBilinear : board::kTextureFilterPointSampled;
     PreviewBoard().SetTextureFilter(board::kTmu0, filter, filter);
-    PlacePreviewCamera(map, options.camera);
+    PlacePreviewCamera(state, options.camera);
     // A face is drawn highlighted in the frame after the one that picked
     // it, so face editing takes a first frame to pick.
     if (options.faceEdit) {
@@ -91,7 +90,7 @@ Result RenderPreviewStill(Map& map, const PreviewStillOptions& options, std::vec
     PresentPreviewFrame();
     const uint32_t* front = PreviewBoard().FrontBuffer();
     frame.assign(front, front + board::kScreenWidth * board::kScreenHeight);
-    ClosePreviewScene(map);
+    ClosePreviewScene(state);
     return {};
 }
 
@@ -112,8 +111,8 @@ PreviewCamera TimedemoCamera(const PreviewCamera& start, int32_t frame, int32_t 
 
 Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result = TimedemoResult();
-    if (Result opened = OpenPreviewScene(map); !opened.ok()) return opened;
-    PreviewState& state = map.preview;
+    PreviewState state;
+    if (Result opened = OpenPreviewScene(map, state); !opened.ok()) return opened;
     Renderer().swapInterval = 0;
     const PreviewCamera start = StartCamera(map);
     int64_t faces = 0;
@@ -121,7 +120,7 @@ Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     const Clock::time_point begin = Clock::now();
     Clock::time_point last = begin;
     for (int32_t frame = 0; frame < frames; ++frame) {
-        PlacePreviewCamera(map, TimedemoCamera(start, frame, frames));
+        PlacePreviewCamera(state, TimedemoCamera(start, frame, frames));
         ClearPreviewFrame();
         RenderPreviewScene(state);
         const Clock::time_point now = Clock::now();
@@ -135,6 +134,6 @@ Result RunTimedemo(Map& map, int32_t frames, TimedemoResult& result) {
     result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     result.frames = frames;
     result.meanFacesDrawn = frames > 0 ? static_cast<double>(faces) / frames : 0.0;
-    ClosePreviewScene(map);
+    ClosePreviewScene(state);
     return {};
 }

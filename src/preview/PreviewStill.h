@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 
 class Map;
+struct PreviewState;
 
 struct PreviewCamera {
     Vec3 position;
@@ -18,13 +19,14 @@ struct PreviewCamera {
 // map's start position, looking along its start angle.
 PreviewCamera StartCamera(const Map& map);
 
-// Opens the board and builds the map's scene with its textures, as a preview
-// start does, at the starting brightness; fails as InitGlide does.
-Result OpenPreviewScene(Map& map);
+// Opens the board and builds the map's scene in `state` with its textures,
+// as a preview start does, at the starting brightness; fails as InitGlide
+// does.
+Result OpenPreviewScene(Map& map, PreviewState& state);
 // Releases the board and the scene.
-void ClosePreviewScene(Map& map);
+void ClosePreviewScene(PreviewState& state);
 // Puts the scene's camera where `camera` says.
-void PlacePreviewCamera(Map& map, const PreviewCamera& camera);
+void PlacePreviewCamera(PreviewState& state, const PreviewCamera& camera);
 
 struct PreviewStillOptions {
     PreviewCamera camera;

@@ -93,7 +93,7 @@ void SelectTextureSlot(uint8_t slot) {
     renderer.boundSlot = slot;
 }
 
-void SetupPreviewTextures(Face* faces, int32_t faceCount) {
+void SetupPreviewTextures(PreviewState& state) {
     using namespace board;
     PreviewRenderer& renderer = Renderer();
     Board& b = PreviewBoard();
@@ -113,9 +113,10 @@ void SetupPreviewTextures(Face* faces, int32_t faceCount) {
     renderer.texturesNotFitting.clear();
     // The default texture takes slot 0, the one every unusable texture shows.
     DownloadTexture(GlobalTextureLibrary().FindTexture(kDefaultTextureName));
-    for (int32_t i = 0; i < faceCount; ++i) {
-        faces[i].textureSlot = DownloadTexture(faces[i].texture);
-        ComputeGlideTexCoords(faces[i]);
+    for (int32_t i = 0; i < state.faceCount; ++i) {
+        Face& face = state.faces[static_cast<size_t>(i)];
+        state.faceMarks[static_cast<size_t>(i)].textureSlot = DownloadTexture(face.texture);
+        ComputeGlideTexCoords(face);
     }
     const size_t refused = renderer.texturesNotFitting.size();
     if (refused > 0)

@@ -21,6 +21,7 @@ using platform::WindowHandle;
 namespace {
 
 struct PreviewSession {
+    PreviewState state;
     int32_t previewRunning = 0;
     // The preview window is being destroyed by StopPreview; its loss of the
     // focus is then no pause.
@@ -44,6 +45,12 @@ void HideCursor(bool hide) {
     session.cursorHidden = hide;
 }
 
+// Drawing or paused; the map's undo history waits while frames are drawn.
+void SetActive(Map& map, PreviewState& state, bool active) {
+    state.previewActive = active ? 1 : 0;
+    SetPreviewDrawing(map, active);
+}
+
 // A paused preview comes back where it stopped: the cursor, free while
 // paused, goes back to its anchor, and the pause does not count as the time
 // of a frame. Otherwise the first frames would turn the camera by the
@@ -53,18 +60,21 @@ void TakeUpAfterPause(PreviewState& state) {
     state.lastTimestamp = platform::ReadTimeStamp();
 }
 
+// The window is the preview window of the current map's session.
 bool IsCurrentPreviewWindow(WindowHandle window, Map*& map) {
     map = CurrentMap();
-    return map != nullptr && map->preview.previewWindow == window;
+    const PreviewSession& session = Session();
+    return map != nullptr && session.map == map && session.state.previewWindow == window;
 }
 
 void OnGainedFocus(WindowHandle window) {
     platform::ShowAppWindow(window, platform::ShowState::Normal);
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);
     Map* map = nullptr;
-    if (IsCurrentPreviewWindow(window, map) && !map->preview.previewActive) {
-        TakeUpAfterPause(map->preview);
-        map->preview.previewActive = 1;
+    PreviewState& state = Session().state;
+    if (IsCurrentPreviewWindow(window, map) && !state.previewActive) {
+        TakeUpAfterPause(state);
+        SetActive(*map, state, true);
         HideCursor(true);
     }
 }
@@ -75,8 +85,9 @@ void OnLostFocus(WindowHandle window) {
     platform::ShowAppWindow(window, platform::ShowState::Minimized);
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(0);
     Map* map = nullptr;
-    if (IsCurrentPreviewWindow(window, map) && map->preview.previewActive) {
-        map->preview.previewActive = 0;
+    PreviewState& state = Session().state;
+    if (IsCurrentPreviewWindow(window, map) && state.previewActive) {
+        SetActive(*map, state, false);
         HideCursor(false);
     }
 }
@@ -99,11 +110,11 @@ void OnDestroyedUnasked() {
     Renderer().glideActive = 0;
     Renderer().displayWindow = 0;
     HideCursor(false);
-    if (map) {
-        map->preview.previewWindow = 0;
-        map->preview.previewActive = 0;
-        map->preview.FreeScene();
-    }
+    PreviewState& state = session.state;
+    state.previewWindow = 0;
+    state.previewActive = 0;
+    if (map) SetPreviewDrawing(*map, false);
+    state.FreeScene();
 }
 
 int32_t PreviewWindowProc(WindowHandle window, const Message& message) {
@@ -139,18 +150,25 @@ WindowHandle CreatePreviewWindow(WindowHandle owner) {
 void ResumePreview() {
     Map* map = Session().map;
     if (!map) return;
-    PreviewState& state = map->preview;
+    PreviewState& state = Session().state;
     if (!state.previewActive) TakeUpAfterPause(state);
     platform::ShowAppWindow(state.previewWindow, platform::ShowState::Normal);
     platform::SetFocusWindow(state.previewWindow);
     if (Renderer().glideActive) PreviewBoard().SetPassthruMode(1);
-    state.previewActive = 1;
+    SetActive(*map, state, true);
     HideCursor(true);
 }
 
 }  // namespace
 
 bool PreviewRunning() { return Session().previewRunning != 0; }
+
+PreviewState& SessionState() { return Session().state; }
+
+bool PreviewDrawing(const Map& map) {
+    const PreviewSession& session = Session();
+    return session.previewRunning && session.map == &map && session.state.previewActive;
+}
 
 Result StartPreview(Map& map, WindowHandle mapWindow) {
     PreviewSession& session = Session();
@@ -166,7 +184,7 @@ Result StartPreview(Map& map, WindowHandle mapWindow) {
     renderer.brightness = kPreviewBrightness;
     renderer.swapInterval = 1;
 
-    PreviewState& state = map.preview;
+    PreviewState& state = session.state;
     state.cameraPosition = view->position;
     state.pitch = view->pitch;
     state.yaw = view->yaw;
@@ -185,8 +203,8 @@ Result StartPreview(Map& map, WindowHandle mapWindow) {
     state.cosPitch = state.sinPitch = state.cosYaw = state.sinYaw = state.cosRoll = state.sinRoll = 0.0f;
     state.faceCount = 0;
     state.vertexCount = 0;
-    BuildPreviewScene(map);
-    SetupPreviewTextures(state.faces.get(), state.faceCount);
+    BuildPreviewScene(map, state);
+    SetupPreviewTextures(state);
 
     // The mouse turns the camera by the cursor's offset from its anchor. A
     // cursor left at the screen's edge cannot move past it, so the anchor is
@@ -204,6 +222,7 @@ Result StartPreview(Map& map, WindowHandle mapWindow) {
     state.lastTimestamp = platform::ReadTimeStamp();
     // The alignment the session writes into the map is one undo step.
     PreviewSessionStarted(map);
+    SetPreviewDrawing(map, true);
     // A face_edit press that started the preview is not taken as a toggle.
     WaitForKeyRelease(GlobalConfig().keys.face_edit);
     return {};
@@ -212,7 +231,7 @@ Result StartPreview(Map& map, WindowHandle mapWindow) {
 void StopPreview(Map& map) {
     PreviewSession& session = Session();
     PreviewRenderer& renderer = Renderer();
-    PreviewState& state = map.preview;
+    PreviewState& state = session.state;
     // A paused preview has given the cursor back to the user already.
     const bool hadTheCursor = state.previewActive != 0;
     platform::ConfineCursor(nullptr);
@@ -233,7 +252,7 @@ void StopPreview(Map& map) {
 
     // Alignment changed in the preview shows in the map views.
     for (MapObject* object = map.objects; object; object = object->next) object->Update();
-    for (MapView* view = map.views; view; view = view->next)
+    for (MapView* view = FirstView(map); view; view = view->next)
         if (view->renderMode == RenderMode::Textured) view->render();
     DiscardPendingKeys();
     PreviewSessionEnded(map);

@@ -38,11 +38,7 @@ void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
     destination.normal = source.normal;
     destination.dist = source.dist;
     std::memcpy(destination.textureName, source.textureName, sizeof source.textureName);
-    destination.soffs = source.soffs;
-    destination.toffs = source.toffs;
-    destination.rot = source.rot;
-    destination.sscale = source.sscale;
-    destination.tscale = source.tscale;
+    destination.alignment = source.alignment;
 }
 
 void CopyPolygon(const BrushPlane& source, BrushPlane& destination) {
@@ -80,6 +76,16 @@ BrushPoint Crossing(const BrushPoint& k, float sk, const BrushPoint& next, float
 
 }  // namespace
 
+bool SquareAxes(const Vec3& n, Vec3& up, Vec3& right) {
+    const int axis = MajorAxis(n);
+    if (axis == kNoAxis) return false;
+    up = axis == 2 ? Vec3{1.0f, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
+    AddScaled(up, -Dot(up, n), n, up);
+    Normalize(up);
+    Cross(up, n, right);
+    return true;
+}
+
 void ReportNoMajorAxis() {
     std::fputs("Could not find major axis\n", stdout);
     std::fflush(stdout);
@@ -90,15 +96,10 @@ namespace {
 // BasePolygon without the report: false when the normal selects no axis.
 bool BaseSquare(BrushPlane& plane) {
     const Vec3& n = plane.normal;
-    const int axis = MajorAxis(n);
-    if (axis == kNoAxis) return false;
-    Vec3 up = axis == 2 ? Vec3{1.0f, 0.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
-    AddScaled(up, -Dot(up, n), n, up);
-    Normalize(up);
+    Vec3 up, right;
+    if (!SquareAxes(n, up, right)) return false;
     Vec3 org;
     Scale(n, plane.dist, org);
-    Vec3 right;
-    Cross(up, n, right);
     Scale(up, kBasePolygonExtent, up);
     Scale(right, kBasePolygonExtent, right);
 
@@ -204,7 +205,7 @@ bool BuildPolygons(std::vector<BrushPlane>& planes) {
     return built;
 }
 
-size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
+bool ClipEveryPlane(BrushPlane* planes, size_t count, bool& noAxis) {
     noAxis = false;
     for (size_t i = 0; i < count; ++i) planes[i].discard = 0;
 
@@ -218,7 +219,7 @@ size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
         CopyPlaneData(planes[i], *w);
         if (!BaseSquare(*w)) {
             noAxis = true;
-            return 0;
+            return false;
         }
         bool discarded = false;
         for (size_t j = 0; j < count && !discarded; ++j) {
@@ -238,7 +239,10 @@ size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
             std::memcpy(planes[i].points, w->points, sizeof(BrushPoint) * w->pointCount);
         }
     }
+    return true;
+}
 
+size_t CompactPlanes(BrushPlane* planes, size_t count) {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         if (planes[i].discard) continue;
@@ -246,6 +250,11 @@ size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
         ++kept;
     }
     return kept;
+}
+
+size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis) {
+    if (!ClipEveryPlane(planes, count, noAxis)) return 0;
+    return CompactPlanes(planes, count);
 }
 
 bool BuildPolygonsQuietly(std::vector<BrushPlane>& planes, bool& noAxis) {
@@ -271,11 +280,7 @@ bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
             face.normal = plane.normal;
             std::memcpy(face.planePoints, plane.planePoints, sizeof face.planePoints);
             std::memcpy(face.textureName, plane.textureName, sizeof face.textureName);
-            face.soffs = plane.soffs;
-            face.toffs = plane.toffs;
-            face.rot = plane.rot;
-            face.sscale = plane.sscale;
-            face.tscale = plane.tscale;
+            face.alignment = plane.alignment;
             face.firstIndex = static_cast<int32_t>(brush.indices.size());
             face.indexCount = plane.pointCount;
             for (int k = 0; k < plane.pointCount; ++k) {
@@ -308,6 +313,33 @@ void ResetPlaneRecord(BrushPlane& plane) {
     plane.normal = Vec3{};
     plane.dist = 0.0f;
     std::memset(plane.textureName, 0, sizeof plane.textureName);
-    plane.soffs = plane.toffs = plane.rot = 0;
-    plane.sscale = plane.tscale = 1.0f;
+    plane.alignment = kIdentityAlignment;
+}
+
+bool InsideStartSquares(const BrushPlane* planes, size_t count) {
+    const float reach = kBasePolygonExtent - 1.0f;
+    // Along either side of a square, a point is never further from the
+    // square's centre than from the origin (the centre is the plane's point
+    // nearest the origin): corners near the origin lie inside every square.
+    bool near = true;
+    for (size_t k = 0; k < count && near; ++k) {
+        if (planes[k].discard) continue;
+        for (int i = 0; i < planes[k].pointCount; ++i) {
+            const BrushPoint& p = planes[k].points[i];
+            if (!(p.x * p.x + p.y * p.y + p.z * p.z < reach * reach)) near = false;
+        }
+    }
+    if (near) return true;
+    for (size_t j = 0; j < count; ++j) {
+        Vec3 up, right;
+        if (!SquareAxes(planes[j].normal, up, right)) return false;
+        for (size_t k = 0; k < count; ++k) {
+            if (planes[k].discard) continue;
+            for (int i = 0; i < planes[k].pointCount; ++i) {
+                const Vec3 p{planes[k].points[i].x, planes[k].points[i].y, planes[k].points[i].z};
+                if (!(std::fabs(Dot(p, up)) < reach && std::fabs(Dot(p, right)) < reach)) return false;
+            }
+        }
+    }
+    return true;
 }

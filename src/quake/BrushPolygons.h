@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 struct QuakeEntity;
@@ -25,6 +26,9 @@ constexpr int kMaxPolygonPoints = 64;
 constexpr int kBrushTextureNameSize = 16;
 // Half the side of the square every plane's polygon starts from.
 constexpr float kBasePolygonExtent = 8192.0f;
+// Brush corners may lie this far from the origin on every axis. A brush that
+// reaches beyond the start squares is built again from far larger ones.
+constexpr float kBrushCoordinateLimit = 131072.0f;
 
 // One plane line while its brush is read and its polygon built.
 struct BrushPlane {
@@ -35,11 +39,8 @@ struct BrushPlane {
     Vec3 normal;
     float dist = 0.0f;
     char textureName[kBrushTextureNameSize] = {};
-    int32_t soffs = 0;
-    int32_t toffs = 0;
-    int32_t rot = 0;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
+    // Offsets and rotation in whole numbers, as a plane line gives them.
+    TextureAlignment alignment = kIdentityAlignment;
 };
 
 // One plane that kept a polygon: its plane data and its corners as indices
@@ -51,11 +52,7 @@ struct BrushFace {
     char textureName[kBrushTextureNameSize] = {};
     int32_t firstIndex = 0;
     int32_t indexCount = 0;
-    int32_t soffs = 0;
-    int32_t toffs = 0;
-    int32_t rot = 0;
-    float sscale = 1.0f;
-    float tscale = 1.0f;
+    TextureAlignment alignment = kIdentityAlignment;
 };
 
 // One brush block of the file, with its faces and welded vertices once built.
@@ -71,6 +68,11 @@ struct QuakeBrush {
 };
 
 enum class ClipOutcome { OnPlane, Degenerate, AllFront, AllBack, Split };
+
+// The unit vectors along the sides of a plane's start square: `up` the world
+// z axis (x for a plane facing along z) made perpendicular to the normal,
+// `right` = up x normal. False when the normal selects no axis.
+bool SquareAxes(const Vec3& normal, Vec3& up, Vec3& right);
 
 // Sets the plane's polygon to the square of side 2 * 8192 around the point of
 // the plane nearest the origin, with the plane's orientation. False (after
@@ -97,6 +99,23 @@ void ReportNoMajorAxis();
 // moved to the front in order; returns how many there are (0 when a plane
 // has no axis).
 size_t BuildPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis);
+// BuildPolygonsIn's two halves: every plane's polygon and discard flag (false
+// when a plane has no axis), then the kept planes moved to the front.
+bool ClipEveryPlane(BrushPlane* planes, size_t count, bool& noAxis);
+size_t CompactPlanes(BrushPlane* planes, size_t count);
+// Whether the start squares held the whole brush, after ClipEveryPlane: no
+// corner of a kept polygon lies within a unit of the edge of any plane's
+// square. The corners of a closed brush lie inside every square then, so no
+// polygon was cut short and no plane lost its face to a square too small.
+bool InsideStartSquares(const BrushPlane* planes, size_t count);
+// BuildPolygonsIn for the reader: a brush the start squares hold gives
+// exactly what BuildPolygonsIn gives; one that reaches beyond them is built
+// again in double precision from squares large enough for any brush within
+// kBrushCoordinateLimit. A brush whose corners lie beyond that limit sets
+// `beyondLimit` and gives 0; a brush open on a side keeps the faces the
+// start squares bound. The plane points must be set (the large build takes
+// its planes from them).
+size_t BuildBrushPolygonsIn(BrushPlane* planes, size_t count, bool& noAxis, bool& beyondLimit);
 // WeldBrush over `count` records, which it leaves as they are.
 bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush);
 // Gives the record the values of a new one, except its polygon points, so

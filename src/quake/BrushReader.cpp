@@ -38,29 +38,26 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
 
     p = close + 1;
     plane.textureName[0] = '\0';
-    plane.soffs = plane.toffs = plane.rot = 0;
-    plane.sscale = plane.tscale = 1.0f;
+    TextureAlignment& alignment = plane.alignment;
+    alignment = kIdentityAlignment;
     TextureAxes axes;
     bool hasAxes = false;
     if (ScanWord(p, plane.textureName, kBrushTextureNameSize)) {
         hasAxes = ScanTextureAxes(p, axes);
-        if (!hasAxes && ScanInt(p, plane.soffs) && ScanInt(p, plane.toffs) && ScanInt(p, plane.rot) &&
-            ScanFloat(p, plane.sscale))
-            ScanFloat(p, plane.tscale);
+        // Offsets and rotation are whole numbers; what is missing keeps its default.
+        int32_t soffs = 0, toffs = 0, rot = 0;
+        if (!hasAxes && ScanInt(p, soffs) && ScanInt(p, toffs) && ScanInt(p, rot) && ScanFloat(p, alignment.sscale))
+            ScanFloat(p, alignment.tscale);
+        alignment.soffs = static_cast<float>(soffs);
+        alignment.toffs = static_cast<float>(toffs);
+        alignment.rot = static_cast<float>(rot);
     }
 
     Vec3 p0{plane.planePoints[0].x, plane.planePoints[0].y, plane.planePoints[0].z};
     Vec3 p1{plane.planePoints[1].x, plane.planePoints[1].y, plane.planePoints[1].z};
     Vec3 p2{plane.planePoints[2].x, plane.planePoints[2].y, plane.planePoints[2].z};
     PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
-    if (hasAxes) {
-        const AxisPlaneAlignment alignment = AlignmentFromAxes(axes, plane.normal, plane.dist);
-        plane.soffs = alignment.soffs;
-        plane.toffs = alignment.toffs;
-        plane.rot = alignment.rot;
-        plane.sscale = alignment.sscale;
-        plane.tscale = alignment.tscale;
-    }
+    if (hasAxes) alignment = AlignmentFromAxes(axes, plane.normal, plane.dist);
     return true;
 }
 
@@ -94,8 +91,10 @@ bool ReadBrushLines(MapLineReader& reader, BrushLines& lines) {
     }
 }
 
-bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis) {
+bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis,
+                bool& beyondLimit) {
     noAxis = false;
+    beyondLimit = false;
     // One plane array per thread serves every brush: its records are reset,
     // not made anew, brush after brush.
     thread_local std::vector<BrushPlane> planes;
@@ -108,13 +107,16 @@ bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush&
         ResetPlaneRecord(planes[i]);
         ParsePlaneLine(lines.text.data() + lines.starts[first + i], planes[i]);
     }
-    const size_t kept = BuildPolygonsIn(planes.data(), count, noAxis);
+    const size_t kept = BuildBrushPolygonsIn(planes.data(), count, noAxis, beyondLimit);
     return kept >= 4 && WeldPlanes(planes.data(), kept, brush);
 }
 
-std::string BrushDiagnostic(int32_t line) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", line);
+std::string BrushDiagnostic(int32_t line, bool beyondLimit) {
+    char text[128];
+    if (beyondLimit)
+        std::snprintf(text, sizeof text, "Brush ending on line %d reaches beyond +-%.0f units", line,
+                      static_cast<double>(kBrushCoordinateLimit));
+    else std::snprintf(text, sizeof text, "%s %d", "Error encountered on line ", line);
     return text;
 }
 
@@ -122,10 +124,10 @@ bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string
     thread_local BrushLines lines;
     lines.Clear();
     if (!ReadBrushLines(reader, lines)) return false;
-    bool noAxis = false;
-    const bool built = BuildBrush(lines, 0, lines.starts.size(), brush, noAxis);
+    bool noAxis = false, beyondLimit = false;
+    const bool built = BuildBrush(lines, 0, lines.starts.size(), brush, noAxis, beyondLimit);
     if (noAxis) ReportNoMajorAxis();
     if (built) return true;
-    diagnostics.push_back(BrushDiagnostic(reader.lineNumber));
+    diagnostics.push_back(BrushDiagnostic(reader.lineNumber, beyondLimit));
     return false;
 }

@@ -23,8 +23,8 @@ bool PlaneLineIsComplete(const char* line);
 // line and leaves its faces and welded vertices in `brush`. False when the
 // brush fails: at the end of the text, on a line that is not a plane line
 // (the caller then reads on at entity level from the next line), or when its
-// polygons cannot be built, in which case "Error encountered on line  N" is
-// added to `diagnostics`.
+// polygons cannot be built, in which case its BrushDiagnostic is added to
+// `diagnostics`.
 bool ReadBrush(MapLineReader& reader, QuakeBrush& brush, std::vector<std::string>& diagnostics);
 
 // The plane lines of one brush block, each from its "(" on and NUL-terminated,
@@ -46,7 +46,11 @@ bool ReadBrushLines(MapLineReader& reader, BrushLines& lines);
 // ReadBrush's building, from `count` plane lines of `lines` from `first` on:
 // the faces and welded vertices in `brush`. False when the polygons cannot be
 // built; `noAxis` tells whether a plane had no major axis (nothing is written
-// to standard output).
-bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis);
-// The diagnostic of a brush whose polygons cannot be built, closed on `line`.
-std::string BrushDiagnostic(int32_t line);
+// to standard output), `beyondLimit` whether the brush reaches beyond
+// kBrushCoordinateLimit (BuildBrushPolygonsIn).
+bool BuildBrush(const BrushLines& lines, size_t first, size_t count, QuakeBrush& brush, bool& noAxis,
+                bool& beyondLimit);
+// The diagnostic of a brush whose polygons cannot be built, closed on `line`:
+// "Error encountered on line  N", or for a brush beyond the coordinate limit
+// one that says so.
+std::string BrushDiagnostic(int32_t line, bool beyondLimit = false);

@@ -118,8 +118,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
     for (size_t j = 0; j < brush.faces.size(); ++j) corners[j] = brush.faces[j].indexCount;
     MapObject* object = new MapObject();
     const int32_t vertexCount = static_cast<int32_t>(brush.vertices.size());
-    if (!AllocateObjectArrays(*object, vertexCount, vertexCount, static_cast<int32_t>(brush.faces.size()),
-                              corners.data())) {
+    if (!AllocateObjectArrays(*object, vertexCount, static_cast<int32_t>(brush.faces.size()), corners.data())) {
         delete object;
         throw std::bad_alloc();
     }
@@ -140,11 +139,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
             face.planePoints[k].selected = 0;
         }
         std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
-        face.soffs = static_cast<float>(source.soffs);
-        face.toffs = static_cast<float>(source.toffs);
-        face.rot = static_cast<float>(source.rot);
-        face.sscale = source.sscale == 0.0f ? 1.0f : source.sscale;
-        face.tscale = source.tscale == 0.0f ? 1.0f : source.tscale;
+        face.alignment = WithUsableScales(source.alignment);
     }
     return object;
 }
@@ -161,9 +156,12 @@ Result ConvertToMap(QuakeMap& quakeMap, Map*& converted) {
     Result result = LoadQuakeEntityNames();
     ConvertEntities(quakeMap, map);
 
-    // Textures come from the WAD file the map's WAD name leads to.
-    const std::string wadPath = FindMapWad(map->wadName, map->name);
-    TextureNameCache textures(wadPath.c_str());
+    // Textures come from the WAD files the map's WAD list leads to; the
+    // WADs not found are named in one notice.
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    TextureNameCache textures(wads.paths);
+    const std::string missing = MissingWadsMessage(wads);
+    if (!missing.empty()) result.Note(missing, kQuakeLoadCaption);
     for (QuakeBrush* brush = quakeMap.brushes; brush; brush = brush->next) {
         MapObject* object = NewObjectForBrush(*brush);
         // Each name is looked up once per import, faces in order, brushes

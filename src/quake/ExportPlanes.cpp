@@ -65,11 +65,15 @@ FaceShape MakeShape(const MapObject& object, int32_t faceIndex) {
         Add(newell, cross, newell);
     }
     const float twiceArea = std::sqrt(Dot(newell, newell));
+    float farthest = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
+        const Vec3 corner = Corner(face, i);
         Vec3 offset;
-        Subtract(Corner(face, i), shape.centroid, offset);
+        Subtract(corner, shape.centroid, offset);
         shape.radius = std::max(shape.radius, std::sqrt(Dot(offset, offset)));
+        farthest = std::max({farthest, std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
     }
+    shape.noise = std::max(kCornerNoise, farthest * kCornerSpacing);
     // Area over length: the face's mean width.
     if (!(twiceArea > 0.0f) || !(twiceArea / (4.0f * shape.radius) > kMinFaceWidth)) return shape;
     shape.hasArea = true;
@@ -83,7 +87,7 @@ FaceShape MakeShape(const MapObject& object, int32_t faceIndex) {
         whole = whole && corner.x == RoundToInteger(corner.x) && corner.y == RoundToInteger(corner.y) &&
                 corner.z == RoundToInteger(corner.z);
     }
-    shape.snapped = whole && shape.residual > kCornerNoise;
+    shape.snapped = whole && shape.residual > shape.noise;
     return shape;
 }
 
@@ -193,7 +197,9 @@ void WritePlane(const FaceShape& shape, SolidWork& work, WrittenPlanes& written,
     }
     SetLine(line, shape.face, chosen.points);
     Decide(work, shape.face, chosen.plane);
-    if (!(chosen.deviation <= kOnPlane)) ++counts.facesFitted;
+    // Corners far out may lie further than 0.01 from the plane that holds
+    // them only for want of float steps.
+    if (!(chosen.deviation <= std::max(kOnPlane, shape.noise))) ++counts.facesFitted;
 }
 
 // The plane of a face that its rounded corners do not reproduce: a plane
@@ -201,8 +207,8 @@ void WritePlane(const FaceShape& shape, SolidWork& work, WrittenPlanes& written,
 void ChooseFace(const FaceShape& shape, SolidWork& work, WrittenPlanes& written, ExportPlaneCounts& counts) {
     const WrittenPlanes::Match nearby = written.Nearby(shape, work);
     const PlaneCandidate found =
-        nearby.deviation <= shape.residual + kCornerNoise ? PlaneCandidate{} : SearchPlane(shape, work);
-    if (nearby.deviation <= found.deviation + kCornerNoise) {
+        nearby.deviation <= shape.residual + shape.noise ? PlaneCandidate{} : SearchPlane(shape, work);
+    if (nearby.deviation <= found.deviation + shape.noise) {
         WritePlane(shape, work, written, counts, nearby, true);
         return;
     }

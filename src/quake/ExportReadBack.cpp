@@ -36,7 +36,7 @@ bool ReadsBackWhole(const ExportedBrush& brush) {
         const Vec3 p2{points[2].x, points[2].y, points[2].z};
         PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
     }
-    bool noAxis = false;
-    const size_t kept = BuildPolygonsIn(planes.data(), count, noAxis);
-    return !noAxis && kept == count;
+    bool noAxis = false, beyondLimit = false;
+    const size_t kept = BuildBrushPolygonsIn(planes.data(), count, noAxis, beyondLimit);
+    return !noAxis && !beyondLimit && kept == count;
 }

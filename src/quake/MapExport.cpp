@@ -82,11 +82,12 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, int
     }
     out += ' ';
     AppendTextureNameField(out, face.texture ? face.texture->name : kDefaultTextureName, replaced);
-    for (float value : {face.soffs, face.toffs, face.rot}) {
+    const TextureAlignment& alignment = face.alignment;
+    for (float value : {alignment.soffs, alignment.toffs, alignment.rot}) {
         out += ' ';
         AppendInt(out, TruncateToInt(value));
     }
-    Append(out, " %f %f\n", static_cast<double>(face.sscale), static_cast<double>(face.tscale));
+    Append(out, " %f %f\n", static_cast<double>(alignment.sscale), static_cast<double>(alignment.tscale));
 }
 
 // The points written are stored back into the face's plane points. A brush

@@ -338,7 +338,7 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     // Whole-number planes come within about 2 L C^(-4/3) of any plane over a
     // face of extent L when c runs to C; the search need not go much beyond
     // the precision the corners themselves have.
-    const float precision = std::max(shape.residual, kCornerNoise);
+    const float precision = std::max(shape.residual, shape.noise);
     const float reach = 4.0f * std::pow(8.0f * extent / precision, 0.75f);
     const int64_t largest = std::clamp(static_cast<int64_t>(std::min(reach, 1.0e9f)), int64_t{64}, kLargestMajor);
     // Float error of c * alpha and c * beta, carried into the probe bound.
@@ -359,7 +359,7 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     // one can put it out or return before it, and it is the one the whole
     // search would take.
     const float floor = DeviationFloor(face, work);
-    const bool floorDecides = floor > kCornerNoise;
+    const bool floorDecides = floor > shape.noise;
     std::vector<PlaneCandidate> measured;
     size_t first = 0;  // the first of `measured` still in the running
     float best = INFINITY;
@@ -383,7 +383,7 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
         // candidate cannot end the search either).
         candidate.deviation = DeviationUnless(candidate.plane, work, face, running);
         if (!(candidate.deviation <= running)) continue;
-        if (candidate.deviation <= kCornerNoise) return candidate;
+        if (candidate.deviation <= shape.noise) return candidate;
         if (!(candidate.deviation < INFINITY)) continue;
         measured.push_back(candidate);
         best = std::min(best, candidate.deviation);

@@ -21,6 +21,10 @@ constexpr float kOnPlane = kOnPlaneEpsilon;
 // with: float clipping of planes given by points up to a few thousand units
 // from the origin (measured on id's maps: at most 0.0011).
 constexpr float kCornerNoise = 0.002f;
+// Far from the origin the spacing of floats takes over: a corner there lies
+// within half a float step of its place on every axis, which puts it this
+// many times its largest coordinate from its plane at most (sqrt(3) / 2^24).
+constexpr float kCornerSpacing = 1.0f / 8388608.0f;  // 2^-23
 // Deviations are measured with coordinates in units of 1/65536.
 constexpr int64_t kFixedScale = 65536;
 
@@ -31,6 +35,9 @@ struct FaceShape {
     Vec3 outNormal;         // unit, out of the solid (the corners run clockwise seen from outside)
     float residual = 0.0f;  // largest distance of a corner from the centroid's plane with outNormal
     float radius = 0.0f;    // largest distance of a corner from the centroid
+    // How far the float corners may lie from the face's plane: kCornerNoise,
+    // or more for a face far enough out for the float spacing to exceed it.
+    float noise = kCornerNoise;
     bool hasArea = false;
     bool snapped = false;  // not planar, every corner whole: moved to whole units by a save
 };

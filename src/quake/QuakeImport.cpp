@@ -46,6 +46,7 @@ struct BrushBatch {
         int32_t closingLine = 0;
         uint32_t firstFace = 0;  // its faces' entries in faceNames
         bool noAxis = false;
+        bool beyondLimit = false;
     };
     BrushLines lines;
     std::vector<Brush> brushes;
@@ -66,7 +67,8 @@ void BuildBatch(BrushBatch& batch) {
     try {
         std::unordered_map<std::string, uint32_t> known;
         for (BrushBatch::Brush& brush : batch.brushes) {
-            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis)) continue;
+            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis, brush.beyondLimit))
+                continue;
             brush.object = NewObjectForBrush(built);
             brush.firstFace = static_cast<uint32_t>(batch.faceNames.size());
             for (const BrushFace& face : built.faces) {
@@ -121,7 +123,7 @@ bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& 
         for (const BrushBatch::Brush& brush : batch->brushes) {
             if (brush.noAxis) ReportNoMajorAxis();
             if (!brush.object && !batch->outOfMemory)
-                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine));
+                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine, brush.beyondLimit));
         }
         if (batch->outOfMemory) {
             failure = {"out of memory", batch->brushes.back().closingLine};
@@ -141,9 +143,12 @@ Result ConvertBatches(QuakeMap& quakeMap, std::vector<std::unique_ptr<BrushBatch
     ConvertEntities(quakeMap, map);
 
     std::vector<BrushBatch::Brush*> built;
-    // Textures come from the WAD file the map's WAD name leads to.
-    const std::string wadPath = FindMapWad(map->wadName, map->name);
-    TextureNameCache textures(wadPath.c_str());
+    // Textures come from the WAD files the map's WAD list leads to; the
+    // WADs not found are named in one notice.
+    const MapWads wads = FindMapWads(map->wadName, map->name);
+    TextureNameCache textures(wads.paths);
+    const std::string missing = MissingWadsMessage(wads);
+    if (!missing.empty()) result.Note(missing, kQuakeLoadCaption);
     for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
         for (auto brush = (*batch)->brushes.rbegin(); brush != (*batch)->brushes.rend(); ++brush) {
             if (!brush->object) continue;

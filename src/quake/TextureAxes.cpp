@@ -57,8 +57,8 @@ bool ScanTextureAxes(const char*& p, TextureAxes& axes) {
     return true;
 }
 
-AxisPlaneAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist) {
-    AxisPlaneAlignment out;
+TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist) {
+    TextureAlignment out = kIdentityAlignment;
     const int axis = TextureAxis(normal);
     if (axis == kNoAxis) return out;
     int u, w, k;
@@ -87,11 +87,11 @@ AxisPlaneAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal
     const float cosR = std::cos(r), sinR = std::sin(r);
     const float inverseS = as * cosR + bs * sinR;
     const float inverseT = at * sinR - bt * cosR;
-    out.rot = static_cast<int32_t>(degrees) % 360;
+    out.rot = static_cast<float>(static_cast<int32_t>(degrees) % 360);
     // A scale too large for a float (axes all but along the normal) is left at 1.
     out.sscale = UsableScale(1.0f / inverseS);
     out.tscale = UsableScale(1.0f / inverseT);
-    out.soffs = NearestInt32(cs);
-    out.toffs = NearestInt32(ct);
+    out.soffs = static_cast<float>(NearestInt32(cs));
+    out.toffs = static_cast<float>(NearestInt32(ct));
     return out;
 }

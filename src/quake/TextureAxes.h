@@ -6,17 +6,13 @@
 
 #include <cstdint>
 
+#include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
 struct TextureAxes {
     Vec3 s, t;  // texture axes in world units
     float sOffset = 0.0f, tOffset = 0.0f;
     float sScale = 1.0f, tScale = 1.0f;
-};
-
-struct AxisPlaneAlignment {
-    int32_t soffs = 0, toffs = 0, rot = 0;
-    float sscale = 1.0f, tscale = 1.0f;
 };
 
 // Reads the bracketed form from p (blanks first allowed); p moves past what
@@ -28,6 +24,7 @@ bool ScanTextureAxes(const char*& p, TextureAxes& axes);
 // The alignment that gives, on the plane normal . x = dist, the texture
 // coordinates the axes give: exactly where the axes are the nearest axis
 // plane's turned by a whole number of degrees and scaled, else the closest
-// such turn and scales; offsets to the nearest texel. A plane without a
-// normal or axes that do not reach the plane keep the plain alignment.
-AxisPlaneAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist);
+// such turn and scales; offsets to the nearest texel and the turn in whole
+// degrees, as a plane line gives them. A plane without a normal or axes that
+// do not reach the plane keep the identity alignment.
+TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist);

@@ -1,6 +1,6 @@
 // The map WAD lookup: the current directory first, then the map's folder and
 // its parent, by the name as given or by the last two parts of an absolute
-// one, then the same ignoring case; of a ";" list, the first WAD found.
+// one, then the same ignoring case; a ";" list piece by piece.
 #include "texture/MapWadLookup.h"
 
 #include <strings.h>
@@ -134,4 +134,38 @@ std::string FindMapWad(const std::string& wadName, const std::string& mapPath) {
             if (!found.empty()) return found;
         }
     return wadName;
+}
+
+MapWads FindMapWads(const std::string& wadName, const std::string& mapPath) {
+    MapWads wads;
+    if (wadName.empty()) return wads;
+    // A name that is one file as it stands is that one WAD, even with a ";".
+    const std::string whole = FindOneWad(wadName, mapPath);
+    if (!whole.empty()) {
+        wads.paths.push_back(whole);
+        wads.listed = 1;
+        return wads;
+    }
+    const std::vector<std::string> pieces = WadListPieces(wadName);
+    wads.listed = pieces.size();
+    for (const std::string& piece : pieces) {
+        const std::string found = FindOneWad(piece, mapPath);
+        if (found.empty()) {
+            wads.missing.push_back(piece);
+            continue;
+        }
+        bool known = false;
+        for (const std::string& path : wads.paths) known = known || path == found;
+        if (!known) wads.paths.push_back(found);
+    }
+    if (wads.paths.empty()) wads.paths.push_back(wadName);
+    return wads;
+}
+
+std::string MissingWadsMessage(const MapWads& wads) {
+    if (wads.missing.empty() || wads.listed < 2) return {};
+    std::string names;
+    for (const std::string& name : wads.missing) names += (names.empty() ? "" : ", ") + name;
+    if (wads.missing.size() == 1) return "WAD not found: " + names;
+    return std::to_string(wads.missing.size()) + " WADs not found: " + names;
 }

@@ -151,17 +151,29 @@ void TextureLibrary::AddTexture(Texture* texture) {
 }
 
 Texture* TextureLibrary::LoadWadTexture(const char* wadPath, const char* textureName) {
+    std::vector<std::string> wadPaths;
+    if (wadPath && *wadPath) wadPaths.emplace_back(wadPath);
+    return LoadWadTexture(wadPaths, textureName);
+}
+
+Texture* TextureLibrary::LoadWadTexture(const std::vector<std::string>& wadPaths, const char* textureName) {
     Texture* fallback = FindTexture(kDefaultTextureName);
     if (!textureName || !*textureName) return fallback;
     Texture* known = FindTexture(textureName);
     if (known == fallback && fallback) return fallback;  // the default texture by its own name
     // Without a WAD the face shows the default texture even when a texture of
     // its name came from another one; it keeps its name all the same.
-    if (!wadPath || !*wadPath) return PlaceholderTexture(textureName);
+    bool anyWad = false;
+    for (const std::string& path : wadPaths) anyWad = anyWad || !path.empty();
+    if (!anyWad) return PlaceholderTexture(textureName);
     if (known) return known;
-    // A wad that cannot be opened has no entry, like a texture it does not hold.
+    // A wad that cannot be opened has no entry, like a texture it does not
+    // hold; the first WAD of the list that holds the name gives it, even
+    // when its entry turns out to be damaged.
     uint64_t lump = 0;
-    const WadEntry* entry = FindWadTexture(textureName, wadPath, lump);
+    const WadEntry* entry = nullptr;
+    for (const std::string& path : wadPaths)
+        if (!path.empty() && (entry = FindWadTexture(textureName, path.c_str(), lump)) != nullptr) break;
     if (!entry) return PlaceholderTexture(textureName);
     auto* texture = new Texture;
     CopyName(texture->name, textureName);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct Texture {
     int32_t width = 0;
@@ -65,6 +66,10 @@ public:
     // Never null. An empty name gives the default texture; a name the WAD
     // does not give a texture for gives that name's placeholder.
     Texture* LoadWadTexture(const char* wadPath, const char* textureName);
+    // The same with the WADs of a map's list: a name not yet in the library
+    // is read from the first of them that holds it. No WAD at all gives the
+    // placeholder, as an empty path does.
+    Texture* LoadWadTexture(const std::vector<std::string>& wadPaths, const char* textureName);
     // The placeholder of a name (compared without regard to case), made the
     // first time it is asked for. Placeholders are not in the list: FindTexture
     // never gives one, so a texture the WAD holds later is read from it.

@@ -8,7 +8,7 @@ Texture* TextureNameCache::Resolve(const char* name) {
     if (last_ && lastName_ == name) return last_;
     auto found = byName_.find(name);
     if (found == byName_.end())
-        found = byName_.emplace(name, GlobalTextureLibrary().LoadWadTexture(wadPath_, name)).first;
+        found = byName_.emplace(name, GlobalTextureLibrary().LoadWadTexture(wadPaths_, name)).first;
     lastName_ = found->first;
     last_ = found->second;
     return last_;

@@ -5,21 +5,27 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct Texture;
 
 class TextureNameCache {
 public:
     // Names are resolved with LoadWadTexture of the global library and this
-    // WAD path, which must stay valid while the cache is used.
-    explicit TextureNameCache(const char* wadPath) : wadPath_(wadPath) {}
+    // WAD path (none when it is empty or null).
+    explicit TextureNameCache(const char* wadPath) {
+        if (wadPath && *wadPath) wadPaths_.emplace_back(wadPath);
+    }
+    // The same with the WADs of a map's list (MapWads::paths).
+    explicit TextureNameCache(std::vector<std::string> wadPaths) : wadPaths_(std::move(wadPaths)) {}
 
     // What LoadWadTexture gives for the name; the first time the name is
     // seen it is asked.
     Texture* Resolve(const char* name);
 
 private:
-    const char* wadPath_;
+    std::vector<std::string> wadPaths_;
     std::string lastName_;
     Texture* last_ = nullptr;
     std::unordered_map<std::string, Texture*> byName_;

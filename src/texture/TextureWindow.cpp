@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Services.h"
+#include "texture/TextureName.h"
 #include "texture/WadFile.h"
 
 namespace {
@@ -58,13 +61,24 @@ const platform::MenuBar& TextureWindowMenu() {
     return menu;
 }
 
-void LoadWadIntoWindow(const char* wadPath) {
+namespace {
+
+// The file name of a WAD's path, which heads its group.
+std::string WadFileName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Thumbnails of the textures of one WAD that the window does not hold yet and
+// no earlier WAD of the list gave (`taken`, folded names), in directory order.
+std::vector<Texture*> ReadWadThumbnails(const std::string& wadPath, std::unordered_set<std::string>& taken) {
+    std::vector<Texture*> made;
     TextureWindow& browser = GlobalTextureWindow();
     WadFile wad;
-    if (!wadPath || !*wadPath || !wad.Open(wadPath)) return;
+    if (wadPath.empty() || !wad.Open(wadPath.c_str())) return made;
     std::vector<WadEntry> entries;
     std::string error;
-    if (!wad.ReadDirectory(entries, error)) return;
+    if (!wad.ReadDirectory(entries, error)) return made;
     const int32_t width = ThumbnailWidth();
     const int32_t height = ThumbnailHeight();
     // Entries that point at one lump get one thumbnail, which their records
@@ -72,11 +86,13 @@ void LoadWadIntoWindow(const char* wadPath) {
     std::unordered_map<int32_t, SharedTexturePixels> thumbnails;
     for (const WadEntry& entry : entries) {
         if (entry.type != kWadTextureType || browser.library.FindTexture(entry.name)) continue;
+        const std::string key = TextureNameKey(entry.name);
+        if (taken.count(key)) continue;
         auto* texture = new Texture;
         std::strncpy(texture->name, entry.name, sizeof texture->name - 1);
-        const auto made = thumbnails.find(entry.offset);
-        if (made != thumbnails.end()) {
-            UseSharedPixels(texture, made->second);
+        const auto known = thumbnails.find(entry.offset);
+        if (known != thumbnails.end()) {
+            UseSharedPixels(texture, known->second);
         } else {
             int32_t textureWidth = 0, textureHeight = 0;
             uint8_t* pixels = nullptr;
@@ -94,13 +110,54 @@ void LoadWadIntoWindow(const char* wadPath) {
             thumbnails.emplace(entry.offset, SharePixels(texture));
         }
         texture->fromWad = 1;
-        browser.library.AddTexture(texture);
+        taken.insert(key);
+        made.push_back(texture);
+    }
+    return made;
+}
+
+}  // namespace
+
+void LoadWadIntoWindow(const char* wadPath) {
+    std::vector<std::string> wadPaths;
+    if (wadPath && *wadPath) wadPaths.emplace_back(wadPath);
+    LoadWadsIntoWindow(wadPaths);
+}
+
+void LoadWadsIntoWindow(const std::vector<std::string>& wadPaths) {
+    TextureWindow& browser = GlobalTextureWindow();
+    std::unordered_set<std::string> taken;
+    std::vector<std::vector<Texture*>> made;
+    for (const std::string& path : wadPaths) made.push_back(ReadWadThumbnails(path, taken));
+    // The list grows at its head, so the last WAD's textures go in first and
+    // the first WAD's come first in the window.
+    for (size_t i = made.size(); i-- > 0;) {
+        if (made[i].empty()) continue;
+        // Textures a WAD gained since it was read join its group when that
+        // group is still the newest, so that a WAD shows under one header.
+        std::vector<TextureGroup>& groups = browser.groups;
+        const bool joins =
+            !groups.empty() && groups.back().path == wadPaths[i] && groups.back().first == browser.library.head;
+        for (Texture* texture : made[i]) browser.library.AddTexture(texture);
+        const int32_t count = static_cast<int32_t>(made[i].size());
+        if (joins) {
+            groups.back().first = made[i].back();
+            groups.back().count += count;
+        } else {
+            groups.push_back({wadPaths[i], WadFileName(wadPaths[i]), made[i].back(), count});
+        }
     }
 }
 
 void OpenTextureWindow(const char* wadPath) {
+    std::vector<std::string> wadPaths;
+    if (wadPath && *wadPath) wadPaths.emplace_back(wadPath);
+    OpenTextureWindow(wadPaths);
+}
+
+void OpenTextureWindow(const std::vector<std::string>& wadPaths) {
     TextureWindow& browser = GlobalTextureWindow();
-    LoadWadIntoWindow(wadPath);
+    LoadWadsIntoWindow(wadPaths);
 
     platform::WindowDesc desc;
     desc.className = kTextureWindowTitle;
@@ -160,9 +217,29 @@ void LayoutTextureWindow(platform::WindowHandle window) {
     }
     browser.selected = fallback;
 
-    // Column by column, top cell first, in list order.
+    // Column by column, top cell first, in list order. With the textures of
+    // more than one WAD, each WAD's begin a new column after a column that
+    // heads them with the WAD's name, and the textures of no WAD (the
+    // default texture) a new column after them.
+    const bool grouped = browser.groups.size() > 1;
+    std::unordered_map<const Texture*, const TextureGroup*> starts;
+    if (grouped)
+        for (const TextureGroup& group : browser.groups) starts[group.first] = &group;
+    browser.headers.clear();
     int32_t k = 0;
+    int32_t leftInGroup = 0;  // textures of the current group still to come
     for (Texture* texture = browser.library.head; texture; texture = texture->next, ++k) {
+        const auto start = grouped ? starts.find(texture) : starts.end();
+        if (start != starts.end()) {
+            k += k % 2;
+            browser.headers.push_back({4 + (k / 2) * (width + 8), start->second->name});
+            k += 2;
+            leftInGroup = start->second->count;
+        } else if (grouped && leftInGroup == 0) {
+            k += k % 2;
+            leftInGroup = -1;  // ungrouped from here until the next group
+        }
+        if (leftInGroup > 0) --leftInGroup;
         texture->cellX = 4 + (k / 2) * (width + 8);
         texture->cellY = 4 + (k % 2) * (height + 8);
     }

@@ -2,10 +2,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/BitmapHeader.h"
 #include "platform/Platform.h"
 #include "texture/TextureLibrary.h"
+
+// The textures one WAD added to the window: `count` records of the library's
+// list from `first` on (a WAD's textures are added together, at the head).
+struct TextureGroup {
+    std::string path;  // the WAD as it was read
+    std::string name;  // the WAD's file name, its header in the window
+    Texture* first = nullptr;
+    int32_t count = 0;
+};
+
+// A group's header: a column of cells at the start of the group's cells,
+// which shows the WAD's name.
+struct GroupHeader {
+    int32_t cellX = 0;  // left edge, in the scrolled content
+    std::string name;
+};
 
 struct TextureWindow {
     TextureLibrary library;
@@ -26,6 +44,10 @@ struct TextureWindow {
     int32_t scrollMaximum = 0;
     // Set once the default texture has been turned into a thumbnail.
     int32_t defaultThumbnailMade = 0;
+    // The WADs the library's textures came from, oldest first. Once they are
+    // more than one, each group begins a new column with a header before it.
+    std::vector<TextureGroup> groups;
+    std::vector<GroupHeader> headers;  // as laid out
 
     TextureWindow();
     ~TextureWindow();
@@ -52,7 +74,13 @@ const platform::MenuBar& TextureWindowMenu();
 // Reads the textures of `wadPath` (the current map's WAD, or the UseWad
 // setting when no map is open) and opens the window over the main window.
 void OpenTextureWindow(const char* wadPath);
+// The same with the WADs of the current map's list (MapWads::paths).
+void OpenTextureWindow(const std::vector<std::string>& wadPaths);
 void LoadWadIntoWindow(const char* wadPath);
+// Adds the textures of every WAD of the list not yet in the window, a name
+// held by several from the first that holds it, each WAD's as one group;
+// the first WAD's group comes first in the window.
+void LoadWadsIntoWindow(const std::vector<std::string>& wadPaths);
 void LayoutTextureWindow(platform::WindowHandle window);
 void KeepTextureWindowPlace();
 // Hover (select 0) and click (select 1) at client coordinates.
@@ -60,6 +88,14 @@ void TrackTexture(int32_t x, int32_t y, int select);
 void ScrollTextureWindow(int32_t amount, int absolute);
 void DrawTextureWindow();
 int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message& message);
+
+// How a group's header writes the WAD's name: lines of as many characters as
+// fit the column at kHeaderCharWidth pixels each, kHeaderLineHeight apart,
+// inside a margin; as many lines as fit both rows of cells.
+constexpr int32_t kHeaderMargin = 2;
+constexpr int32_t kHeaderCharWidth = 7;
+constexpr int32_t kHeaderLineHeight = 15;
+std::vector<std::string> HeaderLines(const std::string& name, int32_t width, int32_t height);
 
 // The thumbnail size: TexWinMipWidth and TexWinMipHeight, kept within 1 to
 // 1024 so that a damaged setting cannot ask for absurd thumbnails.

@@ -1,7 +1,9 @@
 // The texture browser's hover and click, scrolling and drawing.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "texture/TextureWindow.h"
 
@@ -55,6 +57,29 @@ void ScrollTextureWindow(int32_t amount, int absolute) {
     }
 }
 
+std::vector<std::string> HeaderLines(const std::string& name, int32_t width, int32_t height) {
+    const size_t perLine = static_cast<size_t>(std::max(1, (width - 2 * kHeaderMargin) / kHeaderCharWidth));
+    const size_t lines = static_cast<size_t>(std::max(1, (2 * height + 8 - 2 * kHeaderMargin) / kHeaderLineHeight));
+    std::vector<std::string> out;
+    for (size_t at = 0; at < name.size() && out.size() < lines; at += perLine) out.push_back(name.substr(at, perLine));
+    return out;
+}
+
+namespace {
+
+// A group's header: a grey column as tall as both rows of cells, the WAD's
+// name written down it in lines that fit the column.
+void DrawHeader(const GroupHeader& header, int32_t x, int32_t width, int32_t height, platform::WindowHandle window) {
+    platform::FillClientRect(window, {x, 4, x + width, 4 + 2 * height + 8}, 192, 192, 192);
+    int32_t y = 4 + kHeaderMargin;
+    for (const std::string& line : HeaderLines(header.name, width, height)) {
+        platform::DrawTextAt(window, x + kHeaderMargin, y, line);
+        y += kHeaderLineHeight;
+    }
+}
+
+}  // namespace
+
 void DrawTextureWindow() {
     TextureWindow& browser = GlobalTextureWindow();
     if (!browser.window || !browser.library.head || !browser.bitmapHeader) return;
@@ -62,6 +87,11 @@ void DrawTextureWindow() {
     platform::FillClientRect(browser.window, client, 0, 0, 0);
     const int32_t width = ThumbnailWidth();
     const int32_t height = ThumbnailHeight();
+    for (const GroupHeader& header : browser.headers) {
+        const int32_t x = header.cellX - browser.scrollOffset;
+        if (x > browser.clientRect.width() || x + width - 1 < 0) continue;
+        DrawHeader(header, x, width, height, browser.window);
+    }
     for (Texture* texture = browser.library.head; texture; texture = texture->next) {
         int32_t x = texture->cellX - browser.scrollOffset;
         if (x > browser.clientRect.width() || x + width - 1 < 0) continue;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "platform/RegularFile.h"
 #include "texture/TextureLibrary.h"
@@ -36,6 +37,28 @@ int32_t Int32At(const uint8_t* p) {
 uint32_t UInt32At(const uint8_t* p) { return static_cast<uint32_t>(Int32At(p)); }
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Generations are numbered across all the caches, so that a lump number
+// (generation and offset) names one lump of one file whichever cache read it.
+uint32_t NextGeneration() {
+    static uint32_t last = 0;
+    return ++last;
+}
+
+// The directories of the last few WADs read, so that the WADs of one map's
+// list are each opened and parsed once while their textures are looked up
+// in turn.
+constexpr size_t kKeptDirectories = 8;
+struct KeptDirectory {
+    std::string path;
+    uint64_t lastUse = 0;
+    WadDirectoryCache cache;
+};
+KeptDirectory* KeptDirectories() {
+    static KeptDirectory kept[kKeptDirectories];
+    return kept;
+}
+WadDirectoryCache* gLastDirectory = nullptr;
 
 }  // namespace
 
@@ -198,7 +221,7 @@ bool WadDirectoryCache::Reload() {
         entries_.clear();
         textures_.clear();
     } else if (bytes != bytes_) {
-        ++generation_;
+        generation_ = NextGeneration();
         bytes_.swap(bytes);
         ParseWadDirectory(bytes_, entries_);
         textures_.clear();
@@ -230,14 +253,36 @@ void WadDirectoryCache::Reset() {
 void SetWadSettleSeconds(int seconds) { settleSeconds = seconds; }
 
 WadDirectoryCache& LastWadDirectory() {
-    static WadDirectoryCache cache;
-    return cache;
+    if (!gLastDirectory) gLastDirectory = &KeptDirectories()[0].cache;
+    return *gLastDirectory;
+}
+
+WadDirectoryCache& WadDirectoryFor(const char* wadPath) {
+    static uint64_t uses = 0;
+    KeptDirectory* kept = KeptDirectories();
+    const std::string path = wadPath ? wadPath : "";
+    // The one kept for this path, or else the one used longest ago.
+    KeptDirectory* chosen = &kept[0];
+    for (size_t i = 0; i < kKeptDirectories; ++i) {
+        if (kept[i].path == path && kept[i].lastUse != 0) {
+            chosen = &kept[i];
+            break;
+        }
+        if (kept[i].lastUse < chosen->lastUse) chosen = &kept[i];
+    }
+    if (chosen->path != path || chosen->lastUse == 0) {
+        chosen->cache.Reset();
+        chosen->path = path;
+    }
+    chosen->lastUse = ++uses;
+    gLastDirectory = &chosen->cache;
+    return chosen->cache;
 }
 
 const WadEntry* FindWadTexture(const char* textureName, const char* wadPath, uint64_t& lump) {
     lump = 0;
     if (!textureName) return nullptr;
-    WadDirectoryCache& wad = LastWadDirectory();
+    WadDirectoryCache& wad = WadDirectoryFor(wadPath);
     if (!wad.Prepare(wadPath)) return nullptr;
     // Only the first matching entry counts, even when it is damaged.
     const WadEntry* entry = wad.FindTexture(textureName);

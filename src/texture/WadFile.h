@@ -114,13 +114,18 @@ private:
     std::unordered_map<std::string, size_t> textures_;  // folded name -> first texture entry
 };
 
-// The cache ReadWadTexture reads through.
+// The cache of the WAD textures were last looked up in (FindWadTexture).
 WadDirectoryCache& LastWadDirectory();
+// The cache FindWadTexture keeps for the WAD at `wadPath`: each of the last
+// few WADs looked up keeps its own, so that a map's list of WADs is read once.
+// It becomes LastWadDirectory.
+WadDirectoryCache& WadDirectoryFor(const char* wadPath);
 // Tests: how many seconds a file must have been left unchanged to count as
 // settled (3 unless set; a negative value makes every file settled).
 void SetWadSettleSeconds(int seconds);
 // The entry ReadWadTexture reads for `textureName` from the wad at `wadPath`
-// (null when there is none), prepared in LastWadDirectory. `lump` names the
+// (null when there is none), prepared in WadDirectoryFor(wadPath), which is
+// then LastWadDirectory. `lump` names the
 // entry's data for as long as the file stays the same, so that textures of
 // one lump under several names can share it; 0 when the file changed too
 // recently to be sure of that.

@@ -21,7 +21,7 @@ namespace {
 // The browser holds thumbnails, shrunk to its cells and stored upside down
 // for its blit; a face gets the map's own texture of that name instead, as
 // the views and the preview show it after the map is saved and opened again.
-// A name the map's textures and WAD do not hold keeps the browser's record.
+// A name the map's textures and WADs do not hold keeps the browser's record.
 Texture* TextureToApply(const Map& map) {
     TextureWindow& browser = GlobalTextureWindow();
     Texture* picked = browser.selected ? browser.selected : browser.library.FindTexture(kDefaultTextureName);
@@ -30,8 +30,8 @@ Texture* TextureToApply(const Map& map) {
     Texture* fallback = textures.FindTexture(kDefaultTextureName);
     if (strcasecmp(picked->name, kDefaultTextureName) == 0) return fallback ? fallback : picked;
     Texture* own = textures.FindTexture(picked->name);
-    if (!own) own = textures.LoadWadTexture(FindMapWad(map.wadName, map.name).c_str(), picked->name);
-    // A name the map's WAD does not give (a placeholder) keeps the browser's record.
+    if (!own) own = textures.LoadWadTexture(FindMapWads(map.wadName, map.name).paths, picked->name);
+    // A name the map's WADs do not give (a placeholder) keeps the browser's record.
     return own && own != fallback && !own->placeholder ? own : picked;
 }
 

@@ -1,7 +1,11 @@
 // What a frame shows: the map's objects, entities, face centres, object
 // centres and selected vertices for the view's scope and render mode, and
-// the leak trail over them.
+// the leak trail over them. The points a frame projects are kept in the
+// view's frame records (FrameRecords.h), for picking; the map is only read.
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -20,18 +24,25 @@ namespace {
 // several).
 ProjectedVertex gScratchPolygon[raster::kPolygonCapacity];
 raster::FillList gFrameFills;
+// The records of a solid drawn outside a frame's walk of the map's list
+// (drawObject), which no pick reads.
+FrameRecords gLooseRecords;
+// A frame's selected solids in list order with their slots, while the
+// selection waits to be drawn over the rest.
+std::vector<std::pair<const MapObject*, int32_t>> gSelectedSlots;
 
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
 // cannot be drawn: too many corners or an index outside the object.
-int32_t BuildFacePolygon(const MapObject* object, const Face& face, bool withTexCoords) {
+int32_t BuildFacePolygon(const MapObject* object, const ProjectedVertex* projected, const Face& face,
+                         bool withTexCoords) {
     const int32_t count = face.vertexCount;
     if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return -1;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = face.indices[i];
         if (index < 0 || index >= object->vertexCount) return -1;
         ProjectedVertex& corner = gScratchPolygon[i];
-        corner = object->projected[index];
+        corner = projected[index];
         if (withTexCoords && face.texCoords) {
             corner.s = face.texCoords[2 * i];
             corner.t = face.texCoords[2 * i + 1];
@@ -40,12 +51,14 @@ int32_t BuildFacePolygon(const MapObject* object, const Face& face, bool withTex
     return count;
 }
 
-void DrawFaceOutline(const MapObject* object, const Face& face, const RasterTarget& target, uint8_t colour) {
-    const int32_t count = BuildFacePolygon(object, face, false);
+void DrawFaceOutline(const MapObject* object, const ProjectedVertex* projected, const Face& face,
+                     const RasterTarget& target, uint8_t colour) {
+    const int32_t count = BuildFacePolygon(object, projected, face, false);
     if (count > 0) drawPolygon(target, gScratchPolygon, count, colour, nullptr);
 }
 
-void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* view, const RasterTarget& target) {
+void DrawFaceFilled(const MapObject* object, const ProjectedVertex* projected, const Face& face, const MapView* view,
+                    const RasterTarget& target) {
     // The corners are copied only for a face that is filled: one with every
     // corner beyond the same side of the frustum, or turned away, is not.
     const int32_t count = face.vertexCount;
@@ -54,81 +67,186 @@ void DrawFaceFilled(const MapObject* object, const Face& face, const MapView* vi
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = face.indices[i];
         if (index < 0 || index >= object->vertexCount) return;
-        common &= object->projected[index].outcode;
+        common &= projected[index].outcode;
     }
     if (common != 0) return;
     // Back faces: the first corner seen from the camera, unrounded.
     const Vertex& first = object->vertices[face.indices[0]];
     const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
     if (!(Dot(toCorner, face.normal) < 0.0f)) return;
-    if (BuildFacePolygon(object, face, true) == count) drawPolygon(target, gScratchPolygon, count, 0, face.texture);
+    if (BuildFacePolygon(object, projected, face, true) == count)
+        drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
 
-// One object as the view shows it, into `target` (the view's frame, or the
-// fill list a frame records).
-void DrawObjectInto(MapObject* object, MapView* view, const RasterTarget& target, uint8_t colour) {
-    if (!object || !view) return;
-    // An object without vertices has nothing to project and is skipped.
-    if (object->vertexCount <= 0 || !object->vertices || !object->projected) return;
+// ProjectSolid and DrawSolid are inlined into each walk of the map's list:
+// a frame calls them for every solid, and two calls per solid cost more than
+// what they do for a small one.
+
+// Projects into the solid's slot what a frame of the view shows of it: every
+// vertex, and the centres whose markers it draws (the faces' in the Faces
+// scope, the solid's own in the Brushes scope of the line modes). False for
+// a solid without vertices, which frames skip altogether, markers included.
+[[gnu::always_inline]] inline bool ProjectSolid(const MapObject* object, const MapView* view, FrameRecords& records,
+                                                int32_t slot) {
+    if (object->vertexCount <= 0 || !object->vertices) return false;
+    ProjectedVertex* projected = records.makeVertexRoom(slot, object->vertexCount);
     uint8_t common = 0xFF;
     for (int32_t i = 0; i < object->vertexCount; ++i) {
-        ViewTransform(view, object->vertices[i], object->projected[i]);
-        common &= object->projected[i].outcode;
+        ViewTransform(view, object->vertices[i], projected[i]);
+        common &= projected[i].outcode;
     }
+    if (object->faces && object->faceCount >= 0 && view->scope == Scope::Faces) {
+        ProjectedVertex* centres = records.makeFaceCentreRoom(slot, object->faceCount);
+        for (int32_t f = 0; f < object->faceCount; ++f) ViewTransform(view, object->faces[f].centre, centres[f]);
+    }
+    FrameRecords::Solid& solid = records.solid(slot);
+    solid.commonOutcode = common;
+    if (view->scope == Scope::Brushes && !FillsFaces(view->renderMode)) {
+        ViewTransform(view, object->centre, solid.centre);
+        solid.hasCentre = true;
+    }
+    return true;
+}
+
+// Draws a solid from the records ProjectSolid left in its slot.
+[[gnu::always_inline]] inline void DrawSolid(const MapObject* object, const MapView* view, const RasterTarget& target,
+                                             uint8_t colour, FrameRecords& records, int32_t slot) {
+    const FrameRecords::Solid& solid = records.solid(slot);
+    const ProjectedVertex* projected = records.vertexRecords(solid);
     // With every vertex beyond one side of the frustum (or the window) each
     // face and each edge would be rejected by its own outcodes: the whole
     // object is, at once. Its records and markers are still computed.
-    const bool visible = common == 0;
+    const bool visible = solid.commonOutcode == 0;
     const bool filled = FillsFaces(view->renderMode);
     const bool facesScope = view->scope == Scope::Faces;
     if (object->faces) {
         if (visible) {
             for (int32_t f = 0; f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
-                if (filled) DrawFaceFilled(object, face, view, target);
-                else if (!facesScope) DrawFaceOutline(object, face, target, colour);
+                if (filled) DrawFaceFilled(object, projected, face, view, target);
+                else if (!facesScope) DrawFaceOutline(object, projected, face, target, colour);
             }
         }
         if (facesScope) {
             // Outlines are drawn only outside the filled modes (without a
             // texture drawPolygon fills nothing there).
             const bool outlines = visible && !filled;
+            const ProjectedVertex* centres = records.faceCentreRecords(solid);
             for (int32_t f = 0; f < object->faceCount; ++f) {
-                Face& face = object->faces[f];
-                if (outlines && !face.selected) DrawFaceOutline(object, face, target, colour);
-                ViewTransform(view, face.centre, face.centreProjected);
-                drawMarker(target, face.centreProjected, 3);
+                const Face& face = object->faces[f];
+                if (outlines && !face.selected) DrawFaceOutline(object, projected, face, target, colour);
+                drawMarker(target, centres[f], 3);
             }
             // Selected outlines go over the unselected ones they share edges with.
             for (int32_t f = 0; outlines && f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
-                if (face.selected) DrawFaceOutline(object, face, target, 2);
+                if (face.selected) DrawFaceOutline(object, projected, face, target, 2);
             }
         }
     }
-    if (view->scope == Scope::Brushes && !filled) {
-        ViewTransform(view, object->centre, object->centreProjected);
-        drawMarker(target, object->centreProjected, 6);
+    if (solid.hasCentre) drawMarker(target, solid.centre, 6);
+}
+
+// A solid that has no slot of the frame: projected into records no pick reads.
+void DrawLooseSolid(const MapObject* object, const MapView* view, const RasterTarget& target, uint8_t colour) {
+    gLooseRecords.begin();
+    const int32_t slot = gLooseRecords.addSolid(object);
+    if (ProjectSolid(object, view, gLooseRecords, slot)) DrawSolid(object, view, target, colour, gLooseRecords, slot);
+}
+
+// The origin marker of a point entity, outside the filled modes; false when
+// nothing is drawn (and nothing projected).
+bool DrawEntityInto(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
+                    ProjectedVertex& record) {
+    if (FillsFaces(view->renderMode)) return false;
+    if (entity->noOrigin || entity->brushEntity) return false;
+    ViewTransform(view, entity->origin, record);
+    drawMarker(target, record, colour);
+    return true;
+}
+
+// The slot of a selected solid, from the list-ordered slots sorted by solid; -1 when the list does not hold it.
+int32_t SelectedSlot(const MapObject* object) {
+    const auto found = std::lower_bound(gSelectedSlots.begin(), gSelectedSlots.end(),
+                                        std::pair<const MapObject*, int32_t>{object, -1});
+    return found != gSelectedSlots.end() && found->first == object ? found->second : -1;
+}
+
+void DrawBrushesScope(Map& map, MapView* view, const RasterTarget& target) {
+    FrameRecords& records = view->records;
+    // Every solid is projected in list order, where picking looks for it;
+    // the selected ones are drawn after the rest, in selection order.
+    gSelectedSlots.clear();
+    for (MapObject* object = map.objects; object; object = object->next) {
+        const int32_t slot = records.addSolid(object);
+        if (object->hidden || !ProjectSolid(object, view, records, slot)) continue;
+        if (object->selected) gSelectedSlots.emplace_back(object, slot);
+        else DrawSolid(object, view, target, object->colour, records, slot);
+    }
+    std::sort(gSelectedSlots.begin(), gSelectedSlots.end());
+    for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) {
+        const MapObject* object = node->object;
+        if (!object || object->hidden) continue;
+        const int32_t slot = object->selected ? SelectedSlot(object) : -1;
+        if (slot >= 0) DrawSolid(object, view, target, 2, records, slot);
+        else DrawLooseSolid(object, view, target, 2);
+    }
+    if (!FillsFaces(view->renderMode)) {
+        for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
+            if (!node->vertex) continue;
+            ProjectedVertex record;
+            ViewTransform(view, *node->vertex, record);
+            drawMarker(target, record, 3);
+        }
     }
 }
 
-// A point entity's marker, into `target`.
-void DrawEntityInto(Entity* entity, MapView* view, const RasterTarget& target, uint8_t colour) {
-    if (!entity || !view) return;
-    if (FillsFaces(view->renderMode)) return;
-    if (entity->noOrigin || entity->brushEntity) return;
-    ViewTransform(view, entity->origin, entity->projected);
-    drawMarker(target, entity->projected, colour);
+void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
+    FrameRecords& records = view->records;
+    for (MapObject* object = map.objects; object; object = object->next) {
+        const int32_t slot = records.addSolid(object);
+        if (!object->hidden && ProjectSolid(object, view, records, slot))
+            DrawSolid(object, view, target, object->colour, records, slot);
+    }
+    for (Entity* entity = map.entities; entity; entity = entity->next) {
+        FrameRecords::EntityOrigin& origin = records.entity(records.addEntity(entity));
+        if (entity->hidden) continue;
+        if (entity->selected) {
+            // Drawn with the selection below; its record is the same point.
+            if (!FillsFaces(view->renderMode) && !entity->noOrigin && !entity->brushEntity) {
+                ViewTransform(view, entity->origin, origin.origin);
+                origin.hasOrigin = true;
+            }
+            continue;
+        }
+        origin.hasOrigin = DrawEntityInto(entity, view, target, entity->colour, origin.origin);
+    }
+    for (EntitySelectionNode* node = map.entitySelection; node; node = node->next) {
+        const Entity* entity = node->entity;
+        if (!entity || entity->hidden) continue;
+        ProjectedVertex record;
+        DrawEntityInto(entity, view, target, 2, record);
+    }
+}
+
+void DrawFacesScope(Map& map, MapView* view, const RasterTarget& target) {
+    FrameRecords& records = view->records;
+    for (MapObject* object = map.objects; object; object = object->next) {
+        const int32_t slot = records.addSolid(object);
+        if (!object->hidden && ProjectSolid(object, view, records, slot))
+            DrawSolid(object, view, target, object->colour, records, slot);
+    }
 }
 
 }  // namespace
 
 void drawObject(MapObject* object, MapView* view, uint8_t colour) {
-    if (view) DrawObjectInto(object, view, view->rasterTarget(), colour);
+    if (object && view) DrawLooseSolid(object, view, view->rasterTarget(), colour);
 }
 
 void drawEntity(Entity* entity, MapView* view, uint8_t colour) {
-    if (view) DrawEntityInto(entity, view, view->rasterTarget(), colour);
+    ProjectedVertex record;
+    if (entity && view) DrawEntityInto(entity, view, view->rasterTarget(), colour, record);
 }
 
 namespace {
@@ -146,53 +264,12 @@ void DrawMapIntoFrame(MapView* view, bool clear) {
     } else if (clear && target.frame) {
         std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
     }
+    view->records.begin();
     if (map) {
         switch (view->scope) {
-            case Scope::Brushes:
-                for (MapObject* object = map->objects; object; object = object->next) {
-                    if (object->selected || object->hidden) continue;
-                    DrawObjectInto(object, view, target, object->colour);
-                    object->lastView = view;
-                }
-                for (ObjectSelectionNode* node = map->objectSelection; node; node = node->next) {
-                    MapObject* object = node->object;
-                    if (!object || object->hidden) continue;
-                    DrawObjectInto(object, view, target, 2);
-                    object->lastView = view;
-                }
-                if (!FillsFaces(view->renderMode)) {
-                    for (VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
-                        if (!node->vertex) continue;
-                        ViewTransform(view, *node->vertex, node->projected);
-                        drawMarker(target, node->projected, 3);
-                    }
-                }
-                break;
-            case Scope::Entities:
-                for (MapObject* object = map->objects; object; object = object->next) {
-                    if (object->hidden) continue;
-                    DrawObjectInto(object, view, target, object->colour);
-                    object->lastView = view;
-                }
-                for (Entity* entity = map->entities; entity; entity = entity->next) {
-                    if (entity->hidden || entity->selected) continue;
-                    DrawEntityInto(entity, view, target, entity->colour);
-                    entity->lastView = view;
-                }
-                for (EntitySelectionNode* node = map->entitySelection; node; node = node->next) {
-                    Entity* entity = node->entity;
-                    if (!entity || entity->hidden) continue;
-                    DrawEntityInto(entity, view, target, 2);
-                    entity->lastView = view;
-                }
-                break;
-            case Scope::Faces:
-                for (MapObject* object = map->objects; object; object = object->next) {
-                    if (object->hidden) continue;
-                    DrawObjectInto(object, view, target, object->colour);
-                    object->lastView = view;
-                }
-                break;
+            case Scope::Brushes: DrawBrushesScope(*map, view, target); break;
+            case Scope::Entities: DrawEntitiesScope(*map, view, target); break;
+            case Scope::Faces: DrawFacesScope(*map, view, target); break;
             default: break;
         }
     }

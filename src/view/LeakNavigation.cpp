@@ -58,10 +58,10 @@ LeakWalk& CurrentWalk() {
 MapView* WalkView(Map& map, platform::WindowHandle preferred) {
     MapView* view = FindView(map, preferred);
     if (view && view->kind == ViewKind::ThreeD) return view;
-    for (view = map.views; view; view = view->next)
+    for (view = FirstView(map); view; view = view->next)
         if (view->kind == ViewKind::ThreeD) return view;
     OpenView(map, ViewKind::ThreeD);
-    for (view = map.views; view; view = view->next)
+    for (view = FirstView(map); view; view = view->next)
         if (view->kind == ViewKind::ThreeD) return view;
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "geometry/ViewAxes.h"
 #include "platform/BitmapHeader.h"
 #include "platform/Platform.h"
+#include "view/FrameRecords.h"
 #include "view/RasterTarget.h"
 
 class Map;
@@ -103,6 +104,8 @@ public:
     int32_t rightDragActive = 0;
     platform::Point leftDragAnchor;
     platform::Point rightDragAnchor;
+    // What the latest frame projected, for picking (FrameRenderer.cpp, Picking.cpp).
+    FrameRecords records;
 };
 
 // Projects one world point into a record (camera transform, then the mode's projection).
@@ -118,9 +121,11 @@ void drawObject(MapObject* object, MapView* view, uint8_t colour);
 void drawEntity(Entity* entity, MapView* view, uint8_t colour);
 
 // Picking and rectangle selection (Picking.cpp); points in client pixels.
+// Where the view's latest frame drew a point, the pick takes it from that
+// frame's records (FrameRecords.h), so that it finds what the picture shows.
 struct VertexPick {
     Vertex* vertex = nullptr;
-    ProjectedVertex* projected = nullptr;
+    ProjectedVertex projected;  // where the pick found the vertex
     MapObject* object = nullptr;
 };
 MapObject* pickObject(MapView* view, platform::Point point);

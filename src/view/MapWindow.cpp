@@ -3,6 +3,8 @@
 // to its view and to the editing commands.
 #include "view/MapWindow.h"
 
+#include <vector>
+
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
@@ -31,18 +33,53 @@ constexpr float kCameraKeyStep = 16.0f;
 constexpr float kScaleUpFactor = 1.25f;
 constexpr float kScaleDownFactor = 0.8f;
 
-// Builds a view on a new map window and links it into the map, the way every
-// map window is opened.
+// The views of one map, newest first, linked through the views' own links.
+// The map knows nothing of them: the lists are kept here, by map.
+struct ViewList {
+    const Map* map = nullptr;
+    MapView* head = nullptr;
+    int32_t count = 0;
+};
+
+std::vector<ViewList>& ViewLists() {
+    static std::vector<ViewList> lists;
+    return lists;
+}
+
+// The map's list; null when it has no views.
+ViewList* FindList(const Map& map) {
+    for (ViewList& list : ViewLists())
+        if (list.map == &map) return &list;
+    return nullptr;
+}
+
+ViewList& ListOf(const Map& map) {
+    if (ViewList* list = FindList(map)) return *list;
+    ViewLists().push_back({&map, nullptr, 0});
+    return ViewLists().back();
+}
+
+// A list with no views left goes, so that a map made later at the same
+// address starts without any.
+void DropListIfEmpty(const Map& map) {
+    std::vector<ViewList>& lists = ViewLists();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].map != &map || lists[i].head || lists[i].count > 0) continue;
+        lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+// Builds a view on a new map window and links it into the map's list, the
+// way every map window is opened.
 MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool applyStartYaw) {
     WindowHandle window = CreateMapWindow(outer);
     if (window == 0) return nullptr;
     MapView* view = new MapView(window);
     PrepareMapView(*view, map, kind, applyStartYaw);
-    LinkAtHead(map.views, view);
-    // The map cannot reach into its views itself; it is told how to close them.
-    map.closeViews = CloseAllViews;
+    LinkAtHead(ListOf(map).head, view);
     view->render();
-    ++map.viewCount;
+    ++ListOf(map).count;
     return view;
 }
 
@@ -196,15 +233,25 @@ void OpenStandardViews(Map& map) {
     for (const Tile& tile : tiles) OpenViewAt(map, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
 }
 
+MapView* FirstView(const Map& map) {
+    const ViewList* list = FindList(map);
+    return list ? list->head : nullptr;
+}
+
+int32_t ViewCount(const Map& map) {
+    const ViewList* list = FindList(map);
+    return list ? list->count : 0;
+}
+
 MapView* FindView(const Map& map, WindowHandle window) {
     if (window == 0) return nullptr;
-    for (MapView* view = map.views; view; view = view->next)
+    for (MapView* view = FirstView(map); view; view = view->next)
         if (view->window == window) return view;
     return nullptr;
 }
 
 void CloseView(Map& map, WindowHandle window) {
-    if (map.viewCount == 0) {
+    if (ViewCount(map) == 0) {
         ShowError("Tried to delete a window when none exist", "Error");
         return;
     }
@@ -212,32 +259,41 @@ void CloseView(Map& map, WindowHandle window) {
     if (!view) return;
     // A drag that its window's end cuts short is one step all the same.
     if (view->leftDragActive) EndGesture(map);
-    Unlink(map.views, view);
+    ViewList& list = ListOf(map);
+    Unlink(list.head, view);
+    --list.count;
     // The window is already on its way out; the view must not destroy it again.
     view->window = 0;
     delete view;
-    --map.viewCount;
+    DropListIfEmpty(map);
 }
 
 void CloseAllViews(Map& map) {
     // Each destroyed window reports its destruction to CloseView, which must
     // neither find the view (it is unlinked first) nor see a count of 0.
-    while (map.views) {
-        MapView* view = map.views;
-        Unlink(map.views, view);
+    // Whatever a window's end does, the list is looked up afresh.
+    while (MapView* view = FirstView(map)) {
+        Unlink(ListOf(map).head, view);
         delete view;
     }
-    map.viewCount = 0;
+    if (ViewList* list = FindList(map)) list->count = 0;
+    DropListIfEmpty(map);
+}
+
+void DestroyMap(Map* map) {
+    if (!map) return;
+    CloseAllViews(*map);
+    delete map;
 }
 
 void RedrawViews(Map& map) {
-    for (MapView* view = map.views; view; view = view->next) {
+    for (MapView* view = FirstView(map); view; view = view->next) {
         if (view->maximized) {
             view->render();
             return;
         }
     }
-    for (MapView* view = map.views; view; view = view->next) view->render();
+    for (MapView* view = FirstView(map); view; view = view->next) view->render();
 }
 
 // ---- map windows ---------------------------------------------------------

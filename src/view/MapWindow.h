@@ -22,8 +22,14 @@ Map* CurrentMap();
 using FullPreviewHandler = void (*)(Map& map, platform::WindowHandle mapWindow);
 FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler);
 
-// The map's views, each in its own map window. A view is linked at the head
-// of the map's list; the map closes its views when it is destroyed.
+// The map's views, each in its own map window. They are kept here, by map,
+// not by the map: a view is linked at the head of its map's list (through
+// the views' own links), and a map that has views is destroyed with
+// DestroyMap, which closes them first.
+MapView* FirstView(const Map& map);  // the newest; null when there is none
+int32_t ViewCount(const Map& map);
+// Closes the map's views and their windows, then destroys the map (null: nothing).
+void DestroyMap(Map* map);
 // A 256 x 256 map window with one view of the kind.
 void OpenView(Map& map, ViewKind kind);
 // The same with the given outer rectangle; the view, or null when no window

@@ -65,7 +65,7 @@ bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
             if (shift) {
                 VertexPick pick = pickVertex(&view, point);
                 if (pick.vertex) {
-                    ToggleVertex(*map, pick.vertex, *pick.projected, pick.object);
+                    ToggleVertex(*map, pick.vertex, pick.object);
                     return true;
                 }
             }

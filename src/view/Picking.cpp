@@ -2,6 +2,7 @@
 // whose marker point lies under a point of a view's window, and toggles every
 // marker point inside a rectangle. Only marker points are tested, never polygons.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
@@ -18,49 +19,32 @@ constexpr float kPickTolerance = 2.0f;
 // A rectangle narrower and lower than this is a click, not a selection.
 constexpr int32_t kRectangleThreshold = 4;
 
-bool LineMode(const MapView* view) { return !FillsFaces(view->renderMode); }
+// The records of the view's latest frame are reused where that frame drew
+// the point in question (FrameRecords.h): object centres and entity origins
+// in the line modes of their own scopes, face centres in the Faces scope,
+// the vertices of every solid it drew. Any other point is projected here,
+// into a record of the pick's own; the frame's records are never changed.
 
-// The records of the last frame are reused only when that frame was drawn by
-// this view and drew the point in question: object centres and entity origins
-// are projected by line modes only (in their own scopes), face centres in the
-// Faces scope. Any other record is projected again here.
-// Frames skip an object without vertices altogether, markers included.
-bool Drawable(const MapObject* object) { return object->vertexCount > 0 && object->vertices && object->projected; }
-bool ObjectCentreCached(const MapObject* object, const MapView* view) {
-    return object->lastView == view && view->scope == Scope::Brushes && LineMode(view) && Drawable(object);
-}
-bool FaceCentresCached(const MapObject* object, const MapView* view) {
-    return object->lastView == view && view->scope == Scope::Faces && Drawable(object);
-}
-bool VerticesCached(const MapObject* object, const MapView* view) { return object->lastView == view; }
-bool OriginCached(const Entity* entity, const MapView* view) {
-    return entity->lastView == view && view->scope == Scope::Entities && LineMode(view);
+// The frame's records of the solid at `position`, when they may be used.
+const FrameRecords::Solid* FrameSolid(const MapView* view, bool stand, int32_t position, const MapObject* object) {
+    return stand ? view->records.slotOf(position, object) : nullptr;
 }
 
-// Projecting into an object's or entity's records for a view other than the
-// one it remembers leaves records of two views side by side; it then
-// remembers no view, so that no later pick takes them for one frame's.
-void ForgetView(MapObject* object, const MapView* view) {
-    if (object->lastView != view) object->lastView = nullptr;
-}
-void ForgetView(Entity* entity, const MapView* view) {
-    if (entity->lastView != view) entity->lastView = nullptr;
-}
-
-const ProjectedVertex& ObjectCentre(MapObject* object, const MapView* view) {
-    if (!ObjectCentreCached(object, view)) {
-        ViewTransform(view, object->centre, object->centreProjected);
-        ForgetView(object, view);
-    }
-    return object->centreProjected;
+// The frame's record of the point, or the point projected into `own`.
+const ProjectedVertex& ObjectCentre(const MapView* view, bool stand, int32_t position, const MapObject* object,
+                                    ProjectedVertex& own) {
+    const FrameRecords::Solid* solid = FrameSolid(view, stand, position, object);
+    if (solid && solid->hasCentre) return solid->centre;
+    ViewTransform(view, object->centre, own);
+    return own;
 }
 
-const ProjectedVertex& EntityOrigin(Entity* entity, const MapView* view) {
-    if (!OriginCached(entity, view)) {
-        ViewTransform(view, entity->origin, entity->projected);
-        ForgetView(entity, view);
-    }
-    return entity->projected;
+const ProjectedVertex& EntityOrigin(const MapView* view, bool stand, int32_t position, const Entity* entity,
+                                    ProjectedVertex& own) {
+    const FrameRecords::EntityOrigin* frame = stand ? view->records.slotOf(position, entity) : nullptr;
+    if (frame && frame->hasOrigin) return frame->origin;
+    ViewTransform(view, entity->origin, own);
+    return own;
 }
 
 bool UnderPoint(const ProjectedVertex& record, platform::Point point) {
@@ -93,39 +77,74 @@ bool Inside(const ProjectedVertex& record, const PixelRect& rect) {
            record.screenY <= static_cast<float>(rect.bottom);
 }
 
-// Calls visit(face, record) for every face centre candidate, in
-// object list order and face order.
+// Calls visit(object, record) for every object centre candidate, in list order.
 template <typename Visit>
-void ForEachFaceCentre(MapView* view, Visit visit) {
-    for (MapObject* object = view->map->objects; object; object = object->next) {
+void ForEachObjectCentre(MapView* view, Visit visit) {
+    const bool stand = view->records.solidsStand();
+    int32_t position = 0;
+    ProjectedVertex own;
+    for (MapObject* object = view->map->objects; object; object = object->next, ++position) {
         if (object->hidden) continue;
-        const bool cached = FaceCentresCached(object, view);
-        bool stop = false;
-        for (int32_t i = 0; i < object->faceCount && !stop; ++i) {
-            Face& face = object->faces[i];
-            if (!cached) ViewTransform(view, face.centre, face.centreProjected);
-            stop = visit(face, face.centreProjected);
-        }
-        if (!cached) ForgetView(object, view);
-        if (stop) return;
+        if (visit(object, ObjectCentre(view, stand, position, object, own))) return;
     }
 }
 
-// Calls visit(object, index) for every vertex candidate: the vertices of the
-// selected objects that are selected and not hidden, with their records fresh.
+// Calls visit(entity, record) for every point entity, in list order.
+template <typename Visit>
+void ForEachEntityOrigin(MapView* view, Visit visit) {
+    const bool stand = view->records.entitiesStand();
+    int32_t position = 0;
+    ProjectedVertex own;
+    for (Entity* entity = view->map->entities; entity; entity = entity->next, ++position) {
+        if (!entity->IsPoint()) continue;
+        if (visit(entity, EntityOrigin(view, stand, position, entity, own))) return;
+    }
+}
+
+// Calls visit(face, record) for every face centre candidate, in object list
+// order and face order.
+template <typename Visit>
+void ForEachFaceCentre(MapView* view, Visit visit) {
+    const bool stand = view->records.solidsStand();
+    int32_t position = 0;
+    for (MapObject* object = view->map->objects; object; object = object->next, ++position) {
+        if (object->hidden) continue;
+        const FrameRecords::Solid* solid = FrameSolid(view, stand, position, object);
+        const ProjectedVertex* frame =
+            solid && solid->faceCount == object->faceCount ? view->records.faceCentreRecords(*solid) : nullptr;
+        ProjectedVertex own;
+        for (int32_t i = 0; i < object->faceCount; ++i) {
+            Face& face = object->faces[i];
+            if (!frame) ViewTransform(view, face.centre, own);
+            if (visit(face, frame ? frame[i] : own)) return;
+        }
+    }
+}
+
+// Calls visit(object, index, record) for every vertex candidate: the
+// vertices of the selected objects that are selected and not hidden, in
+// selection order. The frame's records are found by each solid's place in
+// the list, taken in one walk of it.
 template <typename Visit>
 void ForEachSelectedObjectVertex(MapView* view, Visit visit) {
+    const bool stand = view->records.solidsStand();
+    std::unordered_map<const MapObject*, int32_t> positions;
+    int32_t position = 0;
+    for (const MapObject* object = view->map->objects; stand && object; object = object->next, ++position)
+        if (object->selected) positions.emplace(object, position);
     for (ObjectSelectionNode* node = view->map->objectSelection; node; node = node->next) {
         MapObject* object = node->object;
-        if (!object || !object->selected || object->hidden || !object->vertices || !object->projected) continue;
-        const bool cached = VerticesCached(object, view);
-        bool stop = false;
-        for (int32_t i = 0; i < object->vertexCount && !stop; ++i) {
-            if (!cached) ViewTransform(view, object->vertices[i], object->projected[i]);
-            stop = visit(object, i);
+        if (!object || !object->selected || object->hidden || !object->vertices) continue;
+        const auto found = positions.find(object);
+        const FrameRecords::Solid* solid =
+            found != positions.end() ? FrameSolid(view, stand, found->second, object) : nullptr;
+        const ProjectedVertex* frame =
+            solid && solid->vertexCount == object->vertexCount ? view->records.vertexRecords(*solid) : nullptr;
+        ProjectedVertex own;
+        for (int32_t i = 0; i < object->vertexCount; ++i) {
+            if (!frame) ViewTransform(view, object->vertices[i], own);
+            if (visit(object, i, frame ? frame[i] : own)) return;
         }
-        if (!cached) ForgetView(object, view);
-        if (stop) return;
     }
 }
 
@@ -133,20 +152,24 @@ void ForEachSelectedObjectVertex(MapView* view, Visit visit) {
 
 MapObject* pickObject(MapView* view, platform::Point point) {
     if (!view || !view->map) return nullptr;
-    for (MapObject* object = view->map->objects; object; object = object->next) {
-        if (object->hidden) continue;
-        if (UnderPoint(ObjectCentre(object, view), point)) return object;
-    }
-    return nullptr;
+    MapObject* found = nullptr;
+    ForEachObjectCentre(view, [&](MapObject* object, const ProjectedVertex& record) {
+        if (!UnderPoint(record, point)) return false;
+        found = object;
+        return true;
+    });
+    return found;
 }
 
 Entity* pickEntity(MapView* view, platform::Point point) {
     if (!view || !view->map) return nullptr;
-    for (Entity* entity = view->map->entities; entity; entity = entity->next) {
-        if (!entity->IsPoint()) continue;
-        if (UnderPoint(EntityOrigin(entity, view), point)) return entity;
-    }
-    return nullptr;
+    Entity* found = nullptr;
+    ForEachEntityOrigin(view, [&](Entity* entity, const ProjectedVertex& record) {
+        if (!UnderPoint(record, point)) return false;
+        found = entity;
+        return true;
+    });
+    return found;
 }
 
 Face* pickFace(MapView* view, platform::Point point) {
@@ -163,10 +186,10 @@ Face* pickFace(MapView* view, platform::Point point) {
 VertexPick pickVertex(MapView* view, platform::Point point) {
     VertexPick pick;
     if (!view || !view->map) return pick;
-    ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i) {
-        if (!UnderPoint(object->projected[i], point)) return false;
+    ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i, const ProjectedVertex& record) {
+        if (!UnderPoint(record, point)) return false;
         pick.vertex = &object->vertices[i];
-        pick.projected = &object->projected[i];
+        pick.projected = record;
         pick.object = object;
         return true;
     });
@@ -177,8 +200,10 @@ void selectObjectsInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int3
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
     std::vector<MapObject*> inside;
-    for (MapObject* object = view->map->objects; object; object = object->next)
-        if (!object->hidden && Inside(ObjectCentre(object, view), rect)) inside.push_back(object);
+    ForEachObjectCentre(view, [&](MapObject* object, const ProjectedVertex& record) {
+        if (Inside(record, rect)) inside.push_back(object);
+        return false;
+    });
     ToggleObjectsInBand(*view->map, inside);
 }
 
@@ -197,8 +222,10 @@ void selectEntitiesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
     std::vector<Entity*> inside;
-    for (Entity* entity = view->map->entities; entity; entity = entity->next)
-        if (entity->IsPoint() && Inside(EntityOrigin(entity, view), rect)) inside.push_back(entity);
+    ForEachEntityOrigin(view, [&](Entity* entity, const ProjectedVertex& record) {
+        if (Inside(record, rect)) inside.push_back(entity);
+        return false;
+    });
     ToggleEntitiesInBand(*view->map, inside);
 }
 
@@ -206,8 +233,8 @@ void selectVerticesInRect(MapView* view, int32_t x1, int32_t y1, int32_t x2, int
     PixelRect rect;
     if (!view || !view->map || !MakeRect(x1, y1, x2, y2, rect)) return;
     std::vector<VertexInBand> inside;
-    ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i) {
-        if (Inside(object->projected[i], rect)) inside.push_back({&object->vertices[i], object, object->projected[i]});
+    ForEachSelectedObjectVertex(view, [&](MapObject* object, int32_t i, const ProjectedVertex& record) {
+        if (Inside(record, rect)) inside.push_back({&object->vertices[i], object});
         return false;
     });
     ToggleVerticesInBand(*view->map, inside);

@@ -166,6 +166,34 @@ TEST_F(CliTest, AMapsWadIsFoundFromTheMapsFolder) {
     EXPECT_TRUE(hasWadTexels("quake/maps/cube.vsp"));
 }
 
+// A map naming several WADs: the textures of each show, and the WADs that
+// are not there are named on one line by every command that reads the map.
+TEST_F(CliTest, EveryWadOfTheListIsReadAndTheMissingOnesNamedOnce) {
+    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
+    std::string map = kCubeMap;
+    const std::string wad = "\"wad\" \"gfx/base.wad\"";
+    map.replace(map.find(wad), wad.size(), "\"wad\" \"gfx/gone.wad;gfx/walls.wad; lost.wad\"");
+    Write("cube.map", map);
+    Write("gfx/walls.wad", MakeWad({{"base", 64, 64}}));
+    for (const char* command : {"info", "render"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, "cube.map"};
+        if (std::string(command) == "render")
+            args.insert(args.end(), {"-o", "out.png", "--mode", "textured", "--size", "96x64", "--pos", "32,-64,32"});
+        const RunResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err,
+                  std::string("vasp ") + command + ": cube.map: 2 WADs not found: gfx/gone.wad, lost.wad\n");
+    }
+    // The cube's texels (index 5) came from the second WAD of the list.
+    const std::vector<uint8_t> indices = ReadPicture(Path("out.png")).indices;
+    EXPECT_NE(std::find(indices.begin(), indices.end(), 5), indices.end());
+    // Once every WAD is there, nothing is said.
+    Write("gfx/gone.wad", MakeWad({}));
+    Write("lost.wad", MakeWad({}));
+    EXPECT_EQ(Run({"info", "cube.map"}).err, "");
+}
+
 TEST_F(CliTest, AMapFileAloneStartsTheEditorWithIt) {
     Write("cube.map", kCubeMap);
     // Without a display the editor program says so: the file was not taken

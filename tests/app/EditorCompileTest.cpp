@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         EndEditorCompile();
         ClearCurrentLeakTrail();
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         App() = AppState{};
         platform::DestroyAppWindow(MainWindow());
         SetMainWindow(0);
@@ -265,9 +265,9 @@ TEST_F(EditorCompileTest, CancelEndsTheHangingToolLeavesNoProcessAndRunsNoOtherS
     // The editor stays usable meanwhile: the loop goes on handling commands.
     Command(CmdNew3DWindow);
     int exitCode = 0;
-    headless::PostKey(App().currentMap->views->window, 'A');
+    headless::PostKey(FirstView(*App().currentMap)->window, 'A');
     EXPECT_TRUE(RunLoopTurn(exitCode));
-    EXPECT_EQ(App().currentMap->viewCount, 1);
+    EXPECT_EQ(ViewCount(*App().currentMap), 1);
     EXPECT_TRUE(EditorCompileRunning());
 
     ASSERT_TRUE(headless::Click(CompileWindowHandle(), kCompileCancelId));
@@ -335,7 +335,7 @@ TEST_F(EditorCompileTest, EditsMadeDuringACompileGoIntoTheNextOne) {
 
 TEST_F(EditorCompileTest, ALeakIsLoadedAtOnceDrawnInTheViewsAndWalkedByNextAndPreviousLeakPoint) {
     Command(CmdNewTopWindow);
-    MapView* top = App().currentMap->views;
+    MapView* top = FirstView(*App().currentMap);
     ASSERT_NE(top, nullptr);
     auto trailPixels = [&] {
         size_t count = 0;
@@ -355,7 +355,7 @@ TEST_F(EditorCompileTest, ALeakIsLoadedAtOnceDrawnInTheViewsAndWalkedByNextAndPr
 
     // Next Leak Point opens a 3D view on the first point, looking along the trail.
     Command(CmdNextLeakPoint);
-    MapView* view = App().currentMap->views;
+    MapView* view = FirstView(*App().currentMap);
     ASSERT_EQ(view->kind, ViewKind::ThreeD);
     const float expected[][3] = {{0, 32, 32}, {64, 32, 32}, {64, 64, 32}};
     auto expectAt = [&](int point) {

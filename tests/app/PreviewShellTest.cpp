@@ -44,7 +44,7 @@ protected:
         }
         App().currentMap = map;
         OpenStandardViews(*map);
-        for (MapView* view = map->views; view; view = view->next)
+        for (MapView* view = FirstView(*map); view; view = view->next)
             if (view->kind == ViewKind::ThreeD) threeD_ = view;
         ASSERT_NE(threeD_, nullptr);
     }
@@ -52,7 +52,7 @@ protected:
         if (PreviewRunning()) StopPreview(*App().currentMap);
         Map* map = App().currentMap;
         App().currentMap = nullptr;
-        delete map;
+        DestroyMap(map);
         PreviewBoard().Shutdown();
         PreviewBoard().SetClock(nullptr, nullptr);
         platform::DestroyAppWindow(MainWindow());
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(RunLoopTurn(code));
     }
     int64_t Shown() {
-        const headless::ShownPicture* picture = headless::LastShownPicture(App().currentMap->preview.previewWindow);
+        const headless::ShownPicture* picture = headless::LastShownPicture(SessionState().previewWindow);
         return picture ? picture->count : 0;
     }
 
@@ -88,7 +88,7 @@ TEST_F(PreviewShell, FullPreviewFliesThroughTheMapUntilEscape) {
     platform::PostAppMessage(command);
     Turn();  // takes the command and draws the first frame
     ASSERT_TRUE(PreviewRunning());
-    PreviewState& state = App().currentMap->preview;
+    PreviewState& state = SessionState();
     EXPECT_EQ(Shown(), 1);
 
     // Forward for ten turns with Shift, looking a little right and up.

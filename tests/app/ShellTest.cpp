@@ -45,7 +45,7 @@ protected:
         ResetShell();
     }
     void TearDown() override {
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         ResetShell();
         SetEntityDefinitions(EntityDefinitionTable());
         SetGlobalConfig(savedConfig_);
@@ -349,7 +349,7 @@ TEST_F(ShellTest, CancelledChoosersLeaveTheCurrentMapAlone) {
         headless::QueueChooserAnswer(std::nullopt);
         Command(id);
         EXPECT_EQ(App().currentMap, map) << id;
-        EXPECT_EQ(map->viewCount, 1) << id;
+        EXPECT_EQ(ViewCount(*map), 1) << id;
     }
     EXPECT_STREQ(map->name, Path("kept.vsp").c_str());
     EXPECT_FALSE(FileExists(Path("kept.vsp")));
@@ -364,7 +364,7 @@ TEST_F(ShellTest, NewMakesAnEmptyMapWithoutWritingAFile) {
     ASSERT_NE(App().currentMap, nullptr);
     EXPECT_STREQ(App().currentMap->name, name.c_str());
     EXPECT_EQ(App().currentMap->objectCount, 0);
-    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
     EXPECT_FALSE(FileExists(name));
 
     Command(CmdClose);
@@ -586,6 +586,55 @@ TEST_F(ShellTest, ImportBuildsTheMapAndAFailedImportLeavesNone) {
     EXPECT_EQ(App().currentMap, nullptr);
 }
 
+TEST_F(ShellTest, MissingWadsOfAnOpenedOrImportedMapAreNamedInOneBox) {
+    OpenMainWindow();
+    ASSERT_EQ(::mkdir(Path("gfx").c_str(), 0755), 0);
+    WriteFile("gfx/here.wad", std::string("WAD2\0\0\0\0\x0c\0\0\0", 12));
+    struct Case {
+        const char* wad;
+        const char* message;  // "" for no box
+    } cases[] = {
+        {"gfx/here.wad", ""},
+        {"", ""},
+        {"gfx/gone.wad", ""},  // a single WAD missing shows only in the faces
+        {"gfx/gone.wad;gfx/here.wad", "WAD not found: gfx/gone.wad"},
+        {"gfx/a.wad; gfx/here.wad ;gfx\\b.wad", "2 WADs not found: gfx/a.wad, gfx\\b.wad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wad);
+        WriteFile("room.map", std::string("{\n\"classname\" \"worldspawn\"\n\"wad\" \"") + c.wad + "\"\n}\n");
+        headless::ClearMessageBoxes();
+        headless::QueueChooserAnswer(Path("room.map"));
+        Command(CmdImport);
+        ASSERT_NE(App().currentMap, nullptr);
+        // The same map saved and opened again says the same.
+        ASSERT_TRUE(SaveMap(App().currentMap, Path("room.vsp").c_str()).ok());
+        headless::QueueChooserAnswer(Path("room.vsp"));
+        Command(CmdOpen);
+        ASSERT_NE(App().currentMap, nullptr);
+        // (The import also says that this folder has no entity class list.)
+        std::vector<headless::RecordedMessageBox> boxes;
+        for (const auto& box : headless::MessageBoxes())
+            if (box.caption != "LoadQuakeEntityNames()") boxes.push_back(box);
+        if (!*c.message) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, "QuakeMap::Load()");
+        EXPECT_EQ(boxes[1].text, c.message);
+        EXPECT_EQ(boxes[1].caption, "LoadMap");
+    }
+    // A map that cannot be opened says only that.
+    headless::ClearMessageBoxes();
+    WriteFile("broken.vsp", "not a map");
+    headless::QueueChooserAnswer(Path("broken.vsp"));
+    Command(CmdOpen);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text.find("WAD"), std::string::npos);
+}
+
 TEST_F(ShellTest, OptionsOpensTheConfigurationFileOfTheStartDirectory) {
     OpenMainWindow();
     Command(CmdOptions);
@@ -675,13 +724,13 @@ TEST_F(ShellTest, WindowCommandsOpenViewsOfTheirKind) {
     int32_t views = 0;
     for (const auto& c : cases) {
         Command(c.command);
-        ASSERT_EQ(App().currentMap->viewCount, ++views) << c.command;
-        ASSERT_NE(App().currentMap->views, nullptr);
-        EXPECT_EQ(App().currentMap->views->kind, c.kind) << c.command;
-        EXPECT_EQ(headless::Info(App().currentMap->views->window).owner, MainWindow());
+        ASSERT_EQ(ViewCount(*App().currentMap), ++views) << c.command;
+        ASSERT_NE(FirstView(*App().currentMap), nullptr);
+        EXPECT_EQ(FirstView(*App().currentMap)->kind, c.kind) << c.command;
+        EXPECT_EQ(headless::Info(FirstView(*App().currentMap)->window).owner, MainWindow());
     }
     Command(CmdStandardViews);
-    EXPECT_EQ(App().currentMap->viewCount, 8);
+    EXPECT_EQ(ViewCount(*App().currentMap), 8);
     EXPECT_EQ(CountWindowsOfClass("Map Window"), 8u);
 }
 
@@ -689,14 +738,14 @@ TEST_F(ShellTest, NewWhileAMapHasFourWindowsClosesThemAndOpensNone) {
     OpenMainWindow();
     App().currentMap = new Map(Path("first.vsp").c_str());
     Command(CmdStandardViews);
-    ASSERT_EQ(App().currentMap->viewCount, 4);
+    ASSERT_EQ(ViewCount(*App().currentMap), 4);
     ASSERT_EQ(CountWindowsOfClass("Map Window"), 4u);
 
     headless::QueueChooserAnswer(Path("second.vsp"));
     Command(CmdNew);
     ASSERT_NE(App().currentMap, nullptr);
     EXPECT_STREQ(App().currentMap->name, Path("second.vsp").c_str());
-    EXPECT_EQ(App().currentMap->viewCount, 0);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
     EXPECT_EQ(CountWindowsOfClass("Map Window"), 0u);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 
@@ -726,8 +775,8 @@ TEST_F(ShellTest, CloseBoxWithMapWindowsTakesThemAlongAndExitsWithZero) {
     EXPECT_TRUE(headless::Windows().empty());
     // Each map window left the map as it went; the map itself stays.
     ASSERT_NE(App().currentMap, nullptr);
-    EXPECT_EQ(App().currentMap->viewCount, 0);
-    EXPECT_EQ(App().currentMap->views, nullptr);
+    EXPECT_EQ(ViewCount(*App().currentMap), 0);
+    EXPECT_EQ(FirstView(*App().currentMap), nullptr);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 

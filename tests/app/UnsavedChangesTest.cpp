@@ -18,6 +18,7 @@
 #include "platform/Config.h"
 #include "platform/headless/Headless.h"
 #include "texture/TextureWindow.h"
+#include "view/MapWindow.h"
 
 namespace headless = platform::headless;
 using platform::BoxAnswer;
@@ -40,7 +41,7 @@ public:
             Path("other.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/small.map"));
     }
     void TearDown() override {
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         App() = AppState{};
         SetMainWindow(0);
         SetGlobalConfig(savedConfig);
@@ -132,7 +133,7 @@ TEST_F(UnsavedChangesTest, EveryCommandThatDestroysTheMapAsksFirstWhenItChanged)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(command.name) + " / " + c.mapName + " / " +
                          std::to_string(static_cast<int>(c.situation)));
-            delete App().currentMap;
+            DestroyMap(App().currentMap);
             App() = AppState{};
             headless::Reset();
             testsupport::ResetQuietHeadless();

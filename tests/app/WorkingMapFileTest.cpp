@@ -104,7 +104,7 @@ TEST_F(WorkingMapFileTest, TheKeyWorksInTheMainWindowAndInAMapWindow) {
     Map* map = Import(path);
     ASSERT_NE(map, nullptr);
     OpenView(*map, ViewKind::Top);
-    const platform::WindowHandle mapWindow = map->views->window;
+    const platform::WindowHandle mapWindow = FirstView(*map)->window;
     for (platform::WindowHandle window : {mapWindow, MainWindow()}) {
         Edit(*map);
         const std::string before = testsupport::ReadWholeFile(path);
@@ -116,7 +116,7 @@ TEST_F(WorkingMapFileTest, TheKeyWorksInTheMainWindowAndInAMapWindow) {
     // Ctrl+E alone is still the map window's Entities scope.
     headless::PostKey(mapWindow, 'E', platform::ModControl);
     headless::PumpPending(&ShellAccelerators());
-    EXPECT_EQ(map->views->scope, Scope::Entities);
+    EXPECT_EQ(FirstView(*map)->scope, Scope::Entities);
 }
 
 TEST_F(WorkingMapFileTest, YesToSaveChangesWritesAQuakeMapWhereItLives) {

@@ -233,7 +233,7 @@ TEST_F(BrushCommands, DrawBoxBrushBecomesTheSelectionWithItsOwner) {
 
 TEST_F(BrushCommands, RefusedVertexMoveChangesNothing) {
     MapObject* box = AddBox({-64, -64, -64}, {64, 64, 64}, true);
-    map_.SelectVertex(&box->vertices[1], {}, box);  // (64, 64, 64)
+    map_.SelectVertex(&box->vertices[1], box);  // (64, 64, 64)
     const std::string before = testsupport::MapFingerprint(map_);
     const BrushEditResult result = MoveSelectedVertices(map_, {-64, -64, -64});
     EXPECT_EQ(result.refusal, "The move would leave a brush that is not convex.");
@@ -243,7 +243,7 @@ TEST_F(BrushCommands, RefusedVertexMoveChangesNothing) {
 
 TEST_F(BrushCommands, VertexMoveThatSplitsAFaceKeepsTheVertexSelected) {
     MapObject* box = AddBox({-64, -64, -64}, {64, 64, 64}, true);
-    map_.SelectVertex(&box->vertices[1], {}, box);
+    map_.SelectVertex(&box->vertices[1], box);
     map_.SelectFace(&box->faces[2]);
     const std::string before = testsupport::MapFingerprint(map_);
     ASSERT_TRUE(MoveSelectedVertices(map_, {0, 0, 32}));

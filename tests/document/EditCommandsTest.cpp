@@ -110,7 +110,7 @@ TEST_F(EditCommandsTest, MoveTakesTheScopesSetAndSaysWhetherItHeldAnything) {
         Entity* door = testsupport::AddBrushEntity(*map, "func_door", {doorPanel});
         door->AddPair("origin", "1 2 3");  // a brush entity never moves by its origin
         if (c.objects) map->SelectObject(cube);
-        if (c.vertices) map->SelectVertex(&other->vertices[0], other->projected[0], other);
+        if (c.vertices) map->SelectVertex(&other->vertices[0], other);
         if (c.entities) {
             map->SelectEntity(light);
             map->SelectEntity(fixed);
@@ -174,7 +174,7 @@ TEST_F(EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
     MapObject* bystander = AddCube({500, 0, 0});
     map->SelectObject(cube);
     map->SelectObject(bystander);
-    map->SelectVertex(&cube->vertices[1], cube->projected[1], cube);  // (64, 64, 64)
+    map->SelectVertex(&cube->vertices[1], cube);  // (64, 64, 64)
     const Vertex before = cube->vertices[0];
 
     MoveSelection(*map, Scope::Brushes, Vec3{16, 0, 0});
@@ -211,8 +211,8 @@ TEST_F(EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
     // Two vertices at (10, 0, 5) and (-10, 0, -5) from their centre (50, 50, 0).
     cube->vertices[0] = {60, 50, 5, 0};
     cube->vertices[4] = {40, 50, -5, 0};
-    map->SelectVertex(&cube->vertices[0], cube->projected[0], cube);
-    map->SelectVertex(&cube->vertices[4], cube->projected[4], cube);
+    map->SelectVertex(&cube->vertices[0], cube);
+    map->SelectVertex(&cube->vertices[4], cube);
 
     RotateSelection(*map, Scope::Brushes, ViewKind::Top, 90.0f);
     EXPECT_NEAR(cube->vertices[0].x, 50.0f, 1e-4f);
@@ -280,9 +280,9 @@ TEST_F(EditCommandsTest, ScaleOfSelectedVerticesUsesTheirCentreAndTheKindFactors
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         MapObject* cube = AddCube({0, 0, 0});
-        map->SelectObject(cube);                                          // ignored while vertices are selected
-        map->SelectVertex(&cube->vertices[1], cube->projected[1], cube);  // (64, 64, 64)
-        map->SelectVertex(&cube->vertices[4], cube->projected[4], cube);  // (-64, -64, -64)
+        map->SelectObject(cube);                      // ignored while vertices are selected
+        map->SelectVertex(&cube->vertices[1], cube);  // (64, 64, 64)
+        map->SelectVertex(&cube->vertices[4], cube);  // (-64, -64, -64)
         ScaleSelection(*map, Scope::Brushes, c.kind, 2.0f);
         EXPECT_EQ(cube->vertices[1].x, 64 * c.factors.x);
         EXPECT_EQ(cube->vertices[1].y, 64 * c.factors.y);
@@ -318,7 +318,7 @@ TEST_F(EditCommandsTest, HideSelectedThenShowAll) {
     Entity* e = AddPointEntity("0 0 0");
     Entity* f = AddPointEntity("1 1 1");
     map->SelectObject(a);
-    map->SelectVertex(&b->vertices[0], b->projected[0], b);
+    map->SelectVertex(&b->vertices[0], b);
     map->SelectEntity(e);
 
     HideSelected(*map, Scope::Faces);
@@ -553,7 +553,7 @@ TEST_F(EditCommandsTest, DeleteInEachScope) {
     MapObject* keep = AddCube({400, 0, 0});
     Entity* light = AddPointEntity("1 1 1");
     map->SelectObject(owned);
-    map->SelectVertex(&keep->vertices[0], keep->projected[0], keep);
+    map->SelectVertex(&keep->vertices[0], keep);
     map->SelectFace(&keep->faces[0]);
     map->SelectEntity(door);
 
@@ -618,7 +618,7 @@ const Command kCommands[] = {
     {"MoveVertex",
      [](Map& m, const Clipboard&) {
          MapObject* object = m.objects;
-         m.SelectVertex(&object->vertices[2], object->projected[2], object);
+         m.SelectVertex(&object->vertices[2], object);
      },
      [](Map& m, const Clipboard&) {
          MoveSelection(m, Scope::Brushes, Vec3{0, 16, 0});

@@ -310,6 +310,15 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     EXPECT_NE(world->faces[0].texture, cube->faces[0].texture);
     EXPECT_EQ(Run("texture qa_not_there"), "the map's WAD " + wad + " has no texture \"qa_not_there\"");
     EXPECT_STREQ(cube->faces[0].texture->name, "QA_SCRIPT_WALL");
+    // Of a list, any WAD that holds the name gives it.
+    const std::string second = folder.File("second.wad");
+    testsupport::WriteWholeFile(second, fixture::EncodeWad({{"qa_script_second", 16}}));
+    const std::string list = wad + ";" + folder.File("gone.wad") + ";" + second;
+    CopyString(map->wadName, list.c_str(), kMapNameSize);
+    Done("texture qa_script_second");
+    EXPECT_STREQ(cube->faces[0].texture->name, "qa_script_second");
+    EXPECT_EQ(cube->faces[0].texture->placeholder, 0);
+    EXPECT_EQ(Run("texture qa_nowhere"), "no WAD of the map's " + list + " has the texture \"qa_nowhere\"");
     map->wadName[0] = 0;
     EXPECT_EQ(Run("texture qa_script_wall2"), "the map names no WAD to take the texture \"qa_script_wall2\" from");
 }

@@ -154,7 +154,6 @@ MapObject* MakeTetrahedron(float x) {
     auto* object = new MapObject;
     object->vertexCount = 4;
     object->vertices = new Vertex[4];
-    object->projected = new ProjectedVertex[5];
     for (int i = 0; i < 4; ++i) {
         object->vertices[i] = {record.vertices[i].x, record.vertices[i].y, record.vertices[i].z, 0};
     }
@@ -250,7 +249,7 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     ASSERT_EQ(rough->faceCount, 4);
     ASSERT_EQ(rough->faces[0].vertexCount, 3);
     EXPECT_EQ(rough->faces[0].vertices, rough->vertices);
-    EXPECT_EQ(rough->faces[0].soffs, 0.03f);
+    EXPECT_EQ(rough->faces[0].alignment.soffs, 0.03f);
     EXPECT_EQ(rough->faces[1].indices[1], 3);
 
     // Textures: found in the WAD, or the default texture; a name the WAD
@@ -319,8 +318,8 @@ TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     MapObject* rough = FindObjectAt(*map, 2.0f, 2.0f, -0.0f);
     ASSERT_NE(rough, nullptr);
     EXPECT_TRUE(std::signbit(rough->vertices[0].z));
-    EXPECT_EQ(rough->faces[0].soffs, 0.0f);
-    EXPECT_EQ(rough->faces[0].sscale, 1.0f);
+    EXPECT_EQ(rough->faces[0].alignment.soffs, 0.0f);
+    EXPECT_EQ(rough->faces[0].alignment.sscale, 1.0f);
     EXPECT_STREQ(map->entities->values[1], "10 20 -30");
     delete map;
 
@@ -333,8 +332,8 @@ TEST_F(MapFileTest, SaveAfterLoadReversesOrderSnapsAndKeepsOwners) {
     ASSERT_EQ(door->brushCount, 1);
     EXPECT_EQ(door->brushes->object->vertices[0].x, 128.0f);
     EXPECT_EQ(door->brushes->object->entity, door);
-    EXPECT_EQ(door->brushes->object->faces[2].toffs, -4.25f);
-    EXPECT_EQ(door->brushes->object->faces[2].rot, 90.0f);
+    EXPECT_EQ(door->brushes->object->faces[2].alignment.toffs, -4.25f);
+    EXPECT_EQ(door->brushes->object->faces[2].alignment.rot, 90.0f);
     Entity* light = door->next->next;
     EXPECT_EQ(light->origin.x, 10.0f);
     EXPECT_EQ(again->objects->vertices[0].x, 2.0f);  // the rough solid, written last

@@ -182,10 +182,10 @@ TEST_F(MapFileThreads, ManyBatchesLoadTheSameOnEveryThreadCount) {
             EXPECT_EQ(std::vector<int32_t>(face.indices, face.indices + 3), expected.corners);
             EXPECT_EQ(face.texture->name,
                       expected.texture.empty() ? std::string(kDefaultTextureName) : expected.texture);
-            EXPECT_EQ(face.soffs, expected.soffs);
-            EXPECT_EQ(face.rot, expected.rot);
-            EXPECT_EQ(face.sscale, expected.sscale);
-            EXPECT_EQ(face.tscale, expected.tscale);
+            EXPECT_EQ(face.alignment.soffs, expected.soffs);
+            EXPECT_EQ(face.alignment.rot, expected.rot);
+            EXPECT_EQ(face.alignment.sscale, expected.sscale);
+            EXPECT_EQ(face.alignment.tscale, expected.tscale);
         }
         const bool owned = solid.owner >= 0 && solid.owner < kEntities;
         EXPECT_EQ(object->entity, owned ? entities[static_cast<size_t>(solid.owner)] : nullptr);

@@ -12,6 +12,7 @@
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/ItemState.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -67,7 +68,7 @@ public:
 
 TEST_F(MapHistoryTest, DeletingAnOwnerAndItsBrushComesBackWithOrderOwnersAndSelection) {
     map->SelectObject(c);
-    map->SelectVertex(&a->vertices[2], ProjectedVertex{}, a);
+    map->SelectVertex(&a->vertices[2], a);
     map->SelectFace(&b->faces[4]);
     map->SelectEntity(light);
     map->SelectEntity(door);
@@ -193,7 +194,7 @@ TEST_F(MapHistoryTest, EveryKindOfChangeIsOneStepAndNothingIsNone) {
     const Case cases[] = {
         {"move", [](MapHistoryTest& t) { t.a->MoveInView(ViewKind::Top, 16, 0, 0); }},
         {"vertex", [](MapHistoryTest& t) { t.a->vertices[3].z = 0.25f; }},
-        {"alignment", [](MapHistoryTest& t) { t.b->faces[1].rot = 22.5f; }},
+        {"alignment", [](MapHistoryTest& t) { t.b->faces[1].alignment.rot = 22.5f; }},
         {"texture", [](MapHistoryTest& t) { t.c->faces[0].texture = nullptr; }},
         {"hide solid", [](MapHistoryTest& t) { t.a->hidden = 1; }},
         {"hide entity", [](MapHistoryTest& t) { t.light->hidden = 1; }},
@@ -446,10 +447,17 @@ TEST_F(MapHistoryTest, NothingIsUndoneWhileAPreviewRuns) {
         EditScope edit(*map);
         a->Move(4, 0, 0);
     }
-    map->preview.previewActive = 1;
+    SetPreviewDrawing(*map, true);
     EXPECT_FALSE(Undo(*map));
     EXPECT_EQ(a->centre.x, 4.0f);
-    map->preview.previewActive = 0;
+    SetPreviewDrawing(*map, false);  // paused
+    EXPECT_TRUE(Undo(*map));
+    ASSERT_TRUE(Redo(*map));
+    // A session that ends leaves the history free whatever it was told last.
+    PreviewSessionStarted(*map);
+    SetPreviewDrawing(*map, true);
+    EXPECT_FALSE(Undo(*map));
+    PreviewSessionEnded(*map);
     EXPECT_TRUE(Undo(*map));
 }
 
@@ -457,8 +465,12 @@ TEST_F(MapHistoryTest, APreviewSessionIsOneStep) {
     const std::string before = MapFingerprint(*map);
     PreviewSessionStarted(*map);
     for (int i = 0; i < 10; ++i) {
-        a->faces[i % 6].soffs = a->faces[i % 6].soffs + 1.0f;
-        b->faces[0].rot = static_cast<float>(i);
+        TextureAlignment shifted = a->faces[i % 6].alignment;
+        shifted.soffs = shifted.soffs + 1.0f;
+        ASSERT_TRUE(SetFaceAlignment(*map, a->faces[i % 6], shifted));
+        TextureAlignment turned = b->faces[0].alignment;
+        turned.rot = static_cast<float>(i);
+        ASSERT_TRUE(SetFaceAlignment(*map, b->faces[0], turned));
     }
     PreviewSessionEnded(*map);
     PreviewSessionEnded(*map);
@@ -481,7 +493,7 @@ TEST_F(MapHistoryTest, AStepHoldsOnlyWhatChanged) {
     const size_t moveOne = stepBytes([this] { a->Move(16, 0, 0); });
     const size_t moveAll = stepBytes([&] { everyObject([](MapObject& o) { o.Move(0, 16, 0); }); });
     const size_t hideAll = stepBytes([&] { everyObject([](MapObject& o) { o.hidden = 1; }); });
-    const size_t alignAll = stepBytes([&] { everyObject([](MapObject& o) { o.faces[0].soffs = 4; }); });
+    const size_t alignAll = stepBytes([&] { everyObject([](MapObject& o) { o.faces[0].alignment.soffs = 4; }); });
     EXPECT_LT(moveOne * 10, moveAll);  // one cube of fifty, and a step's fixed part
     EXPECT_LT(hideAll, moveAll);       // flags only, no vertices
     EXPECT_LT(moveAll, alignAll);      // faces weigh more than vertices

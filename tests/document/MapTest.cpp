@@ -22,7 +22,6 @@ MapObject* MakeSolid(int32_t vertexCount, int32_t faceCount, Vec3 centre = {}) {
     object->vertexCount = vertexCount;
     object->vertices = new Vertex[vertexCount];
     for (int32_t i = 0; i < vertexCount; ++i) object->vertices[i].selected = 1;
-    object->projected = new ProjectedVertex[vertexCount + 1];
     object->faceCount = faceCount;
     object->faces = new Face[faceCount];
     object->centre.x = centre.x;
@@ -44,7 +43,6 @@ TEST(Map, NewMapIsEmptyAndKeepsItsName) {
     EXPECT_STREQ(map.name, "/maps/start.vsp");
     EXPECT_EQ(map.objectCount, 0);
     EXPECT_EQ(map.entityCount, 0);
-    EXPECT_EQ(map.viewCount, 0);
     EXPECT_EQ(map.wadName[0], 0);
     EXPECT_EQ(map.bspTree, nullptr);
 
@@ -187,15 +185,12 @@ TEST(Map, VertexEntityAndFaceSelectionsKeepFlagsInStep) {
     map.AddObject(solid);
     solid->vertices[0] = {2, 4, 6, 0};
     solid->vertices[2] = {4, 8, 10, 0};
-    ProjectedVertex record;
-    record.screenX = 33;
-    map.SelectVertex(&solid->vertices[0], record, solid);
-    map.SelectVertex(&solid->vertices[2], record, solid);
+    map.SelectVertex(&solid->vertices[0], solid);
+    map.SelectVertex(&solid->vertices[2], solid);
     EXPECT_EQ(solid->vertices[0].selected, 1);
     ASSERT_NE(map.vertexSelection, nullptr);
     EXPECT_EQ(map.vertexSelection->vertex, &solid->vertices[2]);
     EXPECT_EQ(map.vertexSelection->object, solid);
-    EXPECT_EQ(map.vertexSelection->projected.screenX, 33.0f);
     Vec3 centre = map.VertexSelectionCentre();
     EXPECT_EQ(centre.x, 3.0f);
     EXPECT_EQ(centre.y, 6.0f);
@@ -242,7 +237,7 @@ TEST(Map, DestroyingASelectedMapFreesEverything) {
     map->SelectObject(solid);
     map->SelectEntity(door);
     map->SelectFace(&solid->faces[0]);
-    map->SelectVertex(&solid->vertices[1], ProjectedVertex{}, solid);
+    map->SelectVertex(&solid->vertices[1], solid);
     delete map;
 }
 

@@ -77,7 +77,7 @@ TEST_F(SelectionTest, AClickTogglesWhatItPicked) {
     ToggleObject(*map, world1);
     ToggleEntity(*map, light1);
     ToggleFace(*map, &world2->faces[3]);
-    ToggleVertex(*map, &world1->vertices[2], world1->projected[2], world1);
+    ToggleVertex(*map, &world1->vertices[2], world1);
     EXPECT_EQ(world1->selected, 1);
     EXPECT_EQ(light1->selected, 1);
     EXPECT_EQ(world2->faces[3].selected, 1);
@@ -88,7 +88,7 @@ TEST_F(SelectionTest, AClickTogglesWhatItPicked) {
     ToggleObject(*map, world1);
     ToggleEntity(*map, light1);
     ToggleFace(*map, &world2->faces[3]);
-    ToggleVertex(*map, &world1->vertices[2], world1->projected[2], world1);
+    ToggleVertex(*map, &world1->vertices[2], world1);
     EXPECT_EQ(map->objectSelection, nullptr);
     EXPECT_EQ(map->entitySelection, nullptr);
     EXPECT_EQ(map->faceSelection, nullptr);
@@ -98,7 +98,7 @@ TEST_F(SelectionTest, AClickTogglesWhatItPicked) {
 
 TEST_F(SelectionTest, ABandTogglesWhatItEnclosedOrEmptiesItsSet) {
     map->SelectObject(world1);
-    map->SelectVertex(&world1->vertices[0], world1->projected[0], world1);
+    map->SelectVertex(&world1->vertices[0], world1);
     ToggleObjectsInBand(*map, {world1, world2});
     EXPECT_EQ(SelectedSolids(), (Solids{world2}));
     EXPECT_NE(map->vertexSelection, nullptr);  // a band that found solids leaves the vertices
@@ -118,7 +118,7 @@ TEST_F(SelectionTest, ABandTogglesWhatItEnclosedOrEmptiesItsSet) {
     ToggleFacesInBand(*map, {});
     EXPECT_EQ(map->faceSelection, nullptr);
 
-    ToggleVerticesInBand(*map, {{&world2->vertices[1], world2, world2->projected[1]}});
+    ToggleVerticesInBand(*map, {{&world2->vertices[1], world2}});
     ASSERT_NE(map->vertexSelection, nullptr);
     EXPECT_EQ(map->vertexSelection->vertex, &world2->vertices[1]);
     ToggleVerticesInBand(*map, {});
@@ -175,7 +175,7 @@ TEST_F(SelectionTest, ScriptSelectionsReplaceTheSelection) {
         map->SelectObject(world2);
         map->SelectEntity(door);
         map->SelectFace(&world1->faces[0]);
-        map->SelectVertex(&world2->vertices[0], world2->projected[0], world2);
+        map->SelectVertex(&world2->vertices[0], world2);
         const int32_t count = c.select(*map);
         EXPECT_EQ(count, static_cast<int32_t>(c.solids.size() + c.entities.size()));
         EXPECT_EQ(SelectedSolids(), c.solids);

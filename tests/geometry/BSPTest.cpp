@@ -203,7 +203,6 @@ MapObject* MakePrism(int sides, float radius, float halfHeight) {
     auto* prism = new MapObject;
     prism->vertexCount = 2 * sides;
     prism->vertices = new Vertex[2 * sides];
-    prism->projected = new ProjectedVertex[2 * sides];
     for (int k = 0; k < sides; ++k) {
         const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(sides);
         const float x = radius * std::cos(angle), y = radius * std::sin(angle);

@@ -145,8 +145,8 @@ TEST(BoxBrush, AnyCornerOrderAndRefusesFlatBoxes) {
     EXPECT_FLOAT_EQ(Volume(*box), 128.0f * 128.0f * 64.0f);
     for (int32_t j = 0; j < box->faceCount; ++j) {
         EXPECT_EQ(box->faces[j].texture, NamedTexture("floor"));
-        EXPECT_EQ(box->faces[j].rot, 0.0f);
-        EXPECT_EQ(box->faces[j].sscale, 1.0f);
+        EXPECT_EQ(box->faces[j].alignment.rot, 0.0f);
+        EXPECT_EQ(box->faces[j].alignment.sscale, 1.0f);
     }
     EXPECT_FLOAT_EQ(box->faces[0].normal.z, 1.0f);  // the cube primitive's face order: +z first
     ExpectConvex(*box);
@@ -159,11 +159,11 @@ TEST(BoxBrush, AnyCornerOrderAndRefusesFlatBoxes) {
 TEST(ClipBrush, KeepsTheChosenSideAndTheFacesLooks) {
     std::unique_ptr<MapObject> box = Box({-64, -64, -64}, {64, 64, 64});
     Face& top = box->faces[0];
-    top.soffs = 5;
-    top.toffs = 7;
-    top.sscale = 0.5f;
-    top.tscale = 2;
-    top.rot = 30;
+    top.alignment.soffs = 5;
+    top.alignment.toffs = 7;
+    top.alignment.sscale = 0.5f;
+    top.alignment.tscale = 2;
+    top.alignment.rot = 30;
     const CutPlane plane{{0.6f, 0, 0.8f}, 16};
     struct Case {
         ClipSide side;
@@ -183,14 +183,14 @@ TEST(ClipBrush, KeepsTheChosenSideAndTheFacesLooks) {
             }
             ASSERT_TRUE(cap);
             EXPECT_EQ(cap->texture, NamedTexture("cut"));
-            EXPECT_EQ(cap->rot, 0.0f);
+            EXPECT_EQ(cap->alignment.rot, 0.0f);
             if (const Face* kept = FaceWithNormal(*piece, {0, 0, 1})) {
                 EXPECT_EQ(kept->texture, NamedTexture("wall"));
-                EXPECT_EQ(kept->soffs, 5.0f);
-                EXPECT_EQ(kept->toffs, 7.0f);
-                EXPECT_EQ(kept->sscale, 0.5f);
-                EXPECT_EQ(kept->tscale, 2.0f);
-                EXPECT_EQ(kept->rot, 30.0f);
+                EXPECT_EQ(kept->alignment.soffs, 5.0f);
+                EXPECT_EQ(kept->alignment.toffs, 7.0f);
+                EXPECT_EQ(kept->alignment.sscale, 0.5f);
+                EXPECT_EQ(kept->alignment.tscale, 2.0f);
+                EXPECT_EQ(kept->alignment.rot, 30.0f);
             }
         }
         if (c.side == ClipSide::Front) front = Volume(*pieces[0]);
@@ -262,7 +262,7 @@ TEST(SubtractBrush, PiecesOutsideTheCarver) {
 TEST(SubtractBrush, NewFacesTakeTheCarversFacesAndOldOnesKeepTheirs) {
     std::unique_ptr<MapObject> target = Box({-64, -64, -64}, {64, 64, 64}, "wall");
     std::unique_ptr<MapObject> carver = Box({-16, -16, 0}, {16, 16, 100}, "carver");
-    carver->faces[1].rot = 45;  // the carver's bottom: the floor of the pit
+    carver->faces[1].alignment.rot = 45;  // the carver's bottom: the floor of the pit
     BrushPieces pieces;
     ASSERT_TRUE(SubtractBrush(*target, *carver, pieces));
     const ConvexSolid carverSolid = SolidFromObject(*carver);
@@ -279,7 +279,7 @@ TEST(SubtractBrush, NewFacesTakeTheCarversFacesAndOldOnesKeepTheirs) {
             EXPECT_EQ(face.texture, NamedTexture(onCarverPlane ? "carver" : "wall"));
             if (face.normal.z > 0.999f && std::fabs(face.dist) < 0.01f) {
                 ++pitFloors;
-                EXPECT_EQ(face.rot, 45.0f);
+                EXPECT_EQ(face.alignment.rot, 45.0f);
             }
         }
     EXPECT_EQ(pitFloors, 1);

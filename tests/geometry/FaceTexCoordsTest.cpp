@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
@@ -81,11 +82,11 @@ TEST(FaceTexCoords, OffsetsScalesAndRotation) {
         TexturedCube textured(texture);
         Face& face = textured.cube.faces[0];
         ASSERT_EQ(face.indices[1], 1);
-        face.soffs = c.soffs;
-        face.toffs = c.toffs;
-        face.sscale = c.sscale;
-        face.tscale = c.tscale;
-        face.rot = c.rot;
+        face.alignment.soffs = c.soffs;
+        face.alignment.toffs = c.toffs;
+        face.alignment.sscale = c.sscale;
+        face.alignment.tscale = c.tscale;
+        face.alignment.rot = c.rot;
         ComputeTexCoords(face);
         EXPECT_NEAR(face.texCoords[2], c.s, 1e-4);
         EXPECT_NEAR(face.texCoords[3], c.t, 1e-4);
@@ -133,7 +134,11 @@ TEST(FaceTexCoords, TextureSizeFactors) {
     }
 }
 
-TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
+// A copy's coordinates come from its own alignment; computing them touches
+// no other face (the preview sets the map's face through the document), and
+// the face it was copied from gives the same coordinates once it has the
+// same alignment.
+TEST(FaceTexCoords, ACopysCoordinatesFollowItsOwnAlignmentOnly) {
     Texture texture;
     SetSize(texture, 64, 64, 64, 64);
     TexturedCube textured(texture);
@@ -141,18 +146,11 @@ TEST(FaceTexCoords, SourceFaceReceivesTheAlignment) {
     Face copy;
     CopyFace(copy, mapFace);
     copy.vertices = textured.cube.vertices;
-    copy.soffs = 3.0f;
-    copy.toffs = -2.0f;
-    copy.sscale = 0.5f;
-    copy.tscale = 2.0f;
-    copy.rot = 30.0f;
+    copy.alignment = {3.0f, -2.0f, 0.5f, 2.0f, 30.0f};
     ComputeTexCoords(copy);
-    EXPECT_EQ(mapFace.soffs, 3.0f);
-    EXPECT_EQ(mapFace.toffs, -2.0f);
-    EXPECT_EQ(mapFace.sscale, 0.5f);
-    EXPECT_EQ(mapFace.tscale, 2.0f);
-    EXPECT_EQ(mapFace.rot, 30.0f);
-    // The map face's own coordinates follow at its next recomputation.
+    EXPECT_TRUE(SameAlignmentBits(mapFace.alignment, kIdentityAlignment));
+    EXPECT_NE(mapFace.texCoords[0], copy.texCoords[0]);
+    mapFace.alignment = copy.alignment;
     textured.cube.Update();
     for (int k = 0; k < 8; ++k) EXPECT_EQ(mapFace.texCoords[k], copy.texCoords[k]) << k;
 }
@@ -162,14 +160,14 @@ TEST(FaceTexCoords, ZeroScaleCountsAsOne) {
     SetSize(texture, 64, 64, 64, 64);
     TexturedCube textured(texture);
     Face& face = textured.cube.faces[0];
-    face.sscale = 0.0f;
-    face.tscale = 0.0f;
+    face.alignment.sscale = 0.0f;
+    face.alignment.tscale = 0.0f;
     ComputeTexCoords(face);
     EXPECT_EQ(face.texCoords[2], 64.0f);
     EXPECT_EQ(face.texCoords[3], -64.0f);
     ComputeGlideTexCoords(face);
     for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(face.texCoords[k])) << k;
-    EXPECT_EQ(face.sscale, 0.0f);  // the stored value is left as it is
+    EXPECT_EQ(face.alignment.sscale, 0.0f);  // the stored value is left as it is
 }
 
 TEST(FaceTexCoords, NoAxisNormalUsesFloorProjection) {
@@ -194,6 +192,71 @@ TEST(FaceTexCoords, TextureWithUnknownSourceSizeStaysFinite) {
     ComputeGlideTexCoords(textured.cube.faces[0]);
     for (int j = 0; j < 6; ++j)
         for (int k = 0; k < 8; ++k) EXPECT_TRUE(std::isfinite(textured.cube.faces[j].texCoords[k]));
+}
+
+TEST(FaceTexCoords, FarFacesStartNearZeroByWholeRepeats) {
+    // A cube moved far out: coordinates beyond 65536 are moved by whole
+    // repeats of the texture (its width and height in texels, 256 units on
+    // the board) to start near 0, every corner of a face by the same amount;
+    // a cube moved less keeps its coordinates as computed.
+    Texture texture;
+    SetSize(texture, 64, 32, 64, 32);
+    struct Case {
+        float dx, dy, dz;
+    } cases[] = {{60000, -60000, 8000}, {130000, 0, -130000}, {-131008, 131008, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.dz);
+        TexturedCube near(texture), far(texture);
+        far.cube.Move(c.dx, c.dy, c.dz);
+        far.cube.Update();
+        for (bool board : {false, true}) {
+            SCOPED_TRACE(board ? "board units" : "texels");
+            for (int j = 0; j < far.cube.faceCount; ++j) {
+                Face& a = near.cube.faces[j];
+                Face& b = far.cube.faces[j];
+                if (board) {
+                    ComputeGlideTexCoords(a);
+                    ComputeGlideTexCoords(b);
+                }
+                // What the move adds before any wrapping: (u, -v) of the
+                // face's projection, scaled (4 board units a texel here).
+                const int projection = TextureAxis(b.normal);
+                const float u = projection <= 3 ? c.dx : c.dy;
+                const float v = projection <= 1 ? c.dy : c.dz;
+                const float factor = board ? 4.0f : 1.0f;
+                const float moved[2] = {u * factor, -v * factor};
+                const float periods[2] = {board ? 256.0f : 64.0f, board ? 256.0f : 32.0f};
+                for (int axis = 0; axis < 2; ++axis) {
+                    const float shift = b.texCoords[axis] - a.texCoords[axis];
+                    for (int k = 0; k < b.vertexCount; ++k)
+                        EXPECT_EQ(b.texCoords[2 * k + axis] - a.texCoords[2 * k + axis], shift) << j << ":" << k;
+                    const float wrap = shift - moved[axis];
+                    EXPECT_EQ(std::fmod(wrap, periods[axis]), 0.0f) << j << " axis " << axis;
+                    if (std::fabs(moved[axis]) > 70000.0f) {
+                        EXPECT_LE(std::fabs(b.texCoords[axis]), periods[axis] / 2.0f) << j << " axis " << axis;
+                    } else {
+                        EXPECT_EQ(wrap, 0.0f) << j << " axis " << axis;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(FaceTexCoords, FarFacesKeepTheirTexelsModuloTheTexture) {
+    // The same corner far away and near gives the same texel, once each is
+    // taken modulo the texture.
+    Texture texture;
+    SetSize(texture, 64, 64, 64, 64);
+    TexturedCube near(texture), far(texture);
+    far.cube.Move(131072.0f - 128.0f, 0.0f, 0.0f);
+    far.cube.Update();
+    for (int j = 0; j < near.cube.faceCount; ++j)
+        for (int k = 0; k < 2 * near.cube.faces[j].vertexCount; ++k) {
+            const float a = std::fmod(near.cube.faces[j].texCoords[k] + 65536.0f * 64.0f, 64.0f);
+            const float b = std::fmod(far.cube.faces[j].texCoords[k] + 65536.0f * 64.0f, 64.0f);
+            EXPECT_EQ(a, b) << j << ":" << k;
+        }
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ TEST(MapObject, NewObjectAndFaceDefaults) {
     EXPECT_EQ(object.map, nullptr);
 
     Face face;
-    EXPECT_EQ(face.sscale, 1.0f);
-    EXPECT_EQ(face.tscale, 1.0f);
-    EXPECT_EQ(face.rot, 1.0f);
-    EXPECT_EQ(face.soffs, 0.0f);
-    EXPECT_EQ(face.sourceFace, nullptr);
+    EXPECT_EQ(face.alignment.sscale, 1.0f);
+    EXPECT_EQ(face.alignment.tscale, 1.0f);
+    EXPECT_EQ(face.alignment.rot, 1.0f);
+    EXPECT_EQ(face.alignment.soffs, 0.0f);
+    EXPECT_EQ(face.alignment.toffs, 0.0f);
 }
 
 TEST(MapObject, CubePlanesAndCentres) {
@@ -62,8 +62,8 @@ TEST(MapObject, CubePlanesAndCentres) {
         EXPECT_EQ(face.vertexCount, 4);
         EXPECT_EQ(face.vertices, cube.vertices);
         EXPECT_EQ(face.texture, defaultTexture);
-        EXPECT_EQ(face.rot, 0.0f);
-        EXPECT_EQ(face.sscale, 1.0f);
+        EXPECT_EQ(face.alignment.rot, 0.0f);
+        EXPECT_EQ(face.alignment.sscale, 1.0f);
         // Plane points are the first three corners, copied whole.
         for (int k = 0; k < 3; ++k) {
             const Vertex& corner = cube.vertices[face.indices[k]];
@@ -82,8 +82,8 @@ TEST(MapObject, StraightRunIsOneFlatFaceWithRotOne) {
     EXPECT_EQ(run.primitiveType, kPrimitiveStraightRun);
     EXPECT_EQ(run.faces[0].normal.z, 1.0f);
     EXPECT_EQ(run.faces[0].dist, 0.0f);
-    EXPECT_EQ(run.faces[0].rot, 1.0f);
-    EXPECT_EQ(run.faces[0].sscale, 1.0f);
+    EXPECT_EQ(run.faces[0].alignment.rot, 1.0f);
+    EXPECT_EQ(run.faces[0].alignment.sscale, 1.0f);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(run.vertices[i].z, 0.0f);
 }
 
@@ -99,16 +99,14 @@ TEST(MapObject, UnknownPrimitiveIsEmptyWithCentreAtOrigin) {
     }
 }
 
-TEST(MapObject, CopyHasItsOwnArraysAndNoSourceFaces) {
+TEST(MapObject, CopyHasItsOwnArrays) {
     MapObject source(kPrimitiveCube);
     source.selected = 1;
     source.hidden = 1;
     source.colour = 7;
     source.vertices[2].selected = 1;
-    source.faces[3].soffs = 12.0f;
-    source.faces[3].textureSlot = 5;
+    source.faces[3].alignment = {12.0f, -3.0f, 0.5f, 2.0f, 30.0f};
     source.faces[3].selected = 1;
-    source.faces[3].highlight = 1;
 
     MapObject copy(source);
     EXPECT_EQ(copy.colour, 1);
@@ -120,18 +118,14 @@ TEST(MapObject, CopyHasItsOwnArraysAndNoSourceFaces) {
     ASSERT_EQ(copy.vertexCount, 8);
     ASSERT_EQ(copy.faceCount, 6);
     EXPECT_NE(copy.vertices, source.vertices);
-    EXPECT_NE(copy.projected, source.projected);
     EXPECT_EQ(copy.vertices[2].selected, 1);  // selected flags are copied
     for (int j = 0; j < 6; ++j) {
-        EXPECT_EQ(copy.faces[j].sourceFace, nullptr);
         EXPECT_EQ(copy.faces[j].vertices, copy.vertices);
         EXPECT_NE(copy.faces[j].indices, source.faces[j].indices);
         EXPECT_NE(copy.faces[j].texCoords, source.faces[j].texCoords);
     }
-    EXPECT_EQ(copy.faces[3].soffs, 12.0f);
-    EXPECT_EQ(copy.faces[3].textureSlot, 5);
+    EXPECT_TRUE(SameAlignmentBits(copy.faces[3].alignment, source.faces[3].alignment));
     EXPECT_EQ(copy.faces[3].selected, 0);
-    EXPECT_EQ(copy.faces[3].highlight, 0);
 
     copy.Move(100, 0, 0);
     copy.faces[0].indices[0] = 3;
@@ -152,12 +146,13 @@ TEST(MapObject, CopyOfEmptyObjectIsEmpty) {
     EXPECT_EQ(copy.faces, nullptr);
 }
 
-TEST(MapObject, CopyFaceLinksSourceAndLeavesVerticesToCaller) {
+TEST(MapObject, CopyFaceLeavesVerticesToCaller) {
     MapObject cube(kPrimitiveCube);
+    cube.faces[2].alignment.rot = 15.0f;
     Face copy;
     CopyFace(copy, cube.faces[2]);
-    EXPECT_EQ(copy.sourceFace, &cube.faces[2]);
     EXPECT_EQ(copy.vertices, nullptr);
+    EXPECT_EQ(copy.alignment.rot, 15.0f);
     EXPECT_EQ(copy.vertexCount, 4);
     EXPECT_EQ(copy.texture, cube.faces[2].texture);
     EXPECT_EQ(copy.normal.y, -1.0f);
@@ -169,7 +164,7 @@ TEST(MapObject, CopyFaceLinksSourceAndLeavesVerticesToCaller) {
     }
     // Copying into a face that already holds arrays replaces them.
     CopyFace(copy, cube.faces[0]);
-    EXPECT_EQ(copy.sourceFace, &cube.faces[0]);
+    EXPECT_EQ(copy.alignment.rot, 0.0f);
     EXPECT_EQ(copy.indices[0], 0);
 }
 
@@ -177,7 +172,6 @@ TEST(MapObject, CollinearCornersGiveNaNPlaneButFiniteTexCoords) {
     MapObject object;
     object.vertexCount = 4;
     object.vertices = new Vertex[4];
-    object.projected = new ProjectedVertex[4];
     const float xs[4] = {0, 32, 64, 16};
     for (int i = 0; i < 4; ++i) {
         object.vertices[i].x = xs[i];
@@ -195,7 +189,7 @@ TEST(MapObject, CollinearCornersGiveNaNPlaneButFiniteTexCoords) {
     texture.width = texture.sourceWidth = 64;
     texture.height = texture.sourceHeight = 64;
     face.texture = &texture;
-    face.rot = 0.0f;
+    face.alignment.rot = 0.0f;
     object.Update();
 
     EXPECT_TRUE(std::isnan(face.normal.x));
@@ -236,14 +230,14 @@ TEST(MapObject, AppendToFlatListCopiesVisibleObjects) {
     EXPECT_EQ(faceTotal, 7);
 
     const Face& runCopy = faceBuffer[6];
-    EXPECT_EQ(runCopy.sourceFace, &run.faces[0]);
+    EXPECT_EQ(runCopy.texture, run.faces[0].texture);
     EXPECT_EQ(runCopy.vertices, vertexBuffer.data());
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(runCopy.indices[k], 8 + run.faces[0].indices[k]);
         EXPECT_EQ(vertexBuffer[runCopy.indices[k]].z, 200.0f);
     }
     for (int j = 0; j < 6; ++j) {
-        EXPECT_EQ(faceBuffer[j].sourceFace, &cube.faces[j]);
+        EXPECT_EQ(faceBuffer[j].normal.z, cube.faces[j].normal.z);
         for (int k = 0; k < 4; ++k) {
             const Vertex& flat = vertexBuffer[faceBuffer[j].indices[k]];
             const Vertex& own = cube.vertices[cube.faces[j].indices[k]];
@@ -253,12 +247,12 @@ TEST(MapObject, AppendToFlatListCopiesVisibleObjects) {
         }
     }
 
-    // Alignment edited on a copy reaches the map's face when the copy is recomputed.
-    faceBuffer[6].soffs = 9.0f;
-    faceBuffer[6].rot = 45.0f;
+    // A copy is a face of its own: its alignment and coordinates change alone.
+    faceBuffer[6].alignment.soffs = 9.0f;
+    faceBuffer[6].alignment.rot = 45.0f;
     ComputeGlideTexCoords(faceBuffer[6]);
-    EXPECT_EQ(run.faces[0].soffs, 9.0f);
-    EXPECT_EQ(run.faces[0].rot, 45.0f);
+    EXPECT_EQ(run.faces[0].alignment.soffs, 0.0f);
+    EXPECT_EQ(run.faces[0].alignment.rot, 1.0f);
 }
 
 TEST(MapObject, AppendToFlatListSkipsHiddenObject) {

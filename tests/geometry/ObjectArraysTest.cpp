@@ -19,14 +19,13 @@ std::unique_ptr<MapObject> PooledCube(const MapObject& cube) {
     auto object = std::make_unique<MapObject>();
     std::vector<int32_t> corners;
     for (int32_t j = 0; j < cube.faceCount; ++j) corners.push_back(cube.faces[j].vertexCount);
-    EXPECT_TRUE(AllocateObjectArrays(*object, cube.vertexCount, cube.vertexCount + 1, cube.faceCount, corners.data()));
+    EXPECT_TRUE(AllocateObjectArrays(*object, cube.vertexCount, cube.faceCount, corners.data()));
     for (int32_t i = 0; i < cube.vertexCount; ++i) object->vertices[i] = cube.vertices[i];
     for (int32_t j = 0; j < cube.faceCount; ++j) {
         Face& face = object->faces[j];
         std::memcpy(face.indices, cube.faces[j].indices, sizeof(int32_t) * face.vertexCount);
         face.texture = cube.faces[j].texture;
-        face.soffs = cube.faces[j].soffs;
-        face.rot = cube.faces[j].rot;
+        face.alignment = cube.faces[j].alignment;
     }
     object->Update();
     return object;
@@ -43,6 +42,7 @@ void ExpectSameSolid(const MapObject& a, const MapObject& b) {
         const Face& g = b.faces[j];
         ASSERT_EQ(f.vertexCount, g.vertexCount);
         EXPECT_EQ(f.texture, g.texture);
+        EXPECT_TRUE(SameAlignmentBits(f.alignment, g.alignment));
         EXPECT_EQ(0, std::memcmp(&f.normal, &g.normal, sizeof f.normal));
         EXPECT_EQ(f.dist, g.dist);
         EXPECT_EQ(0, std::memcmp(f.planePoints, g.planePoints, sizeof f.planePoints));
@@ -58,12 +58,6 @@ TEST(ObjectArrays, OneBlockHoldsTheSameSolid) {
     std::unique_ptr<MapObject> pooled = PooledCube(cube);
     EXPECT_EQ(pooled->pooledArrays, 1);
     ExpectSameSolid(*pooled, cube);
-    // The projection records are as new ones, one more than the vertices.
-    for (int32_t i = 0; i <= pooled->vertexCount; ++i) {
-        const ProjectedVertex& p = pooled->projected[i];
-        EXPECT_EQ(p.x + p.y + p.z + p.screenX + p.screenY + p.inverseDepth + p.s + p.t, 0.0f);
-        EXPECT_EQ(p.outcode + p.needsProjection, 0);
-    }
     // A face given arrays of its own by CopyFace frees them itself.
     CopyFace(pooled->faces[1], cube.faces[2]);
     EXPECT_EQ(pooled->faces[1].pooledArrays, 0);
@@ -86,12 +80,10 @@ TEST(ObjectArrays, UnpooledObjectsKeepEverythingAndOwnTheirArrays) {
     const MapObject cube(kPrimitiveCube);
     std::unique_ptr<MapObject> object = PooledCube(cube);
     object->faces[3].selected = 1;
-    object->projected[2].screenX = 17.0f;
     UnpoolObjectArrays(*object);
     EXPECT_EQ(object->pooledArrays, 0);
     ExpectSameSolid(*object, cube);
     EXPECT_EQ(object->faces[3].selected, 1);
-    EXPECT_EQ(object->projected[2].screenX, 17.0f);
     for (int32_t j = 0; j < object->faceCount; ++j) EXPECT_EQ(object->faces[j].pooledArrays, 0);
     // Each array may now be replaced on its own, as the undo history does.
     delete[] object->vertices;

@@ -13,7 +13,6 @@ namespace {
 void SetSingleVertex(MapObject& object, float x, float y, float z) {
     object.vertexCount = 1;
     object.vertices = new Vertex[1];
-    object.projected = new ProjectedVertex[1];
     object.vertices[0] = {x, y, z, 0};
     object.Update();
 }
@@ -153,11 +152,11 @@ TEST(Transforms, SnapRoundsVerticesAndAlignment) {
     cube.vertices[0] = {2.5f, 3.5f, -2.5f, 1};
     cube.vertices[1] = {-0.4f, 63.6f, 1e-6f, 0};
     Face& face = cube.faces[0];
-    face.soffs = 0.03f;
-    face.toffs = -0.05f;
-    face.sscale = 1.0f;
-    face.tscale = 0.33333f;
-    face.rot = 12.53f;
+    face.alignment.soffs = 0.03f;
+    face.alignment.toffs = -0.05f;
+    face.alignment.sscale = 1.0f;
+    face.alignment.tscale = 0.33333f;
+    face.alignment.rot = 12.53f;
     cube.Snap();
 
     EXPECT_EQ(cube.vertices[0].x, 2.0f);
@@ -167,11 +166,11 @@ TEST(Transforms, SnapRoundsVerticesAndAlignment) {
     EXPECT_EQ(cube.vertices[1].x, 0.0f);
     EXPECT_EQ(cube.vertices[1].y, 64.0f);
     EXPECT_EQ(cube.vertices[1].z, 0.0f);
-    EXPECT_EQ(face.soffs, 0.0f);
-    EXPECT_EQ(face.toffs, -0.0625f);
-    EXPECT_EQ(face.sscale, 1.0f);
-    EXPECT_EQ(face.tscale, 33.3125f * 0.01f);
-    EXPECT_EQ(face.rot, 12.5f);
+    EXPECT_EQ(face.alignment.soffs, 0.0f);
+    EXPECT_EQ(face.alignment.toffs, -0.0625f);
+    EXPECT_EQ(face.alignment.sscale, 1.0f);
+    EXPECT_EQ(face.alignment.tscale, 33.3125f * 0.01f);
+    EXPECT_EQ(face.alignment.rot, 12.5f);
     // Snap leaves the derived data for the next Update.
     EXPECT_EQ(cube.faces[0].dist, before);
 }

@@ -116,7 +116,6 @@ TEST(VertexMove, AFlattenedTetrahedronIsFlat) {
     MapObject tetrahedron;
     tetrahedron.vertexCount = 4;
     tetrahedron.vertices = new Vertex[4]{{0, 0, 0, 0}, {64, 0, 0, 0}, {0, 64, 0, 0}, {0, 0, 64, 0}};
-    tetrahedron.projected = new ProjectedVertex[5];
     const int32_t corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
     tetrahedron.faceCount = 4;
     tetrahedron.faces = new Face[4];
@@ -134,8 +133,8 @@ TEST(VertexMove, AFlattenedTetrahedronIsFlat) {
 
 TEST(VertexMove, AcceptedSplitKeepsTexturesAndMapsOldFacesAndVertices) {
     MapObject cube(kPrimitiveCube);
-    cube.faces[0].rot = 15;
-    cube.faces[0].soffs = 3;
+    cube.faces[0].alignment.rot = 15;
+    cube.faces[0].alignment.soffs = 3;
     const int32_t corner = VertexAt(cube, {64, 64, 64});
     VertexMovePlan plan;
     ASSERT_EQ(PlanVertexMove(cube, {corner, corner, -1, 99}, {0, 0, 32}, plan), VertexMoveResult::Moved);
@@ -148,11 +147,11 @@ TEST(VertexMove, AcceptedSplitKeepsTexturesAndMapsOldFacesAndVertices) {
     for (int32_t j = 0; j < cube.faceCount; ++j)
         if (cube.faces[j].vertexCount == 3) {
             ++triangles;
-            EXPECT_EQ(cube.faces[j].rot, 15.0f);
-            EXPECT_EQ(cube.faces[j].soffs, 3.0f);
+            EXPECT_EQ(cube.faces[j].alignment.rot, 15.0f);
+            EXPECT_EQ(cube.faces[j].alignment.soffs, 3.0f);
         }
     EXPECT_EQ(triangles, 2);
-    EXPECT_EQ(cube.faces[plan.faceMap[0]].rot, 15.0f);
+    EXPECT_EQ(cube.faces[plan.faceMap[0]].alignment.rot, 15.0f);
 }
 
 TEST(VertexMove, MovingNothingOrOutOfRangeChangesNothing) {

@@ -94,11 +94,11 @@ TEST_F(Overlay, StatisticsGoInRowsTwoAndThree) {
 
 TEST_F(Overlay, FaceValuesShowTruncatedOffsetsAndSixDecimalScales) {
     Face face;
-    face.soffs = -3.7f;
-    face.toffs = 12.9f;
-    face.rot = 1e30f;
-    face.sscale = 1.25f;
-    face.tscale = 0.05f;
+    face.alignment.soffs = -3.7f;
+    face.alignment.toffs = 12.9f;
+    face.alignment.rot = 1e30f;
+    face.alignment.sscale = 1.25f;
+    face.alignment.tscale = 0.05f;
     DrawFaceValues(face);
     // Each value from its column on, after "NAME    : ".
     auto value = [this](int32_t row) { return ReadRow(row, 10); };

@@ -111,7 +111,7 @@ TEST_F(PreviewCamera, TheMouseTurnsAndLooksAndIsPutBackAtItsAnchor) {
 TEST_F(PreviewCamera, TheAnchorIsTheScreenCentreWhereverTheCursorWasAndTheCursorGoesBackAfterwards) {
     StopPreview(*map);
     platform::SetCursorPosition({1279, 1023});
-    ASSERT_TRUE(Start(map->views));
+    ASSERT_TRUE(Start(FirstView(*map)));
     EXPECT_EQ(state().cursorAnchorX, 640);
     EXPECT_EQ(state().cursorAnchorY, 512);
     EXPECT_EQ(platform::GetCursorPosition().x, 640);
@@ -126,7 +126,7 @@ TEST_F(PreviewCamera, TheAnchorIsTheScreenCentreWhereverTheCursorWasAndTheCursor
 
     // A paused preview has handed the cursor back: stopping it then (its map
     // window closed) leaves the cursor where the user took it.
-    ASSERT_TRUE(Start(map->views));
+    ASSERT_TRUE(Start(FirstView(*map)));
     platform::SetFocusWindow(main);
     platform::SetCursorPosition({100, 200});
     StopPreview(*map);
@@ -151,7 +151,7 @@ TEST_F(PreviewCamera, PitchStopsAtNinetyDegreesEitherWay) {
 // on; neither may throw the camera when the preview comes back, whether by
 // Full Preview or by the focus.
 TEST_F(PreviewCamera, AResumedPreviewGoesOnFromWhereItPausedWithoutAJump) {
-    const platform::WindowHandle mapWindow = map->views->window;
+    const platform::WindowHandle mapWindow = FirstView(*map)->window;
     for (const bool byFocus : {false, true}) {
         SCOPED_TRACE(byFocus ? "resumed by the focus" : "resumed by Full Preview");
         Frame();

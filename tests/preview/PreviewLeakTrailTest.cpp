@@ -31,8 +31,8 @@ protected:
         PreviewTest::SetUp();
         AddCube(0.0f, 300.0f, 0.0f, &white.texture);
         ASSERT_TRUE(InitGlide().ok());
-        BuildPreviewScene(*map);
-        SetupPreviewTextures(state().faces.get(), state().faceCount);
+        BuildPreviewScene(*map, state());
+        SetupPreviewTextures(state());
         UpdatePreviewAngles(state());
     }
     // A frame of the scene with the trail drawn over it (none: no trail).
@@ -82,8 +82,8 @@ TEST_F(PreviewTrail, FacesInFrontHideTheTrail) {
 
 TEST_F(PreviewTrail, ATrailWhollyBehindAFaceFillingTheFrameShowsNowhereNotEvenAtItsEdges) {
     AddCube(0.0f, 100.0f, 0.0f, &white.texture);  // near face 36 units ahead
-    BuildPreviewScene(*map);
-    SetupPreviewTextures(state().faces.get(), state().faceCount);
+    BuildPreviewScene(*map, state());
+    SetupPreviewTextures(state());
     const LeakTrail across =
         Trail({{-4000, 400, 0}, {4000, 400, 0}, {4000, 400, 3000}, {-4000, 400, -3000}, {0, 400, 3000}});
     EXPECT_EQ(Count(Frame(across), kCyan), 0);

@@ -1,9 +1,15 @@
 // The preview renderer on the board: its set-up messages, the scene's
 // batches, texture slots, culling, clipping at the near plane, brightness
 // and the highlight.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "../texture/TextureFixtures.h"
 #include "PreviewTestSupport.h"
+#include "texture/MapWadLookup.h"
 
 namespace {
 
@@ -22,8 +28,8 @@ protected:
         ASSERT_TRUE(InitGlide().ok());
         Renderer().aspect = kPreviewAspect;
         Renderer().brightness = kPreviewBrightness;
-        BuildPreviewScene(*map);
-        SetupPreviewTextures(state().faces.get(), state().faceCount);
+        BuildPreviewScene(*map, state());
+        SetupPreviewTextures(state());
         UpdatePreviewAngles(state());
     }
 
@@ -75,7 +81,7 @@ TEST_F(PreviewRenderer, BatchesHoldWholeSolidsOfMoreThan260FacesAndHiddenSolidsA
         AddCube(static_cast<float>(200 * i), 400.0f, 0.0f, &white.texture);
         if (i == 20) AddCube(0.0f, -400.0f, 0.0f, &white.texture)->hidden = 1;
     }
-    BuildPreviewScene(*map);
+    BuildPreviewScene(*map, state());
     const PreviewState& scene = state();
     EXPECT_EQ(scene.faceCount, 300);
     EXPECT_EQ(scene.vertexCount, 400);
@@ -83,15 +89,15 @@ TEST_F(PreviewRenderer, BatchesHoldWholeSolidsOfMoreThan260FacesAndHiddenSolidsA
     EXPECT_EQ(scene.batchFaceStart, (std::vector<int32_t>{0, 264, 300}));
     EXPECT_EQ(scene.batchVertexStart, (std::vector<int32_t>{0, 352, 400}));
     // The copies follow the list and point back at the solids' own faces.
-    EXPECT_EQ(scene.faces[0].sourceFace, &map->objects->faces[0]);
+    EXPECT_EQ(scene.sourceFaces[0], &map->objects->faces[0]);
     EXPECT_EQ(scene.faces[0].vertices, scene.vertices.data());
 }
 
 TEST_F(PreviewRenderer, ASingleSolidIsOneBatchAndAnEmptyMapNone) {
-    BuildPreviewScene(*map);
+    BuildPreviewScene(*map, state());
     EXPECT_EQ(state().batchCount, 0);
     AddCube(0.0f, 300.0f, 0.0f, &white.texture);
-    BuildPreviewScene(*map);
+    BuildPreviewScene(*map, state());
     EXPECT_EQ(state().batchCount, 1);
     EXPECT_EQ(state().batchFaceStart, (std::vector<int32_t>{0, 6}));
 }
@@ -100,15 +106,15 @@ TEST_F(PreviewRenderer, FacesBehindTheNearPlaneAreSkippedAndBackFacesNeverDrawnE
     AddCube(0.0f, -300.0f, 0.0f, &white.texture);  // behind the camera
     MapObject* ahead = AddCube(0.0f, 300.0f, 0.0f, &white.texture);
     OpenScene();
-    for (int32_t f = 0; f < state().faceCount; ++f) state().faces[f].highlight = 1;
+    for (int32_t f = 0; f < state().faceCount; ++f) state().faceMarks[f].highlight = 1;
     const std::vector<uint32_t> frame = DrawFrame();
     // Of the cube ahead only its -y side faces the camera.
     EXPECT_EQ(state().drawnFaceCount, 1);
     for (int32_t f = 0; f < state().faceCount; ++f) {
-        const Face& face = state().faces[f];
-        const bool front = face.sourceFace == FaceFacing(ahead, {0.0f, -1.0f, 0.0f});
-        EXPECT_EQ(face.drawnLastFrame, front ? 1 : 0) << f;
-        EXPECT_EQ(face.highlight, front ? 0 : 1) << "only a drawn face uses up its highlight";
+        const SceneFaceMarks& marks = state().faceMarks[f];
+        const bool front = state().sourceFaces[f] == FaceFacing(ahead, {0.0f, -1.0f, 0.0f});
+        EXPECT_EQ(marks.drawnLastFrame, front ? 1 : 0) << f;
+        EXPECT_EQ(marks.highlight, front ? 0 : 1) << "only a drawn face uses up its highlight";
     }
     // The side seen is highlighted: white at full brightness, no fog.
     EXPECT_EQ(frame[240 * 640 + 320], 0xFFFFFFu);
@@ -138,7 +144,7 @@ TEST_F(PreviewRenderer, AFaceCrossingTheNearPlaneIsCutThereAndItsNewCornersProje
         face.texCoords[2 * k + 1] = 0.0f;
     }
     ASSERT_EQ(any, kOutsideNear);
-    DrawPreviewFace(face, projected, any, false);
+    DrawPreviewFace(face, 0, projected, any, false);
     // The polygon handed to the board: the far corners kept, two new ones
     // on z = 1 at a fifth of the way, with s = 2 and finite, snapped positions.
     const board::Vertex* list = Renderer().vertexList;
@@ -176,10 +182,10 @@ TEST_F(PreviewRenderer, AFaceWithMoreCornersThanTheClipBuffersHoldIsSkipped) {
         p.z = 2.0f;
         ProjectPreviewVertex(p);
     }
-    DrawPreviewFace(face, projected.data(), 0, false);
+    DrawPreviewFace(face, 0, projected.data(), 0, false);
     // Pushed beyond the near plane, so that it would be clipped, as well.
     for (ProjectedVertex& p : projected) p.outcode = PreviewOutcode(p.x, p.y, p.z = 0.5f);
-    DrawPreviewFace(face, projected.data(), kOutsideNear, false);
+    DrawPreviewFace(face, 0, projected.data(), kOutsideNear, false);
     EXPECT_EQ(PreviewBoard().BackBuffer()[240 * 640 + 320], 0u);
     EXPECT_EQ(PreviewBoard().fragmentCount(), 0);
 }
@@ -194,15 +200,15 @@ TEST_F(PreviewRenderer, TexturesOfOneNameShareASlotWhicheverLibraryTheyComeFrom)
     uint8_t wallSlot = 0, floorSlot = 0;
     for (int32_t f = 0; f < state().faceCount; ++f) {
         const Face& face = state().faces[f];
-        if (face.texture == &floor.texture) floorSlot = face.textureSlot;
-        else if (face.sourceFace == &a->faces[0]) wallSlot = face.textureSlot;
+        if (face.texture == &floor.texture) floorSlot = state().faceMarks[f].textureSlot;
+        else if (state().sourceFaces[f] == &a->faces[0]) wallSlot = state().faceMarks[f].textureSlot;
     }
     EXPECT_NE(wallSlot, 0);
     EXPECT_NE(floorSlot, 0);
     EXPECT_NE(wallSlot, floorSlot);
     for (int32_t f = 0; f < state().faceCount; ++f) {
         if (state().faces[f].texture == &floor.texture) continue;
-        EXPECT_EQ(state().faces[f].textureSlot, wallSlot) << f;
+        EXPECT_EQ(state().faceMarks[f].textureSlot, wallSlot) << f;
     }
     // Packed one after another from the bottom of texture memory.
     const TextureSlot* slots = Renderer().slots;
@@ -224,7 +230,7 @@ TEST_F(PreviewRenderer, FacesWhoseTextureWasNotFoundShareTheDefaultTexturesSlot)
     EXPECT_STREQ(Renderer().slots[0].name, kDefaultTextureName);
     for (int32_t f = 0; f < state().faceCount; ++f) {
         const Face& face = state().faces[f];
-        EXPECT_EQ(face.textureSlot, face.texture == &white.texture ? 1 : 0) << f;
+        EXPECT_EQ(state().faceMarks[f].textureSlot, face.texture == &white.texture ? 1 : 0) << f;
     }
 }
 
@@ -238,7 +244,8 @@ TEST_F(PreviewRenderer, SizesTheBoardCannotTakeBeepAndShowTheDefaultTexture) {
         {48, 48, false},  {512, 512, false}, {64, 0, false}, {256, 32, true}, {8, 64, true}, {1, 1, true},
     };
     ASSERT_TRUE(InitGlide().ok());
-    SetupPreviewTextures(nullptr, 0);
+    PreviewState empty;  // the palette and the default texture alone
+    SetupPreviewTextures(empty);
     for (const Case& c : cases) {
         SolidTexture texture("odd", c.width > 0 ? c.width : 1, c.height > 0 ? c.height : 1, kRed);
         texture.texture.width = c.width;
@@ -248,7 +255,7 @@ TEST_F(PreviewRenderer, SizesTheBoardCannotTakeBeepAndShowTheDefaultTexture) {
         EXPECT_EQ(slot != 0, c.usable) << c.width << "x" << c.height;
         EXPECT_EQ(headless::BeepCount() - beeps, c.usable ? 0 : 1) << c.width << "x" << c.height;
         // Each case has a texture of its own in a fresh table.
-        SetupPreviewTextures(nullptr, 0);
+        SetupPreviewTextures(empty);
     }
 }
 
@@ -258,18 +265,19 @@ TEST_F(PreviewRenderer, TexturesBeyondTextureMemoryShowTheDefaultAndAreCountedOn
     cube->faces[1].texture = cube->faces[2].texture = &second.texture;
     cube->faces[3].texture = &third.texture;
     ASSERT_TRUE(InitGlide().ok());
-    BuildPreviewScene(*map);
+    BuildPreviewScene(*map, state());
     // Room for the default texture and one 64 x 64 texture.
-    SetupPreviewTextures(nullptr, 0);
+    PreviewState empty;
+    SetupPreviewTextures(empty);
     Renderer().textureMemoryBytes = Renderer().slots[0].size + 64 * 64;
     testing::internal::CaptureStderr();
-    SetupPreviewTextures(state().faces.get(), state().faceCount);
+    SetupPreviewTextures(state());
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors, "Preview: 2 textures did not fit in texture memory; the default texture shows instead\n");
     EXPECT_EQ(Renderer().slotCount, 2);
     for (int32_t f = 0; f < state().faceCount; ++f) {
         const Face& face = state().faces[f];
-        EXPECT_EQ(face.textureSlot, face.texture == &first.texture ? 1 : 0) << f;
+        EXPECT_EQ(state().faceMarks[f].textureSlot, face.texture == &first.texture ? 1 : 0) << f;
     }
     EXPECT_EQ(PreviewBoard().refusedTextureCount(), 0) << "nothing was sent past the board's memory";
 }
@@ -279,7 +287,7 @@ TEST_F(PreviewRenderer, BrightnessZeroMakesEveryFaceBlackButAHighlightedOne) {
     OpenScene();
     Renderer().brightness = 0.0f;
     EXPECT_EQ(CountNot(DrawFrame(), 0), 0);
-    for (int32_t f = 0; f < state().faceCount; ++f) state().faces[f].highlight = 1;
+    for (int32_t f = 0; f < state().faceCount; ++f) state().faceMarks[f].highlight = 1;
     const std::vector<uint32_t> frame = DrawFrame();
     EXPECT_EQ(frame[240 * 640 + 320], 0xFFFFFFu);
     EXPECT_GT(CountNot(frame, 0), 10000);
@@ -293,9 +301,41 @@ TEST_F(PreviewRenderer, AHighlightedFaceIsDrawnAtFullBrightnessWithoutFogAndTheF
     EXPECT_LT(plain & 0xFF, 200u) << "fogged below the vertex colour";
     EXPECT_GT(plain & 0xFF, 0u);
     for (int32_t f = 0; f < state().faceCount; ++f)
-        if (state().faces[f].sourceFace == FaceFacing(cube, {0.0f, -1.0f, 0.0f})) state().faces[f].highlight = 1;
+        if (state().sourceFaces[f] == FaceFacing(cube, {0.0f, -1.0f, 0.0f})) state().faceMarks[f].highlight = 1;
     EXPECT_EQ(DrawFrame()[240 * 640 + 320], 0xFFFFFFu);
     EXPECT_EQ(DrawFrame()[240 * 640 + 320], plain) << "the next frame is fogged again";
+}
+
+TEST_F(PreviewRenderer, TextureMemoryHoldsTheTexturesOfEveryWadOfTheMap) {
+    // A map naming two WADs: faces textured from each, resolved as the
+    // readers resolve them, are all downloaded, each to its own slot.
+    using namespace texture_fixtures;
+    ScopedWorkingDirectory dir;
+    WriteBytes("first.wad", BuildWad({{"listwad_red", 0x44, MipTex("listwad_red", 64, 64, Bytes(64 * 64, kRed))}}));
+    WriteBytes("second.wad", BuildWad({{"listwad_blue", 0x44, MipTex("listwad_blue", 64, 64, Bytes(64 * 64, kBlue))}}));
+    std::snprintf(map->wadName, sizeof map->wadName, "%s", "first.wad;second.wad");
+    const std::vector<std::string> wads = FindMapWads(map->wadName, map->name).paths;
+    ASSERT_EQ(wads.size(), 2u);
+    TextureLibrary& library = GlobalTextureLibrary();
+    Texture* red = library.LoadWadTexture(wads, "listwad_red");
+    Texture* blue = library.LoadWadTexture(wads, "listwad_blue");
+    ASSERT_FALSE(red->placeholder);
+    ASSERT_FALSE(blue->placeholder);
+    AddCube(-100.0f, 300.0f, 0.0f, red);
+    AddCube(100.0f, 300.0f, 0.0f, blue);
+    OpenScene();
+    ASSERT_EQ(Renderer().slotCount, 3);  // the default texture and one of each WAD
+    const std::vector<std::string> names = {Renderer().slots[1].name, Renderer().slots[2].name};
+    EXPECT_NE(std::find(names.begin(), names.end(), "listwad_red"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "listwad_blue"), names.end());
+    const std::vector<uint32_t> frame = DrawFrame();
+    int32_t reddish = 0, bluish = 0;
+    for (uint32_t pixel : frame) {
+        reddish += (pixel >> 16 & 0xFF) > 0 && (pixel & 0xFFFF) == 0;
+        bluish += (pixel & 0xFF) > 0 && (pixel >> 8) == 0;
+    }
+    EXPECT_GT(reddish, 1000);
+    EXPECT_GT(bluish, 1000);
 }
 
 }  // namespace

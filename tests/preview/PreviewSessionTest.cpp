@@ -38,7 +38,7 @@ protected:
     // The preview's copy of a map face (null when it has none).
     Face* CopyOf(const Face* source) {
         for (int32_t f = 0; f < state().faceCount; ++f)
-            if (state().faces[f].sourceFace == source) return &state().faces[f];
+            if (state().sourceFaces[f] == source) return &state().faces[f];
         return nullptr;
     }
     Face* Front() { return FaceFacing(ahead, {0.0f, -1.0f, 0.0f}); }
@@ -186,7 +186,7 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
     ASSERT_TRUE(Start(view));
     EditFaceAhead();
     Face* copy = CopyOf(Front());
-    EXPECT_EQ(copy->highlight, 1);
+    EXPECT_EQ(MarksOf(copy).highlight, 1);
     std::vector<uint32_t> shown = Shown();
     EXPECT_TRUE(AnyWhite(shown, 0, 80, 100, 154)) << "the face's values";
     EXPECT_TRUE(AnyWhite(shown, 318, 238, 326, 248)) << "the centre marker";
@@ -204,11 +204,11 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
         Tap(step.key);
         Frame();
         for (const Face* face : {static_cast<const Face*>(copy), static_cast<const Face*>(Front())}) {
-            EXPECT_EQ(face->soffs, step.soffs) << step.key;
-            EXPECT_EQ(face->toffs, step.toffs) << step.key;
-            EXPECT_EQ(face->rot, step.rot) << step.key;
-            EXPECT_NEAR(face->sscale, step.sscale, 1e-6f) << step.key;
-            EXPECT_NEAR(face->tscale, step.tscale, 1e-6f) << step.key;
+            EXPECT_EQ(face->alignment.soffs, step.soffs) << step.key;
+            EXPECT_EQ(face->alignment.toffs, step.toffs) << step.key;
+            EXPECT_EQ(face->alignment.rot, step.rot) << step.key;
+            EXPECT_NEAR(face->alignment.sscale, step.sscale, 1e-6f) << step.key;
+            EXPECT_NEAR(face->alignment.tscale, step.tscale, 1e-6f) << step.key;
         }
     }
     EXPECT_EQ(state().alignmentChangeCount, 6);
@@ -224,15 +224,15 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     ASSERT_TRUE(Start(view));
     EditFaceAhead();
     Face* copy = CopyOf(Front());
-    copy->sscale = 0.05f;
-    copy->tscale = 0.1f;
+    copy->alignment.sscale = 0.05f;
+    copy->alignment.tscale = 0.1f;
     Tap(keys.scale_dec);
     Frame();
-    EXPECT_EQ(copy->sscale, 0.05f);
-    EXPECT_NEAR(copy->tscale, 0.05f, 1e-7f);
+    EXPECT_EQ(copy->alignment.sscale, 0.05f);
+    EXPECT_NEAR(copy->alignment.tscale, 0.05f, 1e-7f);
     Tap(keys.sscale_dec);
     Frame();
-    EXPECT_EQ(copy->sscale, 0.05f);
+    EXPECT_EQ(copy->alignment.sscale, 0.05f);
 
     // Off and on again with soffs_inc pressed meanwhile: the press is waited
     // out with the toggle, not applied.
@@ -243,7 +243,7 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     Frame();
     EXPECT_EQ(state().faceEditMode, 1);
     Frame();
-    EXPECT_EQ(copy->soffs, 0.0f);
+    EXPECT_EQ(copy->alignment.soffs, 0.0f);
 }
 
 // Roll turns the picture (a still's angles may carry one); the pick follows
@@ -280,7 +280,7 @@ TEST_F(PreviewSession, WithNothingUnderTheCentreOnlyTheMarkerAndTheStatisticsSho
     EXPECT_FALSE(AnyWhite(shown, 0, 80, 640, 160)) << "no face values";
     state().yaw = 0.0f;
     Frame();
-    EXPECT_EQ(CopyOf(Front())->soffs, 1.0f) << "applied in the first frame that has a face";
+    EXPECT_EQ(CopyOf(Front())->alignment.soffs, 1.0f) << "applied in the first frame that has a face";
 }
 
 TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheSavedFile) {
@@ -298,17 +298,17 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     EXPECT_EQ(Frame(), 0);
     StopPreview(*map);
     headless::SetKeyHeld(platform::vk::Escape, false);
-    EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 4.0f);
     EXPECT_EQ(state().alignmentChangeCount, 4);
     EXPECT_NE(headless::ClientPixels(view->window), before) << "the textured view was redrawn";
 
     // The session is one undo step, and the map has changed since it was made.
     EXPECT_TRUE(HasUnsavedChanges(*map));
     ASSERT_TRUE(Undo(*map));
-    EXPECT_EQ(Front()->soffs, 0.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
     EXPECT_FALSE(CanUndo(*map));
     ASSERT_TRUE(Redo(*map));
-    EXPECT_EQ(Front()->soffs, 4.0f);
+    EXPECT_EQ(Front()->alignment.soffs, 4.0f);
 
     testsupport::TemporaryFolder folder("preview");
     const std::string path = folder.File("aligned.vsp");
@@ -317,7 +317,7 @@ TEST_F(PreviewSession, AlignmentIsInTheMapAfterEscapeInItsTexturedViewsAndInTheS
     ASSERT_TRUE(LoadMap(&loaded).ok());
     int32_t shifted = 0;
     for (MapObject* object = loaded.objects; object; object = object->next)
-        for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].soffs == 4.0f;
+        for (int32_t f = 0; f < object->faceCount; ++f) shifted += object->faces[f].alignment.soffs == 4.0f;
     EXPECT_EQ(shifted, 1);
 }
 
@@ -329,16 +329,45 @@ TEST_F(PreviewSession, ASolidDeletedWhileThePreviewIsPausedCutsItsFacesLinksButS
     platform::SetFocusWindow(main);
     map->DeleteObject(ahead);
     int32_t linked = 0;
-    for (int32_t f = 0; f < state().faceCount; ++f) linked += state().faces[f].sourceFace != nullptr;
+    for (int32_t f = 0; f < state().faceCount; ++f) linked += state().sourceFaces[f] != nullptr;
     EXPECT_EQ(linked, 6) << "only the other solid's copies keep their links";
-    EXPECT_EQ(copy->sourceFace, nullptr);
+    EXPECT_EQ(SourceOf(copy), nullptr);
 
     ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     Tap(keys.soffs_inc);
     Frame();
-    EXPECT_EQ(copy->soffs, 1.0f) << "the copy is still edited";
-    EXPECT_EQ(copy->drawnLastFrame, 1) << "and still drawn";
-    for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].soffs, 0.0f);
+    EXPECT_EQ(copy->alignment.soffs, 1.0f) << "the copy is still edited";
+    EXPECT_EQ(MarksOf(copy).drawnLastFrame, 1) << "and still drawn";
+    for (int32_t f = 0; f < other->faceCount; ++f) EXPECT_EQ(other->faces[f].alignment.soffs, 0.0f);
+}
+
+// The session's edits reach the map through the document, as one step of
+// the session: undo waits while the preview draws, and while it is paused
+// takes back what the session has done so far; the copies keep what they
+// show, and the next edit sends the copy's alignment to the map again.
+TEST_F(PreviewSession, UndoWaitsWhileThePreviewDrawsAndTakesBackItsEditsWhilePaused) {
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Tap(keys.soffs_inc);
+    Frame();
+    ASSERT_EQ(Front()->alignment.soffs, 1.0f);
+    EXPECT_FALSE(Undo(*map)) << "the preview draws";
+    platform::SetFocusWindow(main);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
+    EXPECT_EQ(CopyOf(Front())->alignment.soffs, 1.0f);
+
+    StartPreview(*map, view->window);
+    Tap(keys.soffs_inc);
+    Frame();
+    EXPECT_EQ(Front()->alignment.soffs, 2.0f);
+    headless::SetKeyHeld(platform::vk::Escape, true);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    headless::SetKeyHeld(platform::vk::Escape, false);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(Front()->alignment.soffs, 0.0f);
+    EXPECT_FALSE(CanRedo(*map) && CanUndo(*map));
 }
 
 TEST_F(PreviewSession, AMapClosedWhileThePreviewIsPausedTakesThePreviewWithIt) {
@@ -365,11 +394,11 @@ TEST_F(PreviewSession, UndoWhilePausedThatReplacesAFacesArrayCutsTheLinksToIt) {
     delete[] ahead->faces;
     ahead->faces = new Face[1];
     ahead->faceCount = 1;
-    EXPECT_EQ(copy->sourceFace, nullptr);
+    EXPECT_EQ(SourceOf(copy), nullptr);
     ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     Tap(keys.rot_inc);
     Frame();
-    EXPECT_EQ(copy->rot, 30.0f) << "edited on the copy alone";
+    EXPECT_EQ(copy->alignment.rot, 30.0f) << "edited on the copy alone";
 }
 
 TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
@@ -380,8 +409,8 @@ TEST_F(PreviewSession, ClosingTheMapWindowEndsThePreviewAndKeepsTheAlignment) {
     platform::DestroyAppWindow(view->window);
     EXPECT_FALSE(PreviewRunning());
     EXPECT_FALSE(PreviewBoard().isOpen());
-    EXPECT_EQ(Front()->rot, 15.0f);
-    EXPECT_EQ(map->viewCount, 0);
+    EXPECT_EQ(Front()->alignment.rot, 15.0f);
+    EXPECT_EQ(ViewCount(*map), 0);
 }
 
 TEST_F(PreviewSession, AFaceEditPressThatStartedThePreviewIsNoToggle) {

@@ -80,7 +80,8 @@ protected:
 
     void TearDown() override {
         if (PreviewRunning()) StopPreview(*map);
-        delete map;
+        SessionState().FreeScene();  // a scene some tests build without a session
+        DestroyMap(map);
         current_.Set(nullptr);
         board::Board& b = PreviewBoard();
         b.Shutdown();
@@ -142,18 +143,27 @@ protected:
         headless::SetKeyHeld(key, false);
     }
 
-    PreviewState& state() { return map->preview; }
+    PreviewState& state() { return SessionState(); }
+    // What the scene keeps for one of its face copies: the renderer's marks
+    // and the map's face it was made from (null once that face is gone).
+    SceneFaceMarks& MarksOf(const Face* copy) {
+        return state().faceMarks.at(static_cast<size_t>(SceneFaceIndex(state(), copy)));
+    }
+    Face* SourceOf(const Face* copy) {
+        return state().sourceFaces.at(static_cast<size_t>(SceneFaceIndex(state(), copy)));
+    }
 
-    // The map destroyed while it is current, and a new empty one in its place.
+    // The map destroyed while it is current (its views closed first, as the
+    // shell does), and a new empty one in its place.
     void ReplaceMap() {
-        delete map;
+        DestroyMap(map);
         map = new Map("next.vsp");
         current_.Set(map);
     }
 
     // The picture the preview window showed last (empty when none).
     std::vector<uint32_t> Shown() const {
-        const headless::ShownPicture* picture = headless::LastShownPicture(map->preview.previewWindow);
+        const headless::ShownPicture* picture = headless::LastShownPicture(SessionState().previewWindow);
         return picture ? picture->pixels : std::vector<uint32_t>();
     }
 

@@ -35,19 +35,20 @@ std::vector<std::vector<uint32_t>> DM2Frames(Map& map, int32_t threads, bool pac
     b.SetThreadCount(threads);
     if (paced) b.SetClock(nullptr, [](int64_t) {});
     std::vector<std::vector<uint32_t>> frames;
-    if (!OpenPreviewScene(map).ok()) return frames;
+    PreviewState scene;
+    if (!OpenPreviewScene(map, scene).ok()) return frames;
     Renderer().swapInterval = paced ? 1 : 0;
     const PreviewCamera start = StartCamera(map);
     for (int32_t frame = 0; frame < 3; ++frame) {
-        PlacePreviewCamera(map, TimedemoCamera(start, 60 * frame, 600));
+        PlacePreviewCamera(scene, TimedemoCamera(start, 60 * frame, 600));
         ClearPreviewFrame();
-        RenderPreviewScene(map.preview);
-        DrawPreviewStats(map.preview.drawnFaceCount, map.preview.framesPerSecond);
+        RenderPreviewScene(scene);
+        DrawPreviewStats(scene.drawnFaceCount, scene.framesPerSecond);
         PresentPreviewFrame();
         const uint32_t* front = b.FrontBuffer();
         frames.emplace_back(front, front + board::kScreenWidth * board::kScreenHeight);
     }
-    ClosePreviewScene(map);
+    ClosePreviewScene(scene);
     b.SetThreadCount(1);
     b.SetClock(nullptr, nullptr);
     return frames;

@@ -349,12 +349,12 @@ TEST(BuildPolygons, PlaneDataTravelsWithEachFace) {
     while (const char* line = reader.ReadLine()) {
         planes.emplace_back();
         ASSERT_TRUE(ParsePlaneLine(line, planes.back()));
-        planes.back().soffs = static_cast<int32_t>(planes.size());
+        planes.back().alignment.soffs = static_cast<int32_t>(planes.size());
     }
     ASSERT_TRUE(BuildPolygons(planes));
     ASSERT_EQ(planes.size(), 6u);
     for (size_t i = 0; i < planes.size(); ++i) {
-        EXPECT_EQ(planes[i].soffs, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(planes[i].alignment.soffs, static_cast<int32_t>(i + 1));
         EXPECT_EQ(planes[i].pointCount, 4);
         EXPECT_EQ(planes[i].discard, 0);
     }

@@ -226,10 +226,7 @@ TEST_F(ExportPlanes, FacesWithoutAreaAndBrushesWithoutVolumeAreLeftOut) {
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
     Face* faces = new Face[7];
-    for (int32_t f = 0; f < 6; ++f) {
-        CopyFace(faces[f], cube->faces[f]);
-        faces[f].sourceFace = nullptr;  // the copies replace their sources
-    }
+    for (int32_t f = 0; f < 6; ++f) CopyFace(faces[f], cube->faces[f]);  // the copies replace their sources
     const int32_t edge = cube->faces[0].indices[1];
     faces[6].vertexCount = 3;
     faces[6].indices = new int32_t[3]{cube->faces[0].indices[0], edge, edge};
@@ -276,10 +273,7 @@ MapObject* CubeWithSplitTop(float x) {
     auto* cube = new MapObject(kPrimitiveCube);
     cube->Move(x, 0, 0);
     Face* faces = new Face[7];
-    for (int32_t f = 0; f < 6; ++f) {
-        CopyFace(faces[f], cube->faces[f]);
-        faces[f].sourceFace = nullptr;
-    }
+    for (int32_t f = 0; f < 6; ++f) CopyFace(faces[f], cube->faces[f]);
     const int32_t* top = cube->faces[0].indices;
     faces[6].vertexCount = 3;
     faces[6].indices = new int32_t[3]{top[0], top[2], top[3]};

@@ -72,11 +72,11 @@ TEST_F(MapExport, PlanePointsAreRoundedAndStoredBack) {
     cube->vertices[0].x = 2.5f;
     cube->vertices[0].y = -3.5f;
     Face& face = cube->faces[0];
-    face.soffs = -7.9f;
-    face.toffs = 7.9f;
-    face.rot = 359.9f;
-    face.sscale = 0.5f;
-    face.tscale = -2.25f;
+    face.alignment.soffs = -7.9f;
+    face.alignment.toffs = 7.9f;
+    face.alignment.rot = 359.9f;
+    face.alignment.sscale = 0.5f;
+    face.alignment.tscale = -2.25f;
     const std::string text = Export(map);
     EXPECT_NE(text.find(" ( 2 -4 64 ) ( 64 64 64 ) ( 64 -64 64 ) default.t3d -7 7 359 0.500000 -2.250000\n"),
               std::string::npos)
@@ -183,8 +183,8 @@ TEST_F(MapExport, LongLinesReadBack) {
     map.worldPairs = {{std::string(63, 'm'), std::string(63, 'n')}};
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
-    cube->faces[0].sscale = 1e35f;
-    cube->faces[0].tscale = -3e34f;
+    cube->faces[0].alignment.sscale = 1e35f;
+    cube->faces[0].alignment.tscale = -3e34f;
     Entity* entity = new Entity();
     entity->AddPair("classname", "info_null");
     entity->AddPair(std::string(63, 'k').c_str(), std::string(63, 'v').c_str());
@@ -204,8 +204,8 @@ TEST_F(MapExport, LongLinesReadBack) {
     EXPECT_STREQ(again->entities->values[1], std::string(63, 'v').c_str());
     ASSERT_EQ(again->objectCount, 1);
     ASSERT_EQ(again->objects->faceCount, 6);
-    EXPECT_EQ(again->objects->faces[0].sscale, 1e35f);
-    EXPECT_EQ(again->objects->faces[0].tscale, -3e34f);
+    EXPECT_EQ(again->objects->faces[0].alignment.sscale, 1e35f);
+    EXPECT_EQ(again->objects->faces[0].alignment.tscale, -3e34f);
     delete again;
 }
 
@@ -223,8 +223,8 @@ TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
     Texture* textures[] = {&newline, &blanks, &quoted};
     for (int32_t f = 0; f < cube->faceCount; ++f) {
         cube->faces[f].texture = textures[f % 3];
-        cube->faces[f].soffs = 8.0f;
-        cube->faces[f].tscale = 2.0f;
+        cube->faces[f].alignment.soffs = 8.0f;
+        cube->faces[f].alignment.tscale = 2.0f;
     }
     const std::string text = Export(map);
     EXPECT_NE(text.find(") new_line 8 0 0 1.000000 2.000000\n"), std::string::npos) << text;
@@ -240,8 +240,8 @@ TEST_F(MapExport, TextureNamesKeepTheirPlaneLineWhole) {
     EXPECT_TRUE(again.diagnostics.empty());
     ASSERT_EQ(again.brushes->faces.size(), 6u);
     for (const BrushFace& face : again.brushes->faces) {
-        EXPECT_EQ(face.soffs, 8);
-        EXPECT_EQ(face.tscale, 2.0f);
+        EXPECT_EQ(face.alignment.soffs, 8);
+        EXPECT_EQ(face.alignment.tscale, 2.0f);
     }
     for (int32_t f = 0; f < cube->faceCount; ++f) cube->faces[f].texture = nullptr;
 }

@@ -242,11 +242,11 @@ TEST(ParsePlaneLine, FieldsAndTheirDefaults) {
         ASSERT_EQ(ParsePlaneLine(c.line, plane), c.ok);
         if (!c.ok) continue;
         EXPECT_STREQ(plane.textureName, c.texture);
-        EXPECT_EQ(plane.soffs, c.soffs);
-        EXPECT_EQ(plane.toffs, c.toffs);
-        EXPECT_EQ(plane.rot, c.rot);
-        EXPECT_EQ(plane.sscale, c.sscale);
-        EXPECT_EQ(plane.tscale, c.tscale);
+        EXPECT_EQ(plane.alignment.soffs, c.soffs);
+        EXPECT_EQ(plane.alignment.toffs, c.toffs);
+        EXPECT_EQ(plane.alignment.rot, c.rot);
+        EXPECT_EQ(plane.alignment.sscale, c.sscale);
+        EXPECT_EQ(plane.alignment.tscale, c.tscale);
     }
     BrushPlane plane;
     ASSERT_TRUE(ParsePlaneLine("( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n", plane));
@@ -276,10 +276,10 @@ TEST_F(MapReader, FixtureInFileOrder) {
     ASSERT_EQ(brushes.size(), 4u);
     EXPECT_EQ(brushes[0]->owner, entities[0]);
     EXPECT_STREQ(brushes[0]->faces[0].textureName, "GROUND1_6");
-    EXPECT_EQ(brushes[0]->faces[5].sscale, 0.0f);
+    EXPECT_EQ(brushes[0]->faces[5].alignment.sscale, 0.0f);
     EXPECT_EQ(brushes[1]->owner, entities[0]);
-    EXPECT_EQ(brushes[1]->faces[0].rot, 45);
-    EXPECT_EQ(brushes[1]->faces[0].toffs, -16);
+    EXPECT_EQ(brushes[1]->faces[0].alignment.rot, 45);
+    EXPECT_EQ(brushes[1]->faces[0].alignment.toffs, -16);
     EXPECT_EQ(brushes[2]->owner, entities[1]);
     EXPECT_EQ(brushes[3]->owner, entities[1]);
     EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  20"});
@@ -306,7 +306,7 @@ TEST_F(MapReader, WindowsLineEndsReadTheSame) {
         ASSERT_EQ(ba[i]->faces.size(), bb[i]->faces.size());
         for (size_t f = 0; f < ba[i]->faces.size(); ++f) {
             EXPECT_STREQ(ba[i]->faces[f].textureName, bb[i]->faces[f].textureName);
-            EXPECT_EQ(ba[i]->faces[f].tscale, bb[i]->faces[f].tscale);
+            EXPECT_EQ(ba[i]->faces[f].alignment.tscale, bb[i]->faces[f].alignment.tscale);
         }
     }
 }
@@ -678,7 +678,7 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
             ASSERT_EQ(map.brushCount, 1);
             ASSERT_EQ(map.brushes->faces.size(), 6u);
             EXPECT_STREQ(map.brushes->faces[0].textureName, c.texture);
-            EXPECT_EQ(map.brushes->faces[0].soffs, c.soffs);
+            EXPECT_EQ(map.brushes->faces[0].alignment.soffs, c.soffs);
             EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  16"});
         }
     }

@@ -101,8 +101,8 @@ TEST_F(CommaLocale, ExportWritesDecimalPoints) {
     Map map("locale.vsp");
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
-    cube->faces[0].sscale = 0.5f;
-    cube->faces[0].tscale = -2.25f;
+    cube->faces[0].alignment.sscale = 0.5f;
+    cube->faces[0].alignment.tscale = -2.25f;
     const std::string path = testing::TempDir() + "vasp_locale_export.map";
     ASSERT_TRUE(ExportMap(&map, path.c_str()).ok());
     std::ifstream in(path, std::ios::binary);
@@ -119,8 +119,8 @@ TEST_F(CommaLocale, ImportReadsDecimalPoints) {
     BrushPlane plane;
     ASSERT_TRUE(ParsePlaneLine("( 0.5 0 0 ) ( 1 0 0 ) ( 0 1 0 ) T 0 0 0 0.25 0.1234567890123\n", plane));
     EXPECT_EQ(plane.planePoints[0].x, 0.5f);
-    EXPECT_EQ(plane.sscale, 0.25f);
-    EXPECT_EQ(plane.tscale, 0.1234567890123f);
+    EXPECT_EQ(plane.alignment.sscale, 0.25f);
+    EXPECT_EQ(plane.alignment.tscale, 0.1234567890123f);
 
     QuakeMap quakeMap("locale.map");
     ASSERT_TRUE(quakeMap

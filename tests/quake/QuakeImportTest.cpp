@@ -110,14 +110,14 @@ TEST_F(QuakeImport, FixtureBecomesAMapInFileOrder) {
     EXPECT_EQ(objects[0]->faces[0].dist, 0.0f);
     EXPECT_EQ(objects[0]->centre.z, -8.0f);
     // Zero scales become 1; the alignment values are kept as read.
-    EXPECT_EQ(objects[0]->faces[5].sscale, 1.0f);
-    EXPECT_EQ(objects[0]->faces[5].tscale, 1.0f);
+    EXPECT_EQ(objects[0]->faces[5].alignment.sscale, 1.0f);
+    EXPECT_EQ(objects[0]->faces[5].alignment.tscale, 1.0f);
     const Face& wall = objects[1]->faces[0];
-    EXPECT_EQ(wall.soffs, 8.0f);
-    EXPECT_EQ(wall.toffs, -16.0f);
-    EXPECT_EQ(wall.rot, 45.0f);
-    EXPECT_EQ(wall.sscale, 0.5f);
-    EXPECT_EQ(wall.tscale, 2.0f);
+    EXPECT_EQ(wall.alignment.soffs, 8.0f);
+    EXPECT_EQ(wall.alignment.toffs, -16.0f);
+    EXPECT_EQ(wall.alignment.rot, 45.0f);
+    EXPECT_EQ(wall.alignment.sscale, 0.5f);
+    EXPECT_EQ(wall.alignment.tscale, 2.0f);
     delete map;
 }
 

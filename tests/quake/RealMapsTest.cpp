@@ -75,15 +75,18 @@ float CompareSolids(const std::vector<MapObject*>& before, const std::vector<Map
             const Face& x = a.faces[f];
             const Face& y = b.faces[f];
             const std::string place = "solid " + std::to_string(i) + " face " + std::to_string(f);
-            const bool same =
-                std::string(x.texture->name) == y.texture->name && std::fabs(x.soffs - y.soffs) <= offsetStep &&
-                std::fabs(x.toffs - y.toffs) <= offsetStep && std::fabs(x.rot - y.rot) <= offsetStep &&
-                std::fabs(x.sscale - y.sscale) <= scaleStep && std::fabs(x.tscale - y.tscale) <= scaleStep;
+            const bool same = std::string(x.texture->name) == y.texture->name &&
+                              std::fabs(x.alignment.soffs - y.alignment.soffs) <= offsetStep &&
+                              std::fabs(x.alignment.toffs - y.alignment.toffs) <= offsetStep &&
+                              std::fabs(x.alignment.rot - y.alignment.rot) <= offsetStep &&
+                              std::fabs(x.alignment.sscale - y.alignment.sscale) <= scaleStep &&
+                              std::fabs(x.alignment.tscale - y.alignment.tscale) <= scaleStep;
             if (same) continue;
             ++reported;
-            ADD_FAILURE() << place << ": " << x.texture->name << " " << x.soffs << " " << x.toffs << " " << x.rot << " "
-                          << x.sscale << " " << x.tscale << " came back as " << y.texture->name << " " << y.soffs << " "
-                          << y.toffs << " " << y.rot << " " << y.sscale << " " << y.tscale;
+            ADD_FAILURE() << place << ": " << x.texture->name << " " << x.alignment.soffs << " " << x.alignment.toffs
+                          << " " << x.alignment.rot << " " << x.alignment.sscale << " " << x.alignment.tscale
+                          << " came back as " << y.texture->name << " " << y.alignment.soffs << " " << y.alignment.toffs
+                          << " " << y.alignment.rot << " " << y.alignment.sscale << " " << y.alignment.tscale;
         }
     }
     return worst;

@@ -38,11 +38,7 @@ void EditorCoordinates(const BrushPlane& plane, const Expected (&points)[3], flo
     face.indices = new int32_t[3]{0, 1, 2};
     face.texCoords = new float[6]();
     face.normal = plane.normal;
-    face.soffs = static_cast<float>(plane.soffs);
-    face.toffs = static_cast<float>(plane.toffs);
-    face.rot = static_cast<float>(plane.rot);
-    face.sscale = plane.sscale;
-    face.tscale = plane.tscale;
+    face.alignment = plane.alignment;
     ComputeTexCoords(face);
     std::copy(face.texCoords, face.texCoords + 6, st);
 }
@@ -106,11 +102,11 @@ TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
           "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1"}) {
         BrushPlane plane;
         ASSERT_TRUE(ParsePlaneLine(line, plane)) << line;
-        EXPECT_EQ(plane.soffs, 0) << line;
-        EXPECT_EQ(plane.toffs, 0) << line;
-        EXPECT_EQ(plane.rot, 0) << line;
-        EXPECT_EQ(plane.sscale, 1.0f) << line;
-        EXPECT_EQ(plane.tscale, 1.0f) << line;
+        EXPECT_EQ(plane.alignment.soffs, 0) << line;
+        EXPECT_EQ(plane.alignment.toffs, 0) << line;
+        EXPECT_EQ(plane.alignment.rot, 0) << line;
+        EXPECT_EQ(plane.alignment.sscale, 1.0f) << line;
+        EXPECT_EQ(plane.alignment.tscale, 1.0f) << line;
         EXPECT_STREQ(plane.textureName, "T");
     }
 }

@@ -54,9 +54,10 @@ std::string Digest(const Map& map) {
                    std::to_string(o->vertices[i].selected) + "\n";
         for (int32_t j = 0; j < o->faceCount; ++j) {
             const Face& f = o->faces[j];
-            out += " f " + std::string(f.texture ? f.texture->name : "(none)") + " " + Bits(f.soffs) + Bits(f.toffs) +
-                   Bits(f.sscale) + Bits(f.tscale) + Bits(f.rot) + "n " + Point(f.normal.x, f.normal.y, f.normal.z) +
-                   Bits(f.dist) + "c " + Point(f.centre.x, f.centre.y, f.centre.z) + "p ";
+            out += " f " + std::string(f.texture ? f.texture->name : "(none)") + " " + Bits(f.alignment.soffs) +
+                   Bits(f.alignment.toffs) + Bits(f.alignment.sscale) + Bits(f.alignment.tscale) +
+                   Bits(f.alignment.rot) + "n " + Point(f.normal.x, f.normal.y, f.normal.z) + Bits(f.dist) + "c " +
+                   Point(f.centre.x, f.centre.y, f.centre.z) + "p ";
             for (const Vertex& p : f.planePoints) out += Point(p.x, p.y, p.z);
             for (int32_t k = 0; k < f.vertexCount; ++k)
                 out += std::to_string(f.indices[k]) + ":" + Bits(f.texCoords[2 * k]) + Bits(f.texCoords[2 * k + 1]);

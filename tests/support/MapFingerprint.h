@@ -52,8 +52,9 @@ inline std::string MapFingerprint(const Map& map) {
             const Face& face = object->faces[j];
             out << "  face " << j << " selected " << face.selected << " texture "
                 << (face.texture ? face.texture->name : "(none)") << "@" << static_cast<const void*>(face.texture)
-                << " align " << FloatBits(face.soffs) << " " << FloatBits(face.toffs) << " " << FloatBits(face.sscale)
-                << " " << FloatBits(face.tscale) << " " << FloatBits(face.rot) << " corners";
+                << " align " << FloatBits(face.alignment.soffs) << " " << FloatBits(face.alignment.toffs) << " "
+                << FloatBits(face.alignment.sscale) << " " << FloatBits(face.alignment.tscale) << " "
+                << FloatBits(face.alignment.rot) << " corners";
             for (int32_t k = 0; k < face.vertexCount; ++k) out << " " << face.indices[k];
             out << "\n";
         }

@@ -2,6 +2,7 @@
 // hover and click, drawing, reopening and damaged wads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -556,3 +557,79 @@ TEST_F(TextureWindowTest, RealWadThumbnails) {
 }
 
 }  // namespace
+
+TEST_F(TextureWindowTest, TheWadsOfAListShowInGroupsUnderTheirNames) {
+    // The first WAD's textures have their top rows at index 16, the
+    // second's at 40, so the pixels tell where a thumbnail came from.
+    Start(640, {Lump("first"), Lump("second"), Lump("shared")});
+    WriteBytes("second.wad",
+               BuildWad({Lump("SHARED", 64, 64, 40), Lump("extra1", 64, 64, 40), Lump("extra2", 64, 64, 40)}));
+    OpenTextureWindow(std::vector<std::string>{"test.wad", "second.wad", "missing.wad"});
+    const platform::WindowHandle window = TextureWindowHandle();
+    ASSERT_NE(window, 0u);
+    TextureWindow& browser = GlobalTextureWindow();
+    headless::PumpPending();
+
+    // Each WAD's textures in reverse directory order, the first WAD's first;
+    // a name both hold comes from the first.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"shared", "second", "first", "extra2", "extra1", "default.t3d"}));
+    const Texture* shared = browser.library.FindTexture("shared");
+    EXPECT_EQ(shared->pixels[63 * 64], 16);  // the top row (stored last)
+
+    // A header column before each group, each group from a new column, the
+    // default texture after them in a column of its own.
+    ASSERT_EQ(browser.headers.size(), 2u);
+    EXPECT_EQ(browser.headers[0].cellX, 4);
+    EXPECT_EQ(browser.headers[0].name, "test.wad");
+    EXPECT_EQ(browser.headers[1].cellX, 220);
+    EXPECT_EQ(browser.headers[1].name, "second.wad");
+    const int32_t cells[6][2] = {{76, 4}, {76, 76}, {148, 4}, {292, 4}, {292, 76}, {364, 4}};
+    int k = 0;
+    for (Texture* t = browser.library.head; t; t = t->next, ++k) {
+        EXPECT_EQ(t->cellX, cells[k][0]) << t->name;
+        EXPECT_EQ(t->cellY, cells[k][1]) << t->name;
+    }
+
+    // A header is a grey column with the WAD's name in lines that fit it.
+    EXPECT_EQ(PixelAt(window, 10, 100), 0xC0C0C0u);
+    EXPECT_EQ(PixelAt(window, 226, 130), 0xC0C0C0u);
+    EXPECT_EQ(PixelAt(window, 150, 100), 0u);  // the gap below "first"
+    std::vector<std::string> texts;
+    for (const headless::DrawnText& text : headless::DrawnTexts(window)) texts.push_back(text.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "test.wad"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "second.w"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "ad"), texts.end());
+    EXPECT_EQ(HeaderLines("second.wad", 64, 64), (std::vector<std::string>{"second.w", "ad"}));
+    EXPECT_EQ(HeaderLines("a_very_long_name_of_a_wad_file.wad", 16, 8).size(), 1u);
+
+    // A header is no texture: hovering or clicking it changes nothing.
+    Mouse(window, platform::MessageType::MouseMove, 100, 40);
+    EXPECT_EQ(platform::GetWindowTitle(window), "Texture Window - shared");
+    Mouse(window, platform::MessageType::LeftButtonDown, 30, 40);
+    EXPECT_EQ(platform::GetWindowTitle(window), "Texture Window - shared");
+    EXPECT_EQ(browser.selected, browser.library.FindTexture("default.t3d"));
+    Mouse(window, platform::MessageType::LeftButtonDown, 320, 100);
+    EXPECT_EQ(browser.selected, browser.library.FindTexture("extra1"));
+
+    // Opened again, nothing is read twice; a texture a WAD gained since joins
+    // its group when that group is the newest.
+    platform::DestroyAppWindow(window);
+    WriteBytes("third.wad", BuildWad({Lump("third1"), Lump("third2")}));
+    OpenTextureWindow(std::vector<std::string>{"third.wad"});
+    EXPECT_EQ(browser.groups.size(), 3u);
+    platform::DestroyAppWindow(TextureWindowHandle());
+    WriteBytes("third.wad", BuildWad({Lump("third1"), Lump("third2"), Lump("third3")}));
+    OpenTextureWindow(std::vector<std::string>{"test.wad", "third.wad"});
+    ASSERT_EQ(browser.groups.size(), 3u);
+    EXPECT_EQ(browser.groups.back().count, 3);
+    EXPECT_EQ(browser.headers.size(), 3u);
+    EXPECT_EQ(browser.library.count, 9);
+}
+
+TEST_F(TextureWindowTest, OneWadShowsNoHeader) {
+    Start(640, {Lump("first"), Lump("second")});
+    OpenTextureWindow(std::vector<std::string>{"test.wad", "missing.wad"});
+    EXPECT_TRUE(GlobalTextureWindow().headers.empty());
+    EXPECT_EQ(GlobalTextureWindow().library.head->cellX, 4);
+    EXPECT_EQ(GlobalTextureWindow().library.head->next->next->cellX, 76);
+}

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override {
         current.Set(nullptr);
-        delete map;
+        DestroyMap(map);
         ClearClipboard();
         GlobalTextureWindow().selected = nullptr;
         SetGlobalConfig(savedConfig);
@@ -57,7 +57,7 @@ protected:
     // Opens a map window of the kind and returns its view, in the scope.
     MapView* OpenView(ViewKind kind, Scope scope = Scope::Brushes) {
         ::OpenView(*map, kind);
-        MapView* view = map->views;
+        MapView* view = FirstView(*map);
         EXPECT_NE(view, nullptr);
         if (view && scope != view->scope) view->setScope(scope);
         return view;
@@ -163,7 +163,7 @@ TEST_F(WindowEditCommandsTest, MoveStepsFollowTheKindTableInEveryScope) {
         ExpectCentre(cube, {100 + c.expected.x, 200 + c.expected.y, 300 + c.expected.z});
         EXPECT_EQ(light->origin.x, 8 + c.expected.x);
 
-        delete map;
+        DestroyMap(map);
         map = new Map("edit.vsp");
         current.Set(map);
     }
@@ -201,13 +201,13 @@ TEST_F(WindowEditCommandsTest, MoveRedrawsWhenTheSetItWalkedHeldSomething) {
         MapObject* cube = AddCube({0, 0, 0});
         Entity* light = AddPointEntity("0 0 0");
         if (c.objects) map->SelectObject(cube);
-        if (c.vertices) map->SelectVertex(&cube->vertices[0], cube->projected[0], cube);
+        if (c.vertices) map->SelectVertex(&cube->vertices[0], cube);
         if (c.entities) map->SelectEntity(light);
         ArmRedraw(view);
         MoveSelection(*view, 1, 0, 0);
         EXPECT_EQ(Redrawn(view), c.redraws);
 
-        delete map;
+        DestroyMap(map);
         map = new Map("edit.vsp");
         current.Set(map);
     }

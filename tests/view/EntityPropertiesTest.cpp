@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         MapWindowFixture::SetUp();
         OpenView(*map, ViewKind::Top);
-        view = map->views;
+        view = FirstView(*map);
         view->setScope(Scope::Entities);
     }
     std::vector<platform::WindowHandle> PropertiesWindows() const {
@@ -98,11 +98,11 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
     EXPECT_STREQ(entity->classname, "info_player_start");
     EXPECT_EQ(entity->origin.y, 32.0f);
     EXPECT_EQ(map->entityCount, 1);
-    EXPECT_EQ(map->viewCount, 1);
+    EXPECT_EQ(ViewCount(*map), 1);
     EXPECT_TRUE(headless::MessageBoxes().empty());
 
     // The main window's destruction takes the rest with it.
-    delete map;
+    DestroyMap(map);
     map = nullptr;
     current.Set(nullptr);
     platform::DestroyAppWindow(main);

@@ -1,6 +1,6 @@
 // What drawFrame, drawObject and drawEntity put in a frame: back faces and
-// rejected faces, scopes, hidden items, remembered views, and the objects
-// and faces that cannot be drawn.
+// rejected faces, scopes, hidden items, the records a frame keeps for
+// picking, and the objects and faces that cannot be drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +58,9 @@ TEST_F(OneCube, SolidFillsOnlyTheFaceTurnedTowardsTheCamera) {
     frame(RenderMode::Solid);
     drawFrame(&view);
     EXPECT_EQ(Colours(view), std::set<uint8_t>{77});
-    EXPECT_EQ(cube.lastView, &view);
+    ASSERT_EQ(view.records.solidCount(), 1);
+    EXPECT_EQ(view.records.solid(0).object, &cube);
+    EXPECT_EQ(view.records.solid(0).vertexCount, cube.vertexCount);
     // Only the near (-y) face at depth 236 is filled: columns 24..39 and
     // rows 16..31 after rounding its corners.
     EXPECT_EQ(SetPixels(view).size(), 256u);
@@ -123,8 +125,11 @@ TEST_F(OneCube, HiddenObjectsAndEntitiesAreNotDrawn) {
         frame(mode);
         drawFrame(&view);
         EXPECT_EQ(Colours(view), std::set<uint8_t>{255}) << static_cast<int>(mode);
-        EXPECT_EQ(shown.lastView, &view);
-        EXPECT_EQ(hidden.lastView, nullptr);
+        ASSERT_EQ(view.records.entityCount(), 3);
+        EXPECT_TRUE(view.records.entity(0).hasOrigin);
+        EXPECT_FALSE(view.records.entity(1).hasOrigin) << "hidden";
+        EXPECT_FALSE(view.records.entity(2).hasOrigin) << "no origin";
+        EXPECT_EQ(view.records.solid(0).vertexCount, -1) << "a hidden solid is not projected";
     }
     frame(RenderMode::Solid);
     drawFrame(&view);
@@ -186,8 +191,10 @@ TEST_F(OneCube, ObjectsAndFacesThatCannotBeDrawnAreSkipped) {
             drawFrame(&view);
         }
     }
-    EXPECT_EQ(empty.lastView, &view);
-    EXPECT_EQ(broken.lastView, &view);
+    // Every solid has its place in the records; the one without vertices has none.
+    ASSERT_EQ(view.records.solidCount(), 3);
+    EXPECT_EQ(view.records.solid(0).vertexCount, -1);
+    EXPECT_EQ(view.records.solid(1).vertexCount, broken.vertexCount);
     cube.faces[0].indices[2] = 2;
 }
 
@@ -253,19 +260,23 @@ TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
             view.setKind(mode == RenderMode::TwoD ? ViewKind::Front : ViewKind::ThreeD);
             view.scope = scope;
             frame(mode);
-            for (int32_t i = 0; i < cube.vertexCount; ++i) cube.projected[i] = ProjectedVertex{};
-            for (int32_t f = 0; f < cube.faceCount; ++f) cube.faces[f].centreProjected = ProjectedVertex{};
             drawFrame(&view);
             EXPECT_TRUE(SetPixels(view).empty());
+            ASSERT_EQ(view.records.solidCount(), 1);
+            const FrameRecords::Solid& solid = view.records.solid(0);
+            ASSERT_EQ(solid.vertexCount, cube.vertexCount);
             ProjectedVertex expected;
             ViewTransform(&view, cube.vertices[5], expected);
             EXPECT_NE(expected.outcode, 0);
-            EXPECT_EQ(cube.projected[5].x, expected.x);
-            EXPECT_EQ(cube.projected[5].outcode, expected.outcode);
+            EXPECT_EQ(view.records.vertexRecords(solid)[5].x, expected.x);
+            EXPECT_EQ(view.records.vertexRecords(solid)[5].outcode, expected.outcode);
             if (scope == Scope::Faces) {
+                ASSERT_EQ(solid.faceCount, cube.faceCount);
                 ViewTransform(&view, cube.faces[2].centre, expected);
-                EXPECT_EQ(cube.faces[2].centreProjected.x, expected.x);
-                EXPECT_EQ(cube.faces[2].centreProjected.outcode, expected.outcode);
+                EXPECT_EQ(view.records.faceCentreRecords(solid)[2].x, expected.x);
+                EXPECT_EQ(view.records.faceCentreRecords(solid)[2].outcode, expected.outcode);
+            } else {
+                EXPECT_EQ(solid.faceCount, -1);
             }
         }
     }
@@ -298,6 +309,49 @@ TEST_F(OneCube, SelectedFaceOutlinesLieOverTheirNeighbours) {
     // Face centres: the six faces' green markers.
     EXPECT_TRUE(Colours(view).count(3));
     cube.faces[0].selected = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Selected solids are drawn over the rest in selection order, the head of
+// the selection first, whatever their place in the map's list: where one's
+// outline crosses another's centre marker, the one drawn later shows. The
+// frame still keeps every solid's records in list order.
+TEST(FrameRendererSelection, SelectedSolidsAreDrawnInSelectionOrderOverTheRest) {
+    for (bool aDrawnFirst : {true, false}) {
+        Map map("order.vsp");
+        auto* a = new MapObject(kPrimitiveCube);
+        map.AddObject(a);
+        auto* b = new MapObject(kPrimitiveCube);
+        b->Move(64, 0, 0);  // its -x side runs through a's centre
+        map.AddObject(b);
+        auto* other = new MapObject(kPrimitiveCube);
+        other->Move(-200, 0, 0);
+        map.AddObject(other);
+        MapView view(0);
+        view.map = &map;
+        view.setKind(ViewKind::Top);
+        SizeFrame(view, 402, 300, RenderMode::TwoD);  // world (x, y) at (201 + x, 150 - y)
+        if (aDrawnFirst) {
+            map.SelectObject(b);
+            map.SelectObject(a);
+        } else {
+            map.SelectObject(a);
+            map.SelectObject(b);
+        }
+        viewtest::ClearFrame(view);
+        drawFrame(&view);
+        EXPECT_EQ(viewtest::Pixel(view, 201, 150), aDrawnFirst ? 2 : 6) << aDrawnFirst;
+        EXPECT_EQ(viewtest::Pixel(view, 200, 150), 6) << "the marker's arm off the outline";
+        EXPECT_EQ(viewtest::Pixel(view, 65, 150), 1) << "the unselected solid's +x side, white";
+        ASSERT_EQ(view.records.solidCount(), 3);
+        EXPECT_EQ(view.records.solid(0).object, other);
+        EXPECT_EQ(view.records.solid(2).object, a);
+        EXPECT_TRUE(view.records.solid(2).hasCentre);
+        view.map = nullptr;
+    }
 }
 
 }  // namespace

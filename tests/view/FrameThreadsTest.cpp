@@ -91,7 +91,7 @@ protected:
                            static_cast<float>((i + 2 * j) % 5) * 40.0f);
                 for (int32_t f = 0; f < cube->faceCount; ++f) {
                     cube->faces[f].texture = &textures[(i + j + f) % 3].texture.texture;
-                    cube->faces[f].rot = static_cast<float>(f * 15);
+                    cube->faces[f].alignment.rot = static_cast<float>(f * 15);
                 }
                 cube->Update();
                 cube->map = &map;
@@ -166,7 +166,8 @@ TEST_F(CubeField, AFrameOfMoreItemsThanTheListHoldsIsTheSame) {
     int32_t markers = 0;
     for (const auto& cube : cubes) {
         for (int32_t f = 0; f < cube->faceCount; ++f) {
-            const ProjectedVertex& centre = cube->faces[f].centreProjected;
+            ProjectedVertex centre;
+            ViewTransform(&view, cube->faces[f].centre, centre);
             const int32_t x = raster::TruncToInt(centre.screenX), y = raster::TruncToInt(centre.screenY);
             markers += centre.outcode == 0 && x >= 1 && x < view.width() - 1 && y >= 1 && y < view.height() - 1;
         }

@@ -56,7 +56,7 @@ public:
             cubes[i]->Move(offsets[i].x, offsets[i].y, offsets[i].z);
             for (int32_t f = 0; f < cubes[i]->faceCount; ++f)
                 cubes[i]->faces[f].texture = (f % 2) ? &warm.texture : &cold.texture;
-            cubes[i]->faces[1].rot = 30.0f;
+            cubes[i]->faces[1].alignment.rot = 30.0f;
             cubes[i]->Update();
             cubes[i]->map = &map;
         }

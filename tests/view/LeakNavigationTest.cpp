@@ -159,11 +159,11 @@ TEST_F(LeakWalkTest, TheKeysMoveThe3DViewTheyArePressedInOrTheNewestOne) {
     const LeakTrail trail = Trail({{0, 0, 0}, {0, 100, 0}, {100, 100, 0}});
     SetCurrentLeakTrail(trail);
     OpenView(*map, ViewKind::ThreeD);
-    MapView* older = map->views;
+    MapView* older = FirstView(*map);
     OpenView(*map, ViewKind::ThreeD);
-    MapView* newer = map->views;
+    MapView* newer = FirstView(*map);
     OpenView(*map, ViewKind::Top);
-    MapView* top = map->views;
+    MapView* top = FirstView(*map);
     const Vec3 olderStart = older->position;
 
     // From a 2D view's window the newest 3D view moves.

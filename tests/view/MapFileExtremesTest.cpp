@@ -47,7 +47,7 @@ void DrawEverything(Map& map) {
     OpenView(map, ViewKind::Front);
     OpenView(map, ViewKind::Side);
     OpenView(map, ViewKind::ThreeD);
-    for (MapView* view = map.views; view; view = view->next) {
+    for (MapView* view = FirstView(map); view; view = view->next) {
         for (RenderMode mode : {RenderMode::Wireframe, RenderMode::TwoD, RenderMode::Solid, RenderMode::Textured}) {
             view->setRenderMode(mode);
             for (Scope scope : {Scope::Brushes, Scope::Entities, Scope::Faces}) {
@@ -103,7 +103,7 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         EXPECT_STREQ(map->entities->values[1], "2147483647 -2147483648 2147483647");
         EXPECT_STREQ(map->entities->next->values[1], "0 2147483647 -2147483648");
         current.Set(nullptr);
-        delete map;
+        DestroyMap(map);
 
         auto* again = new Map(saved.c_str());
         current.Set(again);
@@ -114,7 +114,7 @@ TEST_F(MapFileExtremesTest, OddValuesLoadDrawSaveAndLoadAgain) {
         EXPECT_EQ(again->CountVertices(), 12);
         DrawEverything(*again);
         current.Set(nullptr);
-        delete again;
+        DestroyMap(again);
         EXPECT_TRUE(platform::headless::MessageBoxes().empty());
     }
 }

@@ -50,8 +50,8 @@ protected:
     }
 
     void TearDown() override {
-        // The map closes its windows while it is still current, as the shell does.
-        delete map;
+        // The map's windows close while it is still current, as the shell closes them.
+        DestroyMap(map);
         current.Set(nullptr);
         platform::DestroyAppWindow(main);
         SetMainWindow(0);
@@ -69,7 +69,7 @@ protected:
     // Views from the head of the map's list.
     std::vector<MapView*> Views() const {
         std::vector<MapView*> list;
-        for (MapView* view = map->views; view; view = view->next) list.push_back(view);
+        for (MapView* view = FirstView(*map); view; view = view->next) list.push_back(view);
         return list;
     }
 

@@ -24,7 +24,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
     ASSERT_EQ(platform::GetClientRect(main).height(), 601);
     const platform::Point origin = platform::ClientToScreen(main, {0, 0});
     OpenStandardViews(*map);
-    ASSERT_EQ(map->viewCount, 4);
+    ASSERT_EQ(ViewCount(*map), 4);
 
     struct Expected {
         ViewKind kind;
@@ -57,7 +57,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
 
     // A second layout opens four more windows in front of the first four.
     OpenStandardViews(*map);
-    EXPECT_EQ(map->viewCount, 8);
+    EXPECT_EQ(ViewCount(*map), 8);
     EXPECT_EQ(Views()[4], views[0]);
 }
 
@@ -82,7 +82,7 @@ TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
 
     // A single 3D window does not take it.
     OpenView(*map, ViewKind::ThreeD);
-    MapView* single = map->views;
+    MapView* single = FirstView(*map);
     EXPECT_EQ(single->yaw, 0.0f);
     EXPECT_EQ(single->position.y, 200.0f);
     const headless::WindowInfo info = headless::Info(single->window);
@@ -91,7 +91,7 @@ TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
     EXPECT_EQ(info.outer.width(), 256);
     EXPECT_EQ(info.outer.height(), 256);
     EXPECT_EQ(info.title, "3D - Brushes");
-    EXPECT_EQ(map->viewCount, 5);
+    EXPECT_EQ(ViewCount(*map), 5);
 }
 
 TEST_F(MapWindowTest, FindViewNamesTheViewOfAWindowOnly) {
@@ -107,14 +107,14 @@ TEST_F(MapWindowTest, FindViewNamesTheViewOfAWindowOnly) {
 TEST_F(MapWindowTest, CloseBoxRemovesTheViewAndReturnsFocusToTheMainWindow) {
     OpenView(*map, ViewKind::Top);
     OpenView(*map, ViewKind::Front);
-    MapView* front = map->views;
+    MapView* front = FirstView(*map);
     MapView* top = front->next;
     const platform::WindowHandle window = front->window;
     platform::SetFocusWindow(window);
     Send(window, MessageType::SysCommand, platform::SysClose);
     EXPECT_FALSE(platform::IsWindowAlive(window));
-    EXPECT_EQ(map->viewCount, 1);
-    EXPECT_EQ(map->views, top);
+    EXPECT_EQ(ViewCount(*map), 1);
+    EXPECT_EQ(FirstView(*map), top);
     EXPECT_EQ(top->prev, nullptr);
     EXPECT_EQ(platform::GetFocusWindow(), main);
     EXPECT_TRUE(headless::MessageBoxes().empty());
@@ -136,23 +136,23 @@ TEST_F(MapWindowTest, ClosingAWindowWhenTheMapHasNoViewsIsReported) {
     const platform::WindowHandle other = CreateMapWindow({0, 0, 256, 256});
     platform::DestroyAppWindow(other);
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    EXPECT_EQ(map->viewCount, 1);
+    EXPECT_EQ(ViewCount(*map), 1);
 }
 
-TEST_F(MapWindowTest, CloseAllViewsAndTheMapsDestructionCloseEveryWindow) {
+TEST_F(MapWindowTest, CloseAllViewsAndDestroyMapCloseEveryWindow) {
     OpenStandardViews(*map);
     std::vector<platform::WindowHandle> windows;
     for (MapView* view : Views()) windows.push_back(view->window);
     CloseAllViews(*map);
-    EXPECT_EQ(map->viewCount, 0);
-    EXPECT_EQ(map->views, nullptr);
+    EXPECT_EQ(ViewCount(*map), 0);
+    EXPECT_EQ(FirstView(*map), nullptr);
     for (platform::WindowHandle window : windows) EXPECT_FALSE(platform::IsWindowAlive(window));
 
     OpenView(*map, ViewKind::Top);
     OpenView(*map, ViewKind::Front);
     windows.clear();
     for (MapView* view : Views()) windows.push_back(view->window);
-    delete map;
+    DestroyMap(map);
     map = nullptr;
     current.Set(nullptr);
     for (platform::WindowHandle window : windows) EXPECT_FALSE(platform::IsWindowAlive(window));
@@ -162,7 +162,7 @@ TEST_F(MapWindowTest, CloseAllViewsAndTheMapsDestructionCloseEveryWindow) {
 TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
     OpenView(*map, ViewKind::Top);
     OpenView(*map, ViewKind::Front);
-    MapView* front = map->views;  // head of the list
+    MapView* front = FirstView(*map);  // head of the list
     MapView* top = front->next;
 
     Send(front->window, MessageType::SysCommand, platform::SysMaximize);
@@ -196,7 +196,7 @@ TEST_F(MapWindowTest, MaximisedViewIsTheOnlyOneRedrawnUntilRestored) {
 
 TEST_F(MapWindowTest, PaintShowsTheLastFrameWithoutRendering) {
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     Scribble(view);
     Send(view->window, MessageType::Paint);
     EXPECT_FALSE(Rendered(view));
@@ -217,7 +217,7 @@ TEST_F(MapWindowTest, CameraKeysMoveTheCameraSixteenUnits) {
     const Case cases[] = {{vk::Left, {-16, 0, 0}}, {vk::Right, {16, 0, 0}}, {vk::Up, {0, 0, 16}},
                           {vk::Down, {0, 0, -16}}, {'A', {0, 16, 0}},       {'Z', {0, -16, 0}}};
     OpenView(*map, ViewKind::Front);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     for (const Case& c : cases) {
         const Vec3 before = view->position;
         Scribble(view);
@@ -242,7 +242,7 @@ TEST_F(MapWindowTest, RemappedCameraKeysAreHonouredInTheirOrder) {
     config.keys.camera_left = 0;   // unbound
     SetGlobalConfig(config);
     OpenView(*map, ViewKind::Front);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     Key(view->window, 'W');
     EXPECT_EQ(view->position.y, 16.0f);
     Key(view->window, vk::Left);
@@ -259,7 +259,7 @@ TEST_F(MapWindowTest, CtrlKeysMoveTheSelectionByBMoveStep) {
     const Case cases[] = {{vk::Left, {-16, 0, 0}}, {vk::Right, {16, 0, 0}}, {vk::Up, {0, 16, 0}},
                           {vk::Down, {0, -16, 0}}, {'A', {0, 0, -16}},      {'Z', {0, 0, 16}}};
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     MapObject* cube = AddCube(0, 0, 0);
     map->SelectObject(cube);
     for (const Case& c : cases) {
@@ -285,7 +285,7 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
     config.AngleStep = 30.0f;
     SetGlobalConfig(config);
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     MapObject* cube = AddCube(0, 0, 0);
     map->SelectObject(cube);
     std::vector<Vertex> original(cube->vertices, cube->vertices + cube->vertexCount);
@@ -334,7 +334,7 @@ TEST_F(MapWindowTest, ShiftKeysRotateAndScaleAndShiftWinsOverCtrl) {
 
 TEST_F(MapWindowTest, DeleteKeyDeletesTheSelectionThroughTheAcceleratorTable) {
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     MapObject* kept = AddCube(0, 0, 0);
     map->SelectObject(AddCube(200, 0, 0));
     ASSERT_EQ(map->objectCount, 2);
@@ -354,7 +354,7 @@ TEST_F(MapWindowTest, PrimitiveCommandsAddObjectsAndCurveAndRampDoNothing) {
     };
     const Case cases[] = {{CmdCube, 1}, {CmdStraightRun, 1}, {CmdCurve, 0}, {CmdRamp, 0}};
     OpenView(*map, ViewKind::Front);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     const size_t windows = headless::Windows().size();
     for (const Case& c : cases) {
         const int32_t before = map->objectCount;
@@ -364,7 +364,7 @@ TEST_F(MapWindowTest, PrimitiveCommandsAddObjectsAndCurveAndRampDoNothing) {
     EXPECT_EQ(map->objects->primitiveType, kPrimitiveStraightRun);
     EXPECT_EQ(headless::Windows().size(), windows);
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    EXPECT_EQ(map->viewCount, 1);
+    EXPECT_EQ(ViewCount(*map), 1);
 }
 
 TEST_F(MapWindowTest, AcceleratorsChangeModeAndScopeOfTheFocusedWindowsView) {
@@ -385,7 +385,7 @@ TEST_F(MapWindowTest, AcceleratorsChangeModeAndScopeOfTheFocusedWindowsView) {
     };
     OpenView(*map, ViewKind::Top);
     OpenView(*map, ViewKind::Side);
-    MapView* side = map->views;
+    MapView* side = FirstView(*map);
     MapView* top = side->next;
     for (const Case& c : cases) {
         Key(top->window, c.key, c.modifiers);
@@ -415,7 +415,7 @@ TEST_F(MapWindowTest, MenuCommandsReachTheViewOfTheirWindow) {
                           {CmdFullPreview, RenderMode::TwoD, Scope::Brushes},
                           {12345, RenderMode::TwoD, Scope::Brushes}};
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     for (const Case& c : cases) {
         EXPECT_EQ(Send(view->window, MessageType::Command, c.id), 0);
         EXPECT_EQ(view->renderMode, c.mode) << c.id;
@@ -432,7 +432,7 @@ void RecordPreview(Map& previewed, platform::WindowHandle window) {
 
 TEST_F(MapWindowTest, FullPreviewGoesToTheInstalledHandlerWithTheMapAndWindow) {
     OpenView(*map, ViewKind::ThreeD);
-    const platform::WindowHandle window = map->views->window;
+    const platform::WindowHandle window = FirstView(*map)->window;
     const FullPreviewHandler previous = SetFullPreviewHandler(RecordPreview);
     gPreviewedMap = nullptr;
     gPreviewWindow = 0;
@@ -505,12 +505,12 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
     }
 
     OpenView(*map, ViewKind::Top);
-    const platform::MenuBar* menu = headless::WindowMenu(map->views->window);
+    const platform::MenuBar* menu = headless::WindowMenu(FirstView(*map)->window);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->size(), MapWindowMenu().size());
     EXPECT_EQ((*menu)[4].label, "Preprocessing");
-    EXPECT_TRUE(headless::MenuItemGrayed(map->views->window, CmdBuildBSP));
-    EXPECT_FALSE(headless::MenuItemGrayed(map->views->window, CmdDelete));
+    EXPECT_TRUE(headless::MenuItemGrayed(FirstView(*map)->window, CmdBuildBSP));
+    EXPECT_FALSE(headless::MenuItemGrayed(FirstView(*map)->window, CmdDelete));
 }
 
 TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
@@ -555,13 +555,13 @@ TEST_F(MapWindowTest, BuildBspIdRunsTheBuildThoughTheItemIsGrayed) {
     AddCube(0, 0, 0);
     OpenView(*map, ViewKind::Top);
     EXPECT_EQ(map->bspTree, nullptr);
-    Send(map->views->window, MessageType::Command, CmdBuildBSP);
+    Send(FirstView(*map)->window, MessageType::Command, CmdBuildBSP);
     EXPECT_NE(map->bspTree, nullptr);
 }
 
 TEST_F(MapWindowTest, DeleteAndUndoDropTheBSPTreeThatReferredToTheFaces) {
     OpenView(*map, ViewKind::Top);
-    const platform::WindowHandle window = map->views->window;
+    const platform::WindowHandle window = FirstView(*map)->window;
     AddCube(0, 0, 0);
     map->SelectObject(AddCube(200, 0, 0));
     Send(window, MessageType::Command, CmdBuildBSP);
@@ -578,7 +578,7 @@ TEST_F(MapWindowTest, DeleteAndUndoDropTheBSPTreeThatReferredToTheFaces) {
 
 TEST_F(MapWindowTest, WithoutACurrentMapAWindowsInputDoesNothing) {
     OpenView(*map, ViewKind::Top);
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     const platform::WindowHandle window = view->window;
     current.Set(nullptr);
     Key(window, vk::Left);
@@ -595,12 +595,12 @@ TEST_F(MapWindowTest, DestroyingACurrentMapOfItsOwnClosesItsMapWindows) {
     current.Set(other);
     OpenView(*other, ViewKind::Top);
     OpenView(*other, ViewKind::ThreeD);
-    ASSERT_EQ(other->viewCount, 2);
-    const platform::WindowHandle first = other->views->window;
-    const platform::WindowHandle second = other->views->next->window;
+    ASSERT_EQ(ViewCount(*other), 2);
+    const platform::WindowHandle first = FirstView(*other)->window;
+    const platform::WindowHandle second = FirstView(*other)->next->window;
     ASSERT_TRUE(platform::IsWindowAlive(first));
     ASSERT_TRUE(platform::IsWindowAlive(second));
-    delete other;
+    DestroyMap(other);
     current.Set(map);
     EXPECT_FALSE(platform::IsWindowAlive(first));
     EXPECT_FALSE(platform::IsWindowAlive(second));

@@ -22,7 +22,7 @@ class MouseEditingTest : public MapWindowFixture {
 protected:
     MapView* Open(ViewKind kind) {
         OpenView(*map, kind);
-        return map->views;
+        return FirstView(*map);
     }
     // The client position where the view shows a world point.
     static Point Shown(MapView* view, const Vec3& point) {
@@ -279,7 +279,7 @@ TEST_F(MouseEditingTest, CtrlBandTogglesWhatItEnclosesAndIsDrawnInWhite) {
     EXPECT_NE(PixelAt(view, {(start.x + end.x) / 2, start.y}), 0xFFFFFFu);
 
     // A band around nothing clears the objects and the vertices.
-    map->SelectVertex(&outside->vertices[0], outside->projected[0], outside);
+    map->SelectVertex(&outside->vertices[0], outside);
     CursorTo(view, {5, 5});
     Button(view, MessageType::LeftButtonDown, platform::ModControl);
     MoveTo(view, {20, 30});

@@ -41,6 +41,9 @@ protected:
         return entity;
     }
     static Point Screen(float x, float y) { return {201 + static_cast<int32_t>(x), 150 - static_cast<int32_t>(y)}; }
+    // The centre record the view's latest frame kept for the solid at that
+    // place in the map's list.
+    ProjectedVertex& FrameCentre(int32_t position) { return view.records.solid(position).centre; }
 
     Map map;
     MapView view{0};
@@ -67,11 +70,11 @@ TEST_F(PickingTest, ToleranceIsTwoPixelsBothEndsIncluded) {
         {0, 2.5f, 0, false}, {-2.5f, 0, 0, false}, {0, -2.01f, 0, false}, {0, 0, 0x01, false}, {1, 1, 0x08, false},
     };
     MapObject* object = AddCube(0, 0);
+    drawFrame(&view);
     for (const Case& c : cases) {
-        object->lastView = &view;
-        object->centreProjected.screenX = 100.0f + c.dx;
-        object->centreProjected.screenY = 50.0f + c.dy;
-        object->centreProjected.outcode = c.outcode;
+        FrameCentre(0).screenX = 100.0f + c.dx;
+        FrameCentre(0).screenY = 50.0f + c.dy;
+        FrameCentre(0).outcode = c.outcode;
         EXPECT_EQ(pickObject(&view, {100, 50}) == object, c.picked) << c.dx << ", " << c.dy;
     }
 }
@@ -91,26 +94,75 @@ TEST_F(PickingTest, EarlierObjectInTheListWinsAndSelectionDoesNotMatter) {
 
 TEST_F(PickingTest, RecordsOfThisViewsLastFrameAreReusedOthersAreProjectedAgain) {
     MapObject* object = AddCube(0, 0);
-    // A frame of this view left the centre elsewhere: the record is believed.
-    object->lastView = &view;
-    object->centreProjected = viewtest::ScreenCorner(20, 20);
-    object->centreProjected.outcode = 0;
+    // The frame's record, moved elsewhere, is believed.
+    drawFrame(&view);
+    FrameCentre(0) = viewtest::ScreenCorner(20, 20);
+    FrameCentre(0).outcode = 0;
     EXPECT_EQ(pickObject(&view, Screen(0, 0)), nullptr);
     EXPECT_EQ(pickObject(&view, {20, 20}), object);
 
-    // Remembering another view: the centre is projected for this one.
+    // A view that has drawn no frame projects the centre itself, and the
+    // pick changes the records of neither view.
     MapView other(0);
-    object->lastView = &other;
-    EXPECT_EQ(pickObject(&view, Screen(0, 0)), object);
-    EXPECT_FLOAT_EQ(object->centreProjected.screenX, 201.0f);
-    // The records now mix two views, so the object remembers neither.
-    EXPECT_EQ(object->lastView, nullptr);
+    other.map = &map;
+    other.setKind(ViewKind::Top);
+    viewtest::SizeFrame(other, 402, 300, RenderMode::TwoD);
+    EXPECT_EQ(pickObject(&other, Screen(0, 0)), object);
+    EXPECT_EQ(other.records.solidCount(), 0);
+    EXPECT_FLOAT_EQ(FrameCentre(0).screenX, 20.0f);
+    other.map = nullptr;
+}
+
+// The frame's records are found by the solid's place in the map's list; a
+// solid that came before it since, or any solid destroyed since (whose
+// address a new solid could have taken), leaves them unused until the next
+// frame.
+TEST_F(PickingTest, RecordsAreNotReusedOnceSolidsCameOrWentSinceTheFrame) {
+    MapObject* older = AddCube(0, 0);
+    drawFrame(&view);
+    FrameCentre(0) = viewtest::ScreenCorner(20, 20);
+    FrameCentre(0).outcode = 0;
+    MapObject* newer = AddCube(100, 0);  // at the head: the older one moves to place 1
+    EXPECT_EQ(pickObject(&view, {20, 20}), nullptr);
+    EXPECT_EQ(pickObject(&view, Screen(0, 0)), older);
+
+    drawFrame(&view);
+    FrameCentre(0) = viewtest::ScreenCorner(20, 20);  // the newer one's, at the head
+    FrameCentre(0).outcode = 0;
+    ASSERT_EQ(pickObject(&view, {20, 20}), newer);
+    map.DeleteObject(older);  // behind it in the list: its place is unchanged
+    EXPECT_EQ(pickObject(&view, {20, 20}), nullptr);
+    EXPECT_EQ(pickObject(&view, Screen(100, 0)), newer);
+}
+
+// Vertices and face centres too are taken from the frame that drew them,
+// while the solid still has as many of them as the frame saw.
+TEST_F(PickingTest, VertexAndFaceCentreRecordsOfTheFrameAreReused) {
+    MapObject* cube = AddCube(0, 0);
+    map.SelectObject(cube);
+    drawFrame(&view);
+    FrameRecords::Solid& solid = view.records.solid(0);
+    ASSERT_EQ(solid.vertexCount, cube->vertexCount);
+    view.records.vertexRecords(solid)[1] = viewtest::ScreenCorner(20, 20);
+    EXPECT_EQ(pickVertex(&view, {20, 20}).vertex, &cube->vertices[1]);
+    EXPECT_EQ(pickVertex(&view, Screen(64, 64)).vertex, &cube->vertices[6]) << "corner 1 was moved away";
+
+    view.scope = Scope::Faces;
+    drawFrame(&view);
+    FrameRecords::Solid& faces = view.records.solid(0);
+    ASSERT_EQ(faces.faceCount, cube->faceCount);
+    view.records.faceCentreRecords(faces)[4] = viewtest::ScreenCorner(30, 30);
+    EXPECT_EQ(pickFace(&view, {30, 30}), &cube->faces[4]);
+    // With fewer faces than the frame saw, the records are not the solid's.
+    cube->faceCount = 5;
+    EXPECT_EQ(pickFace(&view, {30, 30}), nullptr);
+    cube->faceCount = 6;
 }
 
 TEST_F(PickingTest, PickInOneViewDoesNotSpoilTheRecordsOfAnother) {
     MapObject* object = AddCube(40, 0);
-    drawFrame(&view);  // the object now remembers this view
-    ASSERT_EQ(object->lastView, &view);
+    drawFrame(&view);
+    ASSERT_EQ(view.records.solidCount(), 1);
     MapView other(0);
     other.map = &map;
     other.setKind(ViewKind::Top);
@@ -127,8 +179,9 @@ TEST_F(PickingTest, CentresAreProjectedAgainWhereFramesDoNotDrawThem) {
     MapObject* object = AddCube(0, 0);
     view.position = {0, 0, 200};  // looking down at the cube from above
     view.setRenderMode(RenderMode::Solid);
-    object->lastView = &view;
-    object->centreProjected = viewtest::ScreenCorner(20, 20);
+    drawFrame(&view);
+    EXPECT_FALSE(view.records.solid(0).hasCentre);
+    FrameCentre(0) = viewtest::ScreenCorner(20, 20);
     EXPECT_EQ(pickObject(&view, {20, 20}), nullptr);
     EXPECT_EQ(pickObject(&view, {201, 150}), object);
 }
@@ -153,7 +206,9 @@ TEST_F(PickingTest, CentreBehindAPerspectiveCameraIsNeverPicked) {
     viewtest::SizeFrame(eye, 402, 300, RenderMode::Wireframe);
     MapObject* behind = AddCube(0, -300);
     EXPECT_EQ(pickObject(&eye, {201, 150}), nullptr);
-    EXPECT_EQ(behind->centreProjected.outcode & 0x10, 0x10);
+    ProjectedVertex centre;
+    ViewTransform(&eye, behind->centre, centre);
+    EXPECT_EQ(centre.outcode & 0x10, 0x10);
     MapObject* ahead = AddCube(0, 300);
     EXPECT_EQ(pickObject(&eye, {201, 150}), ahead);
     eye.map = nullptr;
@@ -195,7 +250,7 @@ TEST_F(PickingTest, VerticesOnlyOfSelectedObjects) {
     map.SelectObject(cube);
     VertexPick pick = pickVertex(&view, Screen(64, 64));
     EXPECT_EQ(pick.vertex, &cube->vertices[1]);
-    EXPECT_EQ(pick.projected, &cube->projected[1]);
+    EXPECT_FLOAT_EQ(pick.projected.screenX, 265.0f);
     EXPECT_EQ(pick.object, cube);
     cube->hidden = 1;
     EXPECT_EQ(pickVertex(&view, Screen(64, 64)).vertex, nullptr);
@@ -235,7 +290,7 @@ TEST_F(PickingTest, EmptyRectangleClearsTheSelectionOfItsKind) {
     map.SelectObject(cube);
     VertexPick pick = pickVertex(&view, Screen(64, 64));
     ASSERT_NE(pick.vertex, nullptr);
-    map.SelectVertex(pick.vertex, *pick.projected, cube);
+    map.SelectVertex(pick.vertex, cube);
     Entity* entity = AddEntity("light", "0 0 0");
     map.SelectEntity(entity);
     map.SelectFace(&cube->faces[3]);
@@ -256,17 +311,15 @@ TEST_F(PickingTest, VertexRectangleTogglesCornersOfSelectedObjects) {
     MapObject* cube = AddCube(0, 0);
     MapObject* unselected = AddCube(0, 200);
     map.SelectObject(cube);
-    map.SelectVertex(&cube->vertices[1], cube->projected[1], cube);
+    map.SelectVertex(&cube->vertices[1], cube);
     // Around the +x+y corner column: corners 1 (top) and 6 (bottom) share the point.
     const Point corner = Screen(64, 64);
     selectVerticesInRect(&view, corner.x - 5, corner.y - 5, corner.x + 5, corner.y + 5);
     EXPECT_EQ(cube->vertices[1].selected, 0);
     EXPECT_EQ(cube->vertices[6].selected, 1);
     for (int32_t i = 0; i < unselected->vertexCount; ++i) EXPECT_EQ(unselected->vertices[i].selected, 0);
-    // The selection entry keeps a copy of the record.
     ASSERT_NE(map.vertexSelection, nullptr);
     EXPECT_EQ(map.vertexSelection->vertex, &cube->vertices[6]);
-    EXPECT_FLOAT_EQ(map.vertexSelection->projected.screenX, 265.0f);
 }
 
 TEST_F(PickingTest, FaceRectangleTogglesEveryCentreInside) {

@@ -125,7 +125,7 @@ TEST_F(StatusBarTest, TheSelectionIsCountedAndMeasured) {
     Entity* light = AddEntity("light", "-200 0 0");
     map.SelectEntity(light);
     map.SelectFace(&b->faces[0]);
-    map.SelectVertex(&a->vertices[0], ProjectedVertex{}, a);
+    map.SelectVertex(&a->vertices[0], a);
     EXPECT_EQ(Part({10, 10}, StatusSelection), "2 solids, 1 entity, 1 face, 1 vertex: 520 x 128 x 192");
     map.ClearObjectSelection();
     map.ClearFaceSelection();
@@ -192,7 +192,7 @@ using StatusBarWindowTest = maptest::MapWindowFixture;
 TEST_F(StatusBarWindowTest, TheBarFollowsTheMouseWithoutDrawingAFrame) {
     AddCube(0, 0, 0);
     OpenView(*map, ViewKind::Top, {100, 100, 100 + 410, 100 + 340});
-    MapView* view = map->views;
+    MapView* view = FirstView(*map);
     ASSERT_NE(view, nullptr);
     const platform::WindowHandle window = view->window;
     Pump();

@@ -13,6 +13,7 @@
 #include "BrushEntity.h"
 #include "MapFingerprint.h"
 #include "MapWindowFixture.h"
+#include "document/FaceAlignmentEdit.h"
 #include "document/MapFile.h"
 #include "document/MapHistory.h"
 #include "texture/TextureWindow.h"
@@ -58,7 +59,7 @@ public:
 
     MapView* Open(ViewKind kind, Scope scope) {
         OpenView(*map, kind);
-        MapView* view = map->views;
+        MapView* view = FirstView(*map);
         view->setScope(scope);
         return view;
     }
@@ -67,7 +68,7 @@ public:
         return testsupport::ReadWholeFile(path);
     }
     void SelectVertices(MapObject* object) {
-        for (int32_t i = 0; i < 4; ++i) map->SelectVertex(&object->vertices[i], object->projected[i], object);
+        for (int32_t i = 0; i < 4; ++i) map->SelectVertex(&object->vertices[i], object);
     }
     void CursorTo(MapView* view, platform::Point client) {
         platform::SetCursorPosition(platform::ClientToScreen(view->window, client));
@@ -193,12 +194,16 @@ const Action kActions[] = {
      MenuCommand(CmdShowAll)},
     {"PreviewAlignment", ViewKind::ThreeD, Scope::Brushes, Nothing,
      [](UndoTest& t, MapView*) {
-         // What a preview session writes back to the map's faces.
+         // What a preview session sets on the map's faces.
          PreviewSessionStarted(*t.map);
          for (float step : {2.0f, 4.0f, 8.0f}) {
-             t.a->faces[0].soffs = t.a->faces[0].soffs + step;
-             t.c->faces[3].rot = t.c->faces[3].rot + step;
-             t.d->faces[5].sscale = t.d->faces[5].sscale * 2.0f;
+             TextureAlignment a = t.a->faces[0].alignment, c = t.c->faces[3].alignment, d = t.d->faces[5].alignment;
+             a.soffs = a.soffs + step;
+             c.rot = c.rot + step;
+             d.sscale = d.sscale * 2.0f;
+             SetFaceAlignment(*t.map, t.a->faces[0], a);
+             SetFaceAlignment(*t.map, t.c->faces[3], c);
+             SetFaceAlignment(*t.map, t.d->faces[5], d);
          }
          PreviewSessionEnded(*t.map);
      }},
