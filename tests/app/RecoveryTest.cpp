@@ -227,7 +227,7 @@ TEST_F(RecoveryTest, AStartAfterAKilledSessionOffersItAndACleanExitLeavesOnlyThe
     EXPECT_EQ(ListAutosaves(Folder(), left.key).size(), 2u);
 
     // The next start finds nothing to offer.
-    delete App().currentMap;
+    DestroyMap(App().currentMap);
     App() = AppState{};
     App().quit = 1;
     EXPECT_EQ(RunEditor(), 0);

@@ -17,6 +17,7 @@
 #include "platform/Config.h"
 #include "platform/headless/Headless.h"
 #include "texture/TextureWindow.h"
+#include "view/MapWindow.h"
 
 namespace shelltest {
 
@@ -51,7 +52,7 @@ protected:
         SetMainWindow(CreateMainWindow());
     }
     void TearDown() override {
-        delete App().currentMap;
+        DestroyMap(App().currentMap);
         App() = AppState{};
         SetMainWindow(0);
         ResetRecentMaps();

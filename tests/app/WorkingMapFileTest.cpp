@@ -94,7 +94,7 @@ TEST_F(WorkingMapFileTest, WithoutAWorkingFileExportAgainAsksForOne) {
     EXPECT_EQ(headless::ChooserRequests().size(), 2u);
 
     App().currentMap = nullptr;
-    delete map;
+    DestroyMap(map);
     Command(CmdExportAgain);  // no map: nothing at all
     EXPECT_EQ(headless::ChooserRequests().size(), 2u);
 }
