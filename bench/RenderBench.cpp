@@ -14,10 +14,10 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "quake/QuakeMap.h"
-#include "view/FrameThreads.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/FrameThreads.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
 #include "view/LeakNavigation.h"
+#include "view/MapInfoDialog.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 
@@ -224,7 +225,7 @@ void RunMainCommand(int32_t id) {
             break;
         case CmdExit: RequestExit(); break;
         case CmdInfo:
-            if (Map* map = App().currentMap) map->ShowInfo();
+            if (Map* map = App().currentMap) ShowMapInfo(*map);
             break;
         case CmdCompile: CompileCurrentMap(); break;
         case CmdRun: RunCompiledMap(); break;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "geometry/VectorMath.h"
-#include "platform/Platform.h"
 
 class MapObject;
 class Entity;
@@ -78,11 +77,10 @@ public:
     Vec3 ObjectSelectionCentre() const;
     Vec3 VertexSelectionCentre() const;
 
-    // Statistics and the Map Information dialog
+    // Statistics, as Map Information shows them
     int32_t CountVertices() const;
     int32_t CountFaces() const;
     int32_t CountVisibleFaces() const;
-    void ShowInfo();
 
     Vec3 startPosition;
     float startYaw = 0.0f;
@@ -126,8 +124,6 @@ void DropBSPTree(Map& map);
 
 // The four Map Information lines, formatted as the dialog shows them.
 std::array<std::string, 4> MapInfoLines(const Map& map);
-// The most recently opened Map Information dialog (0 before the first).
-platform::WindowHandle MapInfoDialog();
 
 // "classname" and "wad" in any case: the world entity's own keys, which the
 // world pairs never hold.

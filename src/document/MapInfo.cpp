@@ -1,21 +1,9 @@
-// The modeless Map Information dialog: the map's counts and name as they were
-// when the dialog opened.
+// Map Information: the map's counts and name, formatted as the dialog shows them.
 #include <array>
 #include <cstdio>
 #include <string>
 
 #include "document/Map.h"
-#include "platform/Services.h"
-
-namespace {
-
-// The most recently opened information dialog; opening another replaces it.
-platform::WindowHandle infoDialog = 0;
-
-constexpr int32_t kInfoTextX = 16;
-constexpr int32_t kInfoTextY[4] = {12, 26, 40, 56};
-
-}  // namespace
 
 std::array<std::string, 4> MapInfoLines(const Map& map) {
     char line[kMapNameSize + 32];
@@ -29,38 +17,4 @@ std::array<std::string, 4> MapInfoLines(const Map& map) {
     std::snprintf(line, sizeof(line), "Map Name   : %s", map.name);
     lines[3] = line;
     return lines;
-}
-
-platform::WindowHandle MapInfoDialog() { return infoDialog; }
-
-void Map::ShowInfo() {
-    const std::array<std::string, 4> lines = MapInfoLines(*this);
-
-    platform::DialogDesc desc;
-    desc.caption = "Map Information";
-    desc.width = 187;
-    desc.height = 96;
-    desc.owner = MainWindow();
-    platform::DialogControl ok;
-    ok.kind = platform::ControlKind::DefaultButton;
-    ok.text = "OK";
-    ok.id = 1;
-    ok.bounds = {67, 74, 67 + 50, 74 + 14};
-    desc.controls.push_back(ok);
-
-    auto proc = [lines](platform::WindowHandle dialog, const platform::Message& message) -> int32_t {
-        switch (message.type) {
-            case platform::MessageType::Paint:
-                for (int i = 0; i < 4; ++i) platform::DrawTextAt(dialog, kInfoTextX, kInfoTextY[i], lines[i]);
-                return platform::DefaultWindowProc(dialog, message);
-            case platform::MessageType::Command:
-                if (message.param == 1 || message.param == 2) {
-                    platform::DestroyAppWindow(dialog);
-                    return 0;
-                }
-                return platform::DefaultWindowProc(dialog, message);
-            default: return platform::DefaultWindowProc(dialog, message);
-        }
-    };
-    infoDialog = platform::CreateModelessDialog(desc, proc);
 }

@@ -12,10 +12,10 @@
 #include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
-#include "view/FillList.h"
 #include "view/LeakTrailView.h"
 #include "view/MapView.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/FillList.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "document/PointFile.h"
 #include "view/MapView.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace {
 

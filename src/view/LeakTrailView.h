@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/VectorMath.h"
-#include "view/RasterTarget.h"
+#include "view/raster/RasterTarget.h"
 
 class MapView;
 struct LeakTrail;

@@ -10,7 +10,7 @@
 #include "platform/BitmapHeader.h"
 #include "platform/Platform.h"
 #include "view/FrameRecords.h"
-#include "view/RasterTarget.h"
+#include "view/raster/RasterTarget.h"
 
 class Map;
 class MapObject;

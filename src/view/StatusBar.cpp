@@ -10,8 +10,8 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
 
@@ -113,11 +113,6 @@ std::string SelectionText(const Map& map) {
     return text;
 }
 
-float OnGrid(float value, float step) {
-    if (!(step > 0.0f) || !std::isfinite(step)) return value;
-    return std::nearbyint(value / step) * step;
-}
-
 // The letter of the world axis a direction runs most nearly along.
 int32_t MainAxis(const Vec3& d) {
     const float x = std::fabs(d.x), y = std::fabs(d.y), z = std::fabs(d.z);
@@ -159,9 +154,8 @@ std::string PositionText(const MapView& view, platform::Point cursor) {
     const int32_t first = across < upward ? across : upward;
     const int32_t second = across < upward ? upward : across;
     const char* names[3] = {"x ", "y ", "z "};
-    const float step = GridStep();
-    return names[first] + FormatUnits(OnGrid(Component(world, first), step)) + "  " + names[second] +
-           FormatUnits(OnGrid(Component(world, second), step));
+    return names[first] + FormatUnits(SnapToGrid(Component(world, first))) + "  " + names[second] +
+           FormatUnits(SnapToGrid(Component(world, second)));
 }
 
 std::string UnderText(MapView& view, platform::Point cursor) {
@@ -186,8 +180,6 @@ bool InClient(const MapView& view, platform::Point p) {
 }
 
 }  // namespace
-
-float GridStep() { return GlobalConfig().BMoveStep; }
 
 std::string FormatUnits(float value) {
     if (!std::isfinite(value)) return value != value ? "?" : (value > 0.0f ? "inf" : "-inf");

@@ -13,10 +13,6 @@
 
 class MapView;
 
-// The grid the map views work on: the step of selection moves, and what the
-// status bar rounds the cursor's position to. Today the configured BMoveStep.
-float GridStep();
-
 enum StatusPart : int32_t {
     StatusPosition,   // 2D views: the two world coordinates under the cursor, on the grid
     StatusGrid,       // "grid 16"

@@ -1,5 +1,5 @@
 // The map document: list order and counts, selection sets in step with the
-// flags, centres, statistics, entity deletion and the Map Information dialog.
+// flags, centres, statistics, entity deletion and the Map Information lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -275,84 +275,4 @@ TEST_F(MapInfoTest, LinesAreFormattedWithTheirSpacing) {
     EXPECT_EQ(lines[1], "NumVertices: 12");
     EXPECT_EQ(lines[2], "NumFaces   : 10");
     EXPECT_EQ(lines[3], "Map Name   : C:/maps/e1m1.vsp");
-}
-
-TEST_F(MapInfoTest, DialogIsModelessOwnedByTheMainWindowWithOneOkButton) {
-    Map map("new.vsp");
-    map.ShowInfo();
-    const auto& dialogs = platform::headless::Dialogs();
-    ASSERT_EQ(dialogs.size(), 1u);
-    const platform::DialogDesc& desc = dialogs[0].desc;
-    EXPECT_FALSE(dialogs[0].modal);
-    EXPECT_EQ(desc.caption, "Map Information");
-    EXPECT_EQ(desc.width, 187);
-    EXPECT_EQ(desc.height, 96);
-    EXPECT_EQ(desc.owner, MainWindow());
-    ASSERT_EQ(desc.controls.size(), 1u);
-    EXPECT_EQ(desc.controls[0].id, 1);
-    EXPECT_EQ(desc.controls[0].text, "OK");
-    EXPECT_EQ(desc.controls[0].bounds.left, 67);
-    EXPECT_EQ(desc.controls[0].bounds.top, 74);
-    EXPECT_EQ(desc.controls[0].bounds.width(), 50);
-    EXPECT_EQ(desc.controls[0].bounds.height(), 14);
-    EXPECT_EQ(MapInfoDialog(), dialogs[0].handle);
-    EXPECT_TRUE(platform::IsWindowAlive(MapInfoDialog()));
-}
-
-TEST_F(MapInfoTest, NumbersAreThoseOfTheMomentItOpened) {
-    Map map("new.vsp");
-    map.ShowInfo();
-    const platform::WindowHandle first = MapInfoDialog();
-    map.AddObject(MakeSolid(8, 6));
-    map.ShowInfo();  // a second dialog; the first stays open
-    const platform::WindowHandle second = MapInfoDialog();
-    EXPECT_NE(first, second);
-    EXPECT_TRUE(platform::IsWindowAlive(first));
-
-    // Repaint both: each draws what it formatted when it opened. Painting
-    // the same text twice must not change the picture.
-    for (int repeat = 0; repeat < 2; ++repeat) {
-        platform::SendAppMessage({first, platform::MessageType::Paint});
-        platform::SendAppMessage({second, platform::MessageType::Paint});
-    }
-    EXPECT_NE(platform::headless::ClientPixels(first), platform::headless::ClientPixels(second));
-}
-
-TEST_F(MapInfoTest, EveryPaintDrawsTheFourLinesAtTheirPlaces) {
-    Map map("C:/maps/e1m1.vsp");
-    map.AddObject(MakeSolid(8, 6));
-    map.ShowInfo();
-    const platform::WindowHandle dialog = MapInfoDialog();
-    struct Line {
-        int32_t x, y;
-        const char* text;
-    } expected[] = {
-        {16, 12, "NumObjects : 1"},
-        {16, 26, "NumVertices: 8"},
-        {16, 40, "NumFaces   : 6"},
-        {16, 56, "Map Name   : C:/maps/e1m1.vsp"},
-    };
-    for (int paint = 0; paint < 2; ++paint) {
-        platform::headless::ClearDrawnTexts(dialog);
-        platform::SendAppMessage({dialog, platform::MessageType::Paint});
-        const auto& drawn = platform::headless::DrawnTexts(dialog);
-        ASSERT_EQ(drawn.size(), 4u) << "paint " << paint;
-        for (size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(drawn[i].x, expected[i].x) << i;
-            EXPECT_EQ(drawn[i].y, expected[i].y) << i;
-            EXPECT_EQ(drawn[i].text, expected[i].text) << i;
-        }
-    }
-}
-
-TEST_F(MapInfoTest, OkAndCloseBoxEndTheDialog) {
-    Map map("new.vsp");
-    for (int32_t command : {1, 2}) {
-        map.ShowInfo();
-        const platform::WindowHandle dialog = MapInfoDialog();
-        platform::SendAppMessage({dialog, platform::MessageType::Command, 7});  // not a button of ours
-        EXPECT_TRUE(platform::IsWindowAlive(dialog));
-        platform::SendAppMessage({dialog, platform::MessageType::Command, command});
-        EXPECT_FALSE(platform::IsWindowAlive(dialog)) << command;
-    }
 }

@@ -357,7 +357,7 @@ TEST_F(PreviewSession, UndoWaitsWhileThePreviewDrawsAndTakesBackItsEditsWhilePau
     EXPECT_EQ(Front()->alignment.soffs, 0.0f);
     EXPECT_EQ(CopyOf(Front())->alignment.soffs, 1.0f);
 
-    StartPreview(*map, view->window);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
     Tap(keys.soffs_inc);
     Frame();
     EXPECT_EQ(Front()->alignment.soffs, 2.0f);

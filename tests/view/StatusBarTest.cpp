@@ -14,6 +14,7 @@
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/StatusBar.h"
 
@@ -35,15 +36,18 @@ protected:
     ~StatusBarTest() override {
         view.map = nullptr;
         SetGlobalConfig(saved);
+        ResetGridStep();
     }
     void Use(ViewKind kind) {
         view.setKind(kind);
         viewtest::SizeFrame(view, 402, 300, view.renderMode);
     }
+    // The grid as the settings start it.
     static void SetGrid(float step) {
         Config config = GlobalConfig();
         config.BMoveStep = step;
         SetGlobalConfig(config);
+        ResetGridStep();
     }
     MapObject* AddCube(float x, float y, float z) {
         auto* object = new MapObject(kPrimitiveCube);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "texture/TextureLibrary.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace raster {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "geometry/PolygonClip.h"
 #include "geometry/VectorMath.h"
-#include "view/RasterTarget.h"
+#include "view/raster/RasterTarget.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>

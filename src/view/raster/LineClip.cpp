@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace raster {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "ViewTestSupport.h"
+#include "../ViewTestSupport.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "view/FillList.h"
-#include "view/FrameThreads.h"
 #include "view/MapView.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/FillList.h"
+#include "view/raster/FrameThreads.h"
+#include "view/raster/RasterizerInternal.h"
 
 using viewtest::SizeFrame;
 using viewtest::TestTexture;

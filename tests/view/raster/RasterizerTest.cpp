@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "ViewTestSupport.h"
+#include "../ViewTestSupport.h"
 #include "view/MapView.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 using viewtest::Pixel;
 using viewtest::ScreenCorner;

@@ -1,7 +1,7 @@
 // A small pool of helper threads: started when a frame first asks for them,
 // asleep between jobs, restarted when the thread count changes and stopped
 // at exit.
-#include "view/FrameThreads.h"
+#include "view/raster/FrameThreads.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,11 +1,11 @@
 // Recording the fills and markers of a filled frame, and drawing them band
 // by band on the frame threads while the recording goes on.
-#include "view/FillList.h"
+#include "view/raster/FillList.h"
 
 #include <cstring>
 #include <thread>
 
-#include "view/FrameThreads.h"
+#include "view/raster/FrameThreads.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
 #include <emmintrin.h>

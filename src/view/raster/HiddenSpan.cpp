@@ -4,7 +4,7 @@
 // changes no pixel, so it need not be walked at all.
 #include <cmath>
 
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 #if defined(__SSE2__) || defined(__x86_64__)
 #include <emmintrin.h>

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "ViewTestSupport.h"
+#include "../ViewTestSupport.h"
 #include "view/MapView.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 using viewtest::SizeFrame;
 using viewtest::TestTexture;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 
-#include "view/RasterizerInternal.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace raster {
 

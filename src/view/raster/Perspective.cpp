@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "geometry/PolygonClip.h"
-#include "view/RasterTarget.h"
+#include "view/raster/RasterTarget.h"
 
 namespace {
 

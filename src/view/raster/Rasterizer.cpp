@@ -1,7 +1,7 @@
 // The rasterizer's entry for polygons: edges by render mode, or a frustum
 // clip and a fill; and the five-pixel markers.
-#include "view/FillList.h"
-#include "view/RasterizerInternal.h"
+#include "view/raster/FillList.h"
+#include "view/raster/RasterizerInternal.h"
 
 namespace raster {
 namespace {
