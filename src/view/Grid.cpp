@@ -1,7 +1,6 @@
 // The editing grid's step, started from the settings and kept for the session.
 #include "view/Grid.h"
 
-
 #include "geometry/VectorMath.h"
 #include "platform/Config.h"
 
