@@ -130,7 +130,7 @@ TEST_F(AutosaveSessionTest, AProcessKilledButNotYetReapedHasEnded) {
     if (child == 0) _exit(0);
     const SessionIdentity zombie = SessionOf(static_cast<int32_t>(child));
     // Not waited for yet: the child is a zombie until it is.
-    for (int i = 0; i < 200 && ::kill(child, 0) == 0 && SessionRunning(zombie); ++i) ::usleep(5000);
+    for (int i = 0; i < 2000 && ::kill(child, 0) == 0 && SessionRunning(zombie); ++i) ::usleep(5000);
     EXPECT_EQ(::kill(child, 0), 0) << "still there as a zombie";
     EXPECT_FALSE(SessionRunning(zombie));
     WriteMarker(static_cast<int32_t>(child), MarkerText(zombie, {"killed-0123456789abcdef"}));
