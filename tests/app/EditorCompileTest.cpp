@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -378,6 +380,40 @@ TEST_F(EditorCompileTest, ALeakIsLoadedAtOnceDrawnInTheViewsAndWalkedByNextAndPr
     EXPECT_TRUE(CurrentLeakTrail().points.empty());
     EXPECT_EQ(trailPixels(), 0u);
     EXPECT_TRUE(Holds(Log(), "the earlier leak trail is cleared")) << Log();
+}
+
+TEST_F(EditorCompileTest, ALeakTrailGoesWithItsMapWhenAnotherMapTakesItsPlace) {
+    // Each way the current map is replaced: the trail of the map that leaked
+    // is not drawn over, nor walked in, the one that follows it.
+    const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+        {"Import", [&] { ImportMap(Path("other.map")); }},
+        {"Open", [&] { OpenMap(Path("other.vsp")); }},
+        {"New", [&] { NewMap(Path("new.vsp")); }},
+        {"Close", [&] { CloseMap(); }},
+    };
+    testsupport::WriteWholeFile(Path("other.map"), kBoxMap);
+    ImportMap(Path("other.map"));
+    ASSERT_TRUE(SaveCurrentMapAs(Path("other.vsp")));
+    for (const auto& [name, replace] : replacements) {
+        ImportMap(Path("box.map"));
+        Compile(kLeaking);
+        RunUntilDone();
+        ASSERT_EQ(CurrentLeakTrail().points.size(), 3u) << name;
+        replace();
+        EXPECT_TRUE(CurrentLeakTrail().points.empty()) << name;
+        if (App().currentMap == nullptr) continue;
+        Command(CmdNewTopWindow);
+        MapView* top = FirstView(*App().currentMap);
+        ASSERT_NE(top, nullptr) << name;
+        size_t trailPixels = 0;
+        for (uint32_t pixel : headless::ClientPixels(top->window)) trailPixels += pixel == 0x00FFFFu;
+        EXPECT_EQ(trailPixels, 0u) << name;
+    }
+    // A pointfile loaded into the new map is drawn there as before.
+    ImportMap(Path("other.map"));
+    testsupport::WriteWholeFile(Path("good.pts"), "0 0 0\n10 0 0\n");
+    LoadPointFile(Path("good.pts"));
+    EXPECT_EQ(CurrentLeakTrail().points.size(), 2u);
 }
 
 TEST_F(EditorCompileTest, RunStartsTheGameOnTheCompiledMapWithTheEditorsQuakeFolder) {
