@@ -332,7 +332,8 @@ enum class ControlKind {
     // One line of text; Enter sends Command with its id.
     Edit,
     // Read-only lines of text (a log), appended to with AppendControlText;
-    // it follows the end while the user has not scrolled away from it.
+    // it follows the end while the user has not scrolled away from it, and
+    // a text set whole shows its end.
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,

@@ -168,6 +168,16 @@ void ShowAppended(QPlainTextEdit* area, const std::string& text) {
     if (following) bar->setValue(bar->maximum());
 }
 
+// A log given whole (a window opened again on output that has come so far)
+// shows its end, as it would had the lines been appended one by one; the
+// cursor at the end keeps it so when the area is first shown.
+void ShowWholeText(QPlainTextEdit* area, const std::string& text) {
+    area->setPlainText(Q(text));
+    area->moveCursor(QTextCursor::End);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
 void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
     QWidget* widget = built.widget;
     if (!widget) return;
@@ -197,7 +207,7 @@ void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
             break;
         case ControlKind::TextArea:
             if (update.what == ControlChange::Appended) ShowAppended(built.area, update.appended);
-            else built.area->setPlainText(Q(state.text));
+            else ShowWholeText(built.area, state.text);
             break;
         case ControlKind::DropDown: {
             QSignalBlocker blockCombo(built.combo);
