@@ -279,16 +279,38 @@ void CompileCurrentMap() {
     StartSession(SessionKind::Compile, *map, profiles, profiles.profiles[static_cast<size_t>(chosen)]);
 }
 
+namespace {
+
+// The profile the map was last compiled with in this session, else the first.
+const CompileProfile& ProfileOfMap(const Map& map, const CompileProfiles& profiles) {
+    const CompileSession& session = Session();
+    const CompileProfile* profile = nullptr;
+    if (session.lastMapName == map.name) profile = profiles.Find(session.lastProfileName);
+    return profile ? *profile : profiles.profiles[0];
+}
+
+}  // namespace
+
 void RunCompiledMap() {
     Map* map = App().currentMap;
     if (map == nullptr || RefuseWhileRunning(kRunCaption)) return;
     CompileProfiles profiles;
     if (!ReadProfilesForCompile(profiles, kRunCaption)) return;
-    const CompileSession& session = Session();
-    const CompileProfile* profile = nullptr;
-    if (session.lastMapName == map->name) profile = profiles.Find(session.lastProfileName);
-    if (profile == nullptr) profile = &profiles.profiles[0];
-    StartSession(SessionKind::Run, *map, profiles, *profile);
+    StartSession(SessionKind::Run, *map, profiles, ProfileOfMap(*map, profiles));
+}
+
+std::string CurrentMapWorkFolder() {
+    const Map* map = App().currentMap;
+    if (map == nullptr) return {};
+    CompileProfiles profiles;
+    std::string error;
+    // Only asked to know where to look: a damaged file is told by the next compile.
+    if (!ReadCompileProfiles(FindStartDirectoryFile(kCompileProfilesFileName), profiles, error) ||
+        profiles.profiles.empty())
+        return {};
+    CompilePaths paths;
+    if (!ResolveCompilePaths(profiles, ProfileOfMap(*map, profiles), map->name, "", paths, error)) return {};
+    return paths.workFolder;
 }
 
 void PollEditorCompile() {

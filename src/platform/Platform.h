@@ -456,6 +456,7 @@ struct FileChooserRequest {
     std::string filterLabel;       // "VSP Files (*.VSP)"
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
+    std::string directory;         // the folder it opens in; empty: where the last one was left
 };
 // A full path of at most 127 characters, or nothing when cancelled. A longer
 // path is refused with a message box (caption: the title), never cut short.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -460,7 +461,28 @@ TEST_F(EditorCompileTest, LoadPointfileDrawsAFileAndADamagedOneGivesAMessageAndN
     EXPECT_EQ(headless::MessageBoxes()[0].caption, kLoadPointFileCaption);
     EXPECT_TRUE(Holds(headless::MessageBoxes()[0].text, Path("bad.pts") + " line 2")) << MessageTexts()[0];
 
+    // The chooser opens where the map's pointfile is: beside the map before
+    // any compile made the work folder, then in the work folder (a hidden
+    // cache folder by default, which the chooser would never list), and
+    // beside the trail drawn when one is.
+    auto openedIn = [] { return headless::ChooserRequests().back().directory; };
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), folder_.path());
+    Compile(kFast);
+    RunUntilDone();
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), Path("build"));
+    std::filesystem::create_directories(Path("elsewhere"));
+    testsupport::WriteWholeFile(Path("elsewhere/other.pts"), "0 0 0\n1 0 0\n");
+    LoadPointFile(Path("elsewhere/other.pts"));
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), Path("elsewhere"));
+    CloseMap();
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), "") << "no map: where the last chooser was left";
+
     // A cancelled chooser changes nothing; Clear Pointfile takes the trail away.
+    ImportMap(Path("box.map"));
     LoadPointFile(Path("good.pts"));
     Command(CmdLoadPointFile);
     EXPECT_EQ(CurrentLeakTrail().points.size(), 3u);

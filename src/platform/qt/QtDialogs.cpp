@@ -118,7 +118,14 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
     if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) chooser.setNameFilter(given);
     else chooser.setNameFilter(label + " (" + pattern + ")");
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    // Where it opens by itself: the folder the last chooser was left in.
+    const QString usual = chooser.directory().absolutePath();
+    if (!request.directory.empty()) chooser.setDirectory(QString::fromStdString(request.directory));
+    const bool accepted = chooser.exec() == QDialog::Accepted;
+    // A folder asked for (a compile's cache folder, say) is where this
+    // chooser opens, not every later one.
+    if (!request.directory.empty()) chooser.setDirectory(usual);
+    if (!accepted) return std::nullopt;
     QStringList files = chooser.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.first().toStdString();
