@@ -148,7 +148,11 @@ void UpdateStatus() {
             status = run ? "The game was started" : "Compiled in " + Seconds(total);
             if (!run && session.leakSeen) status += "; the map leaks";
             break;
-        case CompileState::Failed: status = (run ? "Run failed: " : "Failed: ") + pipeline.Failure(); break;
+        case CompileState::Failed:
+            status = (run ? "Run failed: " : "Failed: ") + pipeline.Failure();
+            // The leak is why the tools after qbsp fail (vis finds no portals).
+            if (!run && session.leakSeen) status += "; the map leaks";
+            break;
         case CompileState::Cancelled: status = "Cancelled"; break;
         case CompileState::Idle: break;
     }
@@ -200,8 +204,9 @@ void HandleEvent(const CompileEvent& event) {
                     AddLine("--- the game runs on its own");
                 }
             } else if (pipeline.State() == CompileState::Failed) {
+                const bool leaked = session.kind == SessionKind::Compile && session.leakSeen;
                 AddLine(std::string("--- ") + (session.kind == SessionKind::Run ? "Run" : "the compile") +
-                        " failed: " + event.text);
+                        " failed: " + event.text + (leaked ? "; the map leaks" : ""));
             } else {
                 AddLine("--- cancelled");
             }

@@ -47,7 +47,7 @@ constexpr const char* kBoxMap =
     "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 48 100\"\n}\n";
 
 // The profiles, in chooser order.
-enum Profile { kFull, kFast, kFailing, kMissing, kHanging, kLeaking, kGated };
+enum Profile { kFull, kFast, kFailing, kMissing, kHanging, kLeaking, kGated, kLeakThenFail };
 
 class EditorCompileTest : public ::testing::Test {
 protected:
@@ -111,7 +111,9 @@ protected:
             "\nstep light: ${light}\n"
             "[profile leaking]\nstep leak: ${leak} ${map}\n"
             "[profile gated]\nstep gate: ${gate} " +
-            Path("go") + "\n";
+            Path("go") +
+            "\n"
+            "[profile leakfail]\nstep leak: ${leak} ${map}\nstep fail: ${fail}\n";
         testsupport::WriteWholeFile(Path("compile.cfg"), text);
     }
 
@@ -221,8 +223,8 @@ TEST_F(EditorCompileTest, TheChooserNamesEachProfilesStepsAndCancellingItRunsNot
     headless::QueueModalCommand(2);
     Command(CmdCompile);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].items,
-              (std::vector<std::string>{"full", "fast", "failing", "missing", "hanging", "leaking", "gated"}));
+    EXPECT_EQ(seen[0].items, (std::vector<std::string>{"full", "fast", "failing", "missing", "hanging", "leaking",
+                                                       "gated", "leakfail"}));
     EXPECT_EQ(seen[0].selection, 0);
     EXPECT_EQ(seen[0].description, "steps: qbsp, say, light; run: copy, game");
     EXPECT_FALSE(EditorCompileRunning());
@@ -236,9 +238,13 @@ TEST_F(EditorCompileTest, AFailingStepStopsTheCompileAndTheLogSaysWhichAndWhy) {
         const char* step;    // "1/2 qbsp"
         const char* why;     // the start of the reason
         const char* output;  // what the failing tool wrote
+        bool leaks;          // an earlier step left a pointfile
     } cases[] = {
-        {kFailing, "2/3 fail", "exit status 3", "about to fail\n"},
-        {kMissing, "1/2 qbsp", "cannot start vasp-no-such-compiler: no program of that name on PATH", ""},
+        {kFailing, "2/3 fail", "exit status 3", "about to fail\n", false},
+        {kMissing, "1/2 qbsp", "cannot start vasp-no-such-compiler: no program of that name on PATH", "", false},
+        // A leak makes the tools after qbsp fail (vis wants the portals a
+        // sealed map gives): the end says so beside the failure.
+        {kLeakThenFail, "2/2 fail", "exit status 3", "about to fail\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -252,6 +258,9 @@ TEST_F(EditorCompileTest, AFailingStepStopsTheCompileAndTheLogSaysWhichAndWhy) {
         EXPECT_TRUE(Holds(log, c.output)) << log;
         EXPECT_FALSE(Holds(log, "light output")) << "no step runs after the failing one";
         EXPECT_TRUE(Holds(Status(), "Failed: step " + name + ": " + c.why)) << Status();
+        EXPECT_EQ(Holds(Status(), "; the map leaks"), c.leaks) << Status();
+        EXPECT_EQ(Holds(log, "--- the compile failed: step " + name + ": " + c.why + "; the map leaks"), c.leaks)
+            << log;
         EXPECT_LT(Control(kCompileProgressId).progressValue, Control(kCompileProgressId).progressMax);
     }
     EXPECT_TRUE(headless::MessageBoxes().empty());
