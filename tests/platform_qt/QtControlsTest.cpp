@@ -404,8 +404,11 @@ TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAf
     // A log window opened again on a running compile gets the log so far
     // in one piece, straight after it is made: it must show the latest
     // lines and keep following, in a dialog just made and in one shown.
+    // Lines wider than the area, as a compiler's command lines are: the
+    // horizontal scroll bar that comes with them takes height from the view
+    // once it is laid out.
     std::string lines;
-    for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + " " + std::string(300, 'x') + "\n";
     WindowHandle fresh = CreateModelessDialog(EveryControl(), DefaultWindowProc);
     created.push_back(fresh);
     SetControlText(fresh, kLog, lines);
