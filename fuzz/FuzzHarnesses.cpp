@@ -16,6 +16,8 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"edit_script", FuzzEditScript},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
+        {"recent_maps", FuzzRecentMaps},
+        {"autosave_folder", FuzzAutosaveFolder},
     };
     return harnesses;
 }

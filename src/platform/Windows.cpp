@@ -198,6 +198,13 @@ void SetMenuItemGrayed(WindowHandle handle, int32_t id, bool grayed) {
     if (SetGrayed(window->menu, id, grayed)) detail::ActiveBackend().MenuItemGrayed(*window, id, grayed);
 }
 
+void SetWindowMenu(WindowHandle handle, const MenuBar& menu) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !window->hasMenu) return;
+    window->menu = menu;
+    detail::ActiveBackend().MenuChanged(*window);
+}
+
 void SetFocusWindow(WindowHandle handle) {
     detail::CoreState& core = Core();
     WindowRecord* window = FindWindow(handle);
