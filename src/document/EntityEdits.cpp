@@ -377,11 +377,12 @@ Entity* TieSelectionToEntity(Map& map, const std::string& className, std::string
     if (error.empty() && !map.objectSelection) error = "No solid is selected";
     if (!error.empty()) return nullptr;
 
+    // A brush entity starts with its class alone: the game's defaults of a
+    // door or a trigger (speed, wait, lip...) are no settings of the mapper's.
     EditScope edit(map);
     auto* entity = new Entity;
     entity->map = &map;
     entity->AppendPairAsIs("classname", className.c_str());
-    AddDefaultPairs(*entity, definition);
     CopyString(entity->classname, className.c_str(), kEntityFieldSize);
     entity->colour = ClassMarkerColour(entity->classname);
     entity->brushEntity = 1;

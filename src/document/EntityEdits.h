@@ -73,8 +73,8 @@ uint8_t ClassMarkerColour(const char* className);
 // the map's room (+-131072 units).
 Entity* PlacePointEntity(Map& map, const std::string& className, const Vec3& origin, std::string& error);
 
-// The selected solids become the brushes of a new entity of the class (with
-// the keys its definition gives a default); solids that belonged to another
+// The selected solids become the brushes of a new entity of the class (its
+// "classname" pair alone); solids that belonged to another
 // entity leave it, and an entity left with no brushes goes. The new entity
 // is the entity selection, and its solids stay selected. Null, with the
 // reason, without a selected solid or for a point entity class.

@@ -286,7 +286,7 @@ TEST_F(EntityEditsTest, TiedSolidsBecomeTheBrushesOfANewEntity) {
     std::string error;
     Entity* door = TieSelectionToEntity(*map, "func_door", error);
     ASSERT_NE(door, nullptr) << error;
-    EXPECT_EQ(Pairs(door), (std::vector<KeyValue>{{"classname", "func_door"}, {"speed", "100"}}));
+    EXPECT_EQ(Pairs(door), (std::vector<KeyValue>{{"classname", "func_door"}}));
     EXPECT_EQ(door->brushEntity, 1);
     EXPECT_EQ(door->noOrigin, 1);
     EXPECT_EQ(door->brushCount, 2);

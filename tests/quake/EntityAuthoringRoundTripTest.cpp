@@ -89,7 +89,7 @@ TEST_F(EntityAuthoringRoundTrip, TheExportWritesThemAndTheImportReadsThemBack) {
     EXPECT_EQ(WorldSolids(*imported), 1);
     EXPECT_EQ(imported->worldPairs, (std::vector<std::pair<std::string, std::string>>{{"message", "Made here"}}));
     const std::vector<Seen> expected = {
-        {"func_door", 2, {{"classname", "func_door"}, {"speed", "100"}, {"spawnflags", "32"}}},
+        {"func_door", 2, {{"classname", "func_door"}, {"spawnflags", "32"}}},
         {"light", 0, {{"classname", "light"}, {"origin", "64 64 96"}, {"light", "250"}, {"style", "0"}}},
     };
     EXPECT_EQ(Entities(*imported), expected);
