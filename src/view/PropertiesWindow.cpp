@@ -31,8 +31,9 @@ namespace {
 constexpr int32_t kWidth = 300, kHeight = 358, kMargin = 7;
 constexpr int32_t kRight = kWidth - kMargin;
 constexpr int32_t kFlagColumns = 3, kFlagRowHeight = 11, kFlagsTop = 271;
-// Descriptions are broken into lines about as wide as the window.
-constexpr size_t kWrapColumns = 64;
+// Descriptions are broken into lines that fit the text boxes' fixed-pitch
+// font at the window's first width.
+constexpr size_t kWrapColumns = 52;
 
 struct PropertiesWindow {
     WindowHandle handle = 0;
@@ -126,6 +127,10 @@ std::string ClassText(const PropertiesWindow& window, const EntityClassDefinitio
 std::string KeyText(const EntityClassDefinition* definition, const std::string& key) {
     if (key.empty()) return {};
     const EntityKeyDefinition* found = definition ? definition->FindKey(key) : nullptr;
+    // The two keys every entity has, which definitions seldom describe.
+    if (!found && key == "classname")
+        return Wrapped(key + ": the entity's class; another class brings its own colour, box and spawnflags.");
+    if (!found && key == "origin") return Wrapped(key + ": where the entity stands, X Y Z in world units.");
     if (!found) return key + ": not a key of the class's definition";
     std::string text = key;
     if (!found->label.empty() && found->label != key) text += " (" + found->label + ")";
@@ -147,9 +152,9 @@ platform::DialogDesc WindowDesc(const char* title) {
     const uint32_t acrossBottom = AnchorLeft | AnchorRight | AnchorBottom;
     const uint32_t bottomLeft = AnchorLeft | AnchorBottom;
     const uint32_t bottomRight = AnchorRight | AnchorBottom;
-    desc.controls.emplace_back(ControlKind::TextArea, "", kPropertiesClassText, Rect{kMargin, kMargin, kRight, 37},
+    desc.controls.emplace_back(ControlKind::TextArea, "", kPropertiesClassText, Rect{kMargin, kMargin, kRight, 45},
                                acrossTop);
-    DialogControl table(ControlKind::Table, "", kPropertiesTable, {kMargin, 41, kRight, 221}, AnchorAll);
+    DialogControl table(ControlKind::Table, "", kPropertiesTable, {kMargin, 49, kRight, 221}, AnchorAll);
     table.items = {"Key", "Value"};
     table.widths = {90, 0};
     table.editableColumns = 3;

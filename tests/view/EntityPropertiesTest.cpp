@@ -87,7 +87,7 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensItsEditorAtTheTopLeft) {
     EXPECT_EQ(info.show, platform::ShowState::Normal);
     // The table has room for about twelve pairs of a line each.
     const headless::ControlInfo table = headless::Control(windows[0], kPropertiesTable);
-    EXPECT_GE(table.bounds.height(), 12 * 22);
+    EXPECT_GE(table.bounds.height(), 12 * 21 + 25);
     EXPECT_EQ(table.rows.size(), 2u);
 
     // The same entity again brings its window forward; another entity has its own.

@@ -74,10 +74,17 @@ TEST_F(PropertiesWindowTest, ShowsThePairsInOrderWithTheClassAndTheSelectedKey) 
 
     // The first row is selected; another row shows its key's description.
     EXPECT_EQ(headless::Control(window, kPropertiesTable).selection, 0);
-    EXPECT_EQ(Text(window, kPropertiesKeyText), "classname: not a key of the class's definition");
+    EXPECT_EQ(Text(window, kPropertiesKeyText),
+              "classname: the entity's class; another class brings\nits own colour, box and spawnflags.");
+    Select(window, kPropertiesTable, 1);
+    EXPECT_EQ(Text(window, kPropertiesKeyText), "origin: where the entity stands, X Y Z in world\nunits.");
+    light->AddPair("_color", "1 0 0");
+    RedrawViews(*map);
+    Select(window, kPropertiesTable, 5);
+    EXPECT_EQ(Text(window, kPropertiesKeyText), "_color: not a key of the class's definition");
     Select(window, kPropertiesTable, 2);
     // Broken into lines about as wide as the window.
-    EXPECT_EQ(Text(window, kPropertiesKeyText), "light (Brightness), integer, default 300: How bright the light\nis.");
+    EXPECT_EQ(Text(window, kPropertiesKeyText), "light (Brightness), integer, default 300: How bright\nthe light is.");
     EXPECT_FALSE(headless::Control(window, kPropertiesChoices).shown);
 
     // One check box per spawnflag, with its label; the rest hidden.
