@@ -14,6 +14,7 @@
 #include "document/MapHistory.h"
 #include "document/Selection.h"
 #include "document/SelectionTransforms.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
@@ -185,6 +186,14 @@ std::string ShowAllCommand(EditSession& session, const Arguments&) {
     return {};
 }
 
+std::string LockCommand(EditSession&, const Arguments& arguments) {
+    const char* state = arguments[0].c_str();
+    if (strcasecmp(state, "on") == 0) SetTextureLock(true);
+    else if (strcasecmp(state, "off") == 0) SetTextureLock(false);
+    else return "\"" + arguments[0] + "\" is neither on nor off";
+    return {};
+}
+
 std::string UndoCommand(EditSession& session, const Arguments&) {
     return Undo(session.map) ? std::string() : "there is nothing to undo";
 }
@@ -212,6 +221,7 @@ const std::vector<ScriptCommandRow>& ScriptCommands() {
         {"texture", "NAME", "give the selected solids the WAD's texture NAME", TextureCommand},
         {"hide", "", "hide the selection", HideCommand},
         {"show-all", "", "show every solid and entity", ShowAllCommand},
+        {"lock", "on|off", "keep textures fixed to their faces as solids move, turn and scale", LockCommand},
         {"undo", "", "undo the last command", UndoCommand},
         {"redo", "", "redo the command undone last", RedoCommand},
     };
