@@ -7,6 +7,7 @@
 
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
@@ -128,6 +129,14 @@ void HandleKeyDown(MapView& view, int32_t key) {
     }
 }
 
+// The lock is the process's; every map window shows it.
+void ToggleTextureLock() {
+    SetTextureLock(!TextureLockOn());
+    for (const ViewList& list : ViewLists())
+        for (const MapView* view = list.head; view; view = view->next)
+            platform::SetMenuItemChecked(view->window, CmdTextureLock, TextureLockOn());
+}
+
 // The View menu's render modes, by the table.
 bool SelectRenderMode(MapView& view, int32_t id) {
     for (const RenderModeInfo& mode : kRenderModes) {
@@ -161,6 +170,7 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
+        case CmdTextureLock: ToggleTextureLock(); break;
         case CmdUndo:
             if (Undo(map)) RedrawViews(map);
             break;
@@ -298,7 +308,9 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     desc.menu = &MapWindowMenu();
     desc.proc = MapWindowProc;
     desc.show = platform::ShowState::Normal;
-    return platform::CreateAppWindow(desc);
+    const WindowHandle window = platform::CreateAppWindow(desc);
+    if (window != 0) platform::SetMenuItemChecked(window, CmdTextureLock, TextureLockOn());
+    return window;
 }
 
 int32_t MapWindowProc(WindowHandle window, const Message& message) {
