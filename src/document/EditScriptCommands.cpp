@@ -221,7 +221,7 @@ const std::vector<ScriptCommandRow>& ScriptCommands() {
         {"texture", "NAME", "give the selected solids the WAD's texture NAME", TextureCommand},
         {"hide", "", "hide the selection", HideCommand},
         {"show-all", "", "show every solid and entity", ShowAllCommand},
-        {"lock", "on|off", "keep textures fixed to their faces as solids move, turn and scale", LockCommand},
+        {"lock", "on|off", "keep textures on their faces as solids move", LockCommand},
         {"undo", "", "undo the last command", UndoCommand},
         {"redo", "", "redo the command undone last", RedoCommand},
     };
