@@ -41,6 +41,10 @@ std::string FuzzEditScript(const uint8_t* data, size_t size);
 // Clipboard text pasted into a small map: a refusal changes nothing, a
 // paste is one step, and the editor's text of what was pasted pastes again.
 std::string FuzzClipboardPaste(const uint8_t* data, size_t size);
+// The recent maps list; the session markers, map notes and file names of
+// the autosave folder.
+std::string FuzzRecentMaps(const uint8_t* data, size_t size);
+std::string FuzzAutosaveFolder(const uint8_t* data, size_t size);
 // Import, save as .vsp, load, export, import: the counts stay the same.
 std::string FuzzImportRoundTrip(const uint8_t* data, size_t size);
 // Load a .vsp and save it, load and save that twice more: the first and the

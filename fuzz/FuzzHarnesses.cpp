@@ -17,6 +17,8 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"clipboard_paste", FuzzClipboardPaste},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
+        {"recent_maps", FuzzRecentMaps},
+        {"autosave_folder", FuzzAutosaveFolder},
     };
     return harnesses;
 }

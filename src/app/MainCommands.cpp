@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
+#include "app/RecentMaps.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "platform/CompileProfiles.h"
@@ -89,6 +90,7 @@ void OpenMap(const std::string& path) {
     // overwritten by a plain Save of that empty map.
     if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
     ShowErrors(loaded);
+    if (loaded.ok()) NoteRecentMap(path);
 }
 
 void ImportMap(const std::string& path) {
@@ -97,19 +99,37 @@ void ImportMap(const std::string& path) {
     const Result imported = QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
     ShowErrors(imported);
+    if (map == nullptr) return;
+    // The Quake map is the map's working file from now on: Export Again writes it.
+    map->workingMapFile = path;
+    NoteRecentMap(path);
 }
 
 void CloseMap() { DestroyCurrentMap(); }
 
-void ExportCurrentMap(const std::string& path) {
+bool ExportCurrentMap(const std::string& path) {
     Map* map = App().currentMap;
-    if (map == nullptr) return;
+    if (map == nullptr) return false;
     // Quake map text under a .vsp name would replace the map file there.
     if (IsOfKind(path, VspFiles())) {
         ShowError(kExportAsVspText, "ExportMap");
-        return;
+        return false;
     }
-    ShowErrors(QuakeMapFiles().save(map, path.c_str()));
+    if (!ShowErrors(QuakeMapFiles().save(map, path.c_str()))) return false;
+    // The map now lives in that Quake map as well: it is its working file,
+    // and what was written is as good as a save for the "Save changes" question.
+    map->workingMapFile = path;
+    MarkSaved(*map);
+    NoteRecentMap(path);
+    return true;
+}
+
+bool ExportAgain() {
+    Map* map = App().currentMap;
+    if (map == nullptr) return false;
+    if (!map->workingMapFile.empty()) return ExportCurrentMap(map->workingMapFile);
+    std::optional<std::string> path = ChooseMapFile(FileChooser::Export);
+    return path && ExportCurrentMap(*path);
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -122,13 +142,26 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    return ShowErrors(VspFiles().save(map, path.c_str()));
+    if (!ShowErrors(VspFiles().save(map, path.c_str()))) return false;
+    NoteRecentMap(path);
+    return true;
 }
+
+namespace {
+
+// File > Save writes to the map's own name when that is a .vsp file it may write.
+bool SavesInPlace(const Map& map) { return IsOfKind(map.name, VspFiles()) && !map.keepsUnreadFile; }
+
+}  // namespace
 
 bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return ShowErrors(VspFiles().save(map, map->name));
+    if (SavesInPlace(*map)) {
+        if (!ShowErrors(VspFiles().save(map, map->name))) return false;
+        NoteRecentMap(map->name);
+        return true;
+    }
     std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
     return path && SaveCurrentMapAs(*path);
 }
@@ -139,7 +172,11 @@ bool MayDiscardCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr || !HasUnsavedChanges(*map)) return true;
     switch (platform::AskYesNoCancel(MainWindow(), SaveChangesQuestion(*map), kSaveChangesCaption)) {
-        case platform::BoxAnswer::Yes: return SaveCurrentMap();
+        case platform::BoxAnswer::Yes:
+            // A map kept as a Quake map is saved where it lives, not in a
+            // .vsp file the user would first have to name.
+            if (!SavesInPlace(*map) && !map->workingMapFile.empty()) return ExportAgain();
+            return SaveCurrentMap();
         case platform::BoxAnswer::No: return true;
         case platform::BoxAnswer::Cancel: return false;
     }
@@ -178,6 +215,7 @@ void RunMainCommand(int32_t id) {
         case CmdExport:
             if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
             break;
+        case CmdExportAgain: ExportAgain(); break;
         case CmdSave: SaveCurrentMap(); break;
         case CmdSaveAs:
             if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
@@ -208,6 +246,9 @@ void RunMainCommand(int32_t id) {
             if (TextureWindowHandle() == 0) OpenTextureWindow(WadsToShow());
             break;
         case CmdAbout: ShowAboutBox(); break;
-        default: break;
+        default:
+            if (id >= CmdRecentMapFirst && id < CmdRecentMapFirst + kRecentMapsKept)
+                OpenRecentMap(id - CmdRecentMapFirst);
+            break;
     }
 }

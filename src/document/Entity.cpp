@@ -166,15 +166,19 @@ void Entity::ClearBrushes() {
     brushCount = 0;
 }
 
+std::string Entity::OriginValue() const {
+    char text[kEntityFieldSize * 2];
+    std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
+                  TruncateToInt(origin.z));
+    return text;
+}
+
 void Entity::UpdateOriginValue() {
     for (int32_t i = 0; i < pairCount; ++i) {
         if (strcasecmp(keys[i], "origin") != 0) continue;
-        char text[kEntityFieldSize * 2];
-        std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
-                      TruncateToInt(origin.z));
         // Rewrite the whole field so that no old characters linger after the terminator.
         std::memset(values[i], 0, kEntityFieldSize);
-        CopyString(values[i], text, kEntityFieldSize);
+        CopyString(values[i], OriginValue().c_str(), kEntityFieldSize);
     }
 }
 

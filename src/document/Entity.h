@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/VectorMath.h"
@@ -43,6 +44,9 @@ public:
     void RemoveBrush(MapObject* object);
     void ClearBrushes();
     void UpdateOriginValue();
+    // The value UpdateOriginValue gives the "origin" pairs: the origin
+    // truncated to whole units, "x y z".
+    std::string OriginValue() const;
     void Translate(float dx, float dy, float dz);
     void MoveInView(ViewKind kind, float right, float in, float up);
     // Shown, pickable and movable as a point.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
@@ -50,6 +51,8 @@ constexpr unsigned char kWorldPairsTag[4] = {'W', 'K', 'V', '1'};
 
 // ---- writing ---------------------------------------------------------------
 
+// Writes to a file in large pieces, or, without a file, gathers the whole
+// image in `pending`.
 struct Writer {
     FILE* file = nullptr;
     bool ok = true;
@@ -58,9 +61,10 @@ struct Writer {
     void Bytes(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         pending.insert(pending.end(), bytes, bytes + size);
-        if (pending.size() >= (1u << 16)) Flush();
+        if (file && pending.size() >= (1u << 16)) Flush();
     }
     void Flush() {
+        if (!file) return;
         if (ok && !pending.empty() && std::fwrite(pending.data(), 1, pending.size(), file) != pending.size())
             ok = false;
         pending.clear();
@@ -84,15 +88,17 @@ struct Writer {
     }
 };
 
-void WriteEntityRecord(Writer& out, Entity* entity) {
-    entity->UpdateOriginValue();
-    out.Int(entity->pairCount);
-    for (int32_t i = 0; i < entity->pairCount; ++i) {
-        out.StringField(entity->keys[i], kStringField);
-        out.StringField(entity->values[i], kStringField);
+// The "origin" pairs are written as the origin gives them (what
+// UpdateOriginValue would store), whether or not they were updated.
+void WriteEntityRecord(Writer& out, const Entity& entity) {
+    out.Int(entity.pairCount);
+    for (int32_t i = 0; i < entity.pairCount; ++i) {
+        out.StringField(entity.keys[i], kStringField);
+        if (strcasecmp(entity.keys[i], "origin") == 0) out.StringField(entity.OriginValue().c_str(), kStringField);
+        else out.StringField(entity.values[i], kStringField);
     }
-    out.Bytes(&entity->colour, 1);
-    out.Int(entity->hidden);
+    out.Bytes(&entity.colour, 1);
+    out.Int(entity.hidden);
 }
 
 void WriteFaceRecord(Writer& out, const Face& face) {
@@ -111,20 +117,20 @@ void WriteFaceRecord(Writer& out, const Face& face) {
     out.Float(alignment.rot);
 }
 
-void WriteSolidRecord(Writer& out, MapObject* object) {
-    object->Snap();
+// `owner`: the number of the solid's entity in the file, or -1.
+void WriteSolidRecord(Writer& out, const MapObject& object, int32_t owner) {
     out.Int(-1);  // no group
-    out.Int(object->entity ? object->entity->identifier : -1);
-    out.Int(object->vertexCount);
-    for (int32_t i = 0; i < object->vertexCount; ++i) {
-        const Vertex& v = object->vertices[i];
+    out.Int(owner);
+    out.Int(object.vertexCount);
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
         out.Float(v.x);
         out.Float(v.y);
         out.Float(v.z);
         out.Int(v.selected);
     }
-    out.Int(object->faceCount);
-    for (int32_t i = 0; i < object->faceCount; ++i) WriteFaceRecord(out, object->faces[i]);
+    out.Int(object.faceCount);
+    for (int32_t i = 0; i < object.faceCount; ++i) WriteFaceRecord(out, object.faces[i]);
 }
 
 // Only a map with world pairs gets the block, so that every other map is
@@ -140,6 +146,26 @@ void WriteWorldPairs(Writer& out, const Map& map) {
         out.StringField(pair.first.c_str(), kStringField);
         out.StringField(pair.second.c_str(), kStringField);
     }
+}
+
+// The whole file after the map as it is, changing nothing in it. Entities
+// are numbered in list order, the order the reader meets them in, so that
+// each owned solid's owner reference finds its entity again.
+void WriteMapRecords(Writer& out, const Map& map) {
+    out.StringField(map.wadName, kWadNameField);
+    out.Int(map.groupCount);
+    out.Int(map.entityCount);
+    std::unordered_map<const Entity*, int32_t> numbers;
+    int32_t number = 0;
+    for (const Entity* entity = map.entities; entity; entity = entity->next) numbers.emplace(entity, number++);
+    for (const Entity* entity = map.entities; entity; entity = entity->next) WriteEntityRecord(out, *entity);
+
+    out.Int(map.objectCount);
+    for (const MapObject* object = map.objects; object; object = object->next) {
+        auto owner = object->entity ? numbers.find(object->entity) : numbers.end();
+        WriteSolidRecord(out, *object, owner != numbers.end() ? owner->second : -1);
+    }
+    WriteWorldPairs(out, map);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -493,22 +519,18 @@ Result SaveMap(Map* map, const char* mapPath) {
     if (!replacement.Begin(mapPath, "wb")) return SaveFailure();
     FILE* file = replacement.file();
 
+    // What the save changes in memory: corners and alignment snapped, the
+    // origin pairs brought up to date, the entities numbered as written.
+    int32_t identifier = 0;
+    for (Entity* entity = map->entities; entity; entity = entity->next) {
+        entity->identifier = identifier++;
+        entity->UpdateOriginValue();
+    }
+    for (MapObject* object = map->objects; object; object = object->next) object->Snap();
+
     Writer out;
     out.file = file;
-    out.StringField(map->wadName, kWadNameField);
-    out.Int(map->groupCount);
-
-    // Entities are numbered in list order, the order the reader meets them
-    // in, so that each owned solid's owner reference finds its entity again.
-    out.Int(map->entityCount);
-    int32_t identifier = 0;
-    for (Entity* entity = map->entities; entity; entity = entity->next) entity->identifier = identifier++;
-    for (Entity* entity = map->entities; entity; entity = entity->next) WriteEntityRecord(out, entity);
-
-    out.Int(map->objectCount);
-    for (MapObject* object = map->objects; object; object = object->next) WriteSolidRecord(out, object);
-    WriteWorldPairs(out, *map);
-
+    WriteMapRecords(out, *map);
     out.Flush();
     // The map was snapped on the way, written or not.
     const bool written = replacement.Commit(out.ok);
@@ -517,10 +539,18 @@ Result SaveMap(Map* map, const char* mapPath) {
     return {};
 }
 
-Result LoadMap(Map* map) {
+std::vector<unsigned char> MapFileImage(const Map& map) {
+    Writer out;
+    WriteMapRecords(out, map);
+    return std::move(out.pending);
+}
+
+Result LoadMap(Map* map) { return LoadMapFrom(map, map->name); }
+
+Result LoadMapFrom(Map* map, const char* path) {
     // A pipe or a device is refused without waiting on it.
     OpenFailure failure;
-    FILE* file = OpenRegularFile(map->name, &failure);
+    FILE* file = OpenRegularFile(path, &failure);
     if (!file) return Result::Failure("Couldn't open map file", kLoadCaption, failure.Reason());
     Reader in;
     in.file = file;

@@ -57,6 +57,7 @@ const Setting kSettings[] = {
     Int("Preview_Window_Height", &Config::Preview_Window_Height),
     Flag("Preview_Texture_All", &Config::Preview_Texture_All),
     Text("QuakeDir", &Config::QuakeDir),
+    Int("AutosaveMinutes", &Config::AutosaveMinutes),
     Text("EntityDefinitions", &Config::EntityDefinitions),
 };
 

@@ -52,6 +52,8 @@ public:
     int32_t Preview_Window_Height = 256;
     int32_t Preview_Texture_All = 0;
     std::string QuakeDir;
+    // Minutes between autosaves of maps with unsaved changes; 0 (or less) turns them off.
+    int32_t AutosaveMinutes = 5;
     // Entity definition files (FGD or QuakeEd blocks), separated by ";".
     std::string EntityDefinitions = kDefaultEntityDefinitions;
     KeyMap keys;

@@ -216,6 +216,10 @@ ShowState GetShowState(WindowHandle window);
 void SetMenuItemGrayed(WindowHandle window, int32_t id, bool grayed);
 // Shows or clears the check mark of a checkable item.
 void SetMenuItemChecked(WindowHandle window, int32_t id, bool checked);
+// Replaces the whole menu bar of a window created with one (a list of recent
+// files that changed); nothing for a window without a menu. An item being
+// chosen as it happens still sends its command.
+void SetWindowMenu(WindowHandle window, const MenuBar& menu);
 // The keyboard focus: keys go to the window that has it, and SetFocus and
 // KillFocus are sent as it moves. A window created visible takes it, so of
 // a group created together the last one has it unless the caller then

@@ -216,6 +216,13 @@ void SetMenuItemChecked(WindowHandle handle, int32_t id, bool checked) {
         detail::ActiveBackend().MenuItemChecked(*window, id, checked);
 }
 
+void SetWindowMenu(WindowHandle handle, const MenuBar& menu) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !window->hasMenu) return;
+    window->menu = menu;
+    detail::ActiveBackend().MenuChanged(*window);
+}
+
 void SetFocusWindow(WindowHandle handle) {
     detail::CoreState& core = Core();
     WindowRecord* window = FindWindow(handle);

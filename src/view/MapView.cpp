@@ -11,6 +11,7 @@
 #include "platform/Config.h"
 #include "platform/FrameMemory.h"
 #include "texture/TextureLibrary.h"
+#include "view/StatusBar.h"
 
 namespace {
 
@@ -289,6 +290,9 @@ void MapView::onResize() {
 
 void MapView::render() {
     if (renderFrame()) present();
+    // Whatever made a new frame (an edit, the camera, the mode) may have
+    // changed what the status bar says.
+    UpdateStatusBar(*this);
 }
 
 bool MapView::renderFrame() {

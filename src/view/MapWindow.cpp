@@ -16,6 +16,7 @@
 #include "view/LeakNavigation.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
+#include "view/StatusBar.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -179,7 +180,16 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
             break;
         case CmdNextLeakPoint: LeakPointCommand(map, 1, window); break;
         case CmdPreviousLeakPoint: LeakPointCommand(map, -1, window); break;
-        default: break;
+        default: {
+            // A key of the shell's own (File > Export Again) pressed in a map
+            // window is the main window's command.
+            platform::Message command;
+            command.window = MainWindow();
+            command.type = MessageType::Command;
+            command.param = id;
+            if (command.window != 0 && command.window != window) platform::SendAppMessage(command);
+            break;
+        }
     }
 }
 
@@ -302,13 +312,14 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     platform::WindowDesc desc;
     desc.className = kMapWindowClass;
     desc.title = "Map Window";
-    desc.style = platform::StyleOverlapped | platform::StyleVisible;
+    desc.style = platform::StyleOverlapped | platform::StyleVisible | platform::StyleStatusBar;
     desc.outer = outer;
     desc.owner = MainWindow();
     desc.menu = &MapWindowMenu();
     desc.proc = MapWindowProc;
     desc.show = platform::ShowState::Normal;
     const WindowHandle window = platform::CreateAppWindow(desc);
+    if (window != 0) platform::SetStatusParts(window, StatusPartWidths(platform::GetClientRect(window).width()));
     if (window != 0) platform::SetMenuItemChecked(window, CmdTextureLock, TextureLockOn());
     return window;
 }
@@ -318,6 +329,7 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
     MapView* view = map ? FindView(*map, window) : nullptr;
     switch (message.type) {
         case MessageType::Size:
+            platform::SetStatusParts(window, StatusPartWidths(message.x));
             if (view) view->onResize();
             return 0;
         case MessageType::Paint:
@@ -348,7 +360,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             }
             return platform::DefaultWindowProc(window, message);
         case MessageType::MouseMove:
-            if (view) view->onMouseMove();
+            if (view) {
+                view->onMouseMove();
+                // The status bar follows the cursor without a new frame.
+                UpdateStatusBar(*view, {message.x, message.y});
+            }
             return 0;
         case MessageType::LeftButtonDown:
         case MessageType::LeftButtonUp:

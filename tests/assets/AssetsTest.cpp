@@ -30,6 +30,7 @@ TEST(Assets, SettingsFilesHoldTheDefaults) {
     EXPECT_EQ(shipped.Preview_Window_Width, defaults.Preview_Window_Width);
     EXPECT_EQ(shipped.Preview_Window_Height, defaults.Preview_Window_Height);
     EXPECT_EQ(shipped.Preview_Texture_All, defaults.Preview_Texture_All);
+    EXPECT_EQ(shipped.AutosaveMinutes, defaults.AutosaveMinutes);
     EXPECT_EQ(shipped.EntityDefinitions, defaults.EntityDefinitions);
     // The camera and movement keys are the defaults; the file binds the
     // preview's other actions, which are unbound by default.

@@ -56,6 +56,7 @@ TEST(Config, DefaultsWhenNoFilesExist) {
     EXPECT_EQ(config.BMoveStep, 16.0f);
     EXPECT_EQ(config.XInvertMlook, 0);
     EXPECT_EQ(config.YInvertMlook, 0);
+    EXPECT_EQ(config.AutosaveMinutes, 5);
     EXPECT_EQ(config.Preview_Window_Width, 256);
     EXPECT_EQ(config.Preview_Window_Height, 256);
     EXPECT_EQ(config.Preview_Texture_All, 0);
@@ -164,7 +165,7 @@ TEST(Config, EverySettingIsRead) {
         "Gamma 1\nUseWad gfx/base.wad\nTexWinMipWidth 32.7\nTexWinMipHeight 128\n"
         "AngleStep 15.5\nScaleStep 2\nBMoveStep 8.25\nXInvertMlook 1\nYInvertMlook 1\n"
         "Preview_Window_Width 640\nPreview_Window_Height 480\nPreview_Texture_All 3\n"
-        "QuakeDir /games/Quake/id1\n");
+        "QuakeDir /games/Quake/id1\nAutosaveMinutes 2.9\n");
     EXPECT_EQ(config.Gamma, 1);
     EXPECT_EQ(config.UseWad, "gfx/base.wad");
     EXPECT_EQ(config.TexWinMipWidth, 32);
@@ -178,6 +179,8 @@ TEST(Config, EverySettingIsRead) {
     EXPECT_EQ(config.Preview_Window_Height, 480);
     EXPECT_EQ(config.Preview_Texture_All, 1);
     EXPECT_EQ(config.QuakeDir, "/games/Quake/id1");
+    EXPECT_EQ(config.AutosaveMinutes, 2);
+    EXPECT_EQ(ReadConfigText("AutosaveMinutes 0\n").AutosaveMinutes, 0) << "off";
 }
 
 TEST(Config, FloatsAreSinglePrecision) {

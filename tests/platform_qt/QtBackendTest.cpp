@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -176,6 +178,33 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_FALSE(IsWindowAlive(window));
     Drain();
     EXPECT_TRUE(top.isNull());
+}
+
+TEST_F(QtBackendTest, AReplacedMenuShowsAndSendsOnlyItsNewItems) {
+    WindowHandle window = Make(&TestMenu());
+    const int32_t clientHeight = GetClientRect(window).height();
+    const MenuBar recent = {
+        {"&View", 0, false, {{"&Wireframe", 40012, false, {}}, {"&1 /maps/e1m1.map", 40070, false, {}}}},
+        {"&Help", 0, false, {{"&About", 40002, false, {}}}},
+    };
+    SetWindowMenu(window, recent);
+    Drain();
+    QMenuBar* bar = qt_test::TopWidget(window)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[1]->text(), QString("&Help"));
+    ASSERT_NE(bar->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(bar->actions()[0]->menu()->actions()[1]->text(), QString("&1 /maps/e1m1.map"));
+    // The old grayed item is gone; the new ones post their commands.
+    EXPECT_FALSE(qt_test::TriggerMenuItem(window, 40023));
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40070));
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40002));
+    Drain();
+    std::vector<Message> commands = Taken(MessageType::Command);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].param, 40070);
+    EXPECT_EQ(commands[1].param, 40002);
+    EXPECT_EQ(GetClientRect(window).height(), clientHeight);
 }
 
 TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {

@@ -51,7 +51,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
         EXPECT_EQ(info.title, e.title);
         EXPECT_EQ(info.owner, main);
         EXPECT_TRUE(info.hasMenu);
-        EXPECT_EQ(info.style, platform::StyleOverlapped | platform::StyleVisible);
+        EXPECT_EQ(info.style, platform::StyleOverlapped | platform::StyleVisible | platform::StyleStatusBar);
         EXPECT_EQ(info.show, platform::ShowState::Normal);
     }
 

@@ -428,6 +428,21 @@ void QtBackend::MenuItemChecked(WindowRecord& window, int32_t id, bool checked) 
         if (action) action->setChecked(checked);
 }
 
+void QtBackend::MenuChanged(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->menuBar) return;
+    QMenuBar* bar = native->frame->menuBar;
+    // The old popups and items go later rather than at once: the item whose
+    // choice led here may still be inside its own signal.
+    for (QAction* action : bar->actions()) {
+        if (QMenu* popup = action->menu()) popup->deleteLater();
+        else if (action->parent() == bar) action->deleteLater();
+    }
+    bar->clear();
+    native->actions.clear();
+    AddItems(*native, window.handle, bar, window.menu);
+}
+
 void QtBackend::ActivateNative(QtWindow& native) {
     Applying guard(*this);
     static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen");
