@@ -5,6 +5,7 @@
 #include "quake/MapTextClipboard.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "document/Entity.h"
@@ -250,21 +251,34 @@ Result PasteMapText(Map& map, const std::string& text, const Vec3* target) {
     for (const auto& run : parsed)
         diagnostics.insert(diagnostics.end(), run->diagnostics.begin(), run->diagnostics.end());
 
-    EditScope edit(map);
-    map.ClearVertexSelection();
-    map.ClearObjectSelection();
-    map.ClearEntitySelection();
-    // The entity class list colours the new entities as the import colours
-    // them; a missing list was told when the map was opened.
-    static_cast<void>(LoadQuakeEntityNames());
-    TextureNameCache textures(FindMapWads(map.wadName, map.name).paths);
-    std::vector<MapObject*> solids;
-    std::vector<Entity*> points;
-    for (auto run = parsed.rbegin(); run != parsed.rend(); ++run) AddRun(map, **run, textures, solids, points);
-    ReleaseQuakeEntityNames();
-    if (target) MoveOnto(*target, solids, points);
-    for (MapObject* solid : solids) map.SelectObject(solid);
-    for (Entity* entity : points) map.SelectEntity(entity);
+    const int32_t stepsBefore = GetHistoryStatistics(map).undoSteps;
+    bool outOfMemory = false;
+    {
+        EditScope edit(map);
+        map.ClearVertexSelection();
+        map.ClearObjectSelection();
+        map.ClearEntitySelection();
+        // The entity class list colours the new entities as the import colours
+        // them; a missing list was told when the map was opened.
+        static_cast<void>(LoadQuakeEntityNames());
+        TextureNameCache textures(FindMapWads(map.wadName, map.name).paths);
+        std::vector<MapObject*> solids;
+        std::vector<Entity*> points;
+        try {
+            for (auto run = parsed.rbegin(); run != parsed.rend(); ++run) AddRun(map, **run, textures, solids, points);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        ReleaseQuakeEntityNames();
+        if (target && !outOfMemory) MoveOnto(*target, solids, points);
+        for (MapObject* solid : solids) map.SelectObject(solid);
+        for (Entity* entity : points) map.SelectEntity(entity);
+    }
+    if (outOfMemory) {
+        // What was added before memory ran out goes again with its step.
+        if (GetHistoryStatistics(map).undoSteps > stepsBefore) static_cast<void>(Undo(map));
+        return ParseFailure({"out of memory", 0});
+    }
 
     const std::string summary = DiagnosticsSummary(diagnostics);
     if (!summary.empty()) result.Note(summary, kQuakeLoadCaption);
