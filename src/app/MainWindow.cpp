@@ -51,6 +51,7 @@ const platform::MenuBar& MainWindowMenu() {
                  false,
                  {
                      {"&Info", CmdInfo, false, {}},
+                     {"&World Properties...", CmdWorldProperties, false, {}},
                      {},
                      {"&Compile...", CmdCompile, false, {}},
                      {"&Run", CmdRun, false, {}},

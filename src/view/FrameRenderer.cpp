@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
+#include "view/EntityBoxes.h"
 #include "view/LeakTrailView.h"
 #include "view/MapView.h"
 #include "view/raster/FillList.h"
@@ -154,12 +156,19 @@ void DrawLooseSolid(const MapObject* object, const MapView* view, const RasterTa
     if (ProjectSolid(object, view, gLooseRecords, slot)) DrawSolid(object, view, target, colour, gLooseRecords, slot);
 }
 
-// The origin marker of a point entity, outside the filled modes; false when
-// nothing is drawn (and nothing projected).
+// The origin marker of a point entity, outside the filled modes, inside
+// the box its class's size gives it; false when nothing is drawn (and
+// nothing projected).
 bool DrawEntityInto(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
                     ProjectedVertex& record) {
     if (FillsFaces(view->renderMode)) return false;
     if (entity->noOrigin || entity->brushEntity) return false;
+    Vec3 low, high;
+    if (EntityPickBox(*entity, low, high)) {
+        BoxCorners corners;
+        ProjectBoxCorners(view, low, high, corners);
+        DrawBoxEdges(target, corners, colour);
+    }
     ViewTransform(view, entity->origin, record);
     drawMarker(target, record, colour);
     return true;
@@ -203,10 +212,12 @@ void DrawBrushesScope(Map& map, MapView* view, const RasterTarget& target) {
 
 void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
     FrameRecords& records = view->records;
+    // A selected brush entity shows as its solids in the selection's colour.
     for (MapObject* object = map.objects; object; object = object->next) {
         const int32_t slot = records.addSolid(object);
+        const uint8_t colour = object->entity && object->entity->selected ? 2 : object->colour;
         if (!object->hidden && ProjectSolid(object, view, records, slot))
-            DrawSolid(object, view, target, object->colour, records, slot);
+            DrawSolid(object, view, target, colour, records, slot);
     }
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         FrameRecords::EntityOrigin& origin = records.entity(records.addEntity(entity));

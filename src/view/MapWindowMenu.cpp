@@ -43,7 +43,9 @@ MenuBar BuildMapWindowMenu() {
                Item("Hide &Unselected", CmdHideUnselected), Item("&Show All", CmdShowAll), Item("&Copy", CmdCopy),
                Item("&Paste Absolute", CmdPasteAbsolute), Item("&Paste Relative", CmdPasteRelative),
                Item("&Delete", CmdDelete), Item("&Properties", CmdProperties), Item("&Apply Texture", CmdApplyTexture),
-               Separator(), Toggle("Texture &Lock", CmdTextureLock, "Alt+L")}),
+               Separator(), MenuItem("New &Entity...", CmdNewEntity, false, {}, "Ctrl+Shift+N"),
+               Item("&Tie to Entity...", CmdTieToEntity), Item("Move to &World", CmdMoveToWorld), Separator(),
+               Toggle("Texture &Lock", CmdTextureLock, "Alt+L")}),
         Popup("View", {Item("&Wireframe", CmdWireframe), Item("&Solid", CmdSolid), Item("&Textured", CmdTextured),
                        Item("&Full Preview", CmdFullPreview), Item("&2D", Cmd2D)}),
         Popup("Scope",
@@ -76,6 +78,8 @@ AcceleratorTable BuildAccelerators() {
         {ModAlt, vk::Back, CmdUndo},
         {ModAlt | ModShift, vk::Back, CmdRedo},
         {ModControl, 'Y', CmdRedo},
+        // A new point entity under the cursor.
+        {ModControl | ModShift, 'N', CmdNewEntity},
         // Walking the leak trail, from any window.
         {ModControl, 'L', CmdNextLeakPoint},
         {ModControl | ModShift, 'L', CmdPreviousLeakPoint},

@@ -470,6 +470,10 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"Edit/&Properties", 40046, false},
         {"Edit/&Apply Texture", 40047, false},
         {"Edit/", 0, false},
+        {"Edit/New &Entity...", 40056, false},
+        {"Edit/&Tie to Entity...", 40057, false},
+        {"Edit/Move to &World", 40058, false},
+        {"Edit/", 0, false},
         {"Edit/Texture &Lock", 40241, false},
         {"View/&Wireframe", 40012, false},
         {"View/&Solid", 40013, false},
@@ -539,6 +543,8 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModAlt, vk::Back, 40048},
         {ModAlt | ModShift, vk::Back, 40049},
         {ModControl, 'Y', 40049},
+        // New Entity.
+        {ModControl | ModShift, 'N', 40056},
         // Next and previous leak point.
         {ModControl, 'L', 40050},
         {ModControl | ModShift, 'L', 40051},
