@@ -99,6 +99,22 @@ public:
         map.startPosition = {0, -400, 10};
     }
 
+    // Nothing selected: the same solids, faces, vertices and entities as
+    // plain map content.
+    void Deselect() {
+        for (MapObject* cube : cubes) {
+            cube->selected = 0;
+            for (int32_t f = 0; f < cube->faceCount; ++f) cube->faces[f].selected = 0;
+            for (int32_t v = 0; v < cube->vertexCount; ++v) cube->vertices[v].selected = 0;
+        }
+        for (Entity& entity : entities) entity.selected = 0;
+        map.objectSelection = nullptr;
+        map.objectSelectionCount = 0;
+        map.faceSelection = nullptr;
+        map.vertexSelection = nullptr;
+        map.entitySelection = nullptr;
+    }
+
     ~FixtureMap() {
         // The fixture owns everything; the map lets go of it before it goes.
         map.objects = nullptr;
@@ -211,18 +227,18 @@ std::unique_ptr<MapView> RenderCase(const FixtureMap& fixture, const GoldenCase&
     return view;
 }
 
-class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
-
-TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
-    const GoldenCase& c = GetParam();
+// The case's frame against its golden (`suffix` names the frames of the
+// variant), or the golden rewritten from it.
+void ExpectGoldenFrame(const GoldenCase& c, bool selected, const char* suffix) {
     platform::headless::Reset();
     FixtureMap fixture;
+    if (!selected) fixture.Deselect();
     const auto view = RenderCase(fixture, c);
     ASSERT_EQ(view->width(), kFrameWidth);
     ASSERT_EQ(view->height(), kFrameHeight);
     const std::vector<uint8_t> frame = TopDownFrame(*view);
 
-    const std::string path = GoldenPath(c.name);
+    const std::string path = GoldenPath((std::string(c.name) + suffix).c_str());
     const char* update = std::getenv("VASP_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
         WritePgm(path, kFrameWidth, kFrameHeight, frame);
@@ -243,6 +259,14 @@ TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
     }
     EXPECT_EQ(differing, 0) << "first difference at (" << firstX << ", " << firstY << ")";
 }
+
+class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenFrame, MatchesTheCheckedInFrame) { ExpectGoldenFrame(GetParam(), true, ""); }
+
+// The same map with nothing selected: what the selection adds to a frame
+// must leave every other frame as it was.
+TEST_P(GoldenFrame, WithoutASelectionMatchesTheCheckedInFrame) { ExpectGoldenFrame(GetParam(), false, "_plain"); }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GoldenFrame, ::testing::ValuesIn(kGoldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& test) { return std::string(test.param.name); });
