@@ -23,6 +23,7 @@
 #include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
+#include "view/SelectionColours.h"
 
 namespace {
 
@@ -274,40 +275,54 @@ INSTANTIATE_TEST_SUITE_P(AllModes, GoldenFrame, ::testing::ValuesIn(kGoldenCases
 // Facts the golden frames rest on, stated directly so that a wrong golden
 // cannot hide them.
 TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
-    auto colours = [](const GoldenCase& c) {
+    // The colours a case's frame holds, and the view's selection colour.
+    uint8_t selection = 0;
+    const uint8_t* editorColours = nullptr;
+    auto colours = [&](const GoldenCase& c) {
         platform::headless::Reset();
         FixtureMap fixture;
         const auto view = RenderCase(fixture, c);
         bool seen[256] = {};
         for (uint8_t p : TopDownFrame(*view)) seen[p] = true;
+        selection = SelectionColour(*view);
+        editorColours = EditorColoursIn(*view);
         return std::vector<bool>(seen, seen + 256);
     };
     const auto wireBrushes = colours(kGoldenCases[0]);
-    EXPECT_TRUE(wireBrushes[1]);     // unselected objects
-    EXPECT_TRUE(wireBrushes[2]);     // the selected object
-    EXPECT_TRUE(wireBrushes[6]);     // object centres
-    EXPECT_TRUE(wireBrushes[3]);     // the selected vertex
-    EXPECT_FALSE(wireBrushes[255]);  // no entities outside Entities scope
+    EXPECT_EQ(selection, kSelectionColour);
+    EXPECT_TRUE(wireBrushes[1]);                 // unselected objects
+    EXPECT_TRUE(wireBrushes[kSelectionColour]);  // the selected object
+    EXPECT_FALSE(wireBrushes[2]);                // no longer red, an entity colour
+    EXPECT_TRUE(wireBrushes[6]);                 // object centres
+    EXPECT_TRUE(wireBrushes[3]);                 // the selected vertex
+    EXPECT_FALSE(wireBrushes[255]);              // no entities outside Entities scope
 
     const auto wireEntities = colours(kGoldenCases[1]);
-    EXPECT_TRUE(wireEntities[255]);  // default entity colour
-    EXPECT_TRUE(wireEntities[2]);    // the selected entity
-    EXPECT_FALSE(wireEntities[7]);   // selected entities show red, not their colour
-    EXPECT_FALSE(wireEntities[6]);   // no object centres
+    EXPECT_TRUE(wireEntities[255]);               // default entity colour
+    EXPECT_TRUE(wireEntities[kSelectionColour]);  // the selected entity
+    EXPECT_FALSE(wireEntities[7]);                // selected entities show the selection's colour, not their own
+    EXPECT_FALSE(wireEntities[6]);                // no object centres
 
     const auto wireFaces = colours(kGoldenCases[2]);
-    EXPECT_TRUE(wireFaces[3]);  // face centres
-    EXPECT_TRUE(wireFaces[2]);  // selected faces
+    EXPECT_TRUE(wireFaces[3]);                 // face centres
+    EXPECT_TRUE(wireFaces[kSelectionColour]);  // selected faces
     EXPECT_FALSE(wireFaces[6]);
 
     const auto solidBrushes = colours(kGoldenCases[3]);
-    for (int i : {1, 2, 3, 6, 255}) EXPECT_FALSE(solidBrushes[i]) << i;
+    EXPECT_TRUE(solidBrushes[selection]);         // the selected solid's outline over the shading
+    EXPECT_TRUE(solidBrushes[editorColours[3]]);  // the selected vertex, in the table's nearest green
+    for (int i : {1, 2, 255})
+        if (i != selection && i != editorColours[3]) EXPECT_FALSE(solidBrushes[i]) << i;
     EXPECT_TRUE(solidBrushes[41] && solidBrushes[91]);  // first texels of the two textures
     EXPECT_FALSE(solidBrushes[40] || solidBrushes[250]);
 
+    const auto solidEntities = colours(kGoldenCases[4]);
+    EXPECT_TRUE(solidEntities[selection]);           // the selected entity
+    EXPECT_TRUE(solidEntities[editorColours[255]]);  // and the other, in the table's nearest red
+
     const auto solidFaces = colours(kGoldenCases[5]);
-    EXPECT_TRUE(solidFaces[3]);  // only the face centres mark anything
-    EXPECT_FALSE(solidFaces[2]);
+    EXPECT_TRUE(solidFaces[3]);          // the face centres
+    EXPECT_TRUE(solidFaces[selection]);  // the selected faces' outlines
 }
 
 }  // namespace
