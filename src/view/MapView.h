@@ -54,6 +54,10 @@ public:
     void onLeftButton(int32_t down);
     void onRightButton(int32_t down);
     void onMouseMove();
+    // Middle drags pan; the wheel zooms a 2D view about `pixel` (client
+    // pixels) and moves a perspective camera (view/CameraGestures.h).
+    void onMiddleButton(int32_t down);
+    void onMouseWheel(int32_t delta, platform::Point pixel);
 
     int32_t width() const { return client.right; }
     int32_t height() const { return client.bottom; }
@@ -104,6 +108,15 @@ public:
     int32_t rightDragActive = 0;
     platform::Point leftDragAnchor;
     platform::Point rightDragAnchor;
+    // A pan by grabbing (the Mapper scheme's right drag in 2D, the middle
+    // drag): the cursor and the camera when it began, and the world units
+    // a pixel moves the camera.
+    int32_t middleDragActive = 0;
+    platform::Point grabAnchor;
+    Vec3 grabPosition;
+    float grabUnitsPerPixel = 1.0f;
+    // When the user last worked in the view (MapWindow.h, LastUsedView).
+    uint64_t lastUsed = 0;
     // What the latest frame projected, for picking (FrameRenderer.cpp, Picking.cpp).
     FrameRecords records;
 };

@@ -48,6 +48,10 @@ void CloseView(Map& map, platform::WindowHandle window);
 void CloseAllViews(Map& map);
 // Renders every view, or only the first maximized one when there is one.
 void RedrawViews(Map& map);
+// The view of the map the user last worked in (a key, a click, the wheel,
+// a command), of the 2D views when `twoD` (orthographic ones other than a
+// 3D view); null before any.
+MapView* LastUsedView(const Map& map, bool twoD);
 
 const platform::MenuBar& MapWindowMenu();
 // The accelerator table the main loop applies to every message.

@@ -311,8 +311,10 @@ TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
     const auto solidBrushes = colours(kGoldenCases[3]);
     EXPECT_TRUE(solidBrushes[selection]);         // the selected solid's outline over the shading
     EXPECT_TRUE(solidBrushes[editorColours[3]]);  // the selected vertex, in the table's nearest green
-    for (int i : {1, 2, 255})
-        if (i != selection && i != editorColours[3]) EXPECT_FALSE(solidBrushes[i]) << i;
+    for (int i : {1, 2, 255}) {
+        if (i == selection || i == editorColours[3]) continue;
+        EXPECT_FALSE(solidBrushes[i]) << i;
+    }
     EXPECT_TRUE(solidBrushes[41] && solidBrushes[91]);  // first texels of the two textures
     EXPECT_FALSE(solidBrushes[40] || solidBrushes[250]);
 
