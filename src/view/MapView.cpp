@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "platform/FrameMemory.h"
@@ -197,7 +198,15 @@ void MapView::setFrameSize(int32_t width, int32_t height) {
 }
 
 void MapView::showTitle(bool withHover) {
-    std::string title = kindTitle;
+    std::string title;
+    // The Mapper scheme's windows say which map they show, by its file name.
+    if (MapperControls() && map && map->name[0] != '\0') {
+        const char* name = map->name;
+        for (const char* c = map->name; *c; ++c)
+            if (*c == '/') name = c + 1;
+        if (*name) title = std::string(name) + " - ";
+    }
+    title += kindTitle;
     title += scopeTitle;
     if (withHover) title += hoverTitle;
     if (window != 0) platform::SetWindowTitle(window, title);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/ViewAxes.h"
+#include "platform/Config.h"
 #include "platform/Platform.h"
 #include "view/MapWindowCommands.h"
 
@@ -53,9 +54,12 @@ void RedrawViews(Map& map);
 // 3D view); null before any.
 MapView* LastUsedView(const Map& map, bool twoD);
 
+// The menu of the control scheme in force, each item showing its key.
 const platform::MenuBar& MapWindowMenu();
-// The accelerator table the main loop applies to every message.
+// The accelerator table the main loop applies to every message: that of the
+// control scheme in force, or of the one given.
 const platform::AcceleratorTable& EditorAccelerators();
+const platform::AcceleratorTable& EditorAccelerators(Controls scheme);
 int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
 // Creates a map window with the given outer rectangle.
 platform::WindowHandle CreateMapWindow(const platform::Rect& outer);

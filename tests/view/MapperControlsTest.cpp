@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "MouseTestSupport.h"
 #include "document/MapHistory.h"
@@ -206,6 +208,72 @@ TEST_F(MapperControlsTest, ThreeDCameraKeysFollowTheCamerasFacing) {
     MapView* top = Open(ViewKind::Top);
     Key(top->window, 'A');
     EXPECT_FLOAT_EQ(top->zoom, 1.1f);
+}
+
+TEST_F(MapperControlsTest, CtrlZUndoesAndCtrlShiftZRedoes) {
+    MapObject* box = AddBox({0, 0, 0}, 32);
+    MapView* top = Open(ViewKind::Top);
+    map->SelectObject(box);
+    Key(top->window, vk::Right, platform::ModControl);  // moves by BMoveStep
+    ASSERT_EQ(box->centre.x, 16.0f);
+    Key(top->window, 'Z', platform::ModControl);
+    EXPECT_EQ(box->centre.x, 0.0f) << "undone";
+    EXPECT_EQ(box->centre.y, 0.0f) << "not moved out";
+    Key(top->window, 'Z', platform::ModControl | platform::ModShift);
+    EXPECT_EQ(box->centre.x, 16.0f) << "redone";
+    // The Classic scheme's Ctrl+Z is still the move out of the screen.
+    UseScheme(Controls::Classic);
+    Key(top->window, 'Z', platform::ModControl);
+    EXPECT_EQ(box->centre.x, 16.0f);
+    EXPECT_EQ(box->centre.z, 16.0f) << "out of a Top view is up, towards its camera";
+}
+
+TEST_F(MapperControlsTest, EachSchemeHasItsKeysAndTheMenusShowThem) {
+    // The Mapper table is the Classic one with the desktop's undo and redo first.
+    const platform::AcceleratorTable& classic = EditorAccelerators(Controls::Classic);
+    const platform::AcceleratorTable& mapper = EditorAccelerators(Controls::Mapper);
+    ASSERT_EQ(mapper.size(), classic.size() + 2);
+    EXPECT_EQ(mapper[0].key, 'Z');
+    EXPECT_EQ(mapper[0].modifiers, platform::ModControl);
+    EXPECT_EQ(mapper[0].command, CmdUndo);
+    EXPECT_EQ(mapper[1].modifiers, platform::ModControl | platform::ModShift);
+    EXPECT_EQ(mapper[1].command, CmdRedo);
+    for (size_t i = 0; i < classic.size(); ++i) EXPECT_EQ(mapper[i + 2].command, classic[i].command) << i;
+    EXPECT_EQ(&EditorAccelerators(), &mapper) << "the scheme in force";
+
+    auto keyOf = [](const platform::MenuBar& menu, int32_t id) {
+        std::string text = "(none)";
+        std::function<void(const std::vector<platform::MenuItem>&)> walk = [&](const auto& items) {
+            for (const platform::MenuItem& item : items) {
+                if (item.id == id) text = item.shortcut;
+                walk(item.children);
+            }
+        };
+        walk(menu);
+        return text;
+    };
+    struct Case {
+        int32_t id;
+        const char* mapper;
+        const char* classic;
+    };
+    const Case cases[] = {
+        {CmdUndo, "Ctrl+Z", "Alt+Backspace"}, {CmdRedo, "Ctrl+Shift+Z", "Alt+Shift+Backspace"},
+        {CmdCopy, "Ctrl+C", "Ctrl+C"},        {CmdPasteAbsolute, "Ctrl+V", "Ctrl+V"},
+        {CmdPasteRelative, "", ""},           {CmdDelete, "Delete", "Delete"},
+        {CmdWireframe, "Alt+3", "Alt+3"},     {CmdFullPreview, "Alt+F", "Alt+F"},
+        {CmdScopeFaces, "Ctrl+F", "Ctrl+F"},  {CmdApplyTexture, "Ctrl+T", "Ctrl+T"},
+    };
+    const platform::MenuBar& mapperMenu = MapWindowMenu();
+    UseScheme(Controls::Classic);
+    const platform::MenuBar& classicMenu = MapWindowMenu();
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyOf(mapperMenu, c.id), c.mapper) << c.id;
+        EXPECT_EQ(keyOf(classicMenu, c.id), c.classic) << c.id;
+    }
+    // A window's menu is its scheme's.
+    MapView* view = Open(ViewKind::Top);
+    EXPECT_EQ(keyOf(*headless::WindowMenu(view->window), CmdUndo), "Alt+Backspace");
 }
 
 // The wheel, in both schemes: a 2D view zooms about the point under the
