@@ -276,6 +276,77 @@ TEST_F(MapperControlsTest, EachSchemeHasItsKeysAndTheMenusShowThem) {
     EXPECT_EQ(keyOf(*headless::WindowMenu(view->window), CmdUndo), "Alt+Backspace");
 }
 
+TEST_F(MapperControlsTest, NewSolidsLandOnTheGridWhereTheViewsLook) {
+    // A Top view: the middle of the view, at the height of the Front view used last.
+    MapView* front = Open(ViewKind::Front);
+    front->position = {0, -500, 70};
+    MapView* top = Open(ViewKind::Top);
+    top->position = {203, -91, 9999};
+    Send(front->window, MessageType::Command, CmdScopeBrushes);  // the Front view used
+    Send(top->window, MessageType::Command, CmdCube);
+    MapObject* cube = map->objects;
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->selected, 1);
+    EXPECT_EQ(SelectedSolidCount(), 1);
+    // Low corner on the grid of 16 nearest (203 - 64, -91 - 64, 70 - 64).
+    EXPECT_EQ(cube->centre.x, 208.0f);
+    EXPECT_EQ(cube->centre.y, -96.0f);
+    EXPECT_EQ(cube->centre.z, 64.0f);
+    // One undo step takes it away.
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(map->objectCount, 0);
+
+    // A 3D view: the first free place ahead, past a wall across its sight.
+    MapObject* wall = AddBox({0, 300, 0}, 64);
+    MapView* view = Open(ViewKind::ThreeD);
+    view->position = {0, 200, 0};  // too near the wall for a cube before it
+    view->updateTarget();
+    Send(view->window, MessageType::Command, CmdCube);
+    cube = map->objects;
+    ASSERT_NE(cube, wall);
+    EXPECT_EQ(cube->selected, 1);
+    EXPECT_EQ(cube->centre.x, 0.0f);
+    EXPECT_EQ(cube->centre.z, 0.0f);
+    EXPECT_EQ(cube->centre.y - 64.0f, 368.0f) << "the first step of the grid beyond the wall";
+    // Room right in front: the first step that leaves the camera outside it.
+    Undo(*map);
+    view->position = {0, -1000, 0};
+    view->updateTarget();
+    Send(view->window, MessageType::Command, CmdCube);
+    cube = map->objects;
+    EXPECT_GT(cube->centre.y - 64.0f, -1000.0f);
+    EXPECT_LE(cube->centre.y - 64.0f, -1000.0f + 16.0f);
+}
+
+TEST_F(MapperControlsTest, PasteLandsAGridStepOffAlongTheLastTwoDView) {
+    MapObject* box = AddBox({0, 0, 0}, 32);
+    MapView* side = Open(ViewKind::Side);
+    MapView* view = Open(ViewKind::ThreeD);
+    map->SelectObject(box);
+    Key(side->window, 'C', platform::ModControl);
+    Key(view->window, 'V', platform::ModControl);  // from the 3D view: the Side view's axes
+    MapObject* first = map->objects;
+    ASSERT_NE(first, box);
+    EXPECT_EQ(first->centre.x, 0.0f);
+    EXPECT_EQ(first->centre.y, 16.0f) << "a Side view's right is +y";
+    EXPECT_EQ(first->centre.z, -16.0f);
+    EXPECT_EQ(first->selected, 1);
+    Key(side->window, 'V', platform::ModControl);
+    EXPECT_EQ(map->objects->centre.y, 32.0f) << "the next paste one step further";
+    // A new copy starts again at one step.
+    Key(side->window, 'C', platform::ModControl);
+    Key(side->window, 'V', platform::ModControl);
+    EXPECT_EQ(map->objects->centre.y, 48.0f);
+    EXPECT_EQ(map->objects->centre.z, -48.0f);
+    // The Classic scheme pastes where the original was.
+    UseScheme(Controls::Classic);
+    map->ClearObjectSelection();
+    map->SelectObject(box);
+    Key(side->window, 'C', platform::ModControl);
+    Key(side->window, 'V', platform::ModControl);
+    EXPECT_EQ(map->objects->centre.y, 0.0f);
+}
+
 // The wheel, in both schemes: a 2D view zooms about the point under the
 // cursor, within its limits; a perspective view moves its camera.
 class WheelTest : public MouseFixture, public ::testing::WithParamInterface<Controls> {
