@@ -322,6 +322,17 @@ void MapView::present() {
         image.bottomUp = true;
         image.colours = &bitmapHeader->colours[0][0];
         platform::BlitIndexed(window, 0, 0, image);
+        // In the Mapper scheme the view the keys go to wears a frame line,
+        // over its picture (never in the frame itself, which the picks and
+        // pictures read); the Classic scheme shows the frame alone.
+        if (MapperControls() && platform::GetFocusWindow() == window) {
+            const int32_t w = client.right, h = client.bottom, t = kFocusLineWidth;
+            const uint8_t* c = kFocusLineRgb;
+            platform::FillClientRect(window, {0, 0, w, t}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {0, h - t, w, h}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {0, 0, t, h}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {w - t, 0, w, h}, c[0], c[1], c[2]);
+        }
     }
     platform::ValidateWindow(window);
 }

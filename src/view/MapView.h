@@ -18,6 +18,10 @@ class Entity;
 struct Vertex;
 struct Face;
 
+// The frame line of the view that has the keyboard focus: pixels wide, colour.
+constexpr int32_t kFocusLineWidth = 2;
+constexpr uint8_t kFocusLineRgb[3] = {64, 160, 255};
+
 struct ClientRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -46,6 +50,8 @@ public:
     // (nothing drawn) without a frame, or in a filled mode without a depth
     // buffer.
     bool renderFrame();
+    // Copies the frame into the window, with the frame line of the focus
+    // when the window has it (in the Mapper scheme).
     void present();
     void setHoverName(const char* name);
     void setMaximized(int32_t flag);

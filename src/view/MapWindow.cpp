@@ -354,6 +354,12 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             break;
         default: break;
     }
+    // A click in a view makes it the one the keys go to, whatever the
+    // window manager did with the click (the frame line follows, in the
+    // Mapper scheme).
+    if (view && (message.type == MessageType::LeftButtonDown || message.type == MessageType::RightButtonDown ||
+                 message.type == MessageType::MiddleButtonDown))
+        platform::SetFocusWindow(window);
     switch (message.type) {
         case MessageType::Size:
             platform::SetStatusParts(window, StatusPartWidths(message.x));
@@ -362,6 +368,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
         case MessageType::Paint:
             if (view) view->present();
             else platform::ValidateWindow(window);  // nothing to show; do not ask again
+            return 0;
+        case MessageType::SetFocus:
+        case MessageType::KillFocus:
+            // The frame line of the focus follows it.
+            if (view) view->present();
             return 0;
         case MessageType::Destroy:
             if (map) {

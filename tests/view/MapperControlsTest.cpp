@@ -347,6 +347,46 @@ TEST_F(MapperControlsTest, PasteLandsAGridStepOffAlongTheLastTwoDView) {
     EXPECT_EQ(map->objects->centre.y, 0.0f);
 }
 
+TEST_F(MapperControlsTest, TheViewTheKeysGoToWearsAFrameLineThatFollowsClicks) {
+    const uint32_t line =
+        (uint32_t(kFocusLineRgb[0]) << 16) | (uint32_t(kFocusLineRgb[1]) << 8) | uint32_t(kFocusLineRgb[2]);
+    auto framed = [&](MapView* view) {
+        const platform::Rect client = platform::GetClientRect(view->window);
+        // The corners and the middle of each side, and never the inside.
+        for (Point p : {Point{0, 0}, Point{client.width() - 1, client.height() - 1}, Point{client.width() / 2, 1},
+                        Point{1, client.height() / 2}})
+            if (headless::ClientPixel(view->window, p.x, p.y) != line) return false;
+        return headless::ClientPixel(view->window, client.width() / 2, client.height() / 2) != line;
+    };
+    auto bare = [&](MapView* view) {
+        const platform::Rect client = platform::GetClientRect(view->window);
+        return headless::ClientPixel(view->window, 0, 0) != line &&
+               headless::ClientPixel(view->window, client.width() / 2, 1) != line;
+    };
+    MapView* top = Open(ViewKind::Top);
+    MapView* side = Open(ViewKind::Side);
+    ASSERT_EQ(platform::GetFocusWindow(), side->window) << "the window opened last";
+    EXPECT_TRUE(framed(side));
+    EXPECT_TRUE(bare(top));
+    // A click in the other view takes the keys there, and the line with them.
+    Click(top, {40, 40});
+    EXPECT_EQ(platform::GetFocusWindow(), top->window);
+    EXPECT_TRUE(framed(top));
+    EXPECT_TRUE(bare(side));
+    Key(top->window, vk::Left);
+    EXPECT_EQ(top->position.x, -16.0f) << "the keys go to it";
+    // The middle button does the same.
+    CursorTo(side, {30, 30});
+    Button(side, MessageType::MiddleButtonDown);
+    Button(side, MessageType::MiddleButtonUp);
+    EXPECT_EQ(platform::GetFocusWindow(), side->window);
+    EXPECT_TRUE(framed(side));
+    // The Classic scheme shows the frame alone.
+    UseScheme(Controls::Classic);
+    side->render();
+    EXPECT_TRUE(bare(side));
+}
+
 // The wheel, in both schemes: a 2D view zooms about the point under the
 // cursor, within its limits; a perspective view moves its camera.
 class WheelTest : public MouseFixture, public ::testing::WithParamInterface<Controls> {
