@@ -62,6 +62,7 @@ enum MainCommand : int32_t {
     CmdRun = 40053,
     CmdLoadPointFile = 40054,
     CmdClearPointFile = 40055,
+    CmdWorldProperties = 40059,
     // Map > Next Leak Point and Previous Leak Point are the map windows'
     // CmdNextLeakPoint and CmdPreviousLeakPoint (view/MapWindowCommands.h),
     // whose keys work in every window.

@@ -19,6 +19,7 @@
 #include "view/MapInfoDialog.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
+#include "view/PropertiesWindow.h"
 
 namespace {
 
@@ -284,6 +285,9 @@ void RunMainCommand(int32_t id) {
         case CmdExit: RequestExit(); break;
         case CmdInfo:
             if (Map* map = App().currentMap) ShowMapInfo(*map);
+            break;
+        case CmdWorldProperties:
+            if (Map* map = App().currentMap) OpenWorldPropertiesWindow(*map);
             break;
         case CmdCompile: CompileCurrentMap(); break;
         case CmdRun: RunCompiledMap(); break;

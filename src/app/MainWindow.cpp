@@ -52,6 +52,7 @@ const platform::MenuBar& MainWindowMenu() {
                  false,
                  {
                      {"&Info", CmdInfo, false, {}},
+                     {"&World Properties...", CmdWorldProperties, false, {}},
                      {},
                      {"&Compile...", CmdCompile, false, {}},
                      {"&Run", CmdRun, false, {}},

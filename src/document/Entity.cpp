@@ -24,8 +24,11 @@
 
 namespace {
 
-// Entities may be destroyed on worker threads (a read that fails half way).
+// Entities may be made and destroyed on worker threads (a read that fails half way).
 std::atomic<uint64_t> gDestroyedEntities{0};
+std::atomic<uint64_t> gEntitySerials{0};
+
+uint64_t NextSerial() { return gEntitySerials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::vector<EntityClass>& ClassList() {
     static std::vector<EntityClass> classes;
@@ -65,9 +68,10 @@ int TruncateToInt(float value) {
 
 }  // namespace
 
-Entity::Entity() {}
+Entity::Entity() : serial(NextSerial()) {}
 
-Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes) {
+Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes)
+    : serial(NextSerial()) {
     ReservePairs(count);
     for (int32_t i = 0; i < count; ++i) AddPair(keyList[i], valueList[i]);
     // The class list's colour wins; the definitions colour the classes it lacks.
@@ -76,7 +80,11 @@ Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t
 }
 
 Entity::Entity(const Entity& source)
-    : origin(source.origin), noOrigin(source.noOrigin), brushEntity(source.brushEntity), colour(source.colour) {
+    : origin(source.origin),
+      noOrigin(source.noOrigin),
+      brushEntity(source.brushEntity),
+      colour(source.colour),
+      serial(NextSerial()) {
     std::memcpy(classname, source.classname, sizeof(classname));
     classname[kEntityFieldSize - 1] = 0;
     ReservePairs(source.pairCount);

@@ -14,6 +14,10 @@ enum class ViewKind : int32_t;
 
 // Keys, values and class names are stored in 64-byte fields.
 constexpr int kEntityFieldSize = 64;
+// The longest key and value an edit may store whole (longer ones are
+// refused by the edits, never cut).
+constexpr int kMaxEntityKeyLength = kEntityFieldSize - 1;
+constexpr int kMaxEntityValueLength = kEntityFieldSize - 1;
 
 struct BrushNode {
     MapObject* object = nullptr;
@@ -70,6 +74,9 @@ public:
     uint8_t colour = 255;
     char classname[kEntityFieldSize] = {};
     int32_t pairCapacity = 0;  // room in keys and values
+    // Tells this entity from any other the process has made, even one that
+    // later takes its address: windows that follow an entity hold it.
+    const uint64_t serial;
 };
 
 // How many entities the process has destroyed so far. Records about

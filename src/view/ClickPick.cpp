@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
-#include "view/EntityPickBox.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
 

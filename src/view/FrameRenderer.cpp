@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "texture/TextureLibrary.h"
+#include "view/EntityBoxes.h"
 #include "view/LeakTrailView.h"
 #include "view/MapView.h"
 #include "view/SelectionColours.h"
@@ -189,15 +191,25 @@ void DrawLooseSolid(const MapObject* object, const MapView* view, const RasterTa
     if (ProjectSolid(object, view, gLooseRecords, slot)) DrawSolid(object, view, target, colour, gLooseRecords, slot);
 }
 
-// The origin marker of a point entity; false when nothing is drawn (and
-// nothing projected). A filled frame draws it once its fills are finished,
-// where nothing nearer covers it, or over everything when `overAll`.
+// The origin marker of a point entity, inside the box its class's size
+// gives it outside the filled modes; false when nothing is drawn (and
+// nothing projected). A filled frame draws the marker once its fills are
+// finished, where nothing nearer covers it, or over everything when `overAll`.
 bool DrawEntityInto(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
                     ProjectedVertex& record, bool overAll = false) {
     if (entity->noOrigin || entity->brushEntity) return false;
     ViewTransform(view, entity->origin, record);
-    if (FillsFaces(view->renderMode)) gOverlay.markers.push_back({record, colour, overAll});
-    else drawMarker(target, record, colour);
+    if (FillsFaces(view->renderMode)) {
+        gOverlay.markers.push_back({record, colour, overAll});
+        return true;
+    }
+    Vec3 low, high;
+    if (EntityPickBox(*entity, low, high)) {
+        BoxCorners corners;
+        ProjectBoxCorners(view, low, high, corners);
+        DrawBoxEdges(target, corners, colour);
+    }
+    drawMarker(target, record, colour);
     return true;
 }
 
@@ -244,10 +256,15 @@ void DrawBrushesScope(Map& map, MapView* view, const RasterTarget& target) {
 
 void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
     FrameRecords& records = view->records;
+    // A selected brush entity shows as its solids in the selection's colour
+    // (outlined over the shading in the filled modes).
+    const bool filled = FillsFaces(view->renderMode);
     for (MapObject* object = map.objects; object; object = object->next) {
         const int32_t slot = records.addSolid(object);
-        if (!object->hidden && ProjectSolid(object, view, records, slot))
-            DrawSolid(object, view, target, object->colour, records, slot);
+        const bool selected = object->entity && object->entity->selected;
+        if (object->hidden || !ProjectSolid(object, view, records, slot)) continue;
+        DrawSolid(object, view, target, selected ? kSelectionColour : object->colour, records, slot);
+        if (selected && filled) gOverlay.solids.push_back(slot);
     }
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         FrameRecords::EntityOrigin& origin = records.entity(records.addEntity(entity));

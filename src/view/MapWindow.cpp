@@ -14,9 +14,11 @@
 #include "view/CameraGestures.h"
 #include "view/ClickSelect.h"
 #include "view/EditCommands.h"
+#include "view/EntityCommands.h"
 #include "view/EntityProperties.h"
 #include "view/LeakNavigation.h"
 #include "view/MapView.h"
+#include "view/PropertiesWindow.h"
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
 
@@ -173,6 +175,9 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdDelete: DeleteSelection(view); break;
         case CmdProperties: EditProperties(window); break;
         case CmdApplyTexture: ApplyTexture(view); break;
+        case CmdNewEntity: NewEntityCommand(view); break;
+        case CmdTieToEntity: TieToEntityCommand(view); break;
+        case CmdMoveToWorld: MoveToWorldCommand(view); break;
         case CmdFullPreview:
             if (gFullPreviewHandler) gFullPreviewHandler(map, window);
             break;
@@ -300,18 +305,22 @@ void CloseAllViews(Map& map) {
 
 void DestroyMap(Map* map) {
     if (!map) return;
+    ClosePropertiesWindows(*map);
     CloseAllViews(*map);
     delete map;
 }
 
 void RedrawViews(Map& map) {
-    for (MapView* view = FirstView(map); view; view = view->next) {
-        if (view->maximized) {
-            view->render();
-            return;
-        }
+    MapView* maximized = nullptr;
+    for (MapView* view = FirstView(map); view && !maximized; view = view->next)
+        if (view->maximized) maximized = view;
+    if (maximized) {
+        maximized->render();
+    } else {
+        for (MapView* view = FirstView(map); view; view = view->next) view->render();
     }
-    for (MapView* view = FirstView(map); view; view = view->next) view->render();
+    // The properties windows show the map too.
+    RefreshPropertiesWindows(map);
 }
 
 // ---- map windows ---------------------------------------------------------

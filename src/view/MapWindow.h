@@ -29,7 +29,8 @@ FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler);
 // DestroyMap, which closes them first.
 MapView* FirstView(const Map& map);  // the newest; null when there is none
 int32_t ViewCount(const Map& map);
-// Closes the map's views and their windows, then destroys the map (null: nothing).
+// Closes the map's views, its properties windows and their windows, then
+// destroys the map (null: nothing).
 void DestroyMap(Map* map);
 // A 256 x 256 map window with one view of the kind.
 void OpenView(Map& map, ViewKind kind);
@@ -47,7 +48,8 @@ MapView* FindView(const Map& map, platform::WindowHandle window);
 void CloseView(Map& map, platform::WindowHandle window);
 // Destroys every view of the map and its window.
 void CloseAllViews(Map& map);
-// Renders every view, or only the first maximized one when there is one.
+// Renders every view, or only the first maximized one when there is one,
+// and brings the map's properties windows up to date.
 void RedrawViews(Map& map);
 // The view of the map the user last worked in (a key, a click, the wheel,
 // a command), of the 2D views when `twoD` (orthographic ones other than a

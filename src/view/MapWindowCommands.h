@@ -31,4 +31,8 @@ enum MapWindowCommand : int32_t {
     // Also items of the main window's Map menu.
     CmdNextLeakPoint = 40050,
     CmdPreviousLeakPoint = 40051,
+    // Entity authoring (view/EntityCommands.h).
+    CmdNewEntity = 40056,
+    CmdTieToEntity = 40057,
+    CmdMoveToWorld = 40058,
 };

@@ -170,7 +170,8 @@ TEST_F(EditorCompileTest, ACompileRunsItsStepsAndItsLogStreamsIntoTheCompileWind
     EXPECT_EQ(chooser.desc.caption, kCompileCaption);
     ASSERT_NE(CompileWindowHandle(), 0u);
     EXPECT_EQ(platform::GetWindowTitle(CompileWindowHandle()), "Compile box (full)");
-    EXPECT_TRUE(Control(kCompileCancelId).enabled);
+    // (Whether Cancel is on while the steps run is the hanging tool's test:
+    // these steps may all be over before the first loop turn.)
     RunUntilDone();
 
     const std::string log = Log();
@@ -261,6 +262,7 @@ TEST_F(EditorCompileTest, CancelEndsTheHangingToolLeavesNoProcessAndRunsNoOtherS
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(EditorCompileRunning());
     EXPECT_TRUE(Holds(Status(), "Step 1 of 2: hang, ")) << Status();
+    EXPECT_TRUE(Control(kCompileCancelId).enabled);
 
     // The editor stays usable meanwhile: the loop goes on handling commands.
     Command(CmdNew3DWindow);

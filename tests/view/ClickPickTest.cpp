@@ -9,11 +9,11 @@
 
 #include "ViewTestSupport.h"
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "view/ClickPick.h"
-#include "view/EntityPickBox.h"
 #include "view/MapView.h"
 
 using viewtest::SizeFrame;

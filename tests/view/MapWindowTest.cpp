@@ -469,6 +469,10 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"Edit/&Delete", 40035, false},
         {"Edit/&Properties", 40046, false},
         {"Edit/&Apply Texture", 40047, false},
+        {"Edit/", 0, false},
+        {"Edit/New &Entity...", 40056, false},
+        {"Edit/&Tie to Entity...", 40057, false},
+        {"Edit/Move to &World", 40058, false},
         {"View/&Wireframe", 40012, false},
         {"View/&Solid", 40013, false},
         {"View/&Textured", 40032, false},
@@ -536,6 +540,8 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModAlt, vk::Back, 40048},
         {ModAlt | ModShift, vk::Back, 40049},
         {ModControl, 'Y', 40049},
+        // New Entity.
+        {ModControl | ModShift, 'N', 40056},
         // Next and previous leak point.
         {ModControl, 'L', 40050},
         {ModControl | ModShift, 'L', 40051},

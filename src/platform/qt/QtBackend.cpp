@@ -350,9 +350,11 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     const bool measured = LearnFrame(top, &frame);
     if (!(window.style & StyleCaption)) frame = {};
     // On X11 the window manager frames a new window some time after it is
-    // shown; until then the frame is a guess (see DeliverPending).
-    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) && !window.dialog &&
-                           QGuiApplication::platformName() == QLatin1String("xcb");
+    // shown; until then the frame is a guess (see DeliverPending). A modeless
+    // dialog the program places is framed the same way; a modal one runs its
+    // own loop, which never looks again.
+    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) &&
+                           !(window.dialog && window.modal) && QGuiApplication::platformName() == QLatin1String("xcb");
     if (measured) native->frameWait.invalidate();
     if (native->frameGuessed) framePending.insert(window.handle);
     // A maximised window is also given the maximised rectangle itself, for
