@@ -14,6 +14,7 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"pointfile", FuzzPointFile},
         {"entity_definitions", FuzzEntityDefinitions},
         {"edit_script", FuzzEditScript},
+        {"clipboard_paste", FuzzClipboardPaste},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
         {"recent_maps", FuzzRecentMaps},

@@ -13,8 +13,10 @@
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
+#include "quake/MapTextClipboard.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
+#include "view/EditCommands.h"
 #include "view/MapWindow.h"
 
 AppState& App() {
@@ -32,8 +34,10 @@ void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(
 // The map windows and their commands act on the shell's current map, and
 // their Full Preview command starts the preview (whose session, start to
 // stop, is one undo step); both are in place before the entry point runs.
+// Copy and Paste carry .MAP text on the system clipboard.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview),
+     SetMapTextClipboard({SelectionMapText, PasteMapText}), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.

@@ -6,6 +6,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/SolidChanges.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 
@@ -29,8 +30,11 @@ void Paste(Map& map, Scope scope, const Clipboard& clipboard, const Vec3* target
             auto* copy = new MapObject(*source);
             if (target) {
                 // The whole group moves rigidly so that its centre lands on the target.
-                copy->Move(-c.x, -c.y, -c.z);
-                copy->Move(target->x, target->y, target->z);
+                const SolidMotion motion = TranslationMotion({target->x - c.x, target->y - c.y, target->z - c.z});
+                TransformSolid(*copy, motion, [&](MapObject& object) {
+                    object.Move(-c.x, -c.y, -c.z);
+                    object.Move(target->x, target->y, target->z);
+                });
             }
             map.AddObject(copy);
             map.SelectObject(copy);

@@ -8,6 +8,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/SolidChanges.h"
 #include "geometry/MapObject.h"
 
 namespace {
@@ -35,22 +36,51 @@ void RotateAbout(ViewKind kind, const Vec3& c, float cosA, float sinA, Vertex& v
     }
 }
 
+// The turn RotateInView makes in a view of the kind, about `c`: the pair of
+// axes of the view's screen plane turned by (cosA, sinA) as RotateAbout
+// turns them.
+SolidMotion ViewTurnMotion(ViewKind kind, float degrees, float cosA, float sinA, const Vec3& c) {
+    int first = 0, second = 1;  // Top: x and y
+    float sign = 1.0f;          // x' = x cos + y sin
+    if (kind == ViewKind::Front || kind == ViewKind::ThreeD) {
+        second = 2;  // x' = x cos + z sin
+    } else if (kind == ViewKind::Side) {
+        first = 1;  // y' = y cos - z sin
+        second = 2;
+        sign = -1.0f;
+    }
+    SolidMotion motion;
+    motion.pivot = c;
+    motion.turnDegrees = degrees;
+    motion.linear[first][first] = cosA;
+    motion.linear[first][second] = sign * sinA;
+    motion.linear[second][first] = -sign * sinA;
+    motion.linear[second][second] = cosA;
+    return motion;
+}
+
 // Brush scope only: each selected vertex changed by `vertex` about the vertex
 // selection's centre when vertices are selected, else each selected solid
-// changed by `solid` about the solid selection's centre.
-template <typename EachVertex, typename EachSolid>
-void TransformBrushSelection(Map& map, Scope scope, EachVertex vertex, EachSolid solid) {
+// changed by `solid` about the solid selection's centre, which is the
+// motion `motionAbout(centre)`.
+template <typename EachVertex, typename EachSolid, typename MotionAbout>
+void TransformBrushSelection(Map& map, Scope scope, EachVertex vertex, EachSolid solid, MotionAbout motionAbout) {
     EditScope edit(map);
     if (scope != Scope::Brushes) return;
     if (map.vertexSelection) {
         const Vec3 c = map.VertexSelectionCentre();
+        ChangingSolids changing;
+        for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) changing.Note(*node->object);
         for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
             vertex(c, *node->vertex);
             node->object->Update();
         }
+        changing.Lock(nullptr);
     } else {
         const Vec3 c = map.ObjectSelectionCentre();
-        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) solid(c, *node->object);
+        const SolidMotion motion = motionAbout(c);
+        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
+            TransformSolid(*node->object, motion, [&](MapObject& object) { solid(c, object); });
     }
 }
 
@@ -95,16 +125,20 @@ bool MoveSelection(Map& map, Scope scope, const Vec3& d) {
     if (scope == Scope::Brushes) {
         if (map.vertexSelection) {
             // Selected vertices move on their own; their solids stay put.
+            ChangingSolids changing;
+            for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) changing.Note(*node->object);
             for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
                 node->vertex->x = node->vertex->x + d.x;
                 node->vertex->y = node->vertex->y + d.y;
                 node->vertex->z = node->vertex->z + d.z;
                 node->object->Update();
             }
+            changing.Lock(nullptr);
             return true;
         }
+        const SolidMotion motion = TranslationMotion(d);
         for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
-            node->object->Move(d.x, d.y, d.z);
+            TransformSolid(*node->object, motion, [&](MapObject& object) { object.Move(d.x, d.y, d.z); });
         return map.objectSelection != nullptr;
     }
     if (scope == Scope::Entities) {
@@ -131,7 +165,8 @@ void RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees) {
     const float sinA = std::sin(a);
     TransformBrushSelection(
         map, scope, [&](const Vec3& c, Vertex& v) { RotateAbout(kind, c, cosA, sinA, v); },
-        [&](const Vec3& c, MapObject& object) { object.RotateInView(kind, degrees, &c); });
+        [&](const Vec3& c, MapObject& object) { object.RotateInView(kind, degrees, &c); },
+        [&](const Vec3& c) { return ViewTurnMotion(kind, degrees, cosA, sinA, c); });
 }
 
 void ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor) {
@@ -143,7 +178,8 @@ void ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor) {
             v.y = c.y + (v.y - c.y) * f.y;
             v.z = c.z + (v.z - c.z) * f.z;
         },
-        [&](const Vec3& c, MapObject& object) { object.ScaleInView(kind, factor, &c); });
+        [&](const Vec3& c, MapObject& object) { object.ScaleInView(kind, factor, &c); },
+        [&](const Vec3& c) { return ScaleMotion(f, c); });
 }
 
 bool HasTextureTargets(const Map& map, Scope scope) {

@@ -16,6 +16,7 @@
 #include "document/MapHistory.h"
 #include "document/Selection.h"
 #include "document/SelectionTransforms.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
@@ -187,6 +188,14 @@ std::string ShowAllCommand(EditSession& session, const Arguments&) {
     return {};
 }
 
+std::string LockCommand(EditSession&, const Arguments& arguments) {
+    const char* state = arguments[0].c_str();
+    if (strcasecmp(state, "on") == 0) SetTextureLock(true);
+    else if (strcasecmp(state, "off") == 0) SetTextureLock(false);
+    else return "\"" + arguments[0] + "\" is neither on nor off";
+    return {};
+}
+
 // ---- entities ----------------------------------------------------------------
 
 // The document's one-line reasons begin as sentences; a script's messages
@@ -262,6 +271,7 @@ const std::vector<ScriptCommandRow>& ScriptCommands() {
         {"world-set", "KEY VALUE", "give the world's KEY the VALUE (wad: the WAD list)", WorldSetCommand},
         {"hide", "", "hide the selection", HideCommand},
         {"show-all", "", "show every solid and entity", ShowAllCommand},
+        {"lock", "on|off", "keep textures on their faces as solids move", LockCommand},
         {"undo", "", "undo the last command", UndoCommand},
         {"redo", "", "redo the command undone last", RedoCommand},
     };

@@ -145,6 +145,10 @@ struct MenuItem {
     // Key text shown right-aligned beside the label ("Ctrl+S"). Only shown:
     // it binds nothing, the accelerator table stays the one that does.
     std::string shortcut;
+    // An item that shows a check mark while `checked`; choosing it only sends
+    // its command, and the program sets the mark (SetMenuItemChecked).
+    bool checkable = false;
+    bool checked = false;
 };
 using MenuBar = std::vector<MenuItem>;
 
@@ -210,6 +214,8 @@ void MoveAppWindow(WindowHandle window, const Rect& outer);
 void ShowAppWindow(WindowHandle window, ShowState state);
 ShowState GetShowState(WindowHandle window);
 void SetMenuItemGrayed(WindowHandle window, int32_t id, bool grayed);
+// Shows or clears the check mark of a checkable item.
+void SetMenuItemChecked(WindowHandle window, int32_t id, bool checked);
 // Replaces the whole menu bar of a window created with one (a list of recent
 // files that changed); nothing for a window without a menu. An item being
 // chosen as it happens still sends its command.

@@ -6,11 +6,14 @@
 #include <strings.h>
 
 #include <cmath>
+#include <optional>
 
 #include "document/Map.h"
 #include "document/Selection.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
+#include "platform/Platform.h"
+#include "platform/Services.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
@@ -96,7 +99,45 @@ Texture* TextureToApply(const Map& map) {
     return own && own != fallback && !own->placeholder ? own : picked;
 }
 
+MapTextClipboard gMapText;
+// The system clipboard's sequence number just after the editor's last copy;
+// none before the first, when whatever the clipboard holds is newer.
+std::optional<uint64_t> gOwnCopy;
+
+// After the editor's own copy: the selection's text goes to the system
+// clipboard, and its sequence number, whether or not there was text to put
+// there, marks the editor's copies as the newest.
+void PublishCopy(Map& map, Scope scope) {
+    if (!gMapText.copy || scope == Scope::Faces) return;
+    std::string text;
+    const Result result = gMapText.copy(map, scope, text);
+    if (!text.empty()) platform::SetClipboardText(text);
+    gOwnCopy = platform::ClipboardSequence();
+    ShowErrors(result);
+}
+
+// Pastes the system clipboard's text when it is newer than the editor's own
+// copy; false when the editor's copies are to be pasted instead.
+bool PasteClipboardText(MapView& view, const Vec3* target) {
+    if (!gMapText.paste || view.scope == Scope::Faces) return false;
+    if (gOwnCopy && *gOwnCopy == platform::ClipboardSequence()) return false;
+    const std::string text = platform::GetClipboardText();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    const Result result = gMapText.paste(*view.map, text, target);
+    RedrawViews(*view.map);
+    ShowErrors(result);
+    return true;
+}
+
 }  // namespace
+
+MapTextClipboard SetMapTextClipboard(const MapTextClipboard& functions) {
+    const MapTextClipboard previous = gMapText;
+    gMapText = functions;
+    return previous;
+}
+
+void ForgetOwnClipboardCopy() { gOwnCopy.reset(); }
 
 void HideSelected(MapView& view) {
     if (!view.map) return;
@@ -169,11 +210,14 @@ void CopySelection(MapView& view) {
     if (!view.map) return;
     gPastesOfCopy = 0;
     CopySelection(*view.map, view.scope, GlobalClipboard());
+    PublishCopy(*view.map, view.scope);
     RedrawViews(*view.map);
 }
 
 void PasteAbsolute(MapView& view) {
     if (!view.map) return;
+    // Another program's text lands where it says.
+    if (PasteClipboardText(view, nullptr)) return;
     if (MapperControls()) {
         // A grid step right and down the last 2D view used (a Top view's
         // when none was), one more for each paste of the same copy.
@@ -190,6 +234,7 @@ void PasteAbsolute(MapView& view) {
 
 void PasteRelative(MapView& view) {
     if (!view.map) return;
+    if (PasteClipboardText(view, &view.target)) return;
     PasteRelative(*view.map, view.scope, GlobalClipboard(), view.target);
     RedrawViews(*view.map);
 }

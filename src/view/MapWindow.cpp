@@ -8,6 +8,7 @@
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "document/Selection.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
@@ -149,6 +150,14 @@ void HandleKeyDown(MapView& view, int32_t key) {
     }
 }
 
+// The lock is the process's; every map window shows it.
+void ToggleTextureLock() {
+    SetTextureLock(!TextureLockOn());
+    for (const ViewList& list : ViewLists())
+        for (const MapView* view = list.head; view; view = view->next)
+            platform::SetMenuItemChecked(view->window, CmdTextureLock, TextureLockOn());
+}
+
 // The View menu's render modes, by the table.
 bool SelectRenderMode(MapView& view, int32_t id) {
     for (const RenderModeInfo& mode : kRenderModes) {
@@ -185,6 +194,7 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
+        case CmdTextureLock: ToggleTextureLock(); break;
         case CmdUndo:
             if (Undo(map)) RedrawViews(map);
             break;
@@ -337,6 +347,7 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     desc.show = platform::ShowState::Normal;
     const WindowHandle window = platform::CreateAppWindow(desc);
     if (window != 0) platform::SetStatusParts(window, StatusPartWidths(platform::GetClientRect(window).width()));
+    if (window != 0) platform::SetMenuItemChecked(window, CmdTextureLock, TextureLockOn());
     return window;
 }
 

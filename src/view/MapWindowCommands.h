@@ -28,6 +28,7 @@ enum MapWindowCommand : int32_t {
     CmdBuildBSP = 40023,
     CmdUndo = 40048,
     CmdRedo = 40049,
+    CmdTextureLock = 40241,
     // Also items of the main window's Map menu.
     CmdNextLeakPoint = 40050,
     CmdPreviousLeakPoint = 40051,

@@ -22,6 +22,14 @@ MenuItem Item(const char* label, int32_t id, bool grayed = false) {
 
 MenuItem Separator() { return MenuItem{}; }
 
+// An item with a check mark, which the command sets.
+MenuItem Toggle(const char* label, int32_t id, const char* shortcut) {
+    MenuItem item = Item(label, id);
+    item.shortcut = shortcut;
+    item.checkable = true;
+    return item;
+}
+
 MenuItem Popup(const char* label, std::vector<MenuItem> children) {
     MenuItem item;
     item.label = label;
@@ -40,7 +48,8 @@ MenuBar BuildMapWindowMenu() {
                Item("&Paste Absolute", CmdPasteAbsolute), Item("&Paste Relative", CmdPasteRelative),
                Item("&Delete", CmdDelete), Item("&Properties", CmdProperties), Item("&Apply Texture", CmdApplyTexture),
                Separator(), MenuItem("New &Entity...", CmdNewEntity, false, {}, "Ctrl+Shift+N"),
-               Item("&Tie to Entity...", CmdTieToEntity), Item("Move to &World", CmdMoveToWorld)}),
+               Item("&Tie to Entity...", CmdTieToEntity), Item("Move to &World", CmdMoveToWorld), Separator(),
+               Toggle("Texture &Lock", CmdTextureLock, "Alt+L")}),
         Popup("View", {Item("&Wireframe", CmdWireframe), Item("&Solid", CmdSolid), Item("&Textured", CmdTextured),
                        Item("&Full Preview", CmdFullPreview), Item("&2D", Cmd2D)}),
         Popup("Scope",
@@ -74,6 +83,7 @@ AcceleratorTable BuildAccelerators(Controls scheme) {
         {ModShift, vk::Insert, CmdPasteAbsolute},
         {0, vk::Delete, CmdDelete},
         {ModControl, 'T', CmdApplyTexture},
+        {ModAlt, 'L', CmdTextureLock},
         // Undo and redo on the desktop's long-standing alternates (Ctrl+Z
         // moves the selection away from the camera); Ctrl+Y is free.
         {ModAlt, vk::Back, CmdUndo},

@@ -402,6 +402,8 @@ TEST_F(EditScriptTest, BadCommandsAndArgumentsAreNamed) {
         {"cube 0 0 0 0", "the cube's SIZE must be greater than 0"},
         {"cube 0 0 0 -64", "the cube's SIZE must be greater than 0"},
         {"texture \"\"", "the texture needs a name"},
+        {"lock", "lock takes 1 argument: lock on|off"},
+        {"lock maybe", "\"maybe\" is neither on nor off"},
     };
     const std::string before = testsupport::MapFingerprint(*map);
     for (const Case& c : cases) {
@@ -410,6 +412,32 @@ TEST_F(EditScriptTest, BadCommandsAndArgumentsAreNamed) {
     }
     Done("select none");
     EXPECT_EQ(testsupport::MapFingerprint(*map), before);
+}
+
+TEST_F(EditScriptTest, LockKeepsTexturesOnTheMovedFacesForTheSession) {
+    // The cube's top face shows s = x + soffs: moved 10 along x under the
+    // lock, it needs 10 less (within one repeat of its texture).
+    const Face& top = world->faces[0];
+    ASSERT_GT(top.normal.z, 0.9f);
+    Done("select brushes-of worldspawn; move 10 0 0");
+    EXPECT_EQ(top.alignment.soffs, 0.0f);
+    Done("lock on; move 10 0 0");
+    EXPECT_TRUE(TextureLockOn());
+    const float width = top.texture && top.texture->sourceWidth > 0 ? static_cast<float>(top.texture->sourceWidth) : 0;
+    EXPECT_EQ(top.alignment.soffs, width > 0 ? width - 10.0f : -10.0f);
+    Done("LOCK OFF; move 10 0 0");
+    EXPECT_FALSE(TextureLockOn());
+    EXPECT_EQ(top.alignment.soffs, width > 0 ? width - 10.0f : -10.0f);
+    // A session starts with the lock off and leaves it as it found it.
+    Done("lock on");
+    session.reset();
+    EXPECT_FALSE(TextureLockOn());
+    {
+        const ScopedTextureLock on(true);
+        EditSession another(*map);
+        EXPECT_FALSE(TextureLockOn());
+    }
+    EXPECT_FALSE(TextureLockOn());
 }
 
 TEST_F(EditScriptTest, EntityCommandsPlaceSetTieAndUntie) {
@@ -515,6 +543,7 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
                                 "texture NAME",
                                 "hide",
                                 "show-all",
+                                "lock on|off",
                                 "undo",
                                 "redo",
                                 "entity CLASS X Y Z",

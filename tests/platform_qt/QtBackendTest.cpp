@@ -104,12 +104,20 @@ protected:
     std::vector<WindowHandle> created;
 };
 
+// A checkable item, shown checked.
+MenuItem LockItem() {
+    MenuItem item("Texture &Lock", 40241);
+    item.checkable = true;
+    item.checked = true;
+    return item;
+}
+
 const MenuBar& TestMenu() {
     static const MenuBar menu = {
         {"&View",
          0,
          false,
-         {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}}},
+         {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}, LockItem()}},
     };
     return menu;
 }
@@ -156,6 +164,12 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].param, 40012);
     EXPECT_EQ(commands[1].param, 40023);
+
+    // A checkable item shows its mark as the program sets it.
+    EXPECT_TRUE(qt_test::MenuItemChecked(window, 40241));
+    SetMenuItemChecked(window, 40241, false);
+    EXPECT_FALSE(qt_test::MenuItemChecked(window, 40241));
+    EXPECT_FALSE(qt_test::MenuItemChecked(window, 40012));
 
     SetWindowTitle(window, "Top - Brushes");
     EXPECT_EQ(top->windowTitle(), QString("Top - Brushes"));

@@ -473,6 +473,8 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"Edit/New &Entity...", 40056, false},
         {"Edit/&Tie to Entity...", 40057, false},
         {"Edit/Move to &World", 40058, false},
+        {"Edit/", 0, false},
+        {"Edit/Texture &Lock", 40241, false},
         {"View/&Wireframe", 40012, false},
         {"View/&Solid", 40013, false},
         {"View/&Textured", 40032, false},
@@ -536,6 +538,7 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModShift, vk::Insert, 40034},
         {0, vk::Delete, 40035},
         {ModControl, 'T', 40047},
+        {ModAlt, 'L', 40241},
         // Undo and redo, on keys no other command uses.
         {ModAlt, vk::Back, 40048},
         {ModAlt | ModShift, vk::Back, 40049},
@@ -555,6 +558,10 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
     }
     // Paste Relative has no key.
     for (const platform::Accelerator& a : table) EXPECT_NE(a.command, CmdPasteRelative);
+    // No key stands for two commands.
+    for (size_t i = 0; i < table.size(); ++i)
+        for (size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_FALSE(table[i].modifiers == table[j].modifiers && table[i].key == table[j].key) << i << " " << j;
 }
 
 TEST_F(MapWindowTest, BuildBspIdRunsTheBuildThoughTheItemIsGrayed) {

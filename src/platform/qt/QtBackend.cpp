@@ -158,6 +158,8 @@ void AddItems(QtWindow& native, WindowHandle handle, QWidget* menu, const std::v
         if (!item.shortcut.empty()) label += QLatin1Char('\t') + QString::fromStdString(item.shortcut);
         QAction* action = new QAction(label, menu);
         action->setEnabled(!item.grayed);
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
         int32_t id = item.id;
         QObject::connect(action, &QAction::triggered, action, [handle, id]() {
             Message command;
@@ -417,6 +419,15 @@ void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
     if (it == native->actions.end()) return;
     for (QPointer<QAction>& action : it->second)
         if (action) action->setEnabled(!grayed);
+}
+
+void QtBackend::MenuItemChecked(WindowRecord& window, int32_t id, bool checked) {
+    QtWindow* native = NativeOf(window);
+    if (!native) return;
+    auto it = native->actions.find(id);
+    if (it == native->actions.end()) return;
+    for (QPointer<QAction>& action : it->second)
+        if (action) action->setChecked(checked);
 }
 
 void QtBackend::MenuChanged(WindowRecord& window) {
