@@ -461,6 +461,10 @@ struct FileChooserRequest {
     std::string filterLabel;       // "VSP Files (*.VSP)"
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
+    // Where the chooser starts (empty: where the toolkit starts) and the
+    // name it offers (empty: none).
+    std::string startFolder;
+    std::string fileName;
 };
 // A full path of at most 127 characters, or nothing when cancelled. A longer
 // path is refused with a message box (caption: the title), never cut short.

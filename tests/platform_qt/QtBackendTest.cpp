@@ -816,6 +816,28 @@ TEST_F(QtBackendTest, ChooserShowsItsTitleAndFilterLabelAsGiven) {
     }
 }
 
+TEST_F(QtBackendTest, ChooserStartsInTheFolderGivenWithTheNameGiven) {
+    const std::string dir = ScratchDirectory() + "/maps";
+    mkdir(dir.c_str(), 0700);
+    FileChooserRequest request;
+    request.style = ChooserStyle::Save;
+    request.title = "Save Map";
+    request.filterLabel = "VSP Files (*.VSP)";
+    request.pattern = "*.vsp";
+    request.defaultExtension = "vsp";
+    request.startFolder = dir;
+    request.fileName = "e1m1.vsp";
+    QString folder;
+    WhenModal([&folder](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        folder = chooser->directory().absolutePath();
+        static_cast<QDialog*>(chooser)->accept();  // as the Save button does, with the name offered
+    });
+    EXPECT_EQ(ChooseFile(request), dir + "/e1m1.vsp");
+    EXPECT_EQ(folder.toStdString(), dir);
+}
+
 TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {
     std::string dir = ScratchDirectory() + "/filter";
     mkdir(dir.c_str(), 0700);

@@ -118,6 +118,8 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
     if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) chooser.setNameFilter(given);
     else chooser.setNameFilter(label + " (" + pattern + ")");
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.startFolder.empty()) chooser.setDirectory(QString::fromStdString(request.startFolder));
+    if (!request.fileName.empty()) chooser.selectFile(QString::fromStdString(request.fileName));
     if (chooser.exec() != QDialog::Accepted) return std::nullopt;
     QStringList files = chooser.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
