@@ -86,11 +86,20 @@ int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& m
 // Runs one main menu command; ids not in the menu are ignored.
 void RunMainCommand(int32_t id);
 
-// The five file choosers of the main menu.
+// The five file choosers of the main menu. Each starts in the current
+// map's folder (Export: its Quake map's, once it has one), Save As and
+// Export offering the map's name with their extension; without a map, in
+// the folder of the last file chosen.
 enum class FileChooser { Open, New, Import, Export, SaveAs };
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser);
 std::optional<std::string> ChooseMapFile(FileChooser chooser);
+// Forgets the folder of the last file chosen (a new session, a test).
+void ForgetLastChosenFolder();
 
+// In the Mapper control scheme, the Standard 4-View of the current map when
+// it has no map window yet: New, Open, Import and a recovered autosave show
+// the map they made current.
+void ShowCurrentMap();
 // The map commands, each given the chosen path.
 void NewMap(const std::string& name);
 void OpenMap(const std::string& path);

@@ -22,6 +22,50 @@
 #include "view/MapWindow.h"
 #include "view/PropertiesWindow.h"
 
+namespace {
+
+// The folder the last chooser's answer lay in.
+std::string& LastChosenFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name with its extension replaced (or given one) by `extension`.
+std::string WithExtension(const std::string& name, const char* extension) {
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return stem.empty() ? stem : stem + "." + extension;
+}
+
+// Where a chooser starts and the name it offers: the current map's folder
+// (of its Quake map for Export, once it has one) and its name with the
+// chooser's extension; without a map, the folder of the last answer.
+void PlaceChooser(FileChooser chooser, const MapFileKind& kind, platform::FileChooserRequest& request) {
+    const Map* map = App().currentMap;
+    if (!map || map->name[0] == '\0') {
+        request.startFolder = LastChosenFolder();
+        return;
+    }
+    const std::string own =
+        chooser == FileChooser::Export && !map->workingMapFile.empty() ? map->workingMapFile : std::string(map->name);
+    request.startFolder = FolderOf(AbsolutePath(own));
+    if (chooser == FileChooser::SaveAs || chooser == FileChooser::Export)
+        request.fileName = WithExtension(FileNameOf(own), kind.extension);
+}
+
+}  // namespace
+
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     struct ChooserText {
         platform::ChooserStyle style;
@@ -43,6 +87,7 @@ platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     request.filterLabel = text.kind.filterLabel;
     request.pattern = text.kind.pattern;
     request.defaultExtension = text.kind.extension;
+    PlaceChooser(chooser, text.kind, request);
     return request;
 }
 
@@ -51,7 +96,17 @@ std::optional<std::string> ChooseMapFile(FileChooser chooser) {
     // Every chosen path is kept in a 128-byte field; a longer answer (which a
     // well-behaved chooser never gives) counts as cancelled rather than cut.
     if (path && (path->empty() || path->size() >= static_cast<size_t>(kMapNameSize))) return std::nullopt;
+    if (path) LastChosenFolder() = FolderOf(AbsolutePath(*path));
     return path;
+}
+
+void ForgetLastChosenFolder() { LastChosenFolder().clear(); }
+
+void ShowCurrentMap() {
+    Map* map = App().currentMap;
+    // The Classic scheme opens no window for a map; the user chooses them.
+    if (!map || !MapperControls() || ViewCount(*map) > 0) return;
+    OpenStandardViews(*map);
 }
 
 namespace {
@@ -83,6 +138,7 @@ void OpenViewOfKind(ViewKind kind) {
 void NewMap(const std::string& name) {
     DestroyCurrentMap();
     App().currentMap = new Map(name.c_str());
+    ShowCurrentMap();
 }
 
 void OpenMap(const std::string& path) {
@@ -95,6 +151,7 @@ void OpenMap(const std::string& path) {
     // overwritten by a plain Save of that empty map.
     if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
     ShowErrors(loaded);
+    ShowCurrentMap();
     if (loaded.ok()) NoteRecentMap(path);
 }
 
@@ -105,6 +162,7 @@ void ImportMap(const std::string& path) {
     App().currentMap = map;
     ShowErrors(imported);
     if (map == nullptr) return;
+    ShowCurrentMap();
     // The Quake map is the map's working file from now on: Export Again writes it.
     map->workingMapFile = path;
     NoteRecentMap(path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/RecentMaps.h"
+#include "platform/MenuKeys.h"
 #include "view/MapWindow.h"
 
 using platform::MenuItem;
@@ -79,16 +80,27 @@ const platform::MenuBar& MainWindowMenu() {
                  }},
         MenuItem{"&Help", 0, false, {{"&About", CmdAbout, false, {}}}},
     };
+    // Each item shows the key of the scheme in force that chooses it.
+    platform::ShowAcceleratorKeys(menu, ShellAccelerators());
     return menu;
 }
 
+namespace {
+
+platform::AcceleratorTable BuildShellAccelerators(Controls scheme) {
+    platform::AcceleratorTable keys = EditorAccelerators(scheme);
+    keys.push_back({platform::ModControl | platform::ModShift, 'E', CmdExportAgain});
+    // File > Save in every window (Ctrl+S moves nothing in either scheme).
+    keys.push_back({platform::ModControl, 'S', CmdSave});
+    return keys;
+}
+
+}  // namespace
+
 const platform::AcceleratorTable& ShellAccelerators() {
-    static const platform::AcceleratorTable table = [] {
-        platform::AcceleratorTable keys = EditorAccelerators();
-        keys.push_back({platform::ModControl | platform::ModShift, 'E', CmdExportAgain});
-        return keys;
-    }();
-    return table;
+    static const platform::AcceleratorTable classic = BuildShellAccelerators(Controls::Classic);
+    static const platform::AcceleratorTable mapper = BuildShellAccelerators(Controls::Mapper);
+    return MapperControls() ? mapper : classic;
 }
 
 int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message) {

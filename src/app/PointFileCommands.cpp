@@ -47,7 +47,7 @@ std::string PointFileChooserFolder() {
 
 void LoadPointFileCommand() {
     platform::FileChooserRequest request;
-    request.directory = PointFileChooserFolder();
+    request.startFolder = PointFileChooserFolder();
     request.style = platform::ChooserStyle::Open;
     request.owner = MainWindow();
     request.title = kLoadPointFileCaption;

@@ -155,6 +155,7 @@ bool OfferRecovery(const std::string& folder, const std::vector<EndedSession>& e
         if (candidate.origin.mapName.empty()) map->keepsUnreadFile = 1;
         MarkUnsaved(*map);
         App().currentMap = map.release();
+        ShowCurrentMap();
         if (i + 1 < candidates.size())
             ShowError("Autosaves of " + std::to_string(candidates.size() - i - 1) +
                           " more map(s) that were never saved are kept in " + folder + ".",

@@ -2,6 +2,7 @@
 // clipboard's items into the map and leaves the clipboard as it was.
 #include "document/Clipboard.h"
 
+#include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
@@ -103,4 +104,11 @@ void PasteAbsolute(Map& map, Scope scope, const Clipboard& clipboard) { Paste(ma
 
 void PasteRelative(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& target) {
     Paste(map, scope, clipboard, &target);
+}
+
+void PasteOffset(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& offset) {
+    EditScope edit(map);
+    Paste(map, scope, clipboard, nullptr);
+    // The copies are the selection now.
+    MoveSelection(map, scope, offset);
 }

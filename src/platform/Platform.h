@@ -462,7 +462,11 @@ struct FileChooserRequest {
     std::string filterLabel;       // "VSP Files (*.VSP)"
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
-    std::string directory;         // the folder it opens in; empty: where the last one was left
+    // Where the chooser starts (empty: where the toolkit starts) and the
+    // name it offers (empty: none). A folder given is where this chooser
+    // starts, not where the next one that gives none does.
+    std::string startFolder;
+    std::string fileName;
 };
 // A full path of at most 127 characters, or nothing when cancelled. A longer
 // path is refused with a message box (caption: the title), never cut short.

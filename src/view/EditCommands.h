@@ -43,7 +43,11 @@ void ScaleSelection(MapView& view, float factor);
 // The texture window's pick as the map's own texture of that name; nothing,
 // not even a redraw, without a solid (Brushes) or face (Faces) to texture.
 void ApplyTexture(MapView& view);
-// A primitive in front of the camera at the view's target, turned like the view.
+// A primitive in front of the camera at the view's target, turned like the
+// view. The Mapper scheme puts it unturned on the grid, in the middle of a
+// 2D view (at the depth of the 2D view used last that shows it) or at the
+// first place along a perspective view's line of sight where it overlaps
+// nothing, and selects it.
 void NewPrimitive(MapView& view, int32_t primitiveType);
 // Through the editor's clipboard (GlobalClipboard). Copy also puts the
 // selection on the system clipboard as .MAP text; Paste takes the system
@@ -52,6 +56,9 @@ void NewPrimitive(MapView& view, int32_t primitiveType);
 // showing the reader's message in a box, and adding nothing, when the text
 // is not a map. Faces: neither.
 void CopySelection(MapView& view);
+// The Mapper scheme's paste lands a grid step right and down the 2D view
+// used last (a Top view's axes without one), one step further for each
+// paste of the same copy.
 void PasteAbsolute(MapView& view);
 // Centred on the view's target point.
 void PasteRelative(MapView& view);

@@ -7,10 +7,13 @@
 
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/Selection.h"
 #include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
+#include "view/CameraGestures.h"
+#include "view/ClickSelect.h"
 #include "view/EditCommands.h"
 #include "view/EntityCommands.h"
 #include "view/EntityProperties.h"
@@ -88,9 +91,21 @@ MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool a
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
 
+// The order in which the user last worked in views, for LastUsedView.
+uint64_t gUseCount = 0;
+
 void HandleKeyDown(MapView& view, int32_t key) {
     namespace vk = platform::vk;
     const Config& config = GlobalConfig();
+    // Escape lets go of the whole selection, whatever is held.
+    if (key == vk::Escape) {
+        ForgetLastClick();
+        if (view.map && SelectionSize(*view.map) > 0) {
+            ClearSelection(*view.map);
+            RedrawViews(*view.map);
+        }
+        return;
+    }
     // Shift is tested before Ctrl, so Ctrl+Shift+arrow rotates or scales.
     if (Held(vk::Shift)) {
         switch (key) {
@@ -124,9 +139,12 @@ void HandleKeyDown(MapView& view, int32_t key) {
         {keys.camera_left, -kCameraKeyStep, 0.0f, 0.0f}, {keys.camera_right, kCameraKeyStep, 0.0f, 0.0f},
         {keys.camera_up, 0.0f, 0.0f, kCameraKeyStep},    {keys.camera_down, 0.0f, 0.0f, -kCameraKeyStep},
     };
+    // The Mapper scheme moves a 3D camera along the way it faces.
+    const bool alongView = MapperControls() && view.kind == ViewKind::ThreeD;
     for (const CameraKey& binding : cameraKeys) {
         if (binding.code == 0 || binding.code != key) continue;
-        view.moveCamera(binding.right, binding.in, binding.up);
+        if (alongView) MoveCameraAlongView(view, binding.right, binding.in, binding.up);
+        else view.moveCamera(binding.right, binding.in, binding.up);
         view.render();
         return;
     }
@@ -333,9 +351,35 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     return window;
 }
 
+MapView* LastUsedView(const Map& map, bool twoD) {
+    MapView* last = nullptr;
+    for (MapView* view = FirstView(map); view; view = view->next) {
+        if (twoD && (view->kind == ViewKind::ThreeD || ProjectsInPerspective(view->renderMode))) continue;
+        if (!last || view->lastUsed > last->lastUsed) last = view;
+    }
+    return last && last->lastUsed > 0 ? last : nullptr;
+}
+
 int32_t MapWindowProc(WindowHandle window, const Message& message) {
     Map* map = CurrentMap();
     MapView* view = map ? FindView(*map, window) : nullptr;
+    switch (message.type) {
+        case MessageType::KeyDown:
+        case MessageType::Command:
+        case MessageType::LeftButtonDown:
+        case MessageType::RightButtonDown:
+        case MessageType::MiddleButtonDown:
+        case MessageType::MouseWheel:
+            if (view) view->lastUsed = ++gUseCount;
+            break;
+        default: break;
+    }
+    // A click in a view makes it the one the keys go to, whatever the
+    // window manager did with the click (the frame line follows, in the
+    // Mapper scheme).
+    if (view && (message.type == MessageType::LeftButtonDown || message.type == MessageType::RightButtonDown ||
+                 message.type == MessageType::MiddleButtonDown))
+        platform::SetFocusWindow(window);
     switch (message.type) {
         case MessageType::Size:
             platform::SetStatusParts(window, StatusPartWidths(message.x));
@@ -344,6 +388,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
         case MessageType::Paint:
             if (view) view->present();
             else platform::ValidateWindow(window);  // nothing to show; do not ask again
+            return 0;
+        case MessageType::SetFocus:
+        case MessageType::KillFocus:
+            // The frame line of the focus follows it.
+            if (view) view->present();
             return 0;
         case MessageType::Destroy:
             if (map) {
@@ -382,6 +431,16 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
         case MessageType::RightButtonDown:
         case MessageType::RightButtonUp:
             if (view) view->onRightButton(message.type == MessageType::RightButtonDown ? 1 : 0);
+            return 0;
+        case MessageType::MiddleButtonDown:
+        case MessageType::MiddleButtonUp:
+            if (view) view->onMiddleButton(message.type == MessageType::MiddleButtonDown ? 1 : 0);
+            return 0;
+        case MessageType::MouseWheel:
+            if (view) {
+                view->onMouseWheel(message.param, {message.x, message.y});
+                UpdateStatusBar(*view, {message.x, message.y});
+            }
             return 0;
         default: return platform::DefaultWindowProc(window, message);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/ViewAxes.h"
+#include "platform/Config.h"
 #include "platform/Platform.h"
 #include "view/MapWindowCommands.h"
 
@@ -50,10 +51,17 @@ void CloseAllViews(Map& map);
 // Renders every view, or only the first maximized one when there is one,
 // and brings the map's properties windows up to date.
 void RedrawViews(Map& map);
+// The view of the map the user last worked in (a key, a click, the wheel,
+// a command), of the 2D views when `twoD` (orthographic ones other than a
+// 3D view); null before any.
+MapView* LastUsedView(const Map& map, bool twoD);
 
+// The menu of the control scheme in force, each item showing its key.
 const platform::MenuBar& MapWindowMenu();
-// The accelerator table the main loop applies to every message.
+// The accelerator table the main loop applies to every message: that of the
+// control scheme in force, or of the one given.
 const platform::AcceleratorTable& EditorAccelerators();
+const platform::AcceleratorTable& EditorAccelerators(Controls scheme);
 int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
 // Creates a map window with the given outer rectangle.
 platform::WindowHandle CreateMapWindow(const platform::Rect& outer);

@@ -1,4 +1,8 @@
-// The map window's menu bar and the editor's accelerator table, as data.
+// The map window's menu bar and the editor's accelerator table, as data:
+// one of each for each control scheme, the menu showing the keys of its
+// scheme's table.
+#include "platform/Config.h"
+#include "platform/MenuKeys.h"
 #include "view/MapWindow.h"
 
 using platform::Accelerator;
@@ -55,9 +59,16 @@ MenuBar BuildMapWindowMenu() {
     };
 }
 
-AcceleratorTable BuildAccelerators() {
+AcceleratorTable BuildAccelerators(Controls scheme) {
     using namespace platform;
-    return {
+    AcceleratorTable table;
+    if (scheme == Controls::Mapper) {
+        // The desktop's undo and redo keys come first, so that the menu shows
+        // them; the Classic scheme's Ctrl+Z moves the selection instead.
+        table.push_back({ModControl, 'Z', CmdUndo});
+        table.push_back({ModControl | ModShift, 'Z', CmdRedo});
+    }
+    const AcceleratorTable common = {
         {ModAlt, '2', Cmd2D},
         {ModAlt, '3', CmdWireframe},
         {ModAlt, 'S', CmdSolid},
@@ -84,16 +95,28 @@ AcceleratorTable BuildAccelerators() {
         {ModControl, 'L', CmdNextLeakPoint},
         {ModControl | ModShift, 'L', CmdPreviousLeakPoint},
     };
+    table.insert(table.end(), common.begin(), common.end());
+    return table;
+}
+
+MenuBar BuildMenuWithKeys(Controls scheme) {
+    MenuBar menu = BuildMapWindowMenu();
+    platform::ShowAcceleratorKeys(menu, EditorAccelerators(scheme));
+    return menu;
 }
 
 }  // namespace
 
 const MenuBar& MapWindowMenu() {
-    static const MenuBar menu = BuildMapWindowMenu();
-    return menu;
+    static const MenuBar classic = BuildMenuWithKeys(Controls::Classic);
+    static const MenuBar mapper = BuildMenuWithKeys(Controls::Mapper);
+    return MapperControls() ? mapper : classic;
 }
 
-const AcceleratorTable& EditorAccelerators() {
-    static const AcceleratorTable table = BuildAccelerators();
-    return table;
+const AcceleratorTable& EditorAccelerators(Controls scheme) {
+    static const AcceleratorTable classic = BuildAccelerators(Controls::Classic);
+    static const AcceleratorTable mapper = BuildAccelerators(Controls::Mapper);
+    return scheme == Controls::Mapper ? mapper : classic;
 }
+
+const AcceleratorTable& EditorAccelerators() { return EditorAccelerators(GlobalConfig().ControlScheme); }

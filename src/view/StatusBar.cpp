@@ -11,6 +11,7 @@
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
+#include "view/ClickPick.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
@@ -159,17 +160,21 @@ std::string PositionText(const MapView& view, platform::Point cursor) {
 }
 
 std::string UnderText(MapView& view, platform::Point cursor) {
+    // What a plain click there would take first (view/ClickPick.h).
+    const std::vector<ClickHit> hits = ClickHitsAt(view, cursor);
+    if (hits.empty()) return {};
+    const ClickHit& hit = hits.front();
     switch (view.scope) {
         case Scope::Brushes:
-            if (MapObject* object = pickObject(&view, cursor))
-                return std::string("solid of ") + (object->entity ? object->entity->classname : "the world");
+            if (hit.object)
+                return std::string("solid of ") + (hit.object->entity ? hit.object->entity->classname : "the world");
             return {};
         case Scope::Entities:
-            if (Entity* entity = pickEntity(&view, cursor)) return std::string("entity ") + entity->classname;
+            if (hit.entity) return std::string("entity ") + hit.entity->classname;
             return {};
         case Scope::Faces:
-            if (Face* face = pickFace(&view, cursor))
-                return std::string("face ") + (face->texture ? face->texture->name : "without a texture");
+            if (hit.face)
+                return std::string("face ") + (hit.face->texture ? hit.face->texture->name : "without a texture");
             return {};
     }
     return {};

@@ -476,7 +476,7 @@ TEST_F(EditorCompileTest, LoadPointfileDrawsAFileAndADamagedOneGivesAMessageAndN
     // any compile made the work folder, then in the work folder (a hidden
     // cache folder by default, which the chooser would never list), and
     // beside the trail drawn when one is.
-    auto openedIn = [] { return headless::ChooserRequests().back().directory; };
+    auto openedIn = [] { return headless::ChooserRequests().back().startFolder; };
     Command(CmdLoadPointFile);
     EXPECT_EQ(openedIn(), folder_.path());
     Compile(kFast);

@@ -816,7 +816,7 @@ TEST_F(QtBackendTest, ChooserShowsItsTitleAndFilterLabelAsGiven) {
     }
 }
 
-TEST_F(QtBackendTest, ChooserOpensInTheFolderAskedForAndTheNextOneWhereItWouldHave) {
+TEST_F(QtBackendTest, ChooserStartsInAFolderAskedForAndTheNextOneWhereItWouldHave) {
     // A folder the chooser would not list by itself (hidden, as the
     // compile's cache folder is); a chooser asked for no folder opens where
     // it opened before, not in the one another chooser was sent to.
@@ -826,7 +826,7 @@ TEST_F(QtBackendTest, ChooserOpensInTheFolderAskedForAndTheNextOneWhereItWouldHa
         FileChooserRequest request;
         request.title = "Load Pointfile";
         request.pattern = "*.pts";
-        request.directory = asked;
+        request.startFolder = asked;
         QString opened;
         WhenModal([&opened](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
@@ -841,6 +841,28 @@ TEST_F(QtBackendTest, ChooserOpensInTheFolderAskedForAndTheNextOneWhereItWouldHa
     ASSERT_FALSE(usual.empty());
     EXPECT_EQ(openedIn(dir), dir);
     EXPECT_EQ(openedIn(""), usual);
+}
+
+TEST_F(QtBackendTest, ChooserStartsInTheFolderGivenWithTheNameGiven) {
+    const std::string dir = ScratchDirectory() + "/maps";
+    mkdir(dir.c_str(), 0700);
+    FileChooserRequest request;
+    request.style = ChooserStyle::Save;
+    request.title = "Save Map";
+    request.filterLabel = "VSP Files (*.VSP)";
+    request.pattern = "*.vsp";
+    request.defaultExtension = "vsp";
+    request.startFolder = dir;
+    request.fileName = "e1m1.vsp";
+    QString folder;
+    WhenModal([&folder](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        folder = chooser->directory().absolutePath();
+        static_cast<QDialog*>(chooser)->accept();  // as the Save button does, with the name offered
+    });
+    EXPECT_EQ(ChooseFile(request), dir + "/e1m1.vsp");
+    EXPECT_EQ(folder.toStdString(), dir);
 }
 
 TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {

@@ -11,6 +11,7 @@
 #include "document/EntityBox.h"
 #include "document/EntityEdits.h"
 #include "document/Map.h"
+#include "texture/TextureLibrary.h"
 #include "view/MapView.h"
 
 using platform::Point;
@@ -85,10 +86,10 @@ TEST_F(EntityBoxesTest, AnEntityWithASizeIsDrawnAsItsBoxInItsColour) {
     // Selected, the box takes the selection's colour.
     map.SelectEntity(ogre);
     drawClearedFrame(&view);
-    EXPECT_EQ(At(-32, 0), 2);
-    EXPECT_EQ(At(32, 10), 2);
+    EXPECT_EQ(At(-32, 0), kSelectionColour);
+    EXPECT_EQ(At(32, 10), kSelectionColour);
 
-    // In the 3D view's wireframe the box is drawn too; the filled modes draw no entities.
+    // In the 3D view's wireframe the box is drawn too; the filled modes draw the marker alone.
     view.setKind(ViewKind::ThreeD);
     view.position = {0, -256, 0};
     viewtest::SizeFrame(view, 402, 300, RenderMode::Wireframe);

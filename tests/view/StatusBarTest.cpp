@@ -140,9 +140,10 @@ TEST_F(StatusBarTest, TheSelectionIsCountedAndMeasured) {
 }
 
 TEST_F(StatusBarTest, WhatLiesUnderTheCursorIsWhatAClickWouldPick) {
-    AddCube(0, 0, 0);  // its centre marker at (201, 150)
+    AddCube(0, 0, 0);  // its centre at (201, 150), its outline 64 pixels out
     EXPECT_EQ(Part({201, 151}, StatusUnder), "solid of the world");
-    EXPECT_EQ(Part({230, 150}, StatusUnder), "");
+    EXPECT_EQ(Part({230, 150}, StatusUnder), "solid of the world") << "inside its outline, off its marker";
+    EXPECT_EQ(Part({280, 150}, StatusUnder), "");
     Entity* door = AddEntity("func_door", "0 0 0");
     door->brushEntity = 1;
     map.objects->entity = door;
@@ -154,8 +155,9 @@ TEST_F(StatusBarTest, WhatLiesUnderTheCursorIsWhatAClickWouldPick) {
     EXPECT_EQ(Part({100, 100}, StatusUnder), "");
 
     view.applyScope(Scope::Faces);
-    // The cube's top face (centre at x 0, y 0) and its sides 64 units out.
-    EXPECT_EQ(Part({201 + 64, 150}, StatusUnder).substr(0, 5), "face ");
+    // The cube's top face, which a Top view's line of sight enters it through.
+    EXPECT_EQ(Part({201 + 30, 150 - 20}, StatusUnder).substr(0, 5), "face ");
+    EXPECT_EQ(Part({201 + 70, 150}, StatusUnder), "");
 
     // A cursor outside the view says nothing of the position or what is under it.
     const StatusTexts outside = StatusBarTexts(view, {-1, 150});
