@@ -179,6 +179,16 @@ void OpenTextureWindow(const std::vector<std::string>& wadPaths) {
     DrawTextureWindow();
 }
 
+void RaiseTextureWindow() {
+    const platform::WindowHandle window = TextureWindowHandle();
+    if (!platform::IsWindowAlive(window)) return;
+    // Hidden behind the map windows or minimised, it comes back in front
+    // and takes the keys, as a window just opened would.
+    if (platform::GetShowState(window) == platform::ShowState::Minimized)
+        platform::ShowAppWindow(window, platform::ShowState::Normal);
+    platform::SetFocusWindow(window);
+}
+
 void LayoutTextureWindow(platform::WindowHandle window) {
     TextureWindow& browser = GlobalTextureWindow();
     const int32_t width = ThumbnailWidth();

@@ -76,6 +76,9 @@ const platform::MenuBar& TextureWindowMenu();
 void OpenTextureWindow(const char* wadPath);
 // The same with the WADs of the current map's list (MapWads::paths).
 void OpenTextureWindow(const std::vector<std::string>& wadPaths);
+// Brings the open window in front of the others (restored when minimised)
+// and gives it the focus; nothing when it is not open.
+void RaiseTextureWindow();
 void LoadWadIntoWindow(const char* wadPath);
 // Adds the textures of every WAD of the list not yet in the window, a name
 // held by several from the first that holds it, each WAD's as one group;
