@@ -88,6 +88,9 @@ enum class MessageType : uint32_t {
     // text, which the cell now holds (GetTableCell); the procedure puts the
     // old text back to refuse it. param: the table's id; x: row; y: column.
     CellEdited,
+    // The cursor left the client area (no coordinates; a drag that holds a
+    // button sends it once the button is let go outside).
+    MouseLeave,
 };
 
 enum SysCommand : int32_t { SysClose = 1, SysMinimize = 2, SysMaximize = 3, SysRestore = 4 };

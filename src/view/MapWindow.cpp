@@ -424,6 +424,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
                 UpdateStatusBar(*view, {message.x, message.y});
             }
             return 0;
+        case MessageType::MouseLeave:
+            // What was under the cursor is no longer: the parts that follow
+            // it are emptied (a 3D view keeps its camera's place).
+            if (view) UpdateStatusBar(*view, {-1, -1});
+            return 0;
         case MessageType::LeftButtonDown:
         case MessageType::LeftButtonUp:
             if (view) view->onLeftButton(message.type == MessageType::LeftButtonDown ? 1 : 0);

@@ -520,6 +520,20 @@ TEST_F(QtControlsTest, WheelAndMiddleButtonBecomeMessages) {
     EXPECT_EQ(got[2].type, MessageType::MiddleButtonUp);
 }
 
+TEST_F(QtControlsTest, TheCursorLeavingTheClientAreaIsAMessage) {
+    WindowHandle window = OpenWindow("Top", {40, 40, 440, 340});
+    Drain();
+    seen.clear();
+    QWidget* client = qt_test::ClientWidget(window);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(client, &leave);
+    Drain();
+    int32_t leaves = 0;
+    for (const Message& message : seen)
+        if (message.type == MessageType::MouseLeave && message.window == window) ++leaves;
+    EXPECT_EQ(leaves, 1);
+}
+
 TEST_F(QtControlsTest, ClipboardTextAndAnotherProgramsCopy) {
     SetClipboardText("{ \"classname\" \"light\" }");
     const uint64_t ours = ClipboardSequence();

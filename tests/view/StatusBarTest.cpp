@@ -234,4 +234,37 @@ TEST_F(StatusBarWindowTest, TheBarFollowsTheMouseWithoutDrawingAFrame) {
     EXPECT_EQ(headless::StatusParts(window), StatusPartWidths(platform::GetClientRect(window).width()));
 }
 
+TEST_F(StatusBarWindowTest, TheCursorLeavingTheViewEmptiesWhatFollowedIt) {
+    AddCube(0, 0, 0);
+    struct Case {
+        ViewKind kind;
+        bool keepsPosition;  // a 3D view's position part is its camera's
+    };
+    for (const Case& c : {Case{ViewKind::Top, false}, Case{ViewKind::ThreeD, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        OpenView(*map, c.kind, {100, 100, 100 + 410, 100 + 340});
+        MapView* view = FirstView(*map);
+        ASSERT_NE(view, nullptr);
+        const platform::WindowHandle window = view->window;
+        // The 3D camera stands back from the cube, looking at it.
+        if (c.kind == ViewKind::ThreeD) view->position = {0, -400, 0};
+        RedrawViews(*map);
+        Pump();
+        const int32_t cx = view->client.right / 2, cy = view->client.bottom / 2;
+        headless::PostMouse(window, MessageType::MouseMove, cx, cy);
+        Pump();
+        const std::string position = platform::GetStatusText(window, StatusPosition);
+        EXPECT_NE(position, "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusUnder), "solid of the world");
+        headless::PostMouse(window, MessageType::MouseLeave, 0, 0);
+        Pump();
+        EXPECT_EQ(platform::GetStatusText(window, StatusPosition), c.keepsPosition ? position : "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusUnder), "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusMode),
+                  c.kind == ViewKind::Top ? "2D, Brushes" : "Wireframe, Brushes");
+        platform::DestroyAppWindow(window);
+        Pump();
+    }
+}
+
 }  // namespace

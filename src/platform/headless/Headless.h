@@ -192,6 +192,7 @@ void SetKeyHeld(int32_t key, bool held);
 // Posts KeyDown (SysKeyDown when ModAlt is set, and for Alt itself and F10)
 // carrying the modifiers.
 void PostKey(WindowHandle window, int32_t key, uint32_t modifiers = 0);
+// Posts a mouse message (a move, a button, MouseLeave) at client (x, y).
 void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons = 0);
 // Posts MouseWheel at client (x, y): `delta` 120 per notch, away from the user positive.
 void PostWheel(WindowHandle window, int32_t x, int32_t y, int32_t delta, uint32_t modifiers = 0);
