@@ -85,6 +85,10 @@ void LoadWadIntoWindow(const char* wadPath);
 // the first WAD's group comes first in the window.
 void LoadWadsIntoWindow(const std::vector<std::string>& wadPaths);
 void LayoutTextureWindow(platform::WindowHandle window);
+// The open window gains the textures of the list's WADs it does not hold yet
+// (a map's list that changed), laid out again where the window stands, its
+// selection kept; nothing when the window is not open or nothing is new.
+void AddWadsToTextureWindow(const std::vector<std::string>& wadPaths);
 void KeepTextureWindowPlace();
 // Hover (select 0) and click (select 1) at client coordinates.
 void TrackTexture(int32_t x, int32_t y, int select);

@@ -22,6 +22,7 @@
 #include "view/PropertiesWindow.h"
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
+#include "view/WadListChanges.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -317,6 +318,7 @@ void DestroyMap(Map* map) {
     if (!map) return;
     ClosePropertiesWindows(*map);
     CloseAllViews(*map);
+    ForgetWadList(*map);
     delete map;
 }
 
@@ -331,6 +333,7 @@ void RedrawViews(Map& map) {
     }
     // The properties windows show the map too.
     RefreshPropertiesWindows(map);
+    FollowWadList(map);
 }
 
 // ---- map windows ---------------------------------------------------------

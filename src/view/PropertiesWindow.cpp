@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "view/MapWindow.h"
 #include "view/MapWindowCommands.h"
+#include "view/WadListChanges.h"
 
 using platform::ControlKind;
 using platform::DialogControl;
@@ -414,6 +415,8 @@ WindowHandle OpenWindow(Map& map, Entity* entity) {
         platform::SetFocusWindow(open->handle);
         return open->handle;
     }
+    // A change of the world's WAD list made here is told from the list as it stands now.
+    if (!entity) FollowWadList(map);
     const WindowHandle handle = platform::CreateModelessDialog(
         WindowDesc(entity ? kEntityPropertiesTitle : kWorldPropertiesTitle), PropertiesProc);
     if (handle == 0) return 0;
