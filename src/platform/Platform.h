@@ -348,8 +348,9 @@ enum class ControlKind {
     DropDown,
     // A check box labelled `text`.
     CheckBox,
-    // A list of items, each with a one-line description shown below the
-    // list for the selected one, and a filter line above it: typing keeps
+    // A list of items, each with a description shown below the list for
+    // the selected one (wrapped at the control's width, three lines at
+    // most), and a filter line above it: typing keeps
     // the items whose names hold the typed text (ignoring case). Enter or a
     // double-click on an item sends Command 1 (OK). The control's text is
     // the filter.

@@ -383,6 +383,27 @@ TEST_F(QtControlsTest, ListChooserFiltersAsYouTypeAndEnterIsOk) {
     EXPECT_FALSE(IsWindowAlive(dialog)) << "OK by default handling";
 }
 
+TEST_F(QtControlsTest, AChooserDescriptionWrapsAtTheChoosersWidth) {
+    WindowHandle dialog = OpenDialog(EveryControl());
+    const std::string longer = "A door that slides in the direction of its angle; touching doors open as one.";
+    SetChooserItems(dialog, kChooser, {{"func_door", longer}, {"light", "Short"}});
+    SetControlSelection(dialog, kChooser, 0);
+    Drain();
+    auto* description = qt_test::ControlWidget(dialog, kChooser)->findChild<QLabel*>();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), QString::fromStdString(longer));
+    EXPECT_TRUE(description->wordWrap());
+    // Wrapped, the whole text fits the label's height; the label keeps its
+    // height for a short description, so the list does not jump.
+    const int height = description->height();
+    const int wrapped = description->heightForWidth(description->width());
+    EXPECT_GT(wrapped, description->fontMetrics().lineSpacing()) << "longer than one line at this width";
+    EXPECT_LE(wrapped, height);
+    SetControlSelection(dialog, kChooser, 1);
+    Drain();
+    EXPECT_EQ(description->height(), height);
+}
+
 TEST_F(QtControlsTest, TextAreaFollowsTheEndOnlyWhileAtIt) {
     WindowHandle dialog = OpenDialog(EveryControl());
     auto* log = Widget<QPlainTextEdit>(dialog, kLog);

@@ -365,7 +365,11 @@ QtControl BuildChooser(WindowHandle dialog, const ControlState& state, QWidget* 
     built.list = new QListWidget(box);
     built.list->setUniformItemSizes(true);
     built.label = new QLabel(box);
-    built.label->setMinimumHeight(built.label->fontMetrics().height());
+    // A description wraps at the chooser's width, over as many as three
+    // lines, so that the list keeps the same room whichever item is selected.
+    built.label->setWordWrap(true);
+    built.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    built.label->setFixedHeight(3 * built.label->fontMetrics().lineSpacing());
     built.label->setTextFormat(Qt::PlainText);
     layout->addWidget(built.line);
     layout->addWidget(built.list, 1);
