@@ -12,6 +12,7 @@
 #include "document/Map.h"
 #include "document/SelectionTransforms.h"
 #include "platform/Services.h"
+#include "view/ClickPick.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -32,17 +33,6 @@ constexpr size_t kChooserDescription = 220;
 // The classes placed and tied last, offered first the next time.
 std::string gLastPointClass = "light";
 std::string gLastSolidClass = "func_door";
-
-// The world directions of the camera's screen axes (right, down the window)
-// and of its line of sight: the rows of the view's rotation, which is
-// orthogonal, so the inverse of the projection is its transpose.
-void CameraAxes(const MapView& view, Vec3& right, Vec3& down, Vec3& ahead) {
-    const float cR = view.cosRoll, sR = view.sinRoll, cY = view.cosYaw, sY = view.sinYaw;
-    const float cP = view.cosPitch, sP = view.sinPitch;
-    right = {cR * cY, sY, sR * cY};
-    down = {sR * cP + cR * sY * sP, -cY * sP, -cR * cP + sR * sY * sP};
-    ahead = {sR * sP - cR * sY * cP, cY * cP, -cR * sP - sR * sY * cP};
-}
 
 Vec3 OnGrid(const Vec3& point) { return {SnapToGrid(point.x), SnapToGrid(point.y), SnapToGrid(point.z)}; }
 
@@ -81,8 +71,10 @@ Vec3 NewEntityPoint(const MapView& view, platform::Point cursor) {
     if (!(std::fabs(scale) > 0.0f) || !std::isfinite(scale)) return OnGrid(view.position);
     const float x = (static_cast<float>(cursor.x) - w * 0.5f) / scale;
     const float y = (static_cast<float>(cursor.y) - h * 0.5f) / scale;
+    // The camera's rotation is orthogonal: the inverse of the projection
+    // steps along its axes in world terms.
     Vec3 right, down, ahead;
-    CameraAxes(view, right, down, ahead);
+    ViewAxesOf(view, right, down, ahead);
     // The depth of the selection's centre, or of the camera itself.
     Vec3 reference = view.position;
     Vec3 low, high;

@@ -14,6 +14,7 @@
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/EntityCommands.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/StatusBar.h"
@@ -98,6 +99,38 @@ TEST_F(StatusBarTest, ThePositionIsTheWorldPointUnderTheCursorOnTheGrid) {
         view.position = c.camera;
         SetGrid(c.grid);
         EXPECT_EQ(Part(c.cursor, StatusPosition), c.text) << static_cast<int>(c.kind) << " " << c.text;
+    }
+}
+
+TEST_F(StatusBarTest, ThePositionIsWhereNewEntityWouldPlaceAnEntityUnderTheCursor) {
+    // The status bar and New Entity invert the same projection: under any
+    // pixel of a turned 2D view they name the same world point.
+    SetGrid(1.0f);
+    struct Case {
+        ViewKind kind;
+        float pitch, yaw, roll;
+        Point cursor;
+    };
+    const Case cases[] = {
+        {ViewKind::Top, 0, 0, 0, {201 + 37, 150 + 25}},
+        {ViewKind::Front, 0, 12, 0, {201 - 60, 150 + 40}},
+        {ViewKind::Side, 8, 0, 5, {201 + 90, 150 - 70}},
+    };
+    for (const Case& c : cases) {
+        Use(c.kind);
+        view.position = {64, -32, 16};
+        view.turnCamera(c.pitch, c.yaw, c.roll);
+        const Vec3 placed = NewEntityPoint(view, c.cursor);
+        const std::string text = Part(c.cursor, StatusPosition);
+        ASSERT_NE(text.find("  "), std::string::npos) << "two coordinates: " << text;
+        const char names[3] = {'x', 'y', 'z'};
+        std::string expected;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = axis == 0 ? placed.x : axis == 1 ? placed.y : placed.z;
+            if (text.find(std::string(1, names[axis]) + ' ') == std::string::npos) continue;
+            expected += (expected.empty() ? "" : "  ") + std::string(1, names[axis]) + ' ' + FormatUnits(value);
+        }
+        EXPECT_EQ(text, expected) << static_cast<int>(c.kind);
     }
 }
 
