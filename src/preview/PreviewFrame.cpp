@@ -178,7 +178,10 @@ void EditPickedFace(Map& map, PreviewState& state, const KeyMap& keys) {
 int PreviewFrame(Map& map) {
     PreviewState& state = SessionState();
     const Config& config = GlobalConfig();
-    if (KeyDown(platform::vk::Escape)) return 0;
+    // Held now, or tapped since the last frame: a press shorter than a frame
+    // (a quick tap, a slow frame) ends the preview all the same.
+    const platform::KeyState escape = platform::GetAsyncKey(platform::vk::Escape);
+    if (escape.held || escape.pressedSinceLastCheck) return 0;
     ApplyFilterKeys();
     ApplyGammaKeys(config.keys);
     ToggleFaceEditing(state, config.keys);

@@ -151,6 +151,24 @@ TEST_F(PreviewSession, PAndBSwitchBetweenPointSamplingAndBilinearFiltering) {
     EXPECT_EQ(Shown(), bilinear);
 }
 
+TEST_F(PreviewSession, AnEscapeTapBetweenTwoFramesEndsThePreviewAndOneFromBeforeItDoesNot) {
+    // Pressed (to empty a selection) before the preview starts: not for it.
+    Tap(platform::vk::Escape);
+    ASSERT_TRUE(Start(view));
+    EXPECT_EQ(Frame(), 1);
+    // Pressed in a map window while the preview is paused: not for it either.
+    platform::SetFocusWindow(main);
+    Tap(platform::vk::Escape);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
+    EXPECT_EQ(Frame(), 1);
+    // Down and up again between two frames, as an automated or a quick key
+    // press is: the next frame ends the preview.
+    Tap(platform::vk::Escape);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    EXPECT_FALSE(PreviewRunning());
+}
+
 TEST_F(PreviewSession, LosingTheFocusPausesAndFullPreviewResumesWithoutRereadingTheMap) {
     ASSERT_TRUE(Start(view));
     const platform::WindowHandle window = state().previewWindow;
