@@ -252,6 +252,29 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     Frame();
     EXPECT_EQ(copy->alignment.sscale, 0.05f);
 
+    // A mirrored (negative) scale keeps its sign: the keys step its size,
+    // and down never flips it or takes it through zero.
+    struct Step {
+        int32_t key;
+        float before, after;
+    };
+    const Step mirrored[] = {
+        {keys.sscale_dec, -1.0f, -0.95f}, {keys.sscale_inc, -1.0f, -1.05f}, {keys.sscale_dec, -0.05f, -0.05f},
+        {keys.sscale_inc, -0.05f, -0.1f}, {keys.sscale_dec, 0.5f, 0.45f},   {keys.sscale_inc, 0.5f, 0.55f},
+    };
+    for (const Step& step : mirrored) {
+        copy->alignment.sscale = step.before;
+        Tap(step.key);
+        Frame();
+        EXPECT_NEAR(copy->alignment.sscale, step.after, 1e-6f) << step.key << " from " << step.before;
+    }
+    copy->alignment.sscale = -0.5f;
+    copy->alignment.tscale = 2.0f;
+    Tap(keys.scale_dec);
+    Frame();
+    EXPECT_NEAR(copy->alignment.sscale, -0.45f, 1e-6f);
+    EXPECT_NEAR(copy->alignment.tscale, 1.95f, 1e-6f);
+
     // Off and on again with soffs_inc pressed meanwhile: the press is waited
     // out with the toggle, not applied.
     Tap(keys.face_edit);
