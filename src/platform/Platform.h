@@ -342,7 +342,8 @@ enum class ControlKind {
     Edit,
     // Read-only lines of text (a log), appended to with AppendControlText;
     // it follows the end while the user has not scrolled away from it, and
-    // a text set whole shows its end.
+    // a text set whole shows its end (its start with `showsStart`: a
+    // description, read from its first line).
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,
@@ -384,6 +385,7 @@ struct DialogControl {
     std::vector<int32_t> widths;     // Table: column widths in dialog units; missing or 0: shares of the rest
     uint32_t editableColumns = 0;    // Table: bit n set, column n's cells are edited in place
     bool editable = false;           // DropDown: text can be typed as well as chosen
+    bool showsStart = false;         // TextArea: a text set whole shows its first lines
 };
 struct DialogDesc {
     std::string caption;

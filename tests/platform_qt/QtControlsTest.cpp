@@ -447,6 +447,31 @@ TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAf
     }
 }
 
+TEST_F(QtControlsTest, ADescriptionAreaShowsItsFirstLines) {
+    DialogDesc desc = EveryControl();
+    for (DialogControl& control : desc.controls)
+        if (control.id == kLog) control.showsStart = true;
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";
+    WindowHandle fresh = CreateModelessDialog(desc, DefaultWindowProc);
+    created.push_back(fresh);
+    SetControlText(fresh, kLog, lines);
+    Drain();
+    WindowHandle shown = OpenDialog(desc);
+    SetControlText(shown, kLog, lines);
+    Drain();
+    for (WindowHandle dialog : {fresh, shown}) {
+        QScrollBar* bar = Widget<QPlainTextEdit>(dialog, kLog)->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->minimum()) << (dialog == fresh ? "just made" : "shown");
+        // Scrolled down by the user, a new text starts at its top again.
+        bar->setValue(bar->maximum());
+        SetControlText(dialog, kLog, "another\n" + lines);
+        Drain();
+        EXPECT_EQ(bar->value(), bar->minimum());
+    }
+}
+
 TEST_F(QtControlsTest, SizingDialogsMoveTheirControlsByTheirAnchors) {
     WindowHandle dialog = OpenDialog(EveryControl());
     QWidget* top = qt_test::TopWidget(dialog);

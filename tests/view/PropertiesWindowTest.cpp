@@ -77,6 +77,9 @@ TEST_F(PropertiesWindowTest, ShowsThePairsInOrderWithTheClassAndTheSelectedKey) 
     EXPECT_EQ(headless::Control(window, kPropertiesTable).columns, (std::vector<std::string>{"Key", "Value"}));
     EXPECT_EQ(Text(window, kPropertiesClassText), "light (point entity): A light source.");
 
+    // Both descriptions are read from their first line.
+    EXPECT_TRUE(headless::Control(window, kPropertiesClassText).showsStart);
+    EXPECT_TRUE(headless::Control(window, kPropertiesKeyText).showsStart);
     // The first row is selected; another row shows its key's description.
     EXPECT_EQ(headless::Control(window, kPropertiesTable).selection, 0);
     EXPECT_EQ(Text(window, kPropertiesKeyText),

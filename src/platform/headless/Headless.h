@@ -141,6 +141,7 @@ struct ControlInfo {
     std::vector<std::string> items;              // drop-down, list chooser
     std::vector<int32_t> visibleItems;           // list chooser: what its filter shows
     std::string description;                     // list chooser: the selected item's
+    bool showsStart = false;                     // text area: a text set whole shows its first lines
     int32_t selection = -1;
     int32_t progressMin = 0, progressMax = 0, progressValue = 0;
 };

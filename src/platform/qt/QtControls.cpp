@@ -189,11 +189,18 @@ void ShowAppended(QPlainTextEdit* area, const std::string& text) {
 // A log given whole (a window opened again on output that has come so far)
 // shows its end and follows it, as it would had the lines been appended one
 // by one.
-void ShowWholeText(QPlainTextEdit* area, const std::string& text) {
+void ShowWholeText(QPlainTextEdit* area, const std::string& text, bool showsStart) {
     area->setPlainText(Q(text));
+    QScrollBar* bar = area->verticalScrollBar();
+    if (showsStart) {
+        // A description is read from its first line.
+        area->moveCursor(QTextCursor::Start);
+        area->setProperty(kFollowsEnd, false);
+        bar->setValue(bar->minimum());
+        return;
+    }
     area->moveCursor(QTextCursor::End);
     area->setProperty(kFollowsEnd, true);
-    QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
@@ -226,7 +233,7 @@ void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
             break;
         case ControlKind::TextArea:
             if (update.what == ControlChange::Appended) ShowAppended(built.area, update.appended);
-            else ShowWholeText(built.area, state.text);
+            else ShowWholeText(built.area, state.text, state.desc.showsStart);
             break;
         case ControlKind::DropDown: {
             QSignalBlocker blockCombo(built.combo);
@@ -440,7 +447,7 @@ QtControl BuildControl(WindowHandle dialog, const ControlState& state, QWidget* 
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->installEventFilter(new ControlKeys(dialog, id, state.desc.kind, area));
-            KeepFollowingTheEnd(area);
+            if (!state.desc.showsStart) KeepFollowingTheEnd(area);
             built.area = area;
             built.widget = area;
             break;
