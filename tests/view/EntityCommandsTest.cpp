@@ -192,6 +192,24 @@ TEST_F(EntityCommandsTest, TheChooserShowsADescriptionWholeAndCutsOnlyAVeryLongO
     EXPECT_EQ(longest.rfind(descriptions[1].substr(0, descriptions[1].size() - 3), 0), 0u);
 }
 
+TEST_F(EntityCommandsTest, TheMapWindowHasTheKeysAgainAfterTheChooser) {
+    // Placed from one view of two, the new entity is moved at once with that
+    // view's keys: the chooser, owned by the main window, gives them back.
+    OpenOf(ViewKind::Front);
+    MapView* view = OpenOf(ViewKind::Top);
+    for (const bool ok : {true, false}) {
+        platform::SetFocusWindow(view->window);
+        ChooseClass("light", ok);
+        Send(view->window, MessageType::Command, CmdNewEntity);
+        EXPECT_EQ(platform::GetFocusWindow(), view->window) << (ok ? "placed" : "cancelled");
+    }
+    // A refusal's box gives them back too.
+    platform::SetFocusWindow(view->window);
+    Send(view->window, MessageType::Command, CmdTieToEntity);  // nothing selected: a box
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::GetFocusWindow(), view->window);
+}
+
 TEST_F(EntityCommandsTest, TieMakesABrushEntityAndMoveToWorldUndoesIt) {
     MapView* view = OpenOf(ViewKind::Top);
     // Without a selected solid Tie says so and opens no chooser.
