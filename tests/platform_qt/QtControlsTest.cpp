@@ -447,6 +447,38 @@ TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAf
     }
 }
 
+TEST_F(QtControlsTest, TheEditorsKeysReachTheDialogFromADropDown) {
+    // The editor's table has Ctrl+Z and Alt+Backspace (undo); a drop-down
+    // with the focus would take them for a search of its items.
+    const AcceleratorTable table = {{ModControl, 'Z', 40001}, {ModAlt, vk::Back, 40001}};
+    TranslateAcceleratorKey(table, Message{});
+    WindowHandle dialog = OpenDialog(EveryControl());
+    auto* combo = Widget<QComboBox>(dialog, kChoices);
+    combo->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t expected;  // the virtual key that reaches the dialog, 0 for none
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier, 'Z'},
+        {Qt::Key_Backspace, Qt::AltModifier, vk::Back},
+        {Qt::Key_M, Qt::NoModifier, 0},       // a letter is the drop-down's own
+        {Qt::Key_Q, Qt::ControlModifier, 0},  // so is a key the editor does not use
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        QTest::keyClick(combo, c.key, c.modifiers);
+        Drain();
+        std::vector<int32_t> reached;
+        for (const Message& message : seen)
+            if ((message.type == MessageType::KeyDown || message.type == MessageType::SysKeyDown) &&
+                message.window == dialog && message.param != vk::Control && message.param != vk::Menu)
+                reached.push_back(message.param);
+        EXPECT_EQ(reached, c.expected ? std::vector<int32_t>{c.expected} : std::vector<int32_t>{}) << c.key;
+    }
+}
+
 TEST_F(QtControlsTest, ADescriptionAreaShowsItsFirstLines) {
     DialogDesc desc = EveryControl();
     for (DialogControl& control : desc.controls)

@@ -70,6 +70,15 @@ protected:
         if (event->type() == QEvent::FocusIn) UserFocusedControl(dialog_, id_);
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (TakesEditorKey(watched, *key)) {
+            // A drop-down takes any key with a character for a search of its
+            // items, Ctrl+Z and Alt+Backspace too: the editor's keys (undo,
+            // redo) go to the dialog instead, as from its other controls.
+            QWidget* face = static_cast<QWidget*>(watched)->parentWidget();
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            if (face) QApplication::sendEvent(face, &copy);
+            return true;
+        }
         if (kind_ == ControlKind::ListChooser && list && watched != list &&
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
              key->key() == Qt::Key_PageDown)) {
@@ -90,6 +99,13 @@ protected:
     }
 
 private:
+    bool TakesEditorKey(QObject* watched, const QKeyEvent& key) const {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (kind_ != ControlKind::DropDown || !combo || combo->isEditable()) return false;
+        const uint32_t modifiers = ModifiersOf(key.modifiers());
+        return (modifiers & (ModControl | ModAlt)) != 0 && IsKnownAccelerator(VirtualKeyOf(key), modifiers);
+    }
+
     WindowHandle dialog_;
     int32_t id_;
     ControlKind kind_;
