@@ -525,7 +525,9 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
     for (const ScriptCommandRow& row : ScriptCommands()) {
         std::string usage = row.name;
         if (row.parameters[0]) usage += std::string(" ") + row.parameters;
-        EXPECT_NE(list.find("  " + usage + " "), std::string::npos) << usage;
+        // A usage too long for the column has its summary on the next line.
+        const bool alone = list.find("  " + usage + "\n") != std::string::npos;
+        EXPECT_TRUE(list.find("  " + usage + " ") != std::string::npos || alone) << usage;
         EXPECT_NE(list.find(row.summary), std::string::npos) << row.summary;
     }
     for (const char* command : {"select all",
@@ -551,6 +553,13 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
                                 "unset KEY",
                                 "tie CLASS",
                                 "untie",
-                                "world-set KEY VALUE"})
+                                "world-set KEY VALUE",
+                                "grid N",
+                                "draw X1 Y1 Z1 X2 Y2 Z2",
+                                "clip X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3 [front|back|both]",
+                                "subtract",
+                                "merge",
+                                "hollow [T]",
+                                "move-vertex X Y Z DX DY DZ"})
         EXPECT_NE(list.find(command), std::string::npos) << command;
 }
