@@ -94,7 +94,8 @@ int32_t EdgeAt(float at, float from, float to) {
 
 // The sides of the selection's box under the pixel; false when it is on none.
 bool SidesAt(const MapView& view, Point pixel, ScreenAxes& axes, int32_t& acrossSide, int32_t& upwardSide) {
-    if (!TakesBoxDrags(view) || !ScreenAxesOf(view, axes)) return false;
+    // Selected vertices are what a press on the selection moves.
+    if (!TakesBoxDrags(view) || !ScreenAxesOf(view, axes) || view.map->vertexSelection) return false;
     Vec3 low, high;
     ScreenBox box;
     if (!SelectionOnScreen(view, low, high, box)) return false;

@@ -26,7 +26,8 @@ constexpr float kDefaultDrawDepth = 64.0f;
 // Whether the view takes the drags: an orthographic view along world axes
 // in the Brushes scope.
 bool TakesBoxDrags(const MapView& view);
-// Whether the pixel lies on a side or corner of the selection's box.
+// Whether the pixel lies on a side or corner of the selection's box (never
+// while vertices are selected: a press on the selection moves them).
 bool OnSelectionBoxSide(const MapView& view, platform::Point pixel);
 // A press on a side or corner of the selection's box begins a resize; true
 // when it did.

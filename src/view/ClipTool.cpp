@@ -304,9 +304,11 @@ bool ClipToolPlane(const Map& map, CutPlane& plane) {
     const ClipPointState* p = state.points;
     if (state.count == 3) return CutPlaneThrough(p[0].point, p[1].point, p[2].point, plane);
     if (state.count != 2 || !p[1].flat) return false;
-    // Two points of a 2D view: the plane holds the view's line of sight.
+    // Two points of a 2D view: the plane holds the view's line of sight, and
+    // its front lies to the right of the way from the first to the second
+    // as the view shows it (the third point is towards the viewer).
     const Vec3& a = p[0].point;
-    const Vec3 c{a.x + p[1].lineOfSight.x * 64.0f, a.y + p[1].lineOfSight.y * 64.0f, a.z + p[1].lineOfSight.z * 64.0f};
+    const Vec3 c{a.x - p[1].lineOfSight.x * 64.0f, a.y - p[1].lineOfSight.y * 64.0f, a.z - p[1].lineOfSight.z * 64.0f};
     return CutPlaneThrough(a, p[1].point, c, plane);
 }
 

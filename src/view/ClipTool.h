@@ -4,9 +4,11 @@
 // surface under the cursor) the plane through all three. A press near a
 // point drags it. Every view shows the points, the plane across the
 // selection and, in green, the parts that a cut would keep; a key chooses
-// the side kept (the front, where the plane's normal points; the back; or
-// both as two brushes), and Apply cuts every selected brush the plane
-// crosses, the new faces taking the texture window's texture.
+// the side kept (the front, where the plane's normal (P2 - P1) x (P3 - P1)
+// points, which for two points of a 2D view is to the right of the way from
+// the first to the second; the back; or both as two brushes), and Apply
+// cuts every selected brush the plane crosses, the new faces taking the
+// texture window's texture.
 #pragma once
 
 #include <string>

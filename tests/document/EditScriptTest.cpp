@@ -3,6 +3,7 @@
 // map, with the refusals and the messages a script's author reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -562,4 +563,34 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
                                 "hollow [T]",
                                 "move-vertex X Y Z DX DY DZ"})
         EXPECT_NE(list.find(command), std::string::npos) << command;
+}
+
+TEST_F(EditScriptTest, TheScriptsGridStartsAtBMoveStepAndIsHollowsThicknessWithoutOne) {
+    // The door's cube, 128 on each side, hollowed: its floor is as thick as
+    // the walls.
+    auto floorOf = [&](const std::string& script) {
+        EXPECT_EQ(Run("select brushes-of func_door; " + script), "") << script;
+        float floor = 1e9f;
+        int32_t walls = 0;
+        for (const ObjectSelectionNode* node = map->objectSelection; node; node = node->next, ++walls) {
+            float low = 1e9f, high = -1e9f;
+            for (int32_t i = 0; i < node->object->vertexCount; ++i) {
+                low = std::min(low, node->object->vertices[i].z);
+                high = std::max(high, node->object->vertices[i].z);
+            }
+            floor = std::min(floor, high - low);
+        }
+        EXPECT_EQ(walls, 6) << script;
+        EXPECT_EQ(door->brushCount, 6) << script;  // every wall stays with the door
+        EXPECT_EQ(Run("undo"), "");
+        return floor;
+    };
+    ASSERT_EQ(session->grid, GlobalConfig().BMoveStep);
+    EXPECT_EQ(floorOf("hollow"), GlobalConfig().BMoveStep);
+    EXPECT_EQ(floorOf("grid 8; hollow"), 8.0f);
+    EXPECT_EQ(floorOf("hollow 24"), 24.0f);
+    // The grid stays as set for the rest of the script; one out of range
+    // leaves it so.
+    EXPECT_EQ(Run("grid 300"), "the grid must be 1 to 256 units");
+    EXPECT_EQ(session->grid, 8.0f);
 }
