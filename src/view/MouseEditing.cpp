@@ -8,9 +8,9 @@
 // the grid, and adds to the selection with Shift. The brush tools take
 // presses of their own (view/BoxDrag.h, view/ClipTool.h): a plain press
 // places the clip tool's points while it is on; in a 2D view of the Brushes
-// scope a press on a side of the selection's box resizes it and one on
-// empty space draws a box brush, with Ctrl+Shift held in the Classic scheme
-// (whose plain drag moves the selection) and plainly in the Mapper one.
+// scope a press on a side of the selection's box resizes it and one
+// elsewhere draws a box brush with Ctrl+Shift held, and in the Mapper
+// scheme a plain press does so on a side and on empty space.
 #include <cmath>
 #include <cstdlib>
 
@@ -273,15 +273,17 @@ bool ToolPress(MapView& view, Point pixel, bool ctrl, bool shift, bool mapper) {
         Redraw(view);
         return true;
     }
-    // The Classic scheme draws and resizes with Ctrl+Shift, the Mapper one
-    // with a plain press on a side of the selection's box (its press on
-    // empty space draws once it is known to be empty, MapperPress).
-    const bool boxKeys = mapper ? (!ctrl && !shift) : (ctrl && shift);
-    if (!boxKeys || !TakesBoxDrags(view)) return false;
-    if (!BeginResizeDrag(view, pixel) && (mapper || !BeginDrawDrag(view, pixel))) return false;
+    // Ctrl+Shift draws and resizes in both schemes, anywhere (over other
+    // brushes too); the Mapper scheme's plain press resizes on a side of
+    // the selection's box, and draws on empty space once it is known to be
+    // empty (onLeftButton, after MapperPress).
+    const bool both = ctrl && shift;
+    const bool plain = !ctrl && !shift;
+    if (!(both || (mapper && plain)) || !TakesBoxDrags(view)) return false;
+    if (!BeginResizeDrag(view, pixel) && (plain || !BeginDrawDrag(view, pixel))) return false;
     state.tool = SharedMouseState::Tool::Box;
     state.toolCtrl = ctrl;
-    state.toolShift = shift;
+    state.toolShift = shift && !mapper;  // the Mapper scheme's Ctrl+Shift click is its Ctrl click
     state.pressPixel = pixel;
     state.pressMoved = false;
     return true;
@@ -397,14 +399,15 @@ void MapView::onLeftButton(int32_t down) {
     if (state.tool == SharedMouseState::Tool::Box) {
         state.tool = SharedMouseState::Tool::None;
         const bool dragged = EndBoxDrag(*this);
-        if (mapper) {
+        if (mapper && state.plainPress) {
             // A press on empty space that stayed a click empties the selection.
-            if (!dragged && state.plainPress) FinishClick(*this);
+            if (!dragged) FinishClick(*this);
             state.plainPress = false;
             return;
         }
         ReleaseConfinement();
-        // A Ctrl+Shift click toggles as the Ctrl and Shift clicks do.
+        // A Ctrl+Shift click toggles as the Ctrl and Shift clicks do (the
+        // Mapper scheme's as its Ctrl click does).
         if (!dragged && ToggleAtPoint(*this, state.pressPixel, state.toolCtrl, state.toolShift)) Redraw(*this);
         return;
     }

@@ -183,6 +183,22 @@ TEST_F(BoxDragTest, OtherScopesAndThePlainClassicDragDrawNothing) {
     EXPECT_EQ(cube->centre.x, 32.0f);
 }
 
+TEST_F(BoxDragTest, CtrlShiftDrawsOverOtherBrushesInEitherScheme) {
+    for (Controls scheme : {Controls::Mapper, Controls::Classic}) {
+        SCOPED_TRACE(scheme == Controls::Mapper ? "Mapper" : "Classic");
+        UseScheme(scheme);
+        MapView* top = Open(ViewKind::Top);
+        MapObject* floor = AddBox({0, 0, -32}, 128);  // under the whole drag
+        DragWith(top, Near(top, {-64, -64, 0}), Near(top, {32, 0, 0}), platform::ModControl | platform::ModShift);
+        ASSERT_EQ(map->objectCount, 2);
+        EXPECT_FALSE(floor->selected);
+        ExpectBox(*map, {-64, -64, 0}, {32, 0, 64});
+        DestroyMap(map);
+        map = new Map("test");
+        current.Set(map);
+    }
+}
+
 TEST_F(BoxDragTest, ADragOnASideOrCornerOfTheSelectionsBoxResizesIt) {
     for (Controls scheme : {Controls::Mapper, Controls::Classic}) {
         SCOPED_TRACE(scheme == Controls::Mapper ? "Mapper" : "Classic");
