@@ -11,6 +11,7 @@
 #include "app/RecentMaps.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/PointFile.h"
 #include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
@@ -115,6 +116,9 @@ void DestroyCurrentMap() {
     Map* map = app.currentMap;
     app.currentMap = nullptr;
     DestroyMap(map);  // closes the map's windows first
+    // A leak trail runs through the map it was compiled or loaded for; over
+    // the map that comes next it would show a leak that map does not have.
+    if (map != nullptr) ClearCurrentLeakTrail();
 }
 
 // The texture window shows the current map's WADs (as found from the map's

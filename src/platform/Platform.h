@@ -338,7 +338,8 @@ enum class ControlKind {
     // One line of text; Enter sends Command with its id.
     Edit,
     // Read-only lines of text (a log), appended to with AppendControlText;
-    // it follows the end while the user has not scrolled away from it.
+    // it follows the end while the user has not scrolled away from it, and
+    // a text set whole shows its end.
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,
@@ -462,7 +463,8 @@ struct FileChooserRequest {
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
     // Where the chooser starts (empty: where the toolkit starts) and the
-    // name it offers (empty: none).
+    // name it offers (empty: none). A folder given is where this chooser
+    // starts, not where the next one that gives none does.
     std::string startFolder;
     std::string fileName;
 };

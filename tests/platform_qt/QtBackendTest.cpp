@@ -816,6 +816,33 @@ TEST_F(QtBackendTest, ChooserShowsItsTitleAndFilterLabelAsGiven) {
     }
 }
 
+TEST_F(QtBackendTest, ChooserStartsInAFolderAskedForAndTheNextOneWhereItWouldHave) {
+    // A folder the chooser would not list by itself (hidden, as the
+    // compile's cache folder is); a chooser asked for no folder opens where
+    // it opened before, not in the one another chooser was sent to.
+    const std::string dir = ScratchDirectory() + "/.hidden-work";
+    mkdir(dir.c_str(), 0700);
+    auto openedIn = [this](const std::string& asked) {
+        FileChooserRequest request;
+        request.title = "Load Pointfile";
+        request.pattern = "*.pts";
+        request.startFolder = asked;
+        QString opened;
+        WhenModal([&opened](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            if (!chooser) return;
+            opened = chooser->directory().absolutePath();
+            static_cast<QDialog*>(chooser)->reject();
+        });
+        EXPECT_EQ(ChooseFile(request), std::nullopt);
+        return opened.toStdString();
+    };
+    const std::string usual = openedIn("");
+    ASSERT_FALSE(usual.empty());
+    EXPECT_EQ(openedIn(dir), dir);
+    EXPECT_EQ(openedIn(""), usual);
+}
+
 TEST_F(QtBackendTest, ChooserStartsInTheFolderGivenWithTheNameGiven) {
     const std::string dir = ScratchDirectory() + "/maps";
     mkdir(dir.c_str(), 0700);
