@@ -341,7 +341,10 @@ void MapView::onLeftButton(int32_t down) {
         const bool shift = platform::GetAsyncKey(platform::vk::Shift).held;
         state.tool = SharedMouseState::Tool::None;
         if (!state.pressConsumed && ToolPress(*this, CursorInClient(window), ctrl, shift, mapper)) {
-            state.plainPress = false;
+            // The Mapper scheme's plain press on a side that stays a click is
+            // a click as any other.
+            state.plainPress = mapper && !ctrl && !shift && state.tool == SharedMouseState::Tool::Box;
+            state.pressSelected = false;
             // The cursor stays visible and within the window.
             if (!mapper) ConfineToClient(window);
             return;

@@ -248,6 +248,19 @@ TEST_F(BoxDragTest, TheMapperPressInsideTheBoxStillMovesIt) {
     EXPECT_TRUE(OnSelectionBoxSide(*top, Shown(top, {64, 0, 0})));
     EXPECT_TRUE(OnSelectionBoxSide(*top, {Shown(top, {64, 0, 0}).x + kSideOutside - 1, Shown(top, {64, 0, 0}).y}));
     EXPECT_FALSE(OnSelectionBoxSide(*top, {Shown(top, {64, 0, 0}).x + kSideOutside + 2, Shown(top, {64, 0, 0}).y}));
+    // A click on a side (a pixel inside it) is a click as any other: again
+    // at the same place it steps to the next brush under the cursor, a
+    // floor under the cube.
+    MapObject* floor = AddBox({0, 0, -200}, 100);
+    const Point side{Shown(top, {64, 0, 0}).x - 1, Shown(top, {64, 0, 0}).y};
+    ASSERT_TRUE(OnSelectionBoxSide(*top, side));
+    Click(top, side);
+    Click(top, side);
+    EXPECT_TRUE(floor->selected);
+    EXPECT_FALSE(cube->selected);
+    Click(top, side);
+    EXPECT_TRUE(cube->selected);
+    EXPECT_FALSE(floor->selected);
     DragWith(top, Shown(top, {0, 0, 0}), Near(top, {32, 16, 0}), 0);
     EXPECT_EQ(cube->centre.x, 32.0f);
     EXPECT_EQ(cube->centre.y, 16.0f);
