@@ -11,8 +11,12 @@ class MapObject;
 class Map;
 enum class ViewKind : int32_t;
 
-// Keys, values and class names are stored in 64-byte fields.
+// Keys and class names are stored in 64-byte fields (at most 63 characters).
 constexpr int kEntityFieldSize = 64;
+// Values hold at most 1,023 characters ("message" texts, long WAD lists);
+// each value's buffer holds at least kEntityFieldSize bytes, zero-filled
+// after the text.
+constexpr int kEntityValueSize = 1024;
 
 struct BrushNode {
     MapObject* object = nullptr;
@@ -29,7 +33,9 @@ public:
     Entity& operator=(const Entity&) = delete;
     ~Entity();
 
-    // Appends one pair (cut to 63 characters), interpreting "classname" and "origin".
+    // Appends one pair (the key cut to 63 characters, the value to 1,023: the
+    // readers refuse longer ones before they get here), interpreting
+    // "classname" and "origin".
     void AddPair(const char* key, const char* value);
     // The same without interpreting it: the classname and origin stay as they are.
     void AppendPairAsIs(const char* key, const char* value);
@@ -39,10 +45,16 @@ public:
     void ReservePairs(int32_t capacity);
     // Applies one stored pair to the classname or the origin.
     void InterpretPair(const char* key, const char* value);
+    // Replaces the value of pair `index` (cut to 1,023 characters), without
+    // interpreting it.
+    void SetValueAsIs(int32_t index, const char* value);
     void AddBrush(MapObject* object);
     void RemoveBrush(MapObject* object);
     void ClearBrushes();
-    void UpdateOriginValue();
+    // Writes the origin into the "origin" value: as whole numbers (cut
+    // toward zero), or with `snapped` false as the shortest text that reads
+    // back as the same floats.
+    void UpdateOriginValue(bool snapped = true);
     void Translate(float dx, float dy, float dz);
     void MoveInView(ViewKind kind, float right, float in, float up);
     // Shown, pickable and movable as a point.
@@ -59,7 +71,7 @@ public:
     int32_t originPad = 0;
     int32_t pairCount = 0;
     char** keys = nullptr;    // pairCount buffers of 64 bytes
-    char** values = nullptr;  // pairCount buffers of 64 bytes
+    char** values = nullptr;  // pairCount buffers, each of at least 64 bytes (NewEntityValue)
     int32_t hidden = 0;
     int32_t noOrigin = 1;
     int32_t brushEntity = 0;
@@ -67,6 +79,10 @@ public:
     char classname[kEntityFieldSize] = {};
     int32_t pairCapacity = 0;  // room in keys and values
 };
+
+// A zero-filled buffer for a pair's value: the text cut to 1,023 characters,
+// in at least kEntityFieldSize bytes. Freed with delete[].
+char* NewEntityValue(const char* text);
 
 // How many entities the process has destroyed so far. Records about
 // entities kept outside the model (the views' projections) note it when they

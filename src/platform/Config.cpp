@@ -58,6 +58,7 @@ const Setting kSettings[] = {
     Flag("Preview_Texture_All", &Config::Preview_Texture_All),
     Text("QuakeDir", &Config::QuakeDir),
     Text("EntityDefinitions", &Config::EntityDefinitions),
+    Flag("SnapOnSave", &Config::SnapOnSave),
 };
 
 struct Action {

@@ -54,6 +54,10 @@ public:
     std::string QuakeDir;
     // Entity definition files (FGD or QuakeEd blocks), separated by ";".
     std::string EntityDefinitions = kDefaultEntityDefinitions;
+    // 1: a .vsp save snaps corners to whole units, alignment to its steps and
+    // origins to whole numbers, in memory and in the file; 0: it writes
+    // everything as it is, so that a save and load give the map back exactly.
+    int32_t SnapOnSave = 1;
     KeyMap keys;
 };
 

@@ -446,7 +446,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
     Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");
     ASSERT_EQ(::mkdir(Path("folder.map").c_str(), 0755), 0);
     ASSERT_EQ(::mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
-    const std::string longName(130, 'm');
+    const std::string longName(4100, 'm');
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> environment;
@@ -459,7 +459,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
         {{"info", "junk.vsp"}, {}, "vasp info: junk.vsp: Map file is damaged or incomplete"},
         {{"info", longName + ".map"},
          {},
-         "vasp info: " + longName + ".map: a map path must be 1 to 127 characters long"},
+         "vasp info: " + longName + ".map: a map path must be 1 to 4095 characters long"},
         {{"bsp", "broken.map"},
          {},
          "vasp bsp: broken.map: Error in Quake Map file on line 4: \"}\" without an open entity"},
