@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/ReadPlanes.h"
 #include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
@@ -37,6 +38,9 @@ struct Positions {
 struct FaceSet {
     std::vector<FaceRecord> faces;
     std::vector<int32_t> corners;  // every face's vertex indices, face after face
+    // The plane lines the solid was read with (shared, never compared: a
+    // solid made again by undo gets them back).
+    SharedReadPlanes readPlanes;
     size_t Bytes() const;
 };
 using SharedPositions = std::shared_ptr<const Positions>;

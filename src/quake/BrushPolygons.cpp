@@ -39,6 +39,8 @@ void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
     destination.dist = source.dist;
     std::memcpy(destination.textureName, source.textureName, sizeof source.textureName);
     destination.alignment = source.alignment;
+    destination.refused = source.refused;
+    destination.source = source.source;
 }
 
 void CopyPolygon(const BrushPlane& source, BrushPlane& destination) {
@@ -281,6 +283,7 @@ bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
             std::memcpy(face.planePoints, plane.planePoints, sizeof face.planePoints);
             std::memcpy(face.textureName, plane.textureName, sizeof face.textureName);
             face.alignment = plane.alignment;
+            face.source = plane.source;
             face.firstIndex = static_cast<int32_t>(brush.indices.size());
             face.indexCount = plane.pointCount;
             for (int k = 0; k < plane.pointCount; ++k) {
@@ -314,6 +317,8 @@ void ResetPlaneRecord(BrushPlane& plane) {
     plane.dist = 0.0f;
     std::memset(plane.textureName, 0, sizeof plane.textureName);
     plane.alignment = kIdentityAlignment;
+    plane.refused = kPlaneKept;
+    plane.source = 0;
 }
 
 bool InsideStartSquares(const BrushPlane* planes, size_t count) {
