@@ -400,8 +400,10 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
             << result.err;
     }
     // With standard output closed, nothing meant for it reaches the file written.
+    // (The brush of the collinear plane is left out, so the export exits 1.)
     const RunResult open = Run({"export", "axis.map", "open.map"});
-    ASSERT_EQ(open.exitCode, 0) << open.err;
+    ASSERT_EQ(open.exitCode, 1) << open.err;
+    ASSERT_EQ(open.err, "vasp export: axis.map: Error encountered on line  12\n");
     RunWithStandardOutput({"export", "axis.map", "closed.map"}, folder_.path(), nullptr);
     EXPECT_EQ(testsupport::ReadWholeFile(Path("closed.map")), testsupport::ReadWholeFile(Path("open.map")));
 }
@@ -411,9 +413,12 @@ TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
     Write("open.map",
           "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
           "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
+    // The rest of the map is read and told of; the brush left out makes the
+    // command exit 1.
     const RunResult result = Run({"info", "open.map"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.err, "vasp info: open.map: Error encountered on line  6\n");
+    EXPECT_NE(result.out.find("NumObjects : 0"), std::string::npos) << result.out;
 }
 
 TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
@@ -535,8 +540,7 @@ TEST_F(CliTest, ExportSaysWhatItChanged) {
     // One line, the message's own lines joined.
     EXPECT_EQ(exported.err,
               "vasp export: out.map: The map was exported with these changes: 1 character in keys, values or the WAD "
-              "name replaced (\" by ', blanks and control characters in keys by _, other control characters by "
-              "blanks).\n");
+              "name replaced (\" by ', control characters in keys by _, other control characters by blanks).\n");
     EXPECT_NE(testsupport::ReadWholeFile(Path("out.map")).find("\"message\" \"a b\"\n"), std::string::npos);
 }
 

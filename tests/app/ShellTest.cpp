@@ -412,7 +412,7 @@ TEST_F(ShellTest, FileCommandsShowTheReadersAndWritersMessagesInOrder) {
         {CmdExport,
          "out.map",
          {"ExportMap: The map was exported with these changes:\n1 character in keys, values or the WAD name replaced "
-          "(\" by ', blanks and control characters in keys by _, other control characters by blanks)."}},
+          "(\" by ', control characters in keys by _, other control characters by blanks)."}},
     };
     for (const auto& c : cases) {
         headless::ClearMessageBoxes();
