@@ -452,8 +452,18 @@ IntPoint WholeCorner(const Face& face, int32_t i) { return RoundedPoint(Corner(f
 
 // Whether no vertex of the solid lies in front of the plane, exactly.
 bool KeepsSolidBehind(const LatticePlane& plane, const SolidWork& work) {
+    const __int128 limit = static_cast<__int128>(plane.dist) * kFixedScale;
     if (work.fixed.empty()) return true;
-    return static_cast<__int128>(LargestAlong(work, plane.normal)) <= static_cast<__int128>(plane.dist) * kFixedScale;
+    // Small normals by the boxes; others (a triangle of far-apart corners)
+    // vertex by vertex in 128 bits.
+    if (NormalWithinLimit(plane)) return static_cast<__int128>(LargestAlong(work, plane.normal)) <= limit;
+    for (const IntPoint& v : work.fixed) {
+        const __int128 along = static_cast<__int128>(v.x) * plane.normal[0] +
+                               static_cast<__int128>(v.y) * plane.normal[1] +
+                               static_cast<__int128>(v.z) * plane.normal[2];
+        if (along > limit) return false;
+    }
+    return true;
 }
 
 bool SamePlane(const LatticePlane& a, const LatticePlane& b) {
@@ -845,23 +855,10 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         if (SplitSnappedFaces(snapped[o], work[o], counts)) continue;
         settled[o] = 0;
         bool solved = false;
-        std::vector<std::vector<LatticePlane>> candidates;
         for (int64_t halfSide : kSnappedHalfSides)
-            if (!solved) solved = SolveSnapped(snapped[o], work[o], halfSide, &candidates);
+            if (!solved) solved = SolveSnapped(snapped[o], work[o], halfSide);
         if (!solved) {
-            // Each face on its own: the simplest plane through the cubes of
-            // its corners (the largest tried), or else its best fit.
-            for (size_t i = 0; i < snapped[o].size(); ++i) {
-                const FaceShape& shape = *snapped[o][i];
-                if (i >= candidates.size() || candidates[i].empty()) {
-                    unsolved.push_back(&shape);
-                    continue;
-                }
-                WrittenPlanes::Match chosen;
-                chosen.plane = candidates[i][0];
-                chosen.deviation = PlaneDeviation(chosen.plane, work[o], work[o].object->faces[shape.face]);
-                WritePlane(shape, work[o], written, counts, chosen, false);
-            }
+            unsolved.insert(unsolved.end(), snapped[o].begin(), snapped[o].end());
             continue;
         }
         for (const FaceShape* shape : snapped[o]) {

@@ -220,7 +220,7 @@ namespace {
 
 // Solids with fewer vertices are searched vertex by vertex.
 constexpr size_t kBoxedVertices = 64;
-constexpr uint32_t kLeafVertices = 16;
+constexpr uint32_t kLeafVertices = 8;
 
 int32_t BuildBoxes(SolidWork& work, uint32_t first, uint32_t count) {
     SolidWork::VertexBox box;
@@ -257,11 +257,11 @@ int32_t BuildBoxes(SolidWork& work, uint32_t first, uint32_t count) {
     return at;
 }
 
-// The largest Dot a box's points can have along the normal.
-Wide BoxBound(const SolidWork::VertexBox& box, const int64_t n[3]) {
-    Wide bound = 0;
-    for (int i = 0; i < 3; ++i) bound += static_cast<Wide>(n[i]) * (n[i] >= 0 ? box.hi[i] : box.lo[i]);
-    return bound;
+// The largest Dot a box's points can have along the normal. (Fixed-point
+// coordinates within 2^37 and normals within kNormalLimit keep it in 64 bits.)
+inline int64_t BoxBound(const SolidWork::VertexBox& box, const int64_t n[3]) {
+    return n[0] * (n[0] >= 0 ? box.hi[0] : box.lo[0]) + n[1] * (n[1] >= 0 ? box.hi[1] : box.lo[1]) +
+           n[2] * (n[2] >= 0 ? box.hi[2] : box.lo[2]);
 }
 
 }  // namespace
@@ -301,8 +301,10 @@ int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atL
         const SolidWork::VertexBox& box = work.boxes[static_cast<size_t>(stack[--depth])];
         if (BoxBound(box, normal) <= largest) continue;
         if (box.left < 0) {
-            for (uint32_t k = box.first; k < box.first + box.count; ++k)
-                largest = std::max(largest, Dot(work.fixed[work.boxOrder[k]], normal));
+            for (uint32_t k = box.first; k < box.first + box.count; ++k) {
+                const IntPoint& v = work.fixed[work.boxOrder[k]];
+                largest = std::max(largest, v.x * normal[0] + v.y * normal[1] + v.z * normal[2]);
+            }
             continue;
         }
         const SolidWork::VertexBox& left = work.boxes[static_cast<size_t>(box.left)];

@@ -71,7 +71,8 @@ void IndexVertexFaces(SolidWork& work);
 // Builds the boxes of a solid with many vertices, once `fixed` is set.
 void IndexVertices(SolidWork& work);
 // The largest Dot(v, normal) over the solid's fixed vertices and
-// `atLeast`, exactly (vertices that cannot pass `atLeast` are not visited).
+// `atLeast`, exactly (vertices that cannot pass `atLeast` are not visited),
+// for a normal within NormalWithinLimit.
 int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast = INT64_MIN);
 
 constexpr int8_t kPending = 0;
