@@ -574,6 +574,63 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
     }
 }
 
+// A binary file is not a Quake map: nothing is written, and a map already
+// at the output stays as it was.
+TEST_F(CliTest, ABinaryFileReplacesNothing) {
+    Write("zeros.map", std::string(1 << 16, '\0'));
+    Write("keep.vsp", "the map that was there");
+    const RunResult result = Run({"import", "zeros.map", "keep.vsp"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "vasp import: zeros.map: Error in Quake Map file on line 1: not a Quake map: the text holds NUL bytes\n");
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("keep.vsp")), "the map that was there");
+}
+
+// What a reader or the export leaves out is said on stderr, the rest is
+// written, and the command exits 1.
+TEST_F(CliTest, WhatIsLeftOutMakesTheCommandExitOne) {
+    // A brush outside any entity, after the world.
+    Write("outside.map", std::string(kCubeMap) + "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n}\n");
+    const RunResult imported = Run({"import", "outside.map", "outside.vsp"});
+    EXPECT_EQ(imported.exitCode, 1);
+    EXPECT_EQ(imported.err, "vasp import: outside.map: Brush on line 23 left out: it stands outside any entity\n");
+    ASSERT_TRUE(Exists("outside.vsp"));
+    const RunResult info = Run({"info", "outside.vsp"});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("NumObjects : 1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("NumEntities: 2"), std::string::npos) << info.out;
+
+    // A key with a blank: kept in the .vsp file, left out of the export.
+    Write("blank.map", std::string(kCubeMap) + "{\n\"classname\" \"info_null\"\n\"my key\" \"1\"\n}\n");
+    ASSERT_EQ(Run({"import", "blank.map", "blank.vsp"}).exitCode, 0);
+    const RunResult exported = Run({"export", "blank.vsp", "blank-out.map"});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_NE(exported.err.find("1 pair left out: a key of a Quake map cannot hold a blank (entity 1: \"my key\")"),
+              std::string::npos)
+        << exported.err;
+    EXPECT_NE(testsupport::ReadWholeFile(Path("blank-out.map")).find("\"classname\" \"info_null\""), std::string::npos);
+}
+
+// Every command takes the same paths: a map written under a long path is
+// read under it again.
+TEST_F(CliTest, OnePathLimitForEveryCommand) {
+    Write("cube.map", kCubeMap);
+    std::string folder = folder_.path();
+    while (folder.size() < 600) {
+        folder += "/" + std::string(100, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string vsp = folder + "/" + std::string(100, 'v') + ".vsp";
+    const std::string map = folder + "/" + std::string(100, 'm') + ".map";
+    ASSERT_EQ(Run({"import", "cube.map", vsp}).exitCode, 0);
+    const RunResult info = Run({"info", vsp});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("NumObjects : 1"), std::string::npos);
+    ASSERT_EQ(Run({"export", vsp, map}).exitCode, 0);
+    EXPECT_EQ(Run({"info", map}).exitCode, 0);
+    EXPECT_EQ(Run({"edit", map, vsp, "-e", "select all; move 16 0 0"}).exitCode, 0);
+}
+
 TEST_F(CliTest, RenderWritesTheFrameOfAMapWindowOfThatSize) {
     Write("cube.map", kCubeMap);
     const RunResult defaults = Run({"render", "cube.map", "-o", "default.png"});
