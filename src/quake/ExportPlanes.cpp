@@ -715,6 +715,28 @@ std::unique_ptr<MapObject> CanonicalCopy(const MapObject& object) {
     return copy;
 }
 
+// The work of a solid before any face is decided.
+void SetUpWork(SolidWork& w, MapObject& object) {
+    w.object = &object;
+    const size_t faceCount = object.faceCount > 0 ? static_cast<size_t>(object.faceCount) : 0;
+    w.state.assign(faceCount, kPending);
+    w.lines.assign(faceCount, ExportedPlane{});
+    w.planes.assign(faceCount, LatticePlane{});
+    w.hasPlane.assign(faceCount, 0);
+    w.throughCorners.assign(faceCount, 0);
+    w.searchable = Searchable(object);
+    if (!w.searchable) return;
+    w.fixed.resize(static_cast<size_t>(object.vertexCount));
+    const float scale = static_cast<float>(kFixedScale);
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
+        w.fixed[i] = IntPoint{static_cast<int64_t>(std::nearbyint(v.x * scale)),
+                              static_cast<int64_t>(std::nearbyint(v.y * scale)),
+                              static_cast<int64_t>(std::nearbyint(v.z * scale))};
+    }
+    IndexVertices(w);
+}
+
 }  // namespace
 
 float ReadBackTolerance(SolidHistory history) {
@@ -759,25 +781,7 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         const bool snappedSolid = LooksSnapped(*objects[o]);
         if (snappedSolid) copies.push_back(CanonicalCopy(*objects[o]));
         MapObject& object = snappedSolid ? *copies.back() : *objects[o];
-        w.object = &object;
-        const size_t faceCount = object.faceCount > 0 ? static_cast<size_t>(object.faceCount) : 0;
-        w.state.assign(faceCount, kPending);
-        w.lines.resize(faceCount);
-        w.planes.resize(faceCount);
-        w.hasPlane.assign(faceCount, 0);
-        w.throughCorners.assign(faceCount, 0);
-        w.searchable = Searchable(object);
-        if (w.searchable) {
-            w.fixed.resize(static_cast<size_t>(object.vertexCount));
-            const float scale = static_cast<float>(kFixedScale);
-            for (int32_t i = 0; i < object.vertexCount; ++i) {
-                const Vertex& v = object.vertices[i];
-                w.fixed[i] = IntPoint{static_cast<int64_t>(std::nearbyint(v.x * scale)),
-                                      static_cast<int64_t>(std::nearbyint(v.y * scale)),
-                                      static_cast<int64_t>(std::nearbyint(v.z * scale))};
-            }
-            IndexVertices(w);
-        }
+        SetUpWork(w, object);
         const ReadPlaneMatch match = MatchReadPlanes(object);
         if (match.unchanged) history[o] = SolidHistory::AsRead;
         for (int32_t f = 0; f < object.faceCount; ++f) {
@@ -877,8 +881,9 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
     }
     // Solids of whole corners where many faces meet at a corner: written
     // through corners that the import builds back.
-    for (size_t o : visit)
+    for (size_t o : visit) {
         if (!settled[o] && work[o].searchable) BuildBackThroughOtherCorners(work[o]);
+    }
 
     std::vector<ExportedBrush> brushes(objects.size());
     for (size_t o = 0; o < objects.size(); ++o) {
