@@ -105,8 +105,8 @@ void MapObject::Snap() {
         TextureAlignment& a = faces[j].alignment;
         a.sscale = SnapScale(a.sscale);
         a.tscale = SnapScale(a.tscale);
-        a.soffs = RoundToSixteenth(a.soffs);
-        a.toffs = RoundToSixteenth(a.toffs);
-        a.rot = RoundToSixteenth(a.rot);
+        a.soffs = SnapToSixteenth(a.soffs);
+        a.toffs = SnapToSixteenth(a.toffs);
+        a.rot = SnapToSixteenth(a.rot);
     }
 }

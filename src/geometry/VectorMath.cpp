@@ -127,4 +127,10 @@ float SnapScale(float scale) {
     return std::memcmp(&again, &snapped, sizeof again) == 0 ? snapped : scale;
 }
 
+float SnapToSixteenth(float value) {
+    const float snapped = RoundToSixteenth(value);
+    const float again = RoundToSixteenth(snapped);
+    return std::memcmp(&again, &snapped, sizeof again) == 0 ? snapped : value;
+}
+
 float DegToRad(float degrees) { return degrees * kDegToRad; }

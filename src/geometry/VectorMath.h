@@ -52,6 +52,10 @@ float RoundToSixteenth(float v);
 // than sixteenths) the scale stays as it is, so that saving a saved map
 // again never moves it.
 float SnapScale(float scale);
+// An offset or a rotation as a save snaps it: RoundToSixteenth, where that is
+// its own snap again (far out, beyond 2^19, the float grid is coarser than
+// sixteenths and the value stays as it is).
+float SnapToSixteenth(float value);
 float DegToRad(float degrees);
 
 // Mean of the points of a list (items linked by `next`), summed in single
