@@ -3,7 +3,11 @@
 // on an entity in a 3D wireframe view, each right after a frame of that view
 // (the frame's records reused) and in a view that has drawn no frame (every
 // candidate projected for the pick), and a rubber band over the middle of the
-// Top view. Skipped without the shared Quake data.
+// Top view; and the plain click's picks by what the picture shows (every
+// solid under the pixel, smallest outline first in a Top view, nearest first
+// along the ray in a textured 3D view; the entities by marker or box), which
+// a click on e1m1 must make in under a millisecond. Skipped without the
+// shared Quake data.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +15,7 @@
 #include "RealMap.h"
 #include "document/Map.h"
 #include "platform/headless/Headless.h"
+#include "view/ClickPick.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 
@@ -81,6 +86,26 @@ void BM_PickRectangleTop(benchmark::State& state) {
     });
 }
 
+void BM_ClickSolidsTop(benchmark::State& state) {
+    RunPicks(state, ViewKind::Top, Scope::Brushes,
+             [](MapView& v, platform::Point p) { return SolidsUnder(v, p).size(); });
+}
+
+void BM_ClickSolids3D(benchmark::State& state) {
+    RunPicks(state, ViewKind::ThreeD, Scope::Brushes, [](MapView& v, platform::Point p) {
+        v.renderMode = RenderMode::Textured;
+        return SolidsUnder(v, p).size();
+    });
+}
+
+void BM_ClickEntities3D(benchmark::State& state) {
+    RunPicks(state, ViewKind::ThreeD, Scope::Entities,
+             [](MapView& v, platform::Point p) { return EntitiesUnder(v, p).size(); });
+}
+
+BENCHMARK(BM_ClickSolidsTop)->ArgName("drawn")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickSolids3D)->ArgName("drawn")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickEntities3D)->ArgName("drawn")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickObjectTop)->ArgName("drawn")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickFace3D)->ArgName("drawn")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickEntity3D)->ArgName("drawn")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/Map.h"
+#include "document/Selection.h"
 #include "geometry/MapObject.h"
 #include "quake/QuakeMap.h"
 #include "view/MapView.h"
@@ -122,6 +123,47 @@ void BM_RenderCommandFrame(benchmark::State& state) {
     raster::SetReferenceSpans(false);
 }
 
+// The textured 3D frame with the first `count` solids of the list selected
+// (all of them for -1), outlined over the shading; in the Faces scope with
+// the faces of those solids selected instead, tinted where they show.
+void BM_RenderTexturedSelection(benchmark::State& state) {
+    bool isE1M1 = false;
+    Map* map = BenchMap(isE1M1);
+    state.SetLabel(isE1M1 ? "e1m1" : "cube grid (no e1m1)");
+    const int64_t count = state.range(0);
+    const bool faces = state.range(1) != 0;
+    int64_t taken = 0;
+    for (MapObject* object = map->objects; object && (count < 0 || taken < count); object = object->next, ++taken) {
+        if (!faces) map->SelectObject(object);
+        else
+            for (int32_t f = 0; f < object->faceCount; ++f) map->SelectFace(&object->faces[f]);
+    }
+    MapView view(0);
+    view.map = map;
+    view.position = map->startPosition;
+    view.setKind(ViewKind::ThreeD);
+    view.turnCamera(0, map->startYaw, 0);
+    view.setFrameSize(1024, 768);
+    view.applyScope(faces ? Scope::Faces : Scope::Brushes);
+    view.setRenderMode(RenderMode::Textured);
+    for (auto _ : state) {
+        view.render();
+        benchmark::DoNotOptimize(view.frameBuffer[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+    ClearSelection(*map);
+}
+
+BENCHMARK(BM_RenderTexturedSelection)
+    ->ArgNames({"selected", "faces"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({-1, 0})
+    ->Args({0, 1})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCommandFrame)
     ->ArgNames({"threads", "plain"})
     ->Args({1, 0})

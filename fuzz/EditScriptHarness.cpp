@@ -21,7 +21,7 @@ namespace {
 // names the harness's texture WAD.
 std::unique_ptr<Map> SmallMap() {
     auto map = std::make_unique<Map>(FuzzPath("script.vsp").c_str());
-    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kMapNameSize);
+    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kWadNameSize);
     MapObject* cubes[3];
     for (int i = 0; i < 3; ++i) {
         cubes[i] = new MapObject(kPrimitiveCube);
@@ -50,7 +50,7 @@ void AppendBits(std::string& out, float value) {
 }
 
 // What undo must put back: every solid's vertices, hidden flag and textures,
-// every entity's origin, flags and pairs, in list order.
+// every entity's origin, flags and pairs, in list order, and the world's pairs.
 std::string Contents(const Map& map) {
     std::string out = std::to_string(map.objectCount) + " " + std::to_string(map.entityCount) + "\n";
     for (const MapObject* object = map.objects; object; object = object->next) {
@@ -73,6 +73,8 @@ std::string Contents(const Map& map) {
             out += std::string(" ") + entity->keys[i] + "=" + entity->values[i];
         out += "\n";
     }
+    out += std::string("world ") + map.wadName;
+    for (const auto& pair : map.worldPairs) out += " " + pair.first + "=" + pair.second;
     return out;
 }
 

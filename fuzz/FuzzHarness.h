@@ -38,6 +38,13 @@ std::string FuzzEntityDefinitions(const uint8_t* data, size_t size);
 // An edit script run on a small map: undoing every step it made gives the
 // map back.
 std::string FuzzEditScript(const uint8_t* data, size_t size);
+// Clipboard text pasted into a small map: a refusal changes nothing, a
+// paste is one step, and the editor's text of what was pasted pastes again.
+std::string FuzzClipboardPaste(const uint8_t* data, size_t size);
+// The recent maps list; the session markers, map notes and file names of
+// the autosave folder.
+std::string FuzzRecentMaps(const uint8_t* data, size_t size);
+std::string FuzzAutosaveFolder(const uint8_t* data, size_t size);
 // Import, save as .vsp, load, export, import: the counts stay the same.
 std::string FuzzImportRoundTrip(const uint8_t* data, size_t size);
 // Load a .vsp and save it, load and save that twice more: the first and the

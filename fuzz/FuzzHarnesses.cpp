@@ -14,8 +14,11 @@ const std::vector<FuzzHarness>& FuzzHarnesses() {
         {"pointfile", FuzzPointFile},
         {"entity_definitions", FuzzEntityDefinitions},
         {"edit_script", FuzzEditScript},
+        {"clipboard_paste", FuzzClipboardPaste},
         {"import_roundtrip", FuzzImportRoundTrip},
         {"vsp_roundtrip", FuzzMapFileRoundTrip},
+        {"recent_maps", FuzzRecentMaps},
+        {"autosave_folder", FuzzAutosaveFolder},
     };
     return harnesses;
 }

@@ -4,13 +4,19 @@
 
 #include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
+#include "app/RecentMaps.h"
+#include "app/ShellAutosave.h"
 #include "board/Board.h"
+#include "document/AutosaveFiles.h"
+#include "document/AutosaveSession.h"
 #include "document/EntityDefinitions.h"
 #include "document/Map.h"
 #include "preview/Font.h"
 #include "preview/Preview.h"
+#include "quake/MapTextClipboard.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
+#include "view/EditCommands.h"
 #include "view/MapWindow.h"
 
 AppState& App() {
@@ -28,8 +34,10 @@ void StartShellPreview(Map& map, platform::WindowHandle mapWindow) { ShowErrors(
 // The map windows and their commands act on the shell's current map, and
 // their Full Preview command starts the preview (whose session, start to
 // stop, is one undo step); both are in place before the entry point runs.
+// Copy and Paste carry .MAP text on the system clipboard.
 [[maybe_unused]] const bool kMapWindowHooksInstalled =
-    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview), true);
+    (SetCurrentMapSource(ShellCurrentMap), SetFullPreviewHandler(StartShellPreview),
+     SetMapTextClipboard({SelectionMapText, PasteMapText}), true);
 
 // The idle hook: drives the hardware preview of the current map, one frame
 // per loop turn, and stops it when a frame reports that the user ended it.
@@ -71,12 +79,13 @@ bool RunLoopTurn(int& exitCode) {
             exitCode = message.param;
             return false;
         }
-        if (!platform::TranslateAcceleratorKey(EditorAccelerators(), message)) {
+        if (!platform::TranslateAcceleratorKey(ShellAccelerators(), message)) {
             platform::TranslateKeyMessage(message);
             platform::DispatchAppMessage(message);
         }
     }
     RunIdleHook();
+    RunAutosaveTurn(SteadyMillisNow());
     return true;
 }
 
@@ -103,7 +112,18 @@ int RunEditor(const char* mapFile) {
     // Read once for the whole session; what cannot be read is told, and
     // the editor goes on with the classes that could.
     ShowEntityDefinitionProblems(LoadConfiguredEntityDefinitions());
-    if (mapFile != nullptr) {
+
+    // The user's recent maps fill the File menu.
+    SetRecentMapsFile(DefaultRecentMapsFile());
+    platform::SetWindowMenu(MainWindow(), MainWindowMenu());
+    // Sessions that did not end cleanly are found before this one's marker
+    // is written; what they left is offered before any map is opened.
+    const std::string autosaveFolder = DefaultAutosaveFolder();
+    const std::vector<EndedSession> ended = FindEndedSessions(autosaveFolder);
+    StartShellAutosave(autosaveFolder, GlobalConfig().AutosaveMinutes, SteadyMillisNow());
+    const bool recovered = OfferRecovery(autosaveFolder, ended);
+    ForgetSessions(ended);
+    if (mapFile != nullptr && !recovered) {
         if (IsOfKind(mapFile, QuakeMapFiles())) ImportMap(mapFile);
         else OpenMap(mapFile);
     }
@@ -111,13 +131,19 @@ int RunEditor(const char* mapFile) {
     int exitCode = 0;
     while (RunLoopTurn(exitCode)) {
         // Without a running preview the idle hook has nothing to do, so the
-        // loop sleeps until the next event instead of spinning. After the quit
-        // flag is set the next turn must run at once to destroy the window.
-        // A running compile has the loop look at its tools now and then.
+        // loop sleeps until the next event (or the next autosave) instead of
+        // spinning. After the quit flag is set the next turn must run at once
+        // to destroy the window. A running compile has the loop look at its
+        // tools now and then.
         if (CurrentPreviewDrawing() || app.quit) continue;
-        if (EditorCompileRunning()) platform::WaitAppMessageFor(kCompilePollMs);
-        else platform::WaitAppMessage();
+        int32_t wait = AutosaveWaitMillis(SteadyMillisNow());
+        if (EditorCompileRunning() && (wait < 0 || wait > kCompilePollMs)) wait = kCompilePollMs;
+        if (wait < 0) platform::WaitAppMessage();
+        else platform::WaitAppMessageFor(wait);
     }
     EndEditorCompile();
+    // A clean end: the autosaves under way are finished and the session is
+    // marked closed.
+    EndShellAutosave();
     return exitCode;
 }

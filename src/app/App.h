@@ -62,13 +62,23 @@ enum MainCommand : int32_t {
     CmdRun = 40053,
     CmdLoadPointFile = 40054,
     CmdClearPointFile = 40055,
+    CmdWorldProperties = 40059,
     // Map > Next Leak Point and Previous Leak Point are the map windows'
     // CmdNextLeakPoint and CmdPreviousLeakPoint (view/MapWindowCommands.h),
     // whose keys work in every window.
+    CmdExportAgain = 40060,
+    // File > the recent maps, newest first: kRecentMapsKept ids from here.
+    CmdRecentMapFirst = 40070,
 };
+constexpr const char* kExportAgainKey = "Ctrl+Shift+E";
 
-// The File, Map, Window and Help menus of the main window.
+// The File, Map, Window and Help menus of the main window, the File menu
+// listing the recent maps as they are now (RecentMaps.h).
 const platform::MenuBar& MainWindowMenu();
+// The keys of the main loop: the map windows' accelerators and the shell's
+// own (Export Again). A map window passes the shell's commands on.
+const platform::AcceleratorTable& ShellAccelerators();
+
 int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message);
 
 // ---- main menu commands (MainCommands.cpp) --------------------------------
@@ -76,25 +86,41 @@ int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& m
 // Runs one main menu command; ids not in the menu are ignored.
 void RunMainCommand(int32_t id);
 
-// The five file choosers of the main menu.
+// The five file choosers of the main menu. Each starts in the current
+// map's folder (Export: its Quake map's, once it has one), Save As and
+// Export offering the map's name with their extension; without a map, in
+// the folder of the last file chosen.
 enum class FileChooser { Open, New, Import, Export, SaveAs };
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser);
 std::optional<std::string> ChooseMapFile(FileChooser chooser);
+// Forgets the folder of the last file chosen (a new session, a test).
+void ForgetLastChosenFolder();
 
+// In the Mapper control scheme, the Standard 4-View of the current map when
+// it has no map window yet: New, Open, Import and a recovered autosave show
+// the map they made current.
+void ShowCurrentMap();
 // The map commands, each given the chosen path.
 void NewMap(const std::string& name);
 void OpenMap(const std::string& path);
 void ImportMap(const std::string& path);
 void CloseMap();
-void ExportCurrentMap(const std::string& path);
+// Writes the current map as a Quake map; a map written counts as saved, and
+// the path becomes its working Quake map. False when nothing was written.
+bool ExportCurrentMap(const std::string& path);
+// File > Export Again: the export to the map's working Quake map, without a
+// chooser (the Export chooser when it has none yet).
+bool ExportAgain();
 // False when nothing was written (no map, a cancelled chooser, a failed save).
 bool SaveCurrentMap();
 bool SaveCurrentMapAs(const std::string& path);
 
 // Before a command destroys a map with unsaved changes: asks "Save changes
 // to NAME?" (NAME: the map's name, the path Map Information shows). Yes
-// saves as File > Save does, No goes on, Cancel stops. True when the command
-// may go on: no map, no changes, a save that wrote the file, or No.
+// saves as File > Save does (a map that has no .vsp name of its own but a
+// working Quake map is exported there instead), No goes on, Cancel stops.
+// True when the command may go on: no map, no changes, a save that wrote
+// the file, or No.
 bool MayDiscardCurrentMap();
 constexpr const char* kSaveChangesCaption = "VASP";
 // Save and Save As refuse a Quake map name, Export a .vsp name, with these

@@ -148,7 +148,11 @@ void UpdateStatus() {
             status = run ? "The game was started" : "Compiled in " + Seconds(total);
             if (!run && session.leakSeen) status += "; the map leaks";
             break;
-        case CompileState::Failed: status = (run ? "Run failed: " : "Failed: ") + pipeline.Failure(); break;
+        case CompileState::Failed:
+            status = (run ? "Run failed: " : "Failed: ") + pipeline.Failure();
+            // The leak is why the tools after qbsp fail (vis finds no portals).
+            if (!run && session.leakSeen) status += "; the map leaks";
+            break;
         case CompileState::Cancelled: status = "Cancelled"; break;
         case CompileState::Idle: break;
     }
@@ -200,8 +204,9 @@ void HandleEvent(const CompileEvent& event) {
                     AddLine("--- the game runs on its own");
                 }
             } else if (pipeline.State() == CompileState::Failed) {
+                const bool leaked = session.kind == SessionKind::Compile && session.leakSeen;
                 AddLine(std::string("--- ") + (session.kind == SessionKind::Run ? "Run" : "the compile") +
-                        " failed: " + event.text);
+                        " failed: " + event.text + (leaked ? "; the map leaks" : ""));
             } else {
                 AddLine("--- cancelled");
             }
@@ -279,16 +284,38 @@ void CompileCurrentMap() {
     StartSession(SessionKind::Compile, *map, profiles, profiles.profiles[static_cast<size_t>(chosen)]);
 }
 
+namespace {
+
+// The profile the map was last compiled with in this session, else the first.
+const CompileProfile& ProfileOfMap(const Map& map, const CompileProfiles& profiles) {
+    const CompileSession& session = Session();
+    const CompileProfile* profile = nullptr;
+    if (session.lastMapName == map.name) profile = profiles.Find(session.lastProfileName);
+    return profile ? *profile : profiles.profiles[0];
+}
+
+}  // namespace
+
 void RunCompiledMap() {
     Map* map = App().currentMap;
     if (map == nullptr || RefuseWhileRunning(kRunCaption)) return;
     CompileProfiles profiles;
     if (!ReadProfilesForCompile(profiles, kRunCaption)) return;
-    const CompileSession& session = Session();
-    const CompileProfile* profile = nullptr;
-    if (session.lastMapName == map->name) profile = profiles.Find(session.lastProfileName);
-    if (profile == nullptr) profile = &profiles.profiles[0];
-    StartSession(SessionKind::Run, *map, profiles, *profile);
+    StartSession(SessionKind::Run, *map, profiles, ProfileOfMap(*map, profiles));
+}
+
+std::string CurrentMapWorkFolder() {
+    const Map* map = App().currentMap;
+    if (map == nullptr) return {};
+    CompileProfiles profiles;
+    std::string error;
+    // Only asked to know where to look: a damaged file is told by the next compile.
+    if (!ReadCompileProfiles(FindStartDirectoryFile(kCompileProfilesFileName), profiles, error) ||
+        profiles.profiles.empty())
+        return {};
+    CompilePaths paths;
+    if (!ResolveCompilePaths(profiles, ProfileOfMap(*map, profiles), map->name, "", paths, error)) return {};
+    return paths.workFolder;
 }
 
 void PollEditorCompile() {

@@ -33,6 +33,10 @@ void PollEditorCompile();
 void CancelEditorCompile();
 // At the editor's end: a running tool is ended with everything it started.
 void EndEditorCompile();
+// The work folder the current map's compiles use (that of the profile it was
+// last compiled with, the first before any), where its pointfile is written;
+// empty without a map or a compile.cfg that can be read.
+std::string CurrentMapWorkFolder();
 // How long the editor's loop waits for input while a compile goes on before
 // it looks at the tools again.
 constexpr int32_t kCompilePollMs = 20;
@@ -50,8 +54,11 @@ constexpr const char* kCompileBusyText =
 
 // Map > Load Pointfile...: a chosen pointfile becomes the leak trail every
 // view draws. A damaged one is named in a message box, and no trail is
-// drawn afterwards.
+// drawn afterwards. The chooser opens beside the trail drawn, else in the
+// current map's work folder once a compile has made it, else beside the map.
 void LoadPointFileCommand();
+// That folder; empty without a map or a trail.
+std::string PointFileChooserFolder();
 void LoadPointFile(const std::string& path);
 // Map > Clear Pointfile: no trail is drawn.
 void ClearPointFileCommand();

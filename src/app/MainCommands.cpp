@@ -8,8 +8,10 @@
 #include "app/App.h"
 #include "app/EditorCompile.h"
 #include "app/MapFileKinds.h"
+#include "app/RecentMaps.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/PointFile.h"
 #include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
 #include "texture/MapWadLookup.h"
@@ -18,6 +20,51 @@
 #include "view/MapInfoDialog.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
+#include "view/PropertiesWindow.h"
+
+namespace {
+
+// The folder the last chooser's answer lay in.
+std::string& LastChosenFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name with its extension replaced (or given one) by `extension`.
+std::string WithExtension(const std::string& name, const char* extension) {
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return stem.empty() ? stem : stem + "." + extension;
+}
+
+// Where a chooser starts and the name it offers: the current map's folder
+// (of its Quake map for Export, once it has one) and its name with the
+// chooser's extension; without a map, the folder of the last answer.
+void PlaceChooser(FileChooser chooser, const MapFileKind& kind, platform::FileChooserRequest& request) {
+    const Map* map = App().currentMap;
+    if (!map || map->name[0] == '\0') {
+        request.startFolder = LastChosenFolder();
+        return;
+    }
+    const std::string own =
+        chooser == FileChooser::Export && !map->workingMapFile.empty() ? map->workingMapFile : std::string(map->name);
+    request.startFolder = FolderOf(AbsolutePath(own));
+    if (chooser == FileChooser::SaveAs || chooser == FileChooser::Export)
+        request.fileName = WithExtension(FileNameOf(own), kind.extension);
+}
+
+}  // namespace
 
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     struct ChooserText {
@@ -40,6 +87,7 @@ platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     request.filterLabel = text.kind.filterLabel;
     request.pattern = text.kind.pattern;
     request.defaultExtension = text.kind.extension;
+    PlaceChooser(chooser, text.kind, request);
     return request;
 }
 
@@ -48,7 +96,17 @@ std::optional<std::string> ChooseMapFile(FileChooser chooser) {
     // Every chosen path is kept in the map's name field (kMapNameSize); a longer answer (which a
     // well-behaved chooser never gives) counts as cancelled rather than cut.
     if (path && (path->empty() || path->size() >= static_cast<size_t>(kMapNameSize))) return std::nullopt;
+    if (path) LastChosenFolder() = FolderOf(AbsolutePath(*path));
     return path;
+}
+
+void ForgetLastChosenFolder() { LastChosenFolder().clear(); }
+
+void ShowCurrentMap() {
+    Map* map = App().currentMap;
+    // The Classic scheme opens no window for a map; the user chooses them.
+    if (!map || !MapperControls() || ViewCount(*map) > 0) return;
+    OpenStandardViews(*map);
 }
 
 namespace {
@@ -58,6 +116,9 @@ void DestroyCurrentMap() {
     Map* map = app.currentMap;
     app.currentMap = nullptr;
     DestroyMap(map);  // closes the map's windows first
+    // A leak trail runs through the map it was compiled or loaded for; over
+    // the map that comes next it would show a leak that map does not have.
+    if (map != nullptr) ClearCurrentLeakTrail();
 }
 
 // The texture window shows the current map's WADs (as found from the map's
@@ -77,6 +138,7 @@ void OpenViewOfKind(ViewKind kind) {
 void NewMap(const std::string& name) {
     DestroyCurrentMap();
     App().currentMap = new Map(name.c_str());
+    ShowCurrentMap();
 }
 
 void OpenMap(const std::string& path) {
@@ -89,6 +151,8 @@ void OpenMap(const std::string& path) {
     // overwritten by a plain Save of that empty map.
     if (!loaded.ok() && access(path.c_str(), F_OK) == 0) map->keepsUnreadFile = 1;
     ShowErrors(loaded);
+    ShowCurrentMap();
+    if (loaded.ok()) NoteRecentMap(path);
 }
 
 void ImportMap(const std::string& path) {
@@ -97,19 +161,38 @@ void ImportMap(const std::string& path) {
     const Result imported = QuakeMapFiles().load(path, map, nullptr);
     App().currentMap = map;
     ShowErrors(imported);
+    if (map == nullptr) return;
+    ShowCurrentMap();
+    // The Quake map is the map's working file from now on: Export Again writes it.
+    map->workingMapFile = path;
+    NoteRecentMap(path);
 }
 
 void CloseMap() { DestroyCurrentMap(); }
 
-void ExportCurrentMap(const std::string& path) {
+bool ExportCurrentMap(const std::string& path) {
     Map* map = App().currentMap;
-    if (map == nullptr) return;
+    if (map == nullptr) return false;
     // Quake map text under a .vsp name would replace the map file there.
     if (IsOfKind(path, VspFiles())) {
         ShowError(kExportAsVspText, "ExportMap");
-        return;
+        return false;
     }
-    ShowErrors(QuakeMapFiles().save(map, path.c_str()));
+    if (!ShowErrors(QuakeMapFiles().save(map, path.c_str()))) return false;
+    // The map now lives in that Quake map as well: it is its working file,
+    // and what was written is as good as a save for the "Save changes" question.
+    map->workingMapFile = path;
+    MarkSaved(*map);
+    NoteRecentMap(path);
+    return true;
+}
+
+bool ExportAgain() {
+    Map* map = App().currentMap;
+    if (map == nullptr) return false;
+    if (!map->workingMapFile.empty()) return ExportCurrentMap(map->workingMapFile);
+    std::optional<std::string> path = ChooseMapFile(FileChooser::Export);
+    return path && ExportCurrentMap(*path);
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -122,13 +205,26 @@ bool SaveCurrentMapAs(const std::string& path) {
         ShowError(kSaveAsQuakeMapText, "SaveMap");
         return false;
     }
-    return ShowErrors(VspFiles().save(map, path.c_str()));
+    if (!ShowErrors(VspFiles().save(map, path.c_str()))) return false;
+    NoteRecentMap(path);
+    return true;
 }
+
+namespace {
+
+// File > Save writes to the map's own name when that is a .vsp file it may write.
+bool SavesInPlace(const Map& map) { return IsOfKind(map.name, VspFiles()) && !map.keepsUnreadFile; }
+
+}  // namespace
 
 bool SaveCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (IsOfKind(map->name, VspFiles()) && !map->keepsUnreadFile) return ShowErrors(VspFiles().save(map, map->name));
+    if (SavesInPlace(*map)) {
+        if (!ShowErrors(VspFiles().save(map, map->name))) return false;
+        NoteRecentMap(map->name);
+        return true;
+    }
     std::optional<std::string> path = ChooseMapFile(FileChooser::SaveAs);
     return path && SaveCurrentMapAs(*path);
 }
@@ -139,7 +235,11 @@ bool MayDiscardCurrentMap() {
     Map* map = App().currentMap;
     if (map == nullptr || !HasUnsavedChanges(*map)) return true;
     switch (platform::AskYesNoCancel(MainWindow(), SaveChangesQuestion(*map), kSaveChangesCaption)) {
-        case platform::BoxAnswer::Yes: return SaveCurrentMap();
+        case platform::BoxAnswer::Yes:
+            // A map kept as a Quake map is saved where it lives, not in a
+            // .vsp file the user would first have to name.
+            if (!SavesInPlace(*map) && !map->workingMapFile.empty()) return ExportAgain();
+            return SaveCurrentMap();
         case platform::BoxAnswer::No: return true;
         case platform::BoxAnswer::Cancel: return false;
     }
@@ -178,6 +278,7 @@ void RunMainCommand(int32_t id) {
         case CmdExport:
             if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
             break;
+        case CmdExportAgain: ExportAgain(); break;
         case CmdSave: SaveCurrentMap(); break;
         case CmdSaveAs:
             if (auto path = ChooseMapFile(FileChooser::SaveAs)) SaveCurrentMapAs(*path);
@@ -188,6 +289,9 @@ void RunMainCommand(int32_t id) {
         case CmdExit: RequestExit(); break;
         case CmdInfo:
             if (Map* map = App().currentMap) ShowMapInfo(*map);
+            break;
+        case CmdWorldProperties:
+            if (Map* map = App().currentMap) OpenWorldPropertiesWindow(*map);
             break;
         case CmdCompile: CompileCurrentMap(); break;
         case CmdRun: RunCompiledMap(); break;
@@ -208,6 +312,9 @@ void RunMainCommand(int32_t id) {
             if (TextureWindowHandle() == 0) OpenTextureWindow(WadsToShow());
             break;
         case CmdAbout: ShowAboutBox(); break;
-        default: break;
+        default:
+            if (id >= CmdRecentMapFirst && id < CmdRecentMapFirst + kRecentMapsKept)
+                OpenRecentMap(id - CmdRecentMapFirst);
+            break;
     }
 }

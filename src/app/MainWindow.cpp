@@ -2,30 +2,57 @@
 #include "app/App.h"
 #include "view/MapWindowCommands.h"
 
+#include <string>
+#include <vector>
+
+#include "app/RecentMaps.h"
+#include "platform/MenuKeys.h"
+#include "view/MapWindow.h"
+
 using platform::MenuItem;
 
+namespace {
+
+// The File menu: the map commands, then the recent maps between separators.
+std::vector<MenuItem> FileMenu() {
+    std::vector<MenuItem> items = {
+        {"&New", CmdNew, false, {}},
+        {"&Open", CmdOpen, false, {}},
+        {"&Options", CmdOptions, false, {}},
+        {"Co&mpile Options", CmdCompileOptions, false, {}},
+        {"&Import", CmdImport, false, {}},
+        {"&Export", CmdExport, false, {}},
+        {"Export &Again", CmdExportAgain, false, {}, kExportAgainKey},
+        {"&Save", CmdSave, false, {}},
+        {"Save&As", CmdSaveAs, false, {}},
+        {"&Close", CmdClose, false, {}},
+    };
+    const std::vector<std::string> recent = RecentMaps();
+    if (!recent.empty()) {
+        items.emplace_back();
+        for (size_t i = 0; i < recent.size(); ++i) {
+            const auto index = static_cast<int32_t>(i);
+            items.emplace_back(RecentMapLabel(index, recent[i]), CmdRecentMapFirst + index);
+        }
+    }
+    items.emplace_back();
+    items.emplace_back("E&xit", CmdExit);
+    return items;
+}
+
+}  // namespace
+
 const platform::MenuBar& MainWindowMenu() {
-    static const platform::MenuBar menu = {
-        MenuItem{"&File",
-                 0,
-                 false,
-                 {
-                     {"&New", CmdNew, false, {}},
-                     {"&Open", CmdOpen, false, {}},
-                     {"&Options", CmdOptions, false, {}},
-                     {"Co&mpile Options", CmdCompileOptions, false, {}},
-                     {"&Import", CmdImport, false, {}},
-                     {"&Export", CmdExport, false, {}},
-                     {"&Save", CmdSave, false, {}},
-                     {"Save&As", CmdSaveAs, false, {}},
-                     {"&Close", CmdClose, false, {}},
-                     {"E&xit", CmdExit, false, {}},
-                 }},
+    // Built afresh each time: the recent maps change while the editor runs.
+    static platform::MenuBar menu;
+    menu = {
+        MenuItem{"&File", 0, false, FileMenu()},
         MenuItem{"&Map",
                  0,
                  false,
                  {
                      {"&Info", CmdInfo, false, {}},
+                     {"&World Properties...", CmdWorldProperties, false, {}},
                      {},
                      {"&Compile...", CmdCompile, false, {}},
                      {"&Run", CmdRun, false, {}},
@@ -53,7 +80,27 @@ const platform::MenuBar& MainWindowMenu() {
                  }},
         MenuItem{"&Help", 0, false, {{"&About", CmdAbout, false, {}}}},
     };
+    // Each item shows the key of the scheme in force that chooses it.
+    platform::ShowAcceleratorKeys(menu, ShellAccelerators());
     return menu;
+}
+
+namespace {
+
+platform::AcceleratorTable BuildShellAccelerators(Controls scheme) {
+    platform::AcceleratorTable keys = EditorAccelerators(scheme);
+    keys.push_back({platform::ModControl | platform::ModShift, 'E', CmdExportAgain});
+    // File > Save in every window (Ctrl+S moves nothing in either scheme).
+    keys.push_back({platform::ModControl, 'S', CmdSave});
+    return keys;
+}
+
+}  // namespace
+
+const platform::AcceleratorTable& ShellAccelerators() {
+    static const platform::AcceleratorTable classic = BuildShellAccelerators(Controls::Classic);
+    static const platform::AcceleratorTable mapper = BuildShellAccelerators(Controls::Mapper);
+    return MapperControls() ? mapper : classic;
 }
 
 int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& message) {

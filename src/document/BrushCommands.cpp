@@ -11,6 +11,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/SolidChanges.h"
 #include "geometry/MapObject.h"
 #include "geometry/VertexMove.h"
 #include "texture/TextureLibrary.h"
@@ -80,6 +81,23 @@ std::string Number(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
+}
+
+// Where each face of a rebuilt brush comes from, and where each of its new
+// vertices stood (the first old vertex that became it).
+std::vector<int32_t> FaceSources(const VertexMovePlan& plan) {
+    std::vector<int32_t> sources;
+    for (const auto& face : plan.faces) sources.push_back(face.source);
+    return sources;
+}
+std::vector<int32_t> VertexSources(const VertexMovePlan& plan) {
+    std::vector<int32_t> sources(plan.positions.size(), -1);
+    for (size_t i = 0; i < plan.vertexMap.size(); ++i) {
+        const int32_t to = plan.vertexMap[i];
+        if (to >= 0 && static_cast<size_t>(to) < sources.size() && sources[static_cast<size_t>(to)] < 0)
+            sources[static_cast<size_t>(to)] = static_cast<int32_t>(i);
+    }
+    return sources;
 }
 
 const char* MoveRefusal(VertexMoveResult result) {
@@ -204,8 +222,10 @@ BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, c
     for (size_t b = 0; b < brushes.size(); ++b) {
         MapObject* brush = brushes[b].first;
         const VertexMovePlan& plan = plans[b];
+        const FacesBefore before(*brush);
         if (plan.samePattern) {
             ApplyVertexMove(*brush, plan);
+            before.Lock(*brush, nullptr);
             continue;
         }
         // Rebuilt arrays: the selection follows the vertices and faces to
@@ -224,6 +244,7 @@ BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, c
         const bool wasSelected = brush->selected != 0;
         LeaveSelections(map, brush);
         ApplyVertexMove(*brush, plan);
+        before.Lock(*brush, FaceSources(plan), VertexSources(plan));
         if (wasSelected) map.SelectObject(brush);
         for (int32_t vertex : selectedVertices) map.SelectVertex(&brush->vertices[vertex], brush);
         for (int32_t face : selectedFaces) map.SelectFace(&brush->faces[face]);

@@ -2,9 +2,11 @@
 // clipboard's items into the map and leaves the clipboard as it was.
 #include "document/Clipboard.h"
 
+#include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/SolidChanges.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 
@@ -28,8 +30,11 @@ void Paste(Map& map, Scope scope, const Clipboard& clipboard, const Vec3* target
             auto* copy = new MapObject(*source);
             if (target) {
                 // The whole group moves rigidly so that its centre lands on the target.
-                copy->Move(-c.x, -c.y, -c.z);
-                copy->Move(target->x, target->y, target->z);
+                const SolidMotion motion = TranslationMotion({target->x - c.x, target->y - c.y, target->z - c.z});
+                TransformSolid(*copy, motion, [&](MapObject& object) {
+                    object.Move(-c.x, -c.y, -c.z);
+                    object.Move(target->x, target->y, target->z);
+                });
             }
             map.AddObject(copy);
             map.SelectObject(copy);
@@ -99,4 +104,11 @@ void PasteAbsolute(Map& map, Scope scope, const Clipboard& clipboard) { Paste(ma
 
 void PasteRelative(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& target) {
     Paste(map, scope, clipboard, &target);
+}
+
+void PasteOffset(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& offset) {
+    EditScope edit(map);
+    Paste(map, scope, clipboard, nullptr);
+    // The copies are the selection now.
+    MoveSelection(map, scope, offset);
 }

@@ -48,3 +48,6 @@ void PasteAbsolute(Map& map, Scope scope, const Clipboard& clipboard);
 // The same with the copies moved rigidly so that their mean centre (solids)
 // or mean origin (entities) lands on `target`.
 void PasteRelative(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& target);
+// Paste Absolute with the copies moved by `offset` (world units), as one
+// undo step.
+void PasteOffset(Map& map, Scope scope, const Clipboard& clipboard, const Vec3& offset);

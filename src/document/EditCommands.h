@@ -61,6 +61,17 @@ struct PrimitivePlacement {
 // not selected; null, adding nothing, for any other type.
 MapObject* NewPrimitive(Map& map, int32_t primitiveType, const PrimitivePlacement& placement);
 
+// The same for a primitive that is not turned, placed with its box's low
+// corner on the grid of `gridStep` (nearest to where a box centred on
+// `centre` would have it; not snapped when the step is not positive).
+MapObject* NewPrimitiveOnGrid(Map& map, int32_t primitiveType, const Vec3& centre, float gridStep);
+// The box of the primitive as NewPrimitiveOnGrid places it about `centre`;
+// false for a type that is no primitive.
+bool PrimitiveBoxOnGrid(int32_t primitiveType, const Vec3& centre, float gridStep, Vec3& mins, Vec3& maxs);
+// True when no shown solid reaches into the box (one that only touches it
+// does not): a place where a new solid would overlap nothing.
+bool BoxIsFree(const Map& map, const Vec3& mins, const Vec3& maxs);
+
 // Brushes: the selected solids are deleted (the vertex and face selections
 // are emptied first); Entities: the selected entities are deleted, their
 // brushes staying as world solids; Faces: nothing.

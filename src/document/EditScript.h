@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/Clipboard.h"
+#include "document/TextureLock.h"
 
 class Map;
 
@@ -44,10 +45,13 @@ bool ParseScript(const std::string& text, ScriptNumbering numbering, int32_t& nu
                  std::vector<ScriptCommand>& commands, ScriptProblem& problem);
 
 // A map being edited by a script, with the clipboard its copy and paste use.
+// The texture lock is off when a session starts and goes back to what it was
+// when the session ends.
 struct EditSession {
     explicit EditSession(Map& edited) : map(edited) {}
     Map& map;
     Clipboard clipboard;
+    ScopedTextureLock textureLock{false};
 };
 
 // One command of the table. `name` is one or more words ("move", "select

@@ -4,16 +4,19 @@
 // refused, leaving the map as it was.
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "document/Clipboard.h"
 #include "document/EditCommands.h"
 #include "document/EditScript.h"
 #include "document/Entity.h"
+#include "document/EntityEdits.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "document/Selection.h"
 #include "document/SelectionTransforms.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureLibrary.h"
@@ -185,6 +188,56 @@ std::string ShowAllCommand(EditSession& session, const Arguments&) {
     return {};
 }
 
+std::string LockCommand(EditSession&, const Arguments& arguments) {
+    const char* state = arguments[0].c_str();
+    if (strcasecmp(state, "on") == 0) SetTextureLock(true);
+    else if (strcasecmp(state, "off") == 0) SetTextureLock(false);
+    else return "\"" + arguments[0] + "\" is neither on nor off";
+    return {};
+}
+
+// ---- entities ----------------------------------------------------------------
+
+// The document's one-line reasons begin as sentences; a script's messages
+// go on after "SCRIPT:LINE: " and begin in lower case.
+std::string AsScriptMessage(std::string message) {
+    if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
+        !std::isupper(static_cast<unsigned char>(message[1])))
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
+std::string EntityCommand(EditSession& session, const Arguments& arguments) {
+    float v[3];
+    if (std::string error = ReadNumbers(arguments, 1, 3, v); !error.empty()) return error;
+    std::string error;
+    PlacePointEntity(session.map, arguments[0], {v[0], v[1], v[2]}, error);
+    return AsScriptMessage(error);
+}
+
+std::string SetCommand(EditSession& session, const Arguments& arguments) {
+    return AsScriptMessage(SetKeyOnSelectedEntities(session.map, arguments[0], arguments[1]));
+}
+
+std::string UnsetCommand(EditSession& session, const Arguments& arguments) {
+    return AsScriptMessage(UnsetKeyOnSelectedEntities(session.map, arguments[0]));
+}
+
+std::string TieCommand(EditSession& session, const Arguments& arguments) {
+    std::string error;
+    TieSelectionToEntity(session.map, arguments[0], error);
+    return AsScriptMessage(error);
+}
+
+std::string UntieCommand(EditSession& session, const Arguments&) {
+    if (MoveSelectionToWorld(session.map) == 0) return "no selected solid belongs to an entity";
+    return {};
+}
+
+std::string WorldSetCommand(EditSession& session, const Arguments& arguments) {
+    return AsScriptMessage(SetKeyValue(session.map, nullptr, arguments[0], arguments[1]));
+}
+
 std::string UndoCommand(EditSession& session, const Arguments&) {
     return Undo(session.map) ? std::string() : "there is nothing to undo";
 }
@@ -210,8 +263,15 @@ const std::vector<ScriptCommandRow>& ScriptCommands() {
         {"paste", "", "paste where the copies were (Paste Absolute)", PasteCommand},
         {"cube", "X Y Z SIZE", "add a cube centred on X Y Z and select it", CubeCommand},
         {"texture", "NAME", "give the selected solids the WAD's texture NAME", TextureCommand},
+        {"entity", "CLASS X Y Z", "add a point entity of CLASS at X Y Z and select it", EntityCommand},
+        {"set", "KEY VALUE", "give KEY the VALUE on every selected entity", SetCommand},
+        {"unset", "KEY", "remove KEY from every selected entity", UnsetCommand},
+        {"tie", "CLASS", "make the selected solids a new CLASS entity and select it", TieCommand},
+        {"untie", "", "give the selected solids back to the world", UntieCommand},
+        {"world-set", "KEY VALUE", "give the world's KEY the VALUE (wad: the WAD list)", WorldSetCommand},
         {"hide", "", "hide the selection", HideCommand},
         {"show-all", "", "show every solid and entity", ShowAllCommand},
+        {"lock", "on|off", "keep textures on their faces as solids move", LockCommand},
         {"undo", "", "undo the last command", UndoCommand},
         {"redo", "", "redo the command undone last", RedoCommand},
     };

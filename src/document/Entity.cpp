@@ -30,8 +30,11 @@
 
 namespace {
 
-// Entities may be destroyed on worker threads (a read that fails half way).
+// Entities may be made and destroyed on worker threads (a read that fails half way).
 std::atomic<uint64_t> gDestroyedEntities{0};
+std::atomic<uint64_t> gEntitySerials{0};
+
+uint64_t NextSerial() { return gEntitySerials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::vector<EntityClass>& ClassList() {
     static std::vector<EntityClass> classes;
@@ -93,9 +96,10 @@ char* NewEntityValue(const char* text) {
     return value;
 }
 
-Entity::Entity() {}
+Entity::Entity() : serial(NextSerial()) {}
 
-Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes) {
+Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t count, int32_t hasBrushes)
+    : serial(NextSerial()) {
     ReservePairs(count);
     for (int32_t i = 0; i < count; ++i) AddPair(keyList[i], valueList[i]);
     // The class list's colour wins; the definitions colour the classes it lacks.
@@ -104,7 +108,11 @@ Entity::Entity(const char* const* keyList, const char* const* valueList, int32_t
 }
 
 Entity::Entity(const Entity& source)
-    : origin(source.origin), noOrigin(source.noOrigin), brushEntity(source.brushEntity), colour(source.colour) {
+    : origin(source.origin),
+      noOrigin(source.noOrigin),
+      brushEntity(source.brushEntity),
+      colour(source.colour),
+      serial(NextSerial()) {
     std::memcpy(classname, source.classname, sizeof(classname));
     classname[kEntityFieldSize - 1] = 0;
     ReservePairs(source.pairCount);
@@ -201,24 +209,28 @@ void Entity::ClearBrushes() {
     brushCount = 0;
 }
 
+std::string Entity::OriginValue(bool snapped) const {
+    char text[kEntityFieldSize * 2];
+    if (snapped) {
+        std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
+                      TruncateToInt(origin.z));
+        return text;
+    }
+    // Shortest round-trip text, with a decimal point in any locale.
+    char* end = text;
+    for (float c : {origin.x, origin.y, origin.z}) {
+        if (end != text) *end++ = ' ';
+        end = std::to_chars(end, text + sizeof text - 1, c).ptr;
+    }
+    *end = '\0';
+    return text;
+}
+
 void Entity::UpdateOriginValue(bool snapped) {
     for (int32_t i = 0; i < pairCount; ++i) {
         if (strcasecmp(keys[i], "origin") != 0) continue;
-        char text[kEntityFieldSize * 2];
-        if (snapped) {
-            std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
-                          TruncateToInt(origin.z));
-        } else {
-            // Shortest round-trip text, with a decimal point in any locale.
-            char* end = text;
-            for (float c : {origin.x, origin.y, origin.z}) {
-                if (end != text) *end++ = ' ';
-                end = std::to_chars(end, text + sizeof text - 1, c).ptr;
-            }
-            *end = '\0';
-        }
         // A new buffer, so that no old characters linger after the terminator.
-        SetValueAsIs(i, text);
+        SetValueAsIs(i, OriginValue(snapped).c_str());
     }
 }
 

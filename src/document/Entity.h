@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/VectorMath.h"
@@ -17,6 +18,10 @@ constexpr int kEntityFieldSize = 64;
 // each value's buffer holds at least kEntityFieldSize bytes, zero-filled
 // after the text.
 constexpr int kEntityValueSize = 1024;
+// The longest key and value an edit may store whole (longer ones are
+// refused by the edits, never cut).
+constexpr int kMaxEntityKeyLength = kEntityFieldSize - 1;
+constexpr int kMaxEntityValueLength = kEntityValueSize - 1;
 
 struct BrushNode {
     MapObject* object = nullptr;
@@ -51,10 +56,12 @@ public:
     void AddBrush(MapObject* object);
     void RemoveBrush(MapObject* object);
     void ClearBrushes();
-    // Writes the origin into the "origin" value: as whole numbers (cut
-    // toward zero), or with `snapped` false as the shortest text that reads
-    // back as the same floats.
+    // Writes the origin into the "origin" values (OriginValue).
     void UpdateOriginValue(bool snapped = true);
+    // The value UpdateOriginValue gives the "origin" pairs: the origin
+    // truncated to whole units, "x y z", or with `snapped` false the
+    // shortest text that reads back as the same floats.
+    std::string OriginValue(bool snapped = true) const;
     void Translate(float dx, float dy, float dz);
     void MoveInView(ViewKind kind, float right, float in, float up);
     // Shown, pickable and movable as a point.
@@ -78,6 +85,9 @@ public:
     uint8_t colour = 255;
     char classname[kEntityFieldSize] = {};
     int32_t pairCapacity = 0;  // room in keys and values
+    // Tells this entity from any other the process has made, even one that
+    // later takes its address: windows that follow an entity hold it.
+    const uint64_t serial;
 };
 
 // A zero-filled buffer for a pair's value: the text cut to 1,023 characters,

@@ -95,7 +95,8 @@ const EntityClassDefinition* FindEntityDefinition(const std::string& name);
 bool FindDefinitionColour(const char* name, uint8_t& colour);
 
 // The entry of the editor palette (texture/TextureLibrary.h) nearest the
-// colour, never the views' black background (entry 0).
+// colour, never the views' black background (entry 0) nor their selection
+// colour (kSelectionColour).
 uint8_t NearestMarkerColour(uint8_t red, uint8_t green, uint8_t blue);
 
 // The files the EntityDefinitions setting names (paths separated by ";"),

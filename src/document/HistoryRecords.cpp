@@ -79,6 +79,7 @@ size_t BytesOf(const Step& step) {
     auto piece = [](const auto& shared) { return shared ? shared->Bytes() + kPieceOverhead : 0; };
     size_t bytes = sizeof(Step) + step.selection[0].Bytes() + step.selection[1].Bytes() +
                    step.objects.capacity() * sizeof(ObjectChange) + step.entities.capacity() * sizeof(EntityChange);
+    bytes += piece(step.world[kAfter]);
     for (const ObjectChange& change : step.objects)
         bytes += piece(change.side[kAfter].positions) + piece(change.side[kAfter].faces);
     for (const EntityChange& change : step.entities) {
@@ -280,7 +281,13 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
         step.entities.push_back(std::move(change));
     }
 
-    if (step.objects.empty() && step.entities.empty()) return false;
+    if (!shadow.world) shadow.world = CaptureWorld(map);
+    const bool worldChanged = !SameWorld(map, *shadow.world);
+    if (step.objects.empty() && step.entities.empty() && !worldChanged) return false;
+    if (worldChanged) {
+        step.world[kBefore] = shadow.world;
+        step.world[kAfter] = CaptureWorld(map);
+    }
 
     step.objectCount[kBefore] = static_cast<int32_t>(shadow.objects.size());
     step.objectCount[kAfter] = static_cast<int32_t>(liveObjects.size());
@@ -292,6 +299,7 @@ bool MakeStep(Map& map, Shadow& shadow, const SelectionRecord& selectionBefore, 
     step.entities.shrink_to_fit();
     step.bytes = BytesOf(step);
     RebuildShadow(shadow, liveObjects, liveEntities, step, kAfter);
+    if (worldChanged) shadow.world = step.world[kAfter];
     return true;
 }
 
@@ -389,6 +397,10 @@ bool ApplyStep(Map& map, Shadow& shadow, const Step& step, int from, int to) {
         for (auto it = t.brushes.rbegin(); it != t.brushes.rend(); ++it)
             if (InRange(*it, objects.size())) entity.AddBrush(objects[static_cast<size_t>(*it)]);
     }
+    if (step.world[to]) {
+        RestoreWorld(map, *step.world[to]);
+        shadow.world = step.world[to];
+    }
     RestoreSelection(map, step.selection[to], objects, entities);
     RebuildShadow(shadow, objects, entities, step, to);
     return true;
@@ -400,6 +412,7 @@ Shadow CaptureShadow(const Map& map) {
         shadow.objects.push_back(ShadowOf(object, nullptr, nullptr));
     for (Entity* entity = map.entities; entity; entity = entity->next)
         shadow.entities.push_back(ShadowOf(entity, nullptr));
+    shadow.world = CaptureWorld(map);
     return shadow;
 }
 

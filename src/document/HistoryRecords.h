@@ -33,10 +33,11 @@ struct ShadowEntity {
     std::vector<const MapObject*> brushes;  // brush list order
 };
 
-// Items in list order, each with its content.
+// Items in list order, each with its content, and the world's pairs.
 struct Shadow {
     std::vector<ShadowObject> objects;
     std::vector<ShadowEntity> entities;
+    SharedWorld world;
 };
 
 Shadow CaptureShadow(const Map& map);
@@ -73,6 +74,7 @@ struct Step {
     std::vector<EntityChange> entities;
     int32_t objectCount[2] = {0, 0};
     int32_t entityCount[2] = {0, 0};
+    SharedWorld world[2];  // both null when the step left the world's pairs alone
     SelectionRecord selection[2];
     size_t bytes = 0;
 };

@@ -182,6 +182,30 @@ void RestorePlacement(Entity& entity, const EntityPlacement& placement) {
     entity.colour = placement.colour;
 }
 
+// ---- the world ---------------------------------------------------------------
+
+size_t WorldPairs::Bytes() const {
+    size_t bytes = sizeof(WorldPairs) + wad.capacity() + pairs.capacity() * sizeof(pairs[0]);
+    for (const auto& pair : pairs) bytes += pair.first.capacity() + pair.second.capacity();
+    return bytes;
+}
+
+SharedWorld CaptureWorld(const Map& map) {
+    auto world = std::make_shared<WorldPairs>();
+    world->wad = map.wadName;
+    world->pairs = map.worldPairs;
+    return world;
+}
+
+bool SameWorld(const Map& map, const WorldPairs& world) {
+    return world.wad == map.wadName && world.pairs == map.worldPairs;
+}
+
+void RestoreWorld(Map& map, const WorldPairs& world) {
+    CopyString(map.wadName, world.wad.c_str(), kWadNameSize);
+    map.worldPairs = world.pairs;
+}
+
 // ---- the selection -----------------------------------------------------------
 
 bool SelectionRecord::operator==(const SelectionRecord& other) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/ReadPlanes.h"
@@ -92,6 +93,20 @@ struct EntityPlacement {
 };
 EntityPlacement CapturePlacement(const Entity& entity);
 void RestorePlacement(Entity& entity, const EntityPlacement& placement);
+
+// ---- the world ---------------------------------------------------------------
+
+// The world entity's own pairs: the map's WAD list and its other pairs.
+struct WorldPairs {
+    std::string wad;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    size_t Bytes() const;
+};
+using SharedWorld = std::shared_ptr<const WorldPairs>;
+
+SharedWorld CaptureWorld(const Map& map);
+bool SameWorld(const Map& map, const WorldPairs& world);
+void RestoreWorld(Map& map, const WorldPairs& world);
 
 // ---- the selection -----------------------------------------------------------
 

@@ -110,6 +110,9 @@ public:
     // read: File > Save then asks for a name instead of writing the empty
     // map over the file it failed to load.
     int32_t keepsUnreadFile = 0;
+    // The Quake map this map was imported from or last exported to, which
+    // File > Export Again writes; empty when there is none.
+    std::string workingMapFile;
     // Changed since the last save (or, never saved, since it was made); kept
     // by the undo history (document/MapHistory.h), which follows it through
     // undo and redo.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
@@ -57,6 +58,8 @@ constexpr size_t kWadFieldLimit = kWadNameField - 1;
 
 // ---- writing ---------------------------------------------------------------
 
+// Writes to a file in large pieces, or, without a file, gathers the whole
+// image in `pending`.
 struct Writer {
     FILE* file = nullptr;  // null: everything stays in `pending` (a block's payload)
     bool ok = true;
@@ -68,6 +71,7 @@ struct Writer {
         if (file && pending.size() >= (1u << 16)) Flush();
     }
     void Flush() {
+        if (!file) return;
         if (ok && !pending.empty() && std::fwrite(pending.data(), 1, pending.size(), file) != pending.size())
             ok = false;
         pending.clear();
@@ -91,15 +95,18 @@ struct Writer {
     }
 };
 
-void WriteEntityRecord(Writer& out, Entity* entity, bool snap) {
-    entity->UpdateOriginValue(snap);
-    out.Int(entity->pairCount);
-    for (int32_t i = 0; i < entity->pairCount; ++i) {
-        out.StringField(entity->keys[i], kStringField);
-        out.StringField(entity->values[i], kStringField);
+// The "origin" pairs are written as the origin gives them (what
+// UpdateOriginValue would store), whether or not they were updated.
+void WriteEntityRecord(Writer& out, const Entity& entity, bool snapped) {
+    out.Int(entity.pairCount);
+    for (int32_t i = 0; i < entity.pairCount; ++i) {
+        out.StringField(entity.keys[i], kStringField);
+        if (strcasecmp(entity.keys[i], "origin") == 0)
+            out.StringField(entity.OriginValue(snapped).c_str(), kStringField);
+        else out.StringField(entity.values[i], kStringField);
     }
-    out.Bytes(&entity->colour, 1);
-    out.Int(entity->hidden);
+    out.Bytes(&entity.colour, 1);
+    out.Int(entity.hidden);
 }
 
 void WriteFaceRecord(Writer& out, const Face& face) {
@@ -118,20 +125,20 @@ void WriteFaceRecord(Writer& out, const Face& face) {
     out.Float(alignment.rot);
 }
 
-void WriteSolidRecord(Writer& out, MapObject* object, bool snap) {
-    if (snap) object->Snap();
+// `owner`: the number of the solid's entity in the file, or -1.
+void WriteSolidRecord(Writer& out, const MapObject& object, int32_t owner) {
     out.Int(-1);  // no group
-    out.Int(object->entity ? object->entity->identifier : -1);
-    out.Int(object->vertexCount);
-    for (int32_t i = 0; i < object->vertexCount; ++i) {
-        const Vertex& v = object->vertices[i];
+    out.Int(owner);
+    out.Int(object.vertexCount);
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
         out.Float(v.x);
         out.Float(v.y);
         out.Float(v.z);
         out.Int(v.selected);
     }
-    out.Int(object->faceCount);
-    for (int32_t i = 0; i < object->faceCount; ++i) WriteFaceRecord(out, object->faces[i]);
+    out.Int(object.faceCount);
+    for (int32_t i = 0; i < object.faceCount; ++i) WriteFaceRecord(out, object.faces[i]);
 }
 
 // What the trailing blocks carry, as read, before it goes into the map.
@@ -222,6 +229,27 @@ void WriteTrailingBlocks(Writer& out, const Map& map) {
         out.Int(static_cast<int32_t>(payload.pending.size()));
         out.Bytes(payload.pending.data(), payload.pending.size());
     }
+}
+
+// The whole file after the map as it is, changing nothing in it (origins as
+// whole numbers when `snapped`, else as they are). Entities are numbered in
+// list order, the order the reader meets them in, so that each owned solid's
+// owner reference finds its entity again.
+void WriteMapRecords(Writer& out, const Map& map, bool snapped) {
+    out.StringField(map.wadName, kWadNameField);
+    out.Int(map.groupCount);
+    out.Int(map.entityCount);
+    std::unordered_map<const Entity*, int32_t> numbers;
+    int32_t number = 0;
+    for (const Entity* entity = map.entities; entity; entity = entity->next) numbers.emplace(entity, number++);
+    for (const Entity* entity = map.entities; entity; entity = entity->next) WriteEntityRecord(out, *entity, snapped);
+
+    out.Int(map.objectCount);
+    for (const MapObject* object = map.objects; object; object = object->next) {
+        auto owner = object->entity ? numbers.find(object->entity) : numbers.end();
+        WriteSolidRecord(out, *object, owner != numbers.end() ? owner->second : -1);
+    }
+    WriteTrailingBlocks(out, map);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -694,22 +722,19 @@ Result SaveMap(Map* map, const char* mapPath, bool snap) {
     if (!replacement.Begin(mapPath, "wb")) return SaveFailure();
     FILE* file = replacement.file();
 
+    // What the save changes in memory: corners and alignment snapped, the
+    // origin pairs brought up to date, the entities numbered as written.
+    int32_t identifier = 0;
+    for (Entity* entity = map->entities; entity; entity = entity->next) {
+        entity->identifier = identifier++;
+        entity->UpdateOriginValue(snap);
+    }
+    if (snap)
+        for (MapObject* object = map->objects; object; object = object->next) object->Snap();
+
     Writer out;
     out.file = file;
-    out.StringField(map->wadName, kWadNameField);
-    out.Int(map->groupCount);
-
-    // Entities are numbered in list order, the order the reader meets them
-    // in, so that each owned solid's owner reference finds its entity again.
-    out.Int(map->entityCount);
-    int32_t identifier = 0;
-    for (Entity* entity = map->entities; entity; entity = entity->next) entity->identifier = identifier++;
-    for (Entity* entity = map->entities; entity; entity = entity->next) WriteEntityRecord(out, entity, snap);
-
-    out.Int(map->objectCount);
-    for (MapObject* object = map->objects; object; object = object->next) WriteSolidRecord(out, object, snap);
-    WriteTrailingBlocks(out, *map);
-
+    WriteMapRecords(out, *map, snap);
     out.Flush();
     // The map was snapped on the way, written or not.
     const bool written = replacement.Commit(out.ok);
@@ -718,10 +743,18 @@ Result SaveMap(Map* map, const char* mapPath, bool snap) {
     return {};
 }
 
-Result LoadMap(Map* map) {
+std::vector<unsigned char> MapFileImage(const Map& map) {
+    Writer out;
+    WriteMapRecords(out, map, GlobalConfig().SnapOnSave != 0);
+    return std::move(out.pending);
+}
+
+Result LoadMap(Map* map) { return LoadMapFrom(map, map->name); }
+
+Result LoadMapFrom(Map* map, const char* path) {
     // A pipe or a device is refused without waiting on it.
     OpenFailure failure;
-    FILE* file = OpenRegularFile(map->name, &failure);
+    FILE* file = OpenRegularFile(path, &failure);
     if (!file) return Result::Failure("Couldn't open map file", kLoadCaption, failure.Reason());
     Reader in;
     in.file = file;

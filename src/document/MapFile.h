@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/Error.h"
 
@@ -24,6 +25,12 @@ Result SaveMap(Map* map, const char* path, bool snap);
 // open map file", the damaged file's message, or running out of memory)
 // leaves the map empty.
 Result LoadMap(Map* map);
+// The same from another file (a copy kept elsewhere): the map keeps its name,
+// from which its WAD is looked up as if it had been read there.
+Result LoadMapFrom(Map* map, const char* path);
+// The bytes SaveMap would write for the map as it is, without snapping or
+// changing anything in it (a copy to write elsewhere, on another thread).
+std::vector<unsigned char> MapFileImage(const Map& map);
 // Reads one solid record from an open file into a new object whose map is set.
 Result LoadObject(MapObject* object, FILE* file);
 // Reads one entity record from an open file into a default-constructed entity.

@@ -228,6 +228,24 @@ void SaveFinished(Map& map, bool written) {
     if (written) map.unsavedChanges = 0;
 }
 
+void MarkSaved(Map& map) {
+    if (MapHistory* history = map.history) {
+        Flush(map);
+        history->savedPosition = history->position;
+    }
+    map.unsavedChanges = 0;
+}
+
+void MarkUnsaved(Map& map) {
+    MapHistory& history = HistoryOf(map);
+    Flush(map);
+    // No position reaches -1, so neither undo nor redo comes back to "saved".
+    history.savedPosition = -1;
+    map.unsavedChanges = 1;
+}
+
+bool EditInProgress(const Map& map) { return map.history && (map.history->depth > 0 || map.history->gestureOpen); }
+
 HistoryStatistics GetHistoryStatistics(const Map& map) {
     HistoryStatistics statistics;
     const MapHistory* history = map.history;

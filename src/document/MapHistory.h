@@ -73,6 +73,17 @@ bool HasUnsavedChanges(Map& map);
 void SaveStarting(Map& map);
 void SaveFinished(Map& map, bool written);
 
+// A file written without changing the map (an export to the map's working
+// Quake map) makes the current state the saved one.
+void MarkSaved(Map& map);
+// The map differs from every file it could be compared with (one recovered
+// from an autosave): it counts as changed until it is saved, whatever undo
+// and redo do.
+void MarkUnsaved(Map& map);
+// True while a step or a gesture is open (a drag, a preview session): the
+// map is between two states, not at one.
+bool EditInProgress(const Map& map);
+
 // Sizes, for the benchmarks and the tests.
 struct HistoryStatistics {
     int32_t undoSteps = 0;

@@ -97,6 +97,30 @@ void ClearSelection(Map& map) {
     map.ClearFaceSelection();
 }
 
+void SelectOnly(Map& map, MapObject* object) {
+    ClearSelection(map);
+    if (object) map.SelectObject(object);
+}
+
+void SelectOnly(Map& map, Face* face) {
+    ClearSelection(map);
+    if (face) map.SelectFace(face);
+}
+
+void SelectOnly(Map& map, Entity* entity) {
+    ClearSelection(map);
+    if (entity) map.SelectEntity(entity);
+}
+
+int32_t SelectionSize(const Map& map) {
+    int32_t count = 0;
+    for (const ObjectSelectionNode* node = map.objectSelection; node; node = node->next) ++count;
+    for (const VertexSelectionNode* node = map.vertexSelection; node; node = node->next) ++count;
+    for (const EntitySelectionNode* node = map.entitySelection; node; node = node->next) ++count;
+    for (const FaceSelectionNode* node = map.faceSelection; node; node = node->next) ++count;
+    return count;
+}
+
 int32_t SelectAll(Map& map) {
     return SelectWhere(
         map, [](const MapObject&) { return true; }, [](const Entity&) { return true; });

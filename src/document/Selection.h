@@ -35,6 +35,13 @@ void ToggleFacesInBand(Map& map, const std::vector<Face*>& faces);
 
 // Empties all four selection sets.
 void ClearSelection(Map& map);
+// A plain click's choice: the selection becomes this one solid, face or
+// entity alone (all four sets are emptied first); null empties them.
+void SelectOnly(Map& map, MapObject* object);
+void SelectOnly(Map& map, Face* face);
+void SelectOnly(Map& map, Entity* entity);
+// How many items the four sets hold together.
+int32_t SelectionSize(const Map& map);
 
 // Each of these replaces the whole selection and returns how many items it
 // selected. Hidden items are never selected, and of the entities only

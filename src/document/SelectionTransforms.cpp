@@ -8,6 +8,7 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/SolidChanges.h"
 #include "geometry/MapObject.h"
 
 namespace {
@@ -61,15 +62,32 @@ void ScaleAbout(const Vec3& pivot, float factor, Point& p) {
     p.z = pivot.z + (p.z - pivot.z) * factor;
 }
 
+// The turn Turn makes about the axis through `pivot`.
+SolidMotion TurnMotion(Axis axis, float degrees, float c, float s, const Vec3& pivot) {
+    // The two axes the turn moves, in the order that takes the first towards the second.
+    const int first = axis == Axis::X ? 1 : (axis == Axis::Y ? 2 : 0);
+    const int second = axis == Axis::X ? 2 : (axis == Axis::Y ? 0 : 1);
+    SolidMotion motion;
+    motion.pivot = pivot;
+    motion.turnDegrees = degrees;
+    motion.linear[first][first] = c;
+    motion.linear[first][second] = -s;
+    motion.linear[second][first] = s;
+    motion.linear[second][second] = c;
+    return motion;
+}
+
 // Applies `change` to every vertex of the selected solids and the origin of
-// every selected point entity, bringing each solid and origin value up to date.
+// every selected point entity, bringing each solid and origin value up to
+// date; `motion` is what the change does to every point.
 template <typename Change>
-void ChangeSelection(Map& map, Change change) {
+void ChangeSelection(Map& map, const SolidMotion& motion, Change change) {
     EditScope edit(map);
     for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) {
-        MapObject* object = node->object;
-        for (int32_t i = 0; i < object->vertexCount; ++i) change(object->vertices[i]);
-        object->Update();
+        TransformSolid(*node->object, motion, [&](MapObject& object) {
+            for (int32_t i = 0; i < object.vertexCount; ++i) change(object.vertices[i]);
+            object.Update();
+        });
     }
     for (EntitySelectionNode* node = map.entitySelection; node; node = node->next) {
         Entity* entity = node->entity;
@@ -112,9 +130,10 @@ Vec3 SelectionBoundsCentre(const Map& map) {
 void TurnSelection(Map& map, Axis axis, float degrees, const Vec3& pivot) {
     float c = 1.0f, s = 0.0f;
     CosSin(degrees, c, s);
-    ChangeSelection(map, [&](auto& point) { Turn(axis, pivot, c, s, point); });
+    ChangeSelection(map, TurnMotion(axis, degrees, c, s, pivot), [&](auto& point) { Turn(axis, pivot, c, s, point); });
 }
 
 void ScaleSelectionAbout(Map& map, float factor, const Vec3& pivot) {
-    ChangeSelection(map, [&](auto& point) { ScaleAbout(pivot, factor, point); });
+    ChangeSelection(map, ScaleMotion({factor, factor, factor}, pivot),
+                    [&](auto& point) { ScaleAbout(pivot, factor, point); });
 }

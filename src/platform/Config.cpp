@@ -20,7 +20,7 @@ namespace {
 // skipped so that its tail is never taken for a line of its own.
 constexpr size_t kLineLimit = 255;
 
-enum class Kind { Integer, Flag, Float, String };
+enum class Kind { Integer, Flag, Float, String, Scheme };
 
 struct Setting {
     const char* name;
@@ -42,6 +42,14 @@ constexpr Setting Real(const char* name, float Config::*member) {
 constexpr Setting Text(const char* name, std::string Config::*member) {
     return {name, Kind::String, nullptr, nullptr, member};
 }
+// The one setting of its kind: ControlScheme, by name.
+constexpr Setting Scheme(const char* name) { return {name, Kind::Scheme, nullptr, nullptr, nullptr}; }
+
+struct SchemeName {
+    const char* name;
+    Controls scheme;
+};
+const SchemeName kSchemeNames[] = {{"Classic", Controls::Classic}, {"Mapper", Controls::Mapper}};
 
 const Setting kSettings[] = {
     Int("Gamma", &Config::Gamma),
@@ -57,8 +65,10 @@ const Setting kSettings[] = {
     Int("Preview_Window_Height", &Config::Preview_Window_Height),
     Flag("Preview_Texture_All", &Config::Preview_Texture_All),
     Text("QuakeDir", &Config::QuakeDir),
+    Int("AutosaveMinutes", &Config::AutosaveMinutes),
     Text("EntityDefinitions", &Config::EntityDefinitions),
     Flag("SnapOnSave", &Config::SnapOnSave),
+    Scheme("ControlScheme"),
 };
 
 struct Action {
@@ -193,6 +203,11 @@ void Config::ReadConfigFile(const std::string& path) {
                     if (ParseNumber(value, number)) this->*setting.real = number;
                     break;
                 case Kind::String: this->*setting.text = value; break;
+                case Kind::Scheme:
+                    // A misspelt scheme keeps the one before rather than guessing.
+                    for (const SchemeName& scheme : kSchemeNames)
+                        if (strcasecmp(scheme.name, value.c_str()) == 0) ControlScheme = scheme.scheme;
+                    break;
             }
             return;
         }
@@ -223,3 +238,4 @@ static Config& Storage() {
 }
 Config& GlobalConfig() { return Storage(); }
 void SetGlobalConfig(const Config& config) { Storage() = config; }
+bool MapperControls() { return Storage().ControlScheme == Controls::Mapper; }

@@ -10,6 +10,12 @@ constexpr const char* kKeyMapFileName = "keymap.cfg";
 // The Quake definitions installed with the editor.
 constexpr const char* kDefaultEntityDefinitions = "quake.fgd";
 
+// How the map windows take the mouse and keys: Classic as the editor has
+// always done, Mapper as mappers of today expect (click to select, grab
+// pans, camera-relative keys, Ctrl+Z to undo). A settings file without
+// the key gets Classic, so older settings behave as before.
+enum class Controls : int32_t { Classic = 0, Mapper = 1 };
+
 // One key code per action, in Windows virtual-key numbering; 0 = unbound.
 struct KeyMap {
     int32_t camera_in = 65, camera_out = 90, camera_left = 37, camera_right = 39;
@@ -52,14 +58,21 @@ public:
     int32_t Preview_Window_Height = 256;
     int32_t Preview_Texture_All = 0;
     std::string QuakeDir;
+    // Minutes between autosaves of maps with unsaved changes; 0 (or less) turns them off.
+    int32_t AutosaveMinutes = 5;
     // Entity definition files (FGD or QuakeEd blocks), separated by ";".
     std::string EntityDefinitions = kDefaultEntityDefinitions;
     // 1: a .vsp save snaps corners to whole units, alignment to its steps and
     // origins to whole numbers, in memory and in the file; 0: it writes
     // everything as it is, so that a save and load give the map back exactly.
     int32_t SnapOnSave = 1;
+    // "Classic" or "Mapper" (ignoring case); any other value leaves it as it was.
+    Controls ControlScheme = Controls::Classic;
     KeyMap keys;
 };
+
+// The process-wide configuration's control scheme is Mapper.
+bool MapperControls();
 
 int32_t KeyCodeFromName(const char* name);
 

@@ -139,6 +139,9 @@ public:
     virtual void GeometryChanged(WindowRecord& window) = 0;
     virtual void TitleChanged(WindowRecord&) {}
     virtual void MenuItemGrayed(WindowRecord&, int32_t /*id*/, bool /*grayed*/) {}
+    virtual void MenuItemChecked(WindowRecord&, int32_t /*id*/, bool /*checked*/) {}
+    // The record's menu was replaced.
+    virtual void MenuChanged(WindowRecord&) {}
     virtual void FocusChanged(WindowRecord* /*window*/) {}
     virtual void ScrollChanged(WindowRecord&) {}
     // The status bar's parts or one part's text (-1: the parts) changed.

@@ -145,6 +145,10 @@ struct MenuItem {
     // Key text shown right-aligned beside the label ("Ctrl+S"). Only shown:
     // it binds nothing, the accelerator table stays the one that does.
     std::string shortcut;
+    // An item that shows a check mark while `checked`; choosing it only sends
+    // its command, and the program sets the mark (SetMenuItemChecked).
+    bool checkable = false;
+    bool checked = false;
 };
 using MenuBar = std::vector<MenuItem>;
 
@@ -210,6 +214,12 @@ void MoveAppWindow(WindowHandle window, const Rect& outer);
 void ShowAppWindow(WindowHandle window, ShowState state);
 ShowState GetShowState(WindowHandle window);
 void SetMenuItemGrayed(WindowHandle window, int32_t id, bool grayed);
+// Shows or clears the check mark of a checkable item.
+void SetMenuItemChecked(WindowHandle window, int32_t id, bool checked);
+// Replaces the whole menu bar of a window created with one (a list of recent
+// files that changed); nothing for a window without a menu. An item being
+// chosen as it happens still sends its command.
+void SetWindowMenu(WindowHandle window, const MenuBar& menu);
 // The keyboard focus: keys go to the window that has it, and SetFocus and
 // KillFocus are sent as it moves. A window created visible takes it, so of
 // a group created together the last one has it unless the caller then
@@ -328,7 +338,8 @@ enum class ControlKind {
     // One line of text; Enter sends Command with its id.
     Edit,
     // Read-only lines of text (a log), appended to with AppendControlText;
-    // it follows the end while the user has not scrolled away from it.
+    // it follows the end while the user has not scrolled away from it, and
+    // a text set whole shows its end.
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,
@@ -451,6 +462,11 @@ struct FileChooserRequest {
     std::string filterLabel;       // "VSP Files (*.VSP)"
     std::string pattern;           // "*.vsp"
     std::string defaultExtension;  // "vsp", appended when the chosen name has none
+    // Where the chooser starts (empty: where the toolkit starts) and the
+    // name it offers (empty: none). A folder given is where this chooser
+    // starts, not where the next one that gives none does.
+    std::string startFolder;
+    std::string fileName;
 };
 // A full path of at most 127 characters, or nothing when cancelled. A longer
 // path is refused with a message box (caption: the title), never cut short.

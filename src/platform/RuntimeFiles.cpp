@@ -81,6 +81,14 @@ std::string UserConfigurationFolder() {
     return {};
 }
 
+std::string UserStateFolder() {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (IsAbsolute(xdg)) return JoinPath(xdg, "vasp");
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home)) return JoinPath(JoinPath(JoinPath(home, ".local"), "state"), "vasp");
+    return {};
+}
+
 std::string ProgramFolder() {
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -112,6 +120,15 @@ const RuntimeFolders& ProcessRuntimeFolders() {
 void SetRuntimeFolders(const RuntimeFolders& folders) {
     Folders() = folders;
     gInitialised = true;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::vector<char> buffer(4096);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return path;
+    std::string relative = path;
+    while (relative.compare(0, 2, "./") == 0) relative.erase(0, 2);
+    return JoinPath(buffer.data(), relative);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

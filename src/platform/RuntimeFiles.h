@@ -15,6 +15,10 @@ struct RuntimeFolders {
 // The user's configuration folder from the environment: $XDG_CONFIG_HOME/vasp,
 // or ~/.config/vasp when that is unset or not absolute; empty without either.
 std::string UserConfigurationFolder();
+// The user's state folder, for what the editor keeps between sessions that
+// is not a setting (autosaves): $XDG_STATE_HOME/vasp, or ~/.local/state/vasp
+// when that is unset or not absolute; empty without either.
+std::string UserStateFolder();
 // The folder that holds the running program (the link /proc/self/exe
 // resolved); empty when it cannot be read.
 std::string ProgramFolder();
@@ -32,6 +36,10 @@ void SetRuntimeFolders(const RuntimeFolders& folders);
 // `name` in `folder`; `name` alone when the folder is empty (the current
 // directory).
 std::string JoinPath(const std::string& folder, const std::string& name);
+// The path made absolute against the working directory (a relative path's
+// "." and ".." parts kept as they are); the path itself when the working
+// directory cannot be read.
+std::string AbsolutePath(const std::string& path);
 // True for a regular file that this process may read.
 bool IsReadableFile(const std::string& path);
 

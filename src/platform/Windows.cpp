@@ -179,14 +179,17 @@ ShowState GetShowState(WindowHandle handle) {
 }
 
 namespace {
-bool SetGrayed(std::vector<MenuItem>& items, int32_t id, bool grayed) {
+// Calls `change` on every item (not a popup or separator) with the id; false
+// when there is none.
+template <typename Change>
+bool ChangeItems(std::vector<MenuItem>& items, int32_t id, Change change) {
     bool found = false;
     for (MenuItem& item : items) {
         if (item.id == id && item.children.empty() && !(item.id == 0 && item.label.empty())) {
-            item.grayed = grayed;
+            change(item);
             found = true;
         }
-        if (SetGrayed(item.children, id, grayed)) found = true;
+        if (ChangeItems(item.children, id, change)) found = true;
     }
     return found;
 }
@@ -195,7 +198,29 @@ bool SetGrayed(std::vector<MenuItem>& items, int32_t id, bool grayed) {
 void SetMenuItemGrayed(WindowHandle handle, int32_t id, bool grayed) {
     WindowRecord* window = FindWindow(handle);
     if (!window || !window->hasMenu) return;
-    if (SetGrayed(window->menu, id, grayed)) detail::ActiveBackend().MenuItemGrayed(*window, id, grayed);
+    if (ChangeItems(window->menu, id, [&](MenuItem& item) { item.grayed = grayed; }))
+        detail::ActiveBackend().MenuItemGrayed(*window, id, grayed);
+}
+
+void SetMenuItemChecked(WindowHandle handle, int32_t id, bool checked) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !window->hasMenu) return;
+    bool checkable = false;
+    if (ChangeItems(window->menu, id,
+                    [&](MenuItem& item) {
+                        if (!item.checkable) return;
+                        item.checked = checked;
+                        checkable = true;
+                    }) &&
+        checkable)
+        detail::ActiveBackend().MenuItemChecked(*window, id, checked);
+}
+
+void SetWindowMenu(WindowHandle handle, const MenuBar& menu) {
+    WindowRecord* window = FindWindow(handle);
+    if (!window || !window->hasMenu) return;
+    window->menu = menu;
+    detail::ActiveBackend().MenuChanged(*window);
 }
 
 void SetFocusWindow(WindowHandle handle) {

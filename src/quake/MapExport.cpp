@@ -208,40 +208,62 @@ std::string ExportKeyField(const char* key, int32_t& replaced) {
     return field;
 }
 
+std::string ExportMapText(Map& map, ExportChanges& changes) { return ExportMapText(map, changes, nullptr); }
+
 // "%f" writes a decimal point here even when the process runs in a locale
 // with a decimal comma.
-std::string ExportMapText(Map& map, ExportChanges& changes) {
+std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part) {
     const ScopedCNumberLocale numbers;
+    const auto writesSolid = [part](const MapObject* object) {
+        return !part || part->solids.count(object) > 0 || (object->entity && part->entities.count(object->entity) > 0);
+    };
+    const auto writesEntity = [&](const Entity* entity) {
+        if (!part || part->entities.count(entity) > 0) return true;
+        for (const BrushNode* node = entity->brushes; node; node = node->next)
+            if (node->object && part->solids.count(node->object) > 0) return true;
+        return false;
+    };
     // The planes of all brushes are chosen together, so that faces of
     // different brushes on one plane are written the same.
     std::vector<MapObject*> objects;
     for (MapObject* object = map.objects; object; object = object->next)
-        if (!object->entity) objects.push_back(object);
+        if (!object->entity && writesSolid(object)) objects.push_back(object);
+    const bool worldBlock = !part || !objects.empty();
     for (Entity* entity = map.entities; entity; entity = entity->next)
-        for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) objects.push_back(node->object);
+        if (writesEntity(entity))
+            for (BrushNode* node = entity->brushes; node; node = node->next)
+                if (node->object && writesSolid(node->object)) objects.push_back(node->object);
     const std::vector<ExportedBrush> brushes = ChooseExportPlanes(objects, changes.planes);
 
     std::string out;
     size_t next = 0;
-    int32_t entityNumber = 0;
+    // Entities are numbered by their place in the text, the world (when written) being 0.
+    int32_t entityNumber = worldBlock ? 0 : -1;
     int32_t brushNumber = 0;
-    out += "{\n";
-    out += "\"classname\" \"worldspawn\"\n";
-    AppendPair(out, "wad", map.wadName, 0, changes);
-    for (const auto& pair : map.worldPairs)
-        if (!IsWorldHeaderKey(pair.first.c_str())) AppendPair(out, pair.first.c_str(), pair.second.c_str(), 0, changes);
-    for (MapObject* object = map.objects; object; object = object->next)
-        if (!object->entity) WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
-    out += "}\n";
+    if (worldBlock) {
+        out += "{\n";
+        out += "\"classname\" \"worldspawn\"\n";
+        AppendPair(out, "wad", map.wadName, 0, changes);
+        // A part carries solids to another map, which keeps its own world keys.
+        if (!part)
+            for (const auto& pair : map.worldPairs)
+                if (!IsWorldHeaderKey(pair.first.c_str()))
+                    AppendPair(out, pair.first.c_str(), pair.second.c_str(), 0, changes);
+        for (MapObject* object = map.objects; object; object = object->next)
+            if (!object->entity && writesSolid(object))
+                WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
+        out += "}\n";
+    }
     for (Entity* entity = map.entities; entity; entity = entity->next) {
+        if (!writesEntity(entity)) continue;
         ++entityNumber;
         brushNumber = 0;
         out += "{\n";
         for (int32_t i = 0; i < entity->pairCount; ++i)
             AppendPair(out, entity->keys[i], entity->values[i], entityNumber, changes);
         for (BrushNode* node = entity->brushes; node; node = node->next)
-            if (node->object) WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
+            if (node->object && writesSolid(node->object))
+                WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
         out += "}\n";
     }
     return out;
@@ -292,9 +314,13 @@ std::string NamedList(int32_t count, const std::vector<std::string>& named) {
     return text;
 }
 
-// What the export had to change, and the brushes that will not read back
-// as they are, for its message; empty when nothing.
-std::string ChangesText(const ExportChanges& changes) {
+}  // namespace
+
+bool ExportIsWhole(const ExportChanges& changes) {
+    return changes.pairsLeftOut == 0 && changes.planes.brushesNotReadBack == 0;
+}
+
+std::string ExportChangesText(const ExportChanges& changes) {
     std::string text;
     AppendCount(text, changes.planes.brushesLeftOut, "brush", "brushes",
                 "with fewer than 4 faces that bound anything left out.");
@@ -324,8 +350,6 @@ std::string ChangesText(const ExportChanges& changes) {
     return text;
 }
 
-}  // namespace
-
 Result ExportMap(Map* map, const char* path) {
     constexpr const char* kCaption = "ExportMap";
     constexpr const char* kFailure = "Couldn't save map";
@@ -341,11 +365,10 @@ Result ExportMap(Map* map, const char* path) {
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size()))
         return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());
     Result result;
-    const std::string text = ChangesText(changes);
+    const std::string text = ExportChangesText(changes);
     // What was left out, or will not come back as it is, makes the export
     // not whole; the file holds everything else all the same.
-    const bool whole = changes.pairsLeftOut == 0 && changes.planes.brushesNotReadBack == 0;
-    if (!text.empty() && whole) result.Note(text, kCaption);
-    if (!text.empty() && !whole) result.Omit(text, kCaption);
+    if (!text.empty() && ExportIsWhole(changes)) result.Note(text, kCaption);
+    if (!text.empty() && !ExportIsWhole(changes)) result.Omit(text, kCaption);
     return result;
 }

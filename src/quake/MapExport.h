@@ -4,13 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/Error.h"
 #include "quake/ExportPlanes.h"
 
+class Entity;
 class Map;
+class MapObject;
 
 // How many brushes that will not read back as they are, pairs left out and
 // long texture names the export message names.
@@ -52,6 +55,25 @@ bool KeyHoldsBlank(const char* key);
 // The whole .MAP text of the map, as ExportMap writes it; the plane points
 // written are stored back into the faces.
 std::string ExportMapText(Map& map, ExportChanges& changes);
+
+// Some of the map's solids and entities, as a copy to the clipboard takes them.
+struct ExportPart {
+    std::unordered_set<const MapObject*> solids;
+    std::unordered_set<const Entity*> entities;
+};
+// The .MAP text of a part of the map (the whole map when `part` is null),
+// written as ExportMapText writes it, in the map's order: the world's block
+// when the part holds a world solid (its "classname" and "wad" only, with
+// those solids), and an entity's block when the part holds the entity (with
+// all its solids) or solids of it (with those). Empty for an empty part.
+std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part);
+
+// What the export had to change and the brushes that will not read back
+// as they are, as its message says them; empty when nothing.
+std::string ExportChangesText(const ExportChanges& changes);
+// False when the export left a pair out, or has brushes that will not read
+// back as they are.
+bool ExportIsWhole(const ExportChanges& changes);
 
 // Writes the map's .MAP text to `path`. A failure says "Couldn't save map"
 // (caption "ExportMap") and leaves the file there as it was; a map that had

@@ -55,8 +55,9 @@ public:
     // Reads the file; fails when it cannot be read ("Unable to open Quake Map
     // file") or parsed (ParseFailure), caption "QuakeMap::Load()".
     Result Load();
-    // The same from text already in memory (Load reads the file and calls it).
-    Result Parse(std::string text);
+    // The same from text already in memory (Load reads the file and calls it);
+    // messages number the text's first line `firstLine`.
+    Result Parse(std::string text, int32_t firstLine = 1);
     // Releases every parsed brush and entity.
     void Clear();
     // Forgets the diagnostics.

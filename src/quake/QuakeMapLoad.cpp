@@ -287,10 +287,11 @@ Result ParseFailure(const MapParseFailure& failure) {
     return Result::Failure(text, kLoadCaption);
 }
 
-Result QuakeMap::Parse(std::string text) {
+Result QuakeMap::Parse(std::string text, int32_t firstLine) {
     Clear();
     ClearDiagnostics();
     MapLineReader reader(std::move(text));
+    reader.lineNumber = firstLine - 1;
     MapParseFailure failure;
     const bool parsed = ParseMapText(
         reader, *this,

@@ -38,9 +38,14 @@ void FillEditorPalette(uint8_t* table) {
         {0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 255}, {255, 255, 0}, {0, 255, 255},
     };
     for (int i = 0; i < 256; ++i) {
-        const uint8_t red = i < 8 ? kFixed[i][0] : static_cast<uint8_t>(i);
-        const uint8_t green = i < 8 ? kFixed[i][1] : 0;
-        const uint8_t blue = i < 8 ? kFixed[i][2] : 0;
+        uint8_t red = i < 8 ? kFixed[i][0] : static_cast<uint8_t>(i);
+        uint8_t green = i < 8 ? kFixed[i][1] : 0;
+        uint8_t blue = i < 8 ? kFixed[i][2] : 0;
+        if (i == kSelectionColour) {
+            red = kSelectionRgb[0];
+            green = kSelectionRgb[1];
+            blue = kSelectionRgb[2];
+        }
         table[i * 4 + 0] = blue;
         table[i * 4 + 1] = green;
         table[i * 4 + 2] = red;
@@ -118,6 +123,10 @@ TextureLibrary::TextureLibrary() {
             palette[i * 3 + 1] = editor[i * 4 + 1];
             palette[i * 3 + 2] = editor[i * 4 + 0];
         }
+        // Textures keep the ramp's colour there: the selection's entry is the views' own.
+        palette[kSelectionColour * 3 + 0] = kSelectionColour;
+        palette[kSelectionColour * 3 + 1] = 0;
+        palette[kSelectionColour * 3 + 2] = 0;
     }
 }
 

@@ -42,6 +42,12 @@ constexpr const char* kDefaultPaletteName = "default.p3d";
 // The fixed colour table of the Wireframe and 2D views: 256 entries of
 // blue, green, red, reserved.
 const uint8_t* EditorPalette();
+// The views mark the selection with a colour of its own, one that no entity
+// class is given: entry kSelectionColour of the editor palette (otherwise a
+// step of its ramp of reds, too dark to tell from the background), and in
+// the filled modes the texture palette's colour nearest to it.
+constexpr uint8_t kSelectionColour = 9;
+constexpr uint8_t kSelectionRgb[3] = {255, 144, 0};
 
 // A texture's pixels and sizes as other records can share them.
 struct SharedTexturePixels {

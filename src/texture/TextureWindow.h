@@ -91,7 +91,8 @@ int32_t TextureWindowProc(platform::WindowHandle window, const platform::Message
 
 // How a group's header writes the WAD's name: lines of as many characters as
 // fit the column at kHeaderCharWidth pixels each, kHeaderLineHeight apart,
-// inside a margin; as many lines as fit both rows of cells.
+// inside a margin, broken before the extension's "." or after a "_", "-" or
+// blank where one falls in a line; as many lines as fit both rows of cells.
 constexpr int32_t kHeaderMargin = 2;
 constexpr int32_t kHeaderCharWidth = 7;
 constexpr int32_t kHeaderLineHeight = 15;

@@ -57,11 +57,32 @@ void ScrollTextureWindow(int32_t amount, int absolute) {
     }
 }
 
+namespace {
+
+// Where a line of at most `room` characters of `rest` ends: before the last
+// "." that fits (the extension goes to the next line whole) or after the
+// last "_", "-" or blank, so that "metal.wad" reads "metal" ".wad" rather
+// than "metal.wa" "d"; at `room` when the part holds no such place.
+size_t HeaderBreak(const std::string& rest, size_t room) {
+    for (size_t at = room; at > 0; --at) {
+        const char before = rest[at - 1];
+        if (rest[at] == '.' || before == '_' || before == '-' || before == ' ') return at;
+    }
+    return room;
+}
+
+}  // namespace
+
 std::vector<std::string> HeaderLines(const std::string& name, int32_t width, int32_t height) {
     const size_t perLine = static_cast<size_t>(std::max(1, (width - 2 * kHeaderMargin) / kHeaderCharWidth));
     const size_t lines = static_cast<size_t>(std::max(1, (2 * height + 8 - 2 * kHeaderMargin) / kHeaderLineHeight));
     std::vector<std::string> out;
-    for (size_t at = 0; at < name.size() && out.size() < lines; at += perLine) out.push_back(name.substr(at, perLine));
+    for (size_t at = 0; at < name.size() && out.size() < lines;) {
+        const std::string rest = name.substr(at);
+        const size_t length = rest.size() <= perLine ? rest.size() : HeaderBreak(rest, perLine);
+        out.push_back(rest.substr(0, length));
+        at += length;
+    }
     return out;
 }
 

@@ -6,11 +6,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "document/Clipboard.h"
 #include "document/EditCommands.h"
+#include "platform/Error.h"
 
 class MapView;
+
+// The system clipboard's .MAP text, which the Quake interchange (above the
+// views) writes and reads; the shell installs its two functions at start.
+// Without them Copy and Paste go through the editor's clipboard alone.
+struct MapTextClipboard {
+    // The scope's selection as .MAP text (empty: nothing to put there), with
+    // the notices of writing it.
+    Result (*copy)(Map& map, Scope scope, std::string& text) = nullptr;
+    // Adds the text's items to the map as one undo step (moved rigidly onto
+    // `target` when there is one), or fails, adding nothing.
+    Result (*paste)(Map& map, const std::string& text, const Vec3* target) = nullptr;
+};
+// Installs the functions and returns the ones they replace.
+MapTextClipboard SetMapTextClipboard(const MapTextClipboard& functions);
+// Forgets the editor's last copy to the system clipboard, as at start.
+void ForgetOwnClipboardCopy();
 
 void HideSelected(MapView& view);
 void HideUnselected(MapView& view);
@@ -25,10 +43,22 @@ void ScaleSelection(MapView& view, float factor);
 // The texture window's pick as the map's own texture of that name; nothing,
 // not even a redraw, without a solid (Brushes) or face (Faces) to texture.
 void ApplyTexture(MapView& view);
-// A primitive in front of the camera at the view's target, turned like the view.
+// A primitive in front of the camera at the view's target, turned like the
+// view. The Mapper scheme puts it unturned on the grid, in the middle of a
+// 2D view (at the depth of the 2D view used last that shows it) or at the
+// first place along a perspective view's line of sight where it overlaps
+// nothing, and selects it.
 void NewPrimitive(MapView& view, int32_t primitiveType);
-// Through the editor's clipboard (GlobalClipboard).
+// Through the editor's clipboard (GlobalClipboard). Copy also puts the
+// selection on the system clipboard as .MAP text; Paste takes the system
+// clipboard's text instead of the editor's copies when something else has
+// put text there since the editor's last copy (or the editor has made none),
+// showing the reader's message in a box, and adding nothing, when the text
+// is not a map. Faces: neither.
 void CopySelection(MapView& view);
+// The Mapper scheme's paste lands a grid step right and down the 2D view
+// used last (a Top view's axes without one), one step further for each
+// paste of the same copy.
 void PasteAbsolute(MapView& view);
 // Centred on the view's target point.
 void PasteRelative(MapView& view);

@@ -1,4 +1,4 @@
-// Edit > Properties: the entity properties window.
+// Edit > Properties: the entity properties window of the one selected entity.
 #pragma once
 
 #include "platform/Platform.h"

@@ -1,19 +1,26 @@
 // What a frame shows: the map's objects, entities, face centres, object
 // centres and selected vertices for the view's scope and render mode, and
-// the leak trail over them. The points a frame projects are kept in the
-// view's frame records (FrameRecords.h), for picking; the map is only read.
+// the leak trail over them. The filled modes show the selection too, drawn
+// over their finished fills: selected solids outlined, selected faces
+// tinted, point entities and selected vertices as markers. The points a
+// frame projects are kept in the view's frame records (FrameRecords.h), for
+// picking; the map is only read.
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
+#include "texture/TextureLibrary.h"
+#include "view/EntityBoxes.h"
 #include "view/LeakTrailView.h"
 #include "view/MapView.h"
+#include "view/SelectionColours.h"
 #include "view/raster/FillList.h"
 #include "view/raster/RasterizerInternal.h"
 
@@ -30,6 +37,27 @@ FrameRecords gLooseRecords;
 // A frame's selected solids in list order with their slots, while the
 // selection waits to be drawn over the rest.
 std::vector<std::pair<const MapObject*, int32_t>> gSelectedSlots;
+
+// What a filled frame draws once its fills are finished, gathered while the
+// map is walked (the fills of other solids would cover anything drawn
+// sooner): the slots of the selected solids, the selected faces by slot and
+// face, and the markers of point entities and selected vertices.
+struct OverlayMarker {
+    ProjectedVertex record;
+    uint8_t colour;  // of the editor palette
+    bool overAll;    // shown through what lies in front (the selection)
+};
+struct FilledOverlay {
+    std::vector<int32_t> solids;
+    std::vector<std::pair<int32_t, int32_t>> faces;
+    std::vector<OverlayMarker> markers;
+    void clear() {
+        solids.clear();
+        faces.clear();
+        markers.clear();
+    }
+};
+FilledOverlay gOverlay;
 
 // Copies the projected corners of a face into the scratch polygon, with the
 // face's texture coordinates when asked and present. -1 for a face that
@@ -57,23 +85,29 @@ void DrawFaceOutline(const MapObject* object, const ProjectedVertex* projected, 
     if (count > 0) drawPolygon(target, gScratchPolygon, count, colour, nullptr);
 }
 
-void DrawFaceFilled(const MapObject* object, const ProjectedVertex* projected, const Face& face, const MapView* view,
-                    const RasterTarget& target) {
-    // The corners are copied only for a face that is filled: one with every
-    // corner beyond the same side of the frustum, or turned away, is not.
+// Whether a filled frame fills the face: not one with every corner beyond
+// the same side of the frustum, nor one turned away.
+bool FaceIsFilled(const MapObject* object, const ProjectedVertex* projected, const Face& face, const MapView* view) {
     const int32_t count = face.vertexCount;
-    if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return;
+    if (count <= 0 || count > raster::kPolygonCapacity || !face.indices) return false;
     uint8_t common = 0xFF;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = face.indices[i];
-        if (index < 0 || index >= object->vertexCount) return;
+        if (index < 0 || index >= object->vertexCount) return false;
         common &= projected[index].outcode;
     }
-    if (common != 0) return;
+    if (common != 0) return false;
     // Back faces: the first corner seen from the camera, unrounded.
     const Vertex& first = object->vertices[face.indices[0]];
     const Vec3 toCorner{first.x - view->position.x, first.y - view->position.y, first.z - view->position.z};
-    if (!(Dot(toCorner, face.normal) < 0.0f)) return;
+    return Dot(toCorner, face.normal) < 0.0f;
+}
+
+void DrawFaceFilled(const MapObject* object, const ProjectedVertex* projected, const Face& face, const MapView* view,
+                    const RasterTarget& target) {
+    // The corners are copied only for a face that is filled.
+    if (!FaceIsFilled(object, projected, face, view)) return;
+    const int32_t count = face.vertexCount;
     if (BuildFacePolygon(object, projected, face, true) == count)
         drawPolygon(target, gScratchPolygon, count, 0, face.texture);
 }
@@ -137,10 +171,13 @@ void DrawFaceFilled(const MapObject* object, const ProjectedVertex* projected, c
                 if (outlines && !face.selected) DrawFaceOutline(object, projected, face, target, colour);
                 drawMarker(target, centres[f], 3);
             }
-            // Selected outlines go over the unselected ones they share edges with.
-            for (int32_t f = 0; outlines && f < object->faceCount; ++f) {
+            // Selected outlines go over the unselected ones they share edges
+            // with; a filled frame tints and outlines them once it is finished.
+            for (int32_t f = 0; f < object->faceCount; ++f) {
                 const Face& face = object->faces[f];
-                if (face.selected) DrawFaceOutline(object, projected, face, target, 2);
+                if (!face.selected) continue;
+                if (outlines) DrawFaceOutline(object, projected, face, target, kSelectionColour);
+                else if (filled && &records == &view->records) gOverlay.faces.emplace_back(slot, f);
             }
         }
     }
@@ -154,13 +191,24 @@ void DrawLooseSolid(const MapObject* object, const MapView* view, const RasterTa
     if (ProjectSolid(object, view, gLooseRecords, slot)) DrawSolid(object, view, target, colour, gLooseRecords, slot);
 }
 
-// The origin marker of a point entity, outside the filled modes; false when
-// nothing is drawn (and nothing projected).
+// The origin marker of a point entity, inside the box its class's size
+// gives it outside the filled modes; false when nothing is drawn (and
+// nothing projected). A filled frame draws the marker once its fills are
+// finished, where nothing nearer covers it, or over everything when `overAll`.
 bool DrawEntityInto(const Entity* entity, const MapView* view, const RasterTarget& target, uint8_t colour,
-                    ProjectedVertex& record) {
-    if (FillsFaces(view->renderMode)) return false;
+                    ProjectedVertex& record, bool overAll = false) {
     if (entity->noOrigin || entity->brushEntity) return false;
     ViewTransform(view, entity->origin, record);
+    if (FillsFaces(view->renderMode)) {
+        gOverlay.markers.push_back({record, colour, overAll});
+        return true;
+    }
+    Vec3 low, high;
+    if (EntityPickBox(*entity, low, high)) {
+        BoxCorners corners;
+        ProjectBoxCorners(view, low, high, corners);
+        DrawBoxEdges(target, corners, colour);
+    }
     drawMarker(target, record, colour);
     return true;
 }
@@ -184,36 +232,46 @@ void DrawBrushesScope(Map& map, MapView* view, const RasterTarget& target) {
         else DrawSolid(object, view, target, object->colour, records, slot);
     }
     std::sort(gSelectedSlots.begin(), gSelectedSlots.end());
+    const bool filled = FillsFaces(view->renderMode);
     for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next) {
         const MapObject* object = node->object;
         if (!object || object->hidden) continue;
         const int32_t slot = object->selected ? SelectedSlot(object) : -1;
-        if (slot >= 0) DrawSolid(object, view, target, 2, records, slot);
-        else DrawLooseSolid(object, view, target, 2);
-    }
-    if (!FillsFaces(view->renderMode)) {
-        for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
-            if (!node->vertex) continue;
-            ProjectedVertex record;
-            ViewTransform(view, *node->vertex, record);
-            drawMarker(target, record, 3);
+        if (slot >= 0) {
+            DrawSolid(object, view, target, kSelectionColour, records, slot);
+            // Outlined over the finished fills.
+            if (filled) gOverlay.solids.push_back(slot);
+        } else {
+            DrawLooseSolid(object, view, target, kSelectionColour);
         }
+    }
+    for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
+        if (!node->vertex) continue;
+        ProjectedVertex record;
+        ViewTransform(view, *node->vertex, record);
+        if (filled) gOverlay.markers.push_back({record, 3, true});
+        else drawMarker(target, record, 3);
     }
 }
 
 void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
     FrameRecords& records = view->records;
+    // A selected brush entity shows as its solids in the selection's colour
+    // (outlined over the shading in the filled modes).
+    const bool filled = FillsFaces(view->renderMode);
     for (MapObject* object = map.objects; object; object = object->next) {
         const int32_t slot = records.addSolid(object);
-        if (!object->hidden && ProjectSolid(object, view, records, slot))
-            DrawSolid(object, view, target, object->colour, records, slot);
+        const bool selected = object->entity && object->entity->selected;
+        if (object->hidden || !ProjectSolid(object, view, records, slot)) continue;
+        DrawSolid(object, view, target, selected ? kSelectionColour : object->colour, records, slot);
+        if (selected && filled) gOverlay.solids.push_back(slot);
     }
     for (Entity* entity = map.entities; entity; entity = entity->next) {
         FrameRecords::EntityOrigin& origin = records.entity(records.addEntity(entity));
         if (entity->hidden) continue;
         if (entity->selected) {
             // Drawn with the selection below; its record is the same point.
-            if (!FillsFaces(view->renderMode) && !entity->noOrigin && !entity->brushEntity) {
+            if (!entity->noOrigin && !entity->brushEntity) {
                 ViewTransform(view, entity->origin, origin.origin);
                 origin.hasOrigin = true;
             }
@@ -225,7 +283,7 @@ void DrawEntitiesScope(Map& map, MapView* view, const RasterTarget& target) {
         const Entity* entity = node->entity;
         if (!entity || entity->hidden) continue;
         ProjectedVertex record;
-        DrawEntityInto(entity, view, target, 2, record);
+        DrawEntityInto(entity, view, target, kSelectionColour, record, true);
     }
 }
 
@@ -235,6 +293,61 @@ void DrawFacesScope(Map& map, MapView* view, const RasterTarget& target) {
         const int32_t slot = records.addSolid(object);
         if (!object->hidden && ProjectSolid(object, view, records, slot))
             DrawSolid(object, view, target, object->colour, records, slot);
+    }
+}
+
+// The overlay of a finished filled frame, drawn at once into it.
+void DrawFilledOverlay(const MapView* view, RasterTarget target, FrameRecords& records) {
+    const FilledOverlay& overlay = gOverlay;
+    if (overlay.solids.empty() && overlay.faces.empty() && overlay.markers.empty()) return;
+    target.fills = nullptr;
+    // Selected faces first, so that the outlines and markers go over their tint.
+    if (!overlay.faces.empty()) {
+        const uint8_t* tint = SelectionTint(*view);
+        for (const auto& [slot, f] : overlay.faces) {
+            const FrameRecords::Solid& solid = records.solid(slot);
+            const MapObject* object = solid.object;
+            const ProjectedVertex* projected = records.vertexRecords(solid);
+            const Face& face = object->faces[f];
+            if (!FaceIsFilled(object, projected, face, view)) continue;
+            const int32_t count = BuildFacePolygon(object, projected, face, false);
+            if (count > 0) tintPolygon(target, gScratchPolygon, count, tint);
+        }
+    }
+    const uint8_t selection = SelectionColour(*view);
+    auto outline = [&](const MapObject* object, const ProjectedVertex* projected, const Face& face) {
+        if (!face.indices) return;
+        for (int32_t i = 0; i < face.vertexCount; ++i) {
+            const int32_t a = face.indices[i];
+            const int32_t b = face.indices[i + 1 < face.vertexCount ? i + 1 : 0];
+            if (a < 0 || b < 0 || a >= object->vertexCount || b >= object->vertexCount) return;
+            raster::DrawPerspectiveEdge(target, projected[a], projected[b], selection);
+        }
+    };
+    for (const auto& [slot, f] : overlay.faces) {
+        const FrameRecords::Solid& solid = records.solid(slot);
+        outline(solid.object, records.vertexRecords(solid), solid.object->faces[f]);
+    }
+    for (int32_t slot : overlay.solids) {
+        const FrameRecords::Solid& solid = records.solid(slot);
+        if (!solid.object->faces || solid.commonOutcode != 0) continue;
+        const ProjectedVertex* projected = records.vertexRecords(solid);
+        for (int32_t f = 0; f < solid.object->faceCount; ++f) outline(solid.object, projected, solid.object->faces[f]);
+    }
+    if (!overlay.markers.empty()) {
+        const uint8_t* colours = EditorColoursIn(*view);
+        for (const OverlayMarker& marker : overlay.markers) {
+            const ProjectedVertex& record = marker.record;
+            if (record.outcode != 0) continue;
+            if (!marker.overAll) {
+                // Shown where nothing nearer was drawn at its centre.
+                const int32_t x = raster::TruncToInt(record.screenX);
+                const int32_t y = raster::TruncToInt(record.screenY);
+                if (x < 0 || y < 0 || x >= target.width || y >= target.height) continue;
+                if (record.inverseDepth < target.depth[raster::PixelIndex(target.width, target.height, x, y)]) continue;
+            }
+            drawMarker(target, record, colours[marker.colour]);
+        }
     }
 }
 
@@ -265,6 +378,7 @@ void DrawMapIntoFrame(MapView* view, bool clear) {
         std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
     }
     view->records.begin();
+    gOverlay.clear();
     if (map) {
         switch (view->scope) {
             case Scope::Brushes: DrawBrushesScope(*map, view, target); break;
@@ -273,7 +387,10 @@ void DrawMapIntoFrame(MapView* view, bool clear) {
             default: break;
         }
     }
-    if (target.fills) target.fills->finish();
+    if (target.fills) {
+        target.fills->finish();
+        DrawFilledOverlay(view, target, view->records);
+    }
     // The leak trail goes over the finished faces, so that it shows through
     // the walls it leads past.
     if (map) DrawLeakTrail(*view, target, CurrentLeakTrail());

@@ -2,6 +2,7 @@
 // when the dialog opened.
 #include "view/MapInfoDialog.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,6 +16,18 @@ platform::WindowHandle infoDialog = 0;
 
 constexpr int32_t kInfoTextX = 16;
 constexpr int32_t kInfoTextY[4] = {12, 26, 40, 56};
+constexpr int32_t kInfoWidth = 187, kInfoOkLeft = 67, kInfoOkWidth = 50;
+
+// The dialog's width in dialog units (1.5 pixels across): its usual width,
+// or wider for a long map name, at a little more than the dialog font's
+// width for the characters of a path, so that the name is not cut off.
+int32_t InfoWidth(const std::array<std::string, 4>& lines) {
+    constexpr int32_t kCharPixels = 8;
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const int64_t pixels = 2 * int64_t{kInfoTextX} + static_cast<int64_t>(longest) * kCharPixels;
+    return static_cast<int32_t>(std::max<int64_t>(kInfoWidth, (pixels * 2 + 2) / 3));
+}
 
 }  // namespace
 
@@ -25,14 +38,16 @@ void ShowMapInfo(const Map& map) {
 
     platform::DialogDesc desc;
     desc.caption = "Map Information";
-    desc.width = 187;
+    desc.width = InfoWidth(lines);
     desc.height = 96;
     desc.owner = MainWindow();
     platform::DialogControl ok;
     ok.kind = platform::ControlKind::DefaultButton;
     ok.text = "OK";
     ok.id = 1;
-    ok.bounds = {67, 74, 67 + 50, 74 + 14};
+    // In the middle, as in the dialog of the usual width.
+    const int32_t okLeft = kInfoOkLeft + (desc.width - kInfoWidth) / 2;
+    ok.bounds = {okLeft, 74, okLeft + kInfoOkWidth, 74 + 14};
     desc.controls.push_back(ok);
 
     auto proc = [lines](platform::WindowHandle dialog, const platform::Message& message) -> int32_t {

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "platform/FrameMemory.h"
 #include "texture/TextureLibrary.h"
+#include "view/StatusBar.h"
 
 namespace {
 
@@ -196,7 +198,15 @@ void MapView::setFrameSize(int32_t width, int32_t height) {
 }
 
 void MapView::showTitle(bool withHover) {
-    std::string title = kindTitle;
+    std::string title;
+    // The Mapper scheme's windows say which map they show, by its file name.
+    if (MapperControls() && map && map->name[0] != '\0') {
+        const char* name = map->name;
+        for (const char* c = map->name; *c; ++c)
+            if (*c == '/') name = c + 1;
+        if (*name) title = std::string(name) + " - ";
+    }
+    title += kindTitle;
     title += scopeTitle;
     if (withHover) title += hoverTitle;
     if (window != 0) platform::SetWindowTitle(window, title);
@@ -289,6 +299,9 @@ void MapView::onResize() {
 
 void MapView::render() {
     if (renderFrame()) present();
+    // Whatever made a new frame (an edit, the camera, the mode) may have
+    // changed what the status bar says.
+    UpdateStatusBar(*this);
 }
 
 bool MapView::renderFrame() {
@@ -309,6 +322,17 @@ void MapView::present() {
         image.bottomUp = true;
         image.colours = &bitmapHeader->colours[0][0];
         platform::BlitIndexed(window, 0, 0, image);
+        // In the Mapper scheme the view the keys go to wears a frame line,
+        // over its picture (never in the frame itself, which the picks and
+        // pictures read); the Classic scheme shows the frame alone.
+        if (MapperControls() && platform::GetFocusWindow() == window) {
+            const int32_t w = client.right, h = client.bottom, t = kFocusLineWidth;
+            const uint8_t* c = kFocusLineRgb;
+            platform::FillClientRect(window, {0, 0, w, t}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {0, h - t, w, h}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {0, 0, t, h}, c[0], c[1], c[2]);
+            platform::FillClientRect(window, {w - t, 0, w, h}, c[0], c[1], c[2]);
+        }
     }
     platform::ValidateWindow(window);
 }

@@ -18,6 +18,10 @@ class Entity;
 struct Vertex;
 struct Face;
 
+// The frame line of the view that has the keyboard focus: pixels wide, colour.
+constexpr int32_t kFocusLineWidth = 2;
+constexpr uint8_t kFocusLineRgb[3] = {64, 160, 255};
+
 struct ClientRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -46,6 +50,8 @@ public:
     // (nothing drawn) without a frame, or in a filled mode without a depth
     // buffer.
     bool renderFrame();
+    // Copies the frame into the window, with the frame line of the focus
+    // when the window has it (in the Mapper scheme).
     void present();
     void setHoverName(const char* name);
     void setMaximized(int32_t flag);
@@ -54,6 +60,10 @@ public:
     void onLeftButton(int32_t down);
     void onRightButton(int32_t down);
     void onMouseMove();
+    // Middle drags pan; the wheel zooms a 2D view about `pixel` (client
+    // pixels) and moves a perspective camera (view/CameraGestures.h).
+    void onMiddleButton(int32_t down);
+    void onMouseWheel(int32_t delta, platform::Point pixel);
 
     int32_t width() const { return client.right; }
     int32_t height() const { return client.bottom; }
@@ -104,6 +114,15 @@ public:
     int32_t rightDragActive = 0;
     platform::Point leftDragAnchor;
     platform::Point rightDragAnchor;
+    // A pan by grabbing (the Mapper scheme's right drag in 2D, the middle
+    // drag): the cursor and the camera when it began, and the world units
+    // a pixel moves the camera.
+    int32_t middleDragActive = 0;
+    platform::Point grabAnchor;
+    Vec3 grabPosition;
+    float grabUnitsPerPixel = 1.0f;
+    // When the user last worked in the view (MapWindow.h, LastUsedView).
+    uint64_t lastUsed = 0;
     // What the latest frame projected, for picking (FrameRenderer.cpp, Picking.cpp).
     FrameRecords records;
 };

@@ -7,14 +7,21 @@
 
 #include "document/Map.h"
 #include "document/MapHistory.h"
+#include "document/Selection.h"
+#include "document/TextureLock.h"
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
+#include "view/CameraGestures.h"
+#include "view/ClickSelect.h"
 #include "view/EditCommands.h"
+#include "view/EntityCommands.h"
 #include "view/EntityProperties.h"
 #include "view/LeakNavigation.h"
 #include "view/MapView.h"
+#include "view/PropertiesWindow.h"
 #include "view/RenderModes.h"
+#include "view/StatusBar.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -84,9 +91,21 @@ MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool a
 
 bool Held(int32_t key) { return platform::GetAsyncKey(key).held; }
 
+// The order in which the user last worked in views, for LastUsedView.
+uint64_t gUseCount = 0;
+
 void HandleKeyDown(MapView& view, int32_t key) {
     namespace vk = platform::vk;
     const Config& config = GlobalConfig();
+    // Escape lets go of the whole selection, whatever is held.
+    if (key == vk::Escape) {
+        ForgetLastClick();
+        if (view.map && SelectionSize(*view.map) > 0) {
+            ClearSelection(*view.map);
+            RedrawViews(*view.map);
+        }
+        return;
+    }
     // Shift is tested before Ctrl, so Ctrl+Shift+arrow rotates or scales.
     if (Held(vk::Shift)) {
         switch (key) {
@@ -120,12 +139,23 @@ void HandleKeyDown(MapView& view, int32_t key) {
         {keys.camera_left, -kCameraKeyStep, 0.0f, 0.0f}, {keys.camera_right, kCameraKeyStep, 0.0f, 0.0f},
         {keys.camera_up, 0.0f, 0.0f, kCameraKeyStep},    {keys.camera_down, 0.0f, 0.0f, -kCameraKeyStep},
     };
+    // The Mapper scheme moves a 3D camera along the way it faces.
+    const bool alongView = MapperControls() && view.kind == ViewKind::ThreeD;
     for (const CameraKey& binding : cameraKeys) {
         if (binding.code == 0 || binding.code != key) continue;
-        view.moveCamera(binding.right, binding.in, binding.up);
+        if (alongView) MoveCameraAlongView(view, binding.right, binding.in, binding.up);
+        else view.moveCamera(binding.right, binding.in, binding.up);
         view.render();
         return;
     }
+}
+
+// The lock is the process's; every map window shows it.
+void ToggleTextureLock() {
+    SetTextureLock(!TextureLockOn());
+    for (const ViewList& list : ViewLists())
+        for (const MapView* view = list.head; view; view = view->next)
+            platform::SetMenuItemChecked(view->window, CmdTextureLock, TextureLockOn());
 }
 
 // The View menu's render modes, by the table.
@@ -154,6 +184,9 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdDelete: DeleteSelection(view); break;
         case CmdProperties: EditProperties(window); break;
         case CmdApplyTexture: ApplyTexture(view); break;
+        case CmdNewEntity: NewEntityCommand(view); break;
+        case CmdTieToEntity: TieToEntityCommand(view); break;
+        case CmdMoveToWorld: MoveToWorldCommand(view); break;
         case CmdFullPreview:
             if (gFullPreviewHandler) gFullPreviewHandler(map, window);
             break;
@@ -161,6 +194,7 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeEntities: view.setScope(Scope::Entities); break;
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
+        case CmdTextureLock: ToggleTextureLock(); break;
         case CmdUndo:
             if (Undo(map)) RedrawViews(map);
             break;
@@ -169,7 +203,16 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
             break;
         case CmdNextLeakPoint: LeakPointCommand(map, 1, window); break;
         case CmdPreviousLeakPoint: LeakPointCommand(map, -1, window); break;
-        default: break;
+        default: {
+            // A key of the shell's own (File > Export Again) pressed in a map
+            // window is the main window's command.
+            platform::Message command;
+            command.window = MainWindow();
+            command.type = MessageType::Command;
+            command.param = id;
+            if (command.window != 0 && command.window != window) platform::SendAppMessage(command);
+            break;
+        }
     }
 }
 
@@ -272,18 +315,22 @@ void CloseAllViews(Map& map) {
 
 void DestroyMap(Map* map) {
     if (!map) return;
+    ClosePropertiesWindows(*map);
     CloseAllViews(*map);
     delete map;
 }
 
 void RedrawViews(Map& map) {
-    for (MapView* view = FirstView(map); view; view = view->next) {
-        if (view->maximized) {
-            view->render();
-            return;
-        }
+    MapView* maximized = nullptr;
+    for (MapView* view = FirstView(map); view && !maximized; view = view->next)
+        if (view->maximized) maximized = view;
+    if (maximized) {
+        maximized->render();
+    } else {
+        for (MapView* view = FirstView(map); view; view = view->next) view->render();
     }
-    for (MapView* view = FirstView(map); view; view = view->next) view->render();
+    // The properties windows show the map too.
+    RefreshPropertiesWindows(map);
 }
 
 // ---- map windows ---------------------------------------------------------
@@ -292,25 +339,60 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     platform::WindowDesc desc;
     desc.className = kMapWindowClass;
     desc.title = "Map Window";
-    desc.style = platform::StyleOverlapped | platform::StyleVisible;
+    desc.style = platform::StyleOverlapped | platform::StyleVisible | platform::StyleStatusBar;
     desc.outer = outer;
     desc.owner = MainWindow();
     desc.menu = &MapWindowMenu();
     desc.proc = MapWindowProc;
     desc.show = platform::ShowState::Normal;
-    return platform::CreateAppWindow(desc);
+    const WindowHandle window = platform::CreateAppWindow(desc);
+    if (window != 0) platform::SetStatusParts(window, StatusPartWidths(platform::GetClientRect(window).width()));
+    if (window != 0) platform::SetMenuItemChecked(window, CmdTextureLock, TextureLockOn());
+    return window;
+}
+
+MapView* LastUsedView(const Map& map, bool twoD) {
+    MapView* last = nullptr;
+    for (MapView* view = FirstView(map); view; view = view->next) {
+        if (twoD && (view->kind == ViewKind::ThreeD || ProjectsInPerspective(view->renderMode))) continue;
+        if (!last || view->lastUsed > last->lastUsed) last = view;
+    }
+    return last && last->lastUsed > 0 ? last : nullptr;
 }
 
 int32_t MapWindowProc(WindowHandle window, const Message& message) {
     Map* map = CurrentMap();
     MapView* view = map ? FindView(*map, window) : nullptr;
     switch (message.type) {
+        case MessageType::KeyDown:
+        case MessageType::Command:
+        case MessageType::LeftButtonDown:
+        case MessageType::RightButtonDown:
+        case MessageType::MiddleButtonDown:
+        case MessageType::MouseWheel:
+            if (view) view->lastUsed = ++gUseCount;
+            break;
+        default: break;
+    }
+    // A click in a view makes it the one the keys go to, whatever the
+    // window manager did with the click (the frame line follows, in the
+    // Mapper scheme).
+    if (view && (message.type == MessageType::LeftButtonDown || message.type == MessageType::RightButtonDown ||
+                 message.type == MessageType::MiddleButtonDown))
+        platform::SetFocusWindow(window);
+    switch (message.type) {
         case MessageType::Size:
+            platform::SetStatusParts(window, StatusPartWidths(message.x));
             if (view) view->onResize();
             return 0;
         case MessageType::Paint:
             if (view) view->present();
             else platform::ValidateWindow(window);  // nothing to show; do not ask again
+            return 0;
+        case MessageType::SetFocus:
+        case MessageType::KillFocus:
+            // The frame line of the focus follows it.
+            if (view) view->present();
             return 0;
         case MessageType::Destroy:
             if (map) {
@@ -336,7 +418,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             }
             return platform::DefaultWindowProc(window, message);
         case MessageType::MouseMove:
-            if (view) view->onMouseMove();
+            if (view) {
+                view->onMouseMove();
+                // The status bar follows the cursor without a new frame.
+                UpdateStatusBar(*view, {message.x, message.y});
+            }
             return 0;
         case MessageType::LeftButtonDown:
         case MessageType::LeftButtonUp:
@@ -345,6 +431,16 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
         case MessageType::RightButtonDown:
         case MessageType::RightButtonUp:
             if (view) view->onRightButton(message.type == MessageType::RightButtonDown ? 1 : 0);
+            return 0;
+        case MessageType::MiddleButtonDown:
+        case MessageType::MiddleButtonUp:
+            if (view) view->onMiddleButton(message.type == MessageType::MiddleButtonDown ? 1 : 0);
+            return 0;
+        case MessageType::MouseWheel:
+            if (view) {
+                view->onMouseWheel(message.param, {message.x, message.y});
+                UpdateStatusBar(*view, {message.x, message.y});
+            }
             return 0;
         default: return platform::DefaultWindowProc(window, message);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/ViewAxes.h"
+#include "platform/Config.h"
 #include "platform/Platform.h"
 #include "view/MapWindowCommands.h"
 
@@ -28,7 +29,8 @@ FullPreviewHandler SetFullPreviewHandler(FullPreviewHandler handler);
 // DestroyMap, which closes them first.
 MapView* FirstView(const Map& map);  // the newest; null when there is none
 int32_t ViewCount(const Map& map);
-// Closes the map's views and their windows, then destroys the map (null: nothing).
+// Closes the map's views, its properties windows and their windows, then
+// destroys the map (null: nothing).
 void DestroyMap(Map* map);
 // A 256 x 256 map window with one view of the kind.
 void OpenView(Map& map, ViewKind kind);
@@ -46,12 +48,20 @@ MapView* FindView(const Map& map, platform::WindowHandle window);
 void CloseView(Map& map, platform::WindowHandle window);
 // Destroys every view of the map and its window.
 void CloseAllViews(Map& map);
-// Renders every view, or only the first maximized one when there is one.
+// Renders every view, or only the first maximized one when there is one,
+// and brings the map's properties windows up to date.
 void RedrawViews(Map& map);
+// The view of the map the user last worked in (a key, a click, the wheel,
+// a command), of the 2D views when `twoD` (orthographic ones other than a
+// 3D view); null before any.
+MapView* LastUsedView(const Map& map, bool twoD);
 
+// The menu of the control scheme in force, each item showing its key.
 const platform::MenuBar& MapWindowMenu();
-// The accelerator table the main loop applies to every message.
+// The accelerator table the main loop applies to every message: that of the
+// control scheme in force, or of the one given.
 const platform::AcceleratorTable& EditorAccelerators();
+const platform::AcceleratorTable& EditorAccelerators(Controls scheme);
 int32_t MapWindowProc(platform::WindowHandle window, const platform::Message& message);
 // Creates a map window with the given outer rectangle.
 platform::WindowHandle CreateMapWindow(const platform::Rect& outer);

@@ -28,7 +28,12 @@ enum MapWindowCommand : int32_t {
     CmdBuildBSP = 40023,
     CmdUndo = 40048,
     CmdRedo = 40049,
+    CmdTextureLock = 40241,
     // Also items of the main window's Map menu.
     CmdNextLeakPoint = 40050,
     CmdPreviousLeakPoint = 40051,
+    // Entity authoring (view/EntityCommands.h).
+    CmdNewEntity = 40056,
+    CmdTieToEntity = 40057,
+    CmdMoveToWorld = 40058,
 };

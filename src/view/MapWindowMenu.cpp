@@ -1,4 +1,8 @@
-// The map window's menu bar and the editor's accelerator table, as data.
+// The map window's menu bar and the editor's accelerator table, as data:
+// one of each for each control scheme, the menu showing the keys of its
+// scheme's table.
+#include "platform/Config.h"
+#include "platform/MenuKeys.h"
 #include "view/MapWindow.h"
 
 using platform::Accelerator;
@@ -18,6 +22,14 @@ MenuItem Item(const char* label, int32_t id, bool grayed = false) {
 
 MenuItem Separator() { return MenuItem{}; }
 
+// An item with a check mark, which the command sets.
+MenuItem Toggle(const char* label, int32_t id, const char* shortcut) {
+    MenuItem item = Item(label, id);
+    item.shortcut = shortcut;
+    item.checkable = true;
+    return item;
+}
+
 MenuItem Popup(const char* label, std::vector<MenuItem> children) {
     MenuItem item;
     item.label = label;
@@ -30,11 +42,14 @@ MenuBar BuildMapWindowMenu() {
         Popup("New", {Popup("Primitive Object", {Item("&Cube", CmdCube)}),
                       Popup("Track Segment", {Item("&Straight Run", CmdStraightRun), Item("&Curve", CmdCurve),
                                               Item("&Ramp", CmdRamp)})}),
-        Popup("Edit", {Item("&Undo", CmdUndo), Item("&Redo", CmdRedo), Separator(),
-                       Item("&Hide Selected", CmdHideSelected), Item("Hide &Unselected", CmdHideUnselected),
-                       Item("&Show All", CmdShowAll), Item("&Copy", CmdCopy), Item("&Paste Absolute", CmdPasteAbsolute),
-                       Item("&Paste Relative", CmdPasteRelative), Item("&Delete", CmdDelete),
-                       Item("&Properties", CmdProperties), Item("&Apply Texture", CmdApplyTexture)}),
+        Popup("Edit",
+              {Item("&Undo", CmdUndo), Item("&Redo", CmdRedo), Separator(), Item("&Hide Selected", CmdHideSelected),
+               Item("Hide &Unselected", CmdHideUnselected), Item("&Show All", CmdShowAll), Item("&Copy", CmdCopy),
+               Item("&Paste Absolute", CmdPasteAbsolute), Item("&Paste Relative", CmdPasteRelative),
+               Item("&Delete", CmdDelete), Item("&Properties", CmdProperties), Item("&Apply Texture", CmdApplyTexture),
+               Separator(), MenuItem("New &Entity...", CmdNewEntity, false, {}, "Ctrl+Shift+N"),
+               Item("&Tie to Entity...", CmdTieToEntity), Item("Move to &World", CmdMoveToWorld), Separator(),
+               Toggle("Texture &Lock", CmdTextureLock, "Alt+L")}),
         Popup("View", {Item("&Wireframe", CmdWireframe), Item("&Solid", CmdSolid), Item("&Textured", CmdTextured),
                        Item("&Full Preview", CmdFullPreview), Item("&2D", Cmd2D)}),
         Popup("Scope",
@@ -44,9 +59,16 @@ MenuBar BuildMapWindowMenu() {
     };
 }
 
-AcceleratorTable BuildAccelerators() {
+AcceleratorTable BuildAccelerators(Controls scheme) {
     using namespace platform;
-    return {
+    AcceleratorTable table;
+    if (scheme == Controls::Mapper) {
+        // The desktop's undo and redo keys come first, so that the menu shows
+        // them; the Classic scheme's Ctrl+Z moves the selection instead.
+        table.push_back({ModControl, 'Z', CmdUndo});
+        table.push_back({ModControl | ModShift, 'Z', CmdRedo});
+    }
+    const AcceleratorTable common = {
         {ModAlt, '2', Cmd2D},
         {ModAlt, '3', CmdWireframe},
         {ModAlt, 'S', CmdSolid},
@@ -61,25 +83,40 @@ AcceleratorTable BuildAccelerators() {
         {ModShift, vk::Insert, CmdPasteAbsolute},
         {0, vk::Delete, CmdDelete},
         {ModControl, 'T', CmdApplyTexture},
+        {ModAlt, 'L', CmdTextureLock},
         // Undo and redo on the desktop's long-standing alternates (Ctrl+Z
         // moves the selection away from the camera); Ctrl+Y is free.
         {ModAlt, vk::Back, CmdUndo},
         {ModAlt | ModShift, vk::Back, CmdRedo},
         {ModControl, 'Y', CmdRedo},
+        // A new point entity under the cursor.
+        {ModControl | ModShift, 'N', CmdNewEntity},
         // Walking the leak trail, from any window.
         {ModControl, 'L', CmdNextLeakPoint},
         {ModControl | ModShift, 'L', CmdPreviousLeakPoint},
     };
+    table.insert(table.end(), common.begin(), common.end());
+    return table;
+}
+
+MenuBar BuildMenuWithKeys(Controls scheme) {
+    MenuBar menu = BuildMapWindowMenu();
+    platform::ShowAcceleratorKeys(menu, EditorAccelerators(scheme));
+    return menu;
 }
 
 }  // namespace
 
 const MenuBar& MapWindowMenu() {
-    static const MenuBar menu = BuildMapWindowMenu();
-    return menu;
+    static const MenuBar classic = BuildMenuWithKeys(Controls::Classic);
+    static const MenuBar mapper = BuildMenuWithKeys(Controls::Mapper);
+    return MapperControls() ? mapper : classic;
 }
 
-const AcceleratorTable& EditorAccelerators() {
-    static const AcceleratorTable table = BuildAccelerators();
-    return table;
+const AcceleratorTable& EditorAccelerators(Controls scheme) {
+    static const AcceleratorTable classic = BuildAccelerators(Controls::Classic);
+    static const AcceleratorTable mapper = BuildAccelerators(Controls::Mapper);
+    return scheme == Controls::Mapper ? mapper : classic;
 }
+
+const AcceleratorTable& EditorAccelerators() { return EditorAccelerators(GlobalConfig().ControlScheme); }

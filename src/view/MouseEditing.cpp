@@ -1,8 +1,15 @@
 // Mouse editing in a map window: camera pan with the right button, mouse look
 // and selection drags with the left, Ctrl and Shift clicks and rubber bands
-// that toggle the selection, and hover names in the window title.
+// that toggle the selection, and hover names in the window title; in both
+// control schemes a plain click selects what lies under the cursor, the
+// middle button pans and the wheel zooms. The Mapper scheme (platform/
+// Config.h) grabs a 2D view with the right button, looks around a 3D view
+// with it, drags the selection with the grabbed point under the cursor on
+// the grid, and adds to the selection with Shift.
+#include <cmath>
 #include <cstdlib>
 
+#include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
@@ -10,21 +17,48 @@
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/CameraGestures.h"
+#include "view/ClickSelect.h"
 #include "view/EditCommands.h"
+#include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
+#include "view/RenderModes.h"
 
 using platform::Point;
 
 namespace {
 
+// A press whose cursor stays within this many pixels of where it went down
+// (and turned nothing) is a click.
+constexpr int32_t kClickSlack = 2;
+// A middle drag in a perspective view with nothing under the cursor moves
+// the camera as a grab of a point this far ahead would.
+constexpr float kDefaultGrabDepth = 256.0f;
+
 // One mouse exists, so the rubber band and the consumed press are shared by
 // all views: a band started in one view ends wherever the button comes up.
+// So are the plain press (a click or a drag) and the Mapper scheme's move
+// of the selection.
 struct SharedMouseState {
     bool bandByCtrl = false;
     bool bandByShift = false;
     bool pressConsumed = false;
     Point bandPoints[5];
+    // A plain left press under way: where it went down (client pixels),
+    // whether the cursor has left that place, the pixels a Classic mouse
+    // look has turned, and whether the press itself chose the selection.
+    bool plainPress = false;
+    Point pressPixel;
+    bool pressMoved = false;
+    int32_t lookTravel = 0;
+    bool pressSelected = false;
+    // The Mapper scheme's move: the point grabbed, the plane it moves in,
+    // and how far the selection has moved so far (on the grid).
+    bool moving = false;
+    Vec3 grabPoint;
+    Vec3 dragNormal;
+    Vec3 moved;
 };
 SharedMouseState& Shared() {
     static SharedMouseState state;
@@ -49,6 +83,8 @@ Point CursorInClient(platform::WindowHandle window) {
 void Redraw(MapView& view) {
     if (view.map) RedrawViews(*view.map);
 }
+
+bool IsThreeD(const MapView& view) { return view.kind == ViewKind::ThreeD; }
 
 // Toggles whatever the Ctrl or Shift click picked; true when something was toggled.
 bool ToggleAtPoint(MapView& view, Point point, bool ctrl, bool shift) {
@@ -108,35 +144,155 @@ void FinishBand(MapView& view) {
     }
 }
 
+bool FarFromPress(Point pixel) {
+    const Point press = Shared().pressPixel;
+    return std::abs(pixel.x - press.x) > kClickSlack || std::abs(pixel.y - press.y) > kClickSlack;
+}
+
+// The end of a plain press that stayed a click: it selects.
+void FinishClick(MapView& view) {
+    SharedMouseState& state = Shared();
+    const bool click = state.plainPress && !state.pressMoved && !state.pressSelected;
+    state.plainPress = false;
+    if (click && ClickSelect(view, state.pressPixel, ClickEffect::Replace)) Redraw(view);
+}
+
+// ---- the Mapper scheme's drags ----------------------------------------------
+
+// A plain press in the Mapper scheme: on the selection it grabs it; on
+// something else it selects it (and grabs it); elsewhere it waits for the
+// release, which empties the selection.
+void MapperPress(MapView& view, Point pixel) {
+    SharedMouseState& state = Shared();
+    ClickHit hit;
+    bool grabbed = SelectedHitAt(view, pixel, hit);
+    if (!grabbed && !ClickHitsAt(view, pixel).empty() && ClickSelect(view, pixel, ClickEffect::Replace)) {
+        state.pressSelected = true;
+        Redraw(view);
+        grabbed = SelectedHitAt(view, pixel, hit);
+    }
+    if (!grabbed || !view.map) return;
+    state.moving = true;
+    state.grabPoint = hit.point;
+    // A 2D view moves the selection in its own plane, a 3D view along the
+    // floor, level with the point grabbed.
+    Vec3 right, down, forward;
+    ViewAxesOf(view, right, down, forward);
+    state.dragNormal = IsThreeD(view) && ProjectsInPerspective(view.renderMode) ? Vec3{0.0f, 0.0f, 1.0f} : forward;
+    state.moved = Vec3{};
+    // However many moves the drag makes, it is one undo step.
+    BeginGesture(*view.map);
+}
+
+// The grabbed point goes where the cursor is, in the drag's plane, and the
+// selection follows in whole steps of the grid.
+void MapperDragTo(MapView& view, Point pixel) {
+    SharedMouseState& state = Shared();
+    Vec3 met;
+    if (!view.map || !RayMeetsPlane(view, pixel, state.grabPoint, state.dragNormal, met)) return;
+    Vec3 delta{met.x - state.grabPoint.x, met.y - state.grabPoint.y, met.z - state.grabPoint.z};
+    // Nothing along the plane's normal, not even a rounding's worth.
+    const float off = Dot(delta, state.dragNormal);
+    delta = {delta.x - off * state.dragNormal.x, delta.y - off * state.dragNormal.y,
+             delta.z - off * state.dragNormal.z};
+    const Vec3 snapped{SnapToGrid(delta.x), SnapToGrid(delta.y), SnapToGrid(delta.z)};
+    const Vec3 step{snapped.x - state.moved.x, snapped.y - state.moved.y, snapped.z - state.moved.z};
+    if (step.x == 0.0f && step.y == 0.0f && step.z == 0.0f) return;
+    state.moved = snapped;
+    if (MoveSelection(*view.map, view.scope, step)) Redraw(view);
+}
+
+// Begins a pan by grabbing: the cursor and the camera as they are now.
+void BeginGrab(MapView& view, float unitsPerPixel) {
+    view.grabAnchor = CursorInClient(view.window);
+    view.grabPosition = view.position;
+    view.grabUnitsPerPixel = unitsPerPixel;
+}
+
+// A 2D view's pixel, or for a perspective view the world size of a pixel
+// at the depth of what lies under the cursor.
+float GrabScale(MapView& view) {
+    const float units = UnitsPerPixel(view);
+    if (units > 0.0f) return units;
+    const float w = static_cast<float>(view.client.right);
+    if (!(w > 2.0f)) return 1.0f;
+    const std::vector<ClickHit> hits = SolidsUnder(view, CursorInClient(view.window));
+    const float depth = hits.empty() ? kDefaultGrabDepth : hits.front().along;
+    return depth / ((w - 2.0f) * 0.5f);
+}
+
+// The mouse look of a 3D view (the Classic left drag, the Mapper right
+// drag): the cursor goes back to the anchor, one pixel turns one degree.
+void LookBy(MapView& view, Point anchor) {
+    const Config& config = GlobalConfig();
+    const Point c = platform::GetCursorPosition();
+    platform::SetCursorPosition(anchor);
+    int32_t dx = anchor.x - c.x;
+    int32_t dy = anchor.y - c.y;
+    Shared().lookTravel += std::abs(dx) + std::abs(dy);
+    if (config.YInvertMlook) dy = -dy;
+    if (config.XInvertMlook) dx = -dx;
+    view.turnCamera(static_cast<float>(-dy), static_cast<float>(dx), 0.0f);
+    view.render();
+}
+
 }  // namespace
 
 void ResetMouseEditingState() { Shared() = SharedMouseState(); }
 
 void MapView::onRightButton(int32_t down) {
-    if (leftDragActive) return;
+    if (leftDragActive || middleDragActive) return;
     const bool changed = (rightDragActive != 0) != (down != 0);
     rightDragActive = down ? 1 : 0;
+    // The Mapper scheme's 2D views are grabbed: the cursor stays visible and free.
+    const bool grab = MapperControls() && !IsThreeD(*this);
     if (down) {
+        if (grab) {
+            BeginGrab(*this, UnitsPerPixel(*this) > 0.0f ? UnitsPerPixel(*this) : 1.0f);
+            return;
+        }
         if (changed) platform::ShowCursorCounted(false);
         ConfineToClient(window);
         rightDragAnchor = platform::GetCursorPosition();
     } else {
+        if (grab) return;
         if (changed) platform::ShowCursorCounted(true);
         ReleaseConfinement();
     }
 }
 
+void MapView::onMiddleButton(int32_t down) {
+    if (leftDragActive || rightDragActive) return;
+    middleDragActive = down ? 1 : 0;
+    if (down) BeginGrab(*this, GrabScale(*this));
+}
+
+void MapView::onMouseWheel(int32_t delta, Point pixel) {
+    if (WheelTurn(*this, pixel, delta)) render();
+}
+
 void MapView::onLeftButton(int32_t down) {
-    if (rightDragActive) return;
+    if (rightDragActive || middleDragActive) return;
     const bool changed = (leftDragActive != 0) != (down != 0);
     leftDragActive = down ? 1 : 0;
     SharedMouseState& state = Shared();
+    const bool mapper = MapperControls();
 
     if (down) {
         // Modifiers count as they are when the button goes down.
         const bool ctrl = platform::GetAsyncKey(platform::vk::Control).held;
         const bool shift = platform::GetAsyncKey(platform::vk::Shift).held;
         if (!ctrl && !shift) {
+            state.plainPress = true;
+            state.pressPixel = CursorInClient(window);
+            state.pressMoved = false;
+            state.lookTravel = 0;
+            state.pressSelected = false;
+            state.moving = false;
+            if (mapper) {
+                MapperPress(*this, state.pressPixel);
+                return;
+            }
             if (!state.pressConsumed) {
                 if (changed) platform::ShowCursorCounted(false);
                 ConfineToClient(window);
@@ -146,8 +302,14 @@ void MapView::onLeftButton(int32_t down) {
             }
             return;
         }
+        state.plainPress = false;
         state.pressConsumed = false;
-        if (ToggleAtPoint(*this, CursorInClient(window), ctrl, shift)) {
+        const Point point = CursorInClient(window);
+        // The Mapper scheme's Shift adds what lies under the cursor (or a
+        // selected solid's vertex); the Ctrl click is the marker pick in both.
+        bool toggled = ToggleAtPoint(*this, point, ctrl, shift && !mapper);
+        if (!toggled && mapper && shift && !ctrl) toggled = ClickSelect(*this, point, ClickEffect::Toggle);
+        if (toggled) {
             Redraw(*this);
             state.pressConsumed = true;
             return;
@@ -157,7 +319,7 @@ void MapView::onLeftButton(int32_t down) {
         state.bandByShift = shift;
         ConfineToClient(window);
         leftDragAnchor = platform::GetCursorPosition();
-        for (Point& point : state.bandPoints) point = Point{};
+        for (Point& corner : state.bandPoints) corner = Point{};
         return;
     }
 
@@ -166,9 +328,16 @@ void MapView::onLeftButton(int32_t down) {
             state.pressConsumed = false;  // the cursor was never hidden
             return;
         }
+        if (mapper && state.plainPress) {
+            if (state.moving && map) EndGesture(*map);
+            state.moving = false;
+            FinishClick(*this);
+            return;
+        }
         if (changed) platform::ShowCursorCounted(true);
         ReleaseConfinement();
         if (map) EndGesture(*map);
+        FinishClick(*this);
         return;
     }
     ReleaseConfinement();
@@ -181,8 +350,18 @@ void MapView::onLeftButton(int32_t down) {
 
 void MapView::onMouseMove() {
     SharedMouseState& state = Shared();
+    const bool mapper = MapperControls();
 
     if (rightDragActive) {
+        if (mapper && IsThreeD(*this)) {
+            LookBy(*this, rightDragAnchor);
+            return;
+        }
+        if (mapper) {
+            GrabPan(*this, grabPosition, grabAnchor, CursorInClient(window), grabUnitsPerPixel);
+            render();
+            return;
+        }
         // Camera pan: one pixel is one world unit, the cursor goes back to the anchor.
         const Point c = platform::GetCursorPosition();
         const Point a = rightDragAnchor;
@@ -192,25 +371,36 @@ void MapView::onMouseMove() {
         return;
     }
 
+    if (middleDragActive) {
+        GrabPan(*this, grabPosition, grabAnchor, CursorInClient(window), grabUnitsPerPixel);
+        render();
+        return;
+    }
+
     if (leftDragActive && !BandUnderWay()) {
         if (state.pressConsumed) return;
-        const Config& config = GlobalConfig();
-        const Point c = platform::GetCursorPosition();
-        const Point a = leftDragAnchor;
-        int32_t dx = a.x - c.x;
-        int32_t dy = a.y - c.y;
-        if (kind == ViewKind::ThreeD) {
-            // Mouse look: one pixel turns one degree.
-            platform::SetCursorPosition(a);
-            if (config.YInvertMlook) dy = -dy;
-            if (config.XInvertMlook) dx = -dx;
-            turnCamera(static_cast<float>(-dy), static_cast<float>(dx), 0.0f);
-            render();
+        if (mapper) {
+            if (!state.plainPress) return;
+            const Point c = CursorInClient(window);
+            if (!state.pressMoved && !FarFromPress(c)) return;
+            state.pressMoved = true;
+            if (state.moving) MapperDragTo(*this, c);
+            return;
+        }
+        if (IsThreeD(*this)) {
+            LookBy(*this, leftDragAnchor);
+            if (state.lookTravel > kClickSlack) state.pressMoved = true;
             return;
         }
         // Selection drag: the cursor moves freely until it is more than one
         // step away from the anchor; then the selection moves in whole steps
         // and the remainder of the motion is dropped.
+        const Config& config = GlobalConfig();
+        const Point c = platform::GetCursorPosition();
+        const Point a = leftDragAnchor;
+        const int32_t dx = a.x - c.x;
+        const int32_t dy = a.y - c.y;
+        if (FarFromPress(platform::ScreenToClient(window, c))) state.pressMoved = true;
         const float limit = config.BMoveStep;
         if (static_cast<float>(std::abs(dx)) <= limit && static_cast<float>(std::abs(dy)) <= limit) return;
         platform::SetCursorPosition(a);

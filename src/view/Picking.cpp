@@ -1,15 +1,20 @@
 // Picking and rectangle selection: finds the object, entity, face or vertex
 // whose marker point lies under a point of a view's window, and toggles every
-// marker point inside a rectangle. Only marker points are tested, never polygons.
+// marker point inside a rectangle. Marker points are tested, never polygons,
+// except that a point entity drawn as its class's box is also picked by a
+// click inside the box.
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "document/Selection.h"
 #include "geometry/MapObject.h"
+#include "view/EntityBoxes.h"
 #include "view/MapView.h"
+#include "view/RenderModes.h"
 
 namespace {
 
@@ -169,6 +174,27 @@ Entity* pickEntity(MapView* view, platform::Point point) {
         found = entity;
         return true;
     });
+    if (found || FillsFaces(view->renderMode)) return found;
+    // No marker under the point: the smallest box drawn around it (a light
+    // inside a monster's box is still picked by its own), the first in the
+    // list of equal ones.
+    const float px = static_cast<float>(point.x);
+    const float py = static_cast<float>(point.y);
+    float foundArea = 0.0f;
+    for (Entity* entity = view->map->entities; entity; entity = entity->next) {
+        Vec3 low, high;
+        if (!entity->IsPoint() || !EntityPickBox(*entity, low, high)) continue;
+        BoxCorners corners;
+        ProjectBoxCorners(view, low, high, corners);
+        ScreenRect rect;
+        if (!BoxScreenRect(view, corners, rect)) continue;
+        if (px < rect.left - kPickTolerance || px > rect.right + kPickTolerance || py < rect.top - kPickTolerance ||
+            py > rect.bottom + kPickTolerance)
+            continue;
+        if (found && !(rect.Area() < foundArea)) continue;
+        found = entity;
+        foundArea = rect.Area();
+    }
     return found;
 }
 

@@ -131,6 +131,32 @@ TEST_F(CliEditTest, WritesOutAsSaveOrExportByItsExtension) {
     EXPECT_EQ(Read("same.map"), Read("exported.map"));
 }
 
+TEST_F(CliEditTest, EntitiesArePlacedTiedAndGivenKeysWithTheShippedDefinitions) {
+    const RunResult made = Run({"edit", "cube.map", "made.map", "-e",
+                                "entity monster_ogre 16 16 24; set angle 90; select brushes-of worldspawn; "
+                                "tie func_door; set spawnflags 32; world-set message \"Made; here\""});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string text = Read("made.map");
+    EXPECT_NE(text.find("\"message\" \"Made; here\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"classname\" \"monster_ogre\"\n\"origin\" \"16 16 24\"\n\"angle\" \"90\"\n"),
+              std::string::npos)
+        << text;
+    // The door owns the room's brush; the world keeps none.
+    const size_t door = text.find("\"classname\" \"func_door\"\n");
+    ASSERT_NE(door, std::string::npos) << text;
+    EXPECT_NE(text.find("\"spawnflags\" \"32\"\n", door), std::string::npos) << text;
+    EXPECT_NE(text.find("( 0 0 0 )", door), std::string::npos) << text;
+    EXPECT_EQ(text.find("( 0 0 0 )"), text.find("( 0 0 0 )", door));
+    const RunResult info = Run({"info", "made.map"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+
+    // A refusal names its command, and nothing is written.
+    const RunResult refused = Run({"edit", "cube.map", "refused.map", "-e", "entity func_door 0 0 0"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "vasp: -e:1: \"func_door\" is a brush entity class: tie selected solids to it instead\n");
+    EXPECT_FALSE(Exists("refused.map"));
+}
+
 TEST_F(CliEditTest, AWholeUnitMoveCarriesEverySlopedPlaneExactly) {
     // The fixture is written as the export writes it: its plane lines moved
     // by hand are what the export of the moved map must write.
@@ -291,10 +317,31 @@ TEST_F(CliEditTest, TheUsageListsTheCommands) {
     const RunResult help = Run({"edit", "--help"});
     ASSERT_EQ(help.exitCode, 0) << help.err;
     EXPECT_EQ(help.out.rfind("usage: vasp edit IN OUT [-e 'CMD; CMD ...'] [--script FILE]\n", 0), 0u) << help.out;
-    for (const char* command :
-         {"select all", "select none", "select class NAME", "select brushes-of CLASS", "select box X1 Y1 Z1 X2 Y2 Z2",
-          "move DX DY DZ", "rotate AXIS DEGREES", "scale F", "delete", "copy", "paste", "cube X Y Z SIZE",
-          "texture NAME", "hide", "show-all", "undo", "redo", "-e COMMANDS", "--script FILE"})
+    for (const char* command : {"select all",
+                                "select none",
+                                "select class NAME",
+                                "select brushes-of CLASS",
+                                "select box X1 Y1 Z1 X2 Y2 Z2",
+                                "move DX DY DZ",
+                                "rotate AXIS DEGREES",
+                                "scale F",
+                                "delete",
+                                "copy",
+                                "paste",
+                                "cube X Y Z SIZE",
+                                "texture NAME",
+                                "hide",
+                                "show-all",
+                                "undo",
+                                "redo",
+                                "entity CLASS X Y Z",
+                                "set KEY VALUE",
+                                "unset KEY",
+                                "tie CLASS",
+                                "untie",
+                                "world-set KEY VALUE",
+                                "-e COMMANDS",
+                                "--script FILE"})
         EXPECT_NE(help.out.find("  " + std::string(command) + " "), std::string::npos) << command;
     const RunResult all = Run({"--help"});
     EXPECT_NE(all.out.find("vasp edit IN OUT"), std::string::npos) << all.out;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -44,7 +47,7 @@ constexpr const char* kBoxMap =
     "{\n\"classname\" \"info_player_start\"\n\"origin\" \"32 48 100\"\n}\n";
 
 // The profiles, in chooser order.
-enum Profile { kFull, kFast, kFailing, kMissing, kHanging, kLeaking, kGated };
+enum Profile { kFull, kFast, kFailing, kMissing, kHanging, kLeaking, kGated, kLeakThenFail };
 
 class EditorCompileTest : public ::testing::Test {
 protected:
@@ -108,7 +111,9 @@ protected:
             "\nstep light: ${light}\n"
             "[profile leaking]\nstep leak: ${leak} ${map}\n"
             "[profile gated]\nstep gate: ${gate} " +
-            Path("go") + "\n";
+            Path("go") +
+            "\n"
+            "[profile leakfail]\nstep leak: ${leak} ${map}\nstep fail: ${fail}\n";
         testsupport::WriteWholeFile(Path("compile.cfg"), text);
     }
 
@@ -170,7 +175,8 @@ TEST_F(EditorCompileTest, ACompileRunsItsStepsAndItsLogStreamsIntoTheCompileWind
     EXPECT_EQ(chooser.desc.caption, kCompileCaption);
     ASSERT_NE(CompileWindowHandle(), 0u);
     EXPECT_EQ(platform::GetWindowTitle(CompileWindowHandle()), "Compile box (full)");
-    EXPECT_TRUE(Control(kCompileCancelId).enabled);
+    // (Whether Cancel is on while the steps run is the hanging tool's test:
+    // these steps may all be over before the first loop turn.)
     RunUntilDone();
 
     const std::string log = Log();
@@ -218,8 +224,8 @@ TEST_F(EditorCompileTest, TheChooserNamesEachProfilesStepsAndCancellingItRunsNot
     headless::QueueModalCommand(2);
     Command(CmdCompile);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].items,
-              (std::vector<std::string>{"full", "fast", "failing", "missing", "hanging", "leaking", "gated"}));
+    EXPECT_EQ(seen[0].items, (std::vector<std::string>{"full", "fast", "failing", "missing", "hanging", "leaking",
+                                                       "gated", "leakfail"}));
     EXPECT_EQ(seen[0].selection, 0);
     EXPECT_EQ(seen[0].description, "steps: qbsp, say, light; run: copy, game");
     EXPECT_FALSE(EditorCompileRunning());
@@ -233,9 +239,13 @@ TEST_F(EditorCompileTest, AFailingStepStopsTheCompileAndTheLogSaysWhichAndWhy) {
         const char* step;    // "1/2 qbsp"
         const char* why;     // the start of the reason
         const char* output;  // what the failing tool wrote
+        bool leaks;          // an earlier step left a pointfile
     } cases[] = {
-        {kFailing, "2/3 fail", "exit status 3", "about to fail\n"},
-        {kMissing, "1/2 qbsp", "cannot start vasp-no-such-compiler: no program of that name on PATH", ""},
+        {kFailing, "2/3 fail", "exit status 3", "about to fail\n", false},
+        {kMissing, "1/2 qbsp", "cannot start vasp-no-such-compiler: no program of that name on PATH", "", false},
+        // A leak makes the tools after qbsp fail (vis wants the portals a
+        // sealed map gives): the end says so beside the failure.
+        {kLeakThenFail, "2/2 fail", "exit status 3", "about to fail\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -249,6 +259,9 @@ TEST_F(EditorCompileTest, AFailingStepStopsTheCompileAndTheLogSaysWhichAndWhy) {
         EXPECT_TRUE(Holds(log, c.output)) << log;
         EXPECT_FALSE(Holds(log, "light output")) << "no step runs after the failing one";
         EXPECT_TRUE(Holds(Status(), "Failed: step " + name + ": " + c.why)) << Status();
+        EXPECT_EQ(Holds(Status(), "; the map leaks"), c.leaks) << Status();
+        EXPECT_EQ(Holds(log, "--- the compile failed: step " + name + ": " + c.why + "; the map leaks"), c.leaks)
+            << log;
         EXPECT_LT(Control(kCompileProgressId).progressValue, Control(kCompileProgressId).progressMax);
     }
     EXPECT_TRUE(headless::MessageBoxes().empty());
@@ -261,6 +274,7 @@ TEST_F(EditorCompileTest, CancelEndsTheHangingToolLeavesNoProcessAndRunsNoOtherS
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(EditorCompileRunning());
     EXPECT_TRUE(Holds(Status(), "Step 1 of 2: hang, ")) << Status();
+    EXPECT_TRUE(Control(kCompileCancelId).enabled);
 
     // The editor stays usable meanwhile: the loop goes on handling commands.
     Command(CmdNew3DWindow);
@@ -380,6 +394,40 @@ TEST_F(EditorCompileTest, ALeakIsLoadedAtOnceDrawnInTheViewsAndWalkedByNextAndPr
     EXPECT_TRUE(Holds(Log(), "the earlier leak trail is cleared")) << Log();
 }
 
+TEST_F(EditorCompileTest, ALeakTrailGoesWithItsMapWhenAnotherMapTakesItsPlace) {
+    // Each way the current map is replaced: the trail of the map that leaked
+    // is not drawn over, nor walked in, the one that follows it.
+    const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+        {"Import", [&] { ImportMap(Path("other.map")); }},
+        {"Open", [&] { OpenMap(Path("other.vsp")); }},
+        {"New", [&] { NewMap(Path("new.vsp")); }},
+        {"Close", [&] { CloseMap(); }},
+    };
+    testsupport::WriteWholeFile(Path("other.map"), kBoxMap);
+    ImportMap(Path("other.map"));
+    ASSERT_TRUE(SaveCurrentMapAs(Path("other.vsp")));
+    for (const auto& [name, replace] : replacements) {
+        ImportMap(Path("box.map"));
+        Compile(kLeaking);
+        RunUntilDone();
+        ASSERT_EQ(CurrentLeakTrail().points.size(), 3u) << name;
+        replace();
+        EXPECT_TRUE(CurrentLeakTrail().points.empty()) << name;
+        if (App().currentMap == nullptr) continue;
+        Command(CmdNewTopWindow);
+        MapView* top = FirstView(*App().currentMap);
+        ASSERT_NE(top, nullptr) << name;
+        size_t trailPixels = 0;
+        for (uint32_t pixel : headless::ClientPixels(top->window)) trailPixels += pixel == 0x00FFFFu;
+        EXPECT_EQ(trailPixels, 0u) << name;
+    }
+    // A pointfile loaded into the new map is drawn there as before.
+    ImportMap(Path("other.map"));
+    testsupport::WriteWholeFile(Path("good.pts"), "0 0 0\n10 0 0\n");
+    LoadPointFile(Path("good.pts"));
+    EXPECT_EQ(CurrentLeakTrail().points.size(), 2u);
+}
+
 TEST_F(EditorCompileTest, RunStartsTheGameOnTheCompiledMapWithTheEditorsQuakeFolder) {
     // Nothing compiled yet: Run says so.
     Command(CmdRun);
@@ -424,7 +472,28 @@ TEST_F(EditorCompileTest, LoadPointfileDrawsAFileAndADamagedOneGivesAMessageAndN
     EXPECT_EQ(headless::MessageBoxes()[0].caption, kLoadPointFileCaption);
     EXPECT_TRUE(Holds(headless::MessageBoxes()[0].text, Path("bad.pts") + " line 2")) << MessageTexts()[0];
 
+    // The chooser opens where the map's pointfile is: beside the map before
+    // any compile made the work folder, then in the work folder (a hidden
+    // cache folder by default, which the chooser would never list), and
+    // beside the trail drawn when one is.
+    auto openedIn = [] { return headless::ChooserRequests().back().startFolder; };
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), folder_.path());
+    Compile(kFast);
+    RunUntilDone();
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), Path("build"));
+    std::filesystem::create_directories(Path("elsewhere"));
+    testsupport::WriteWholeFile(Path("elsewhere/other.pts"), "0 0 0\n1 0 0\n");
+    LoadPointFile(Path("elsewhere/other.pts"));
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), Path("elsewhere"));
+    CloseMap();
+    Command(CmdLoadPointFile);
+    EXPECT_EQ(openedIn(), "") << "no map: where the last chooser was left";
+
     // A cancelled chooser changes nothing; Clear Pointfile takes the trail away.
+    ImportMap(Path("box.map"));
     LoadPointFile(Path("good.pts"));
     Command(CmdLoadPointFile);
     EXPECT_EQ(CurrentLeakTrail().points.size(), 3u);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "document/EntityDefinitions.h"
@@ -74,6 +75,9 @@ protected:
     }
 
     testsupport::TemporaryFolder folder_{"shell"};
+    // The editor's start reads the recent maps and writes its session there.
+    shelltest::ScopedEnvironment configHome_{"XDG_CONFIG_HOME", folder_.File("config")};
+    shelltest::ScopedEnvironment stateHome_{"XDG_STATE_HOME", folder_.File("state")};
     Config savedConfig_;
 };
 
@@ -147,10 +151,12 @@ TEST(ShellMenu, TopLevelMenusInOrder) {
     ASSERT_EQ(menu.size(), 4u);
     const char* labels[] = {"&File", "&Map", "&Window", "&Help"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(menu[i].label, labels[i]);
-    const char* fileItems[] = {"&New",    "&Open", "&Options", "Co&mpile Options", "&Import",
-                               "&Export", "&Save", "Save&As",  "&Close",           "E&xit"};
-    ASSERT_EQ(menu[0].children.size(), 10u);
-    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+    // Without recent maps: the map commands, a separator and Exit.
+    const char* fileItems[] = {"&New",          "&Open", "&Options", "Co&mpile Options", "&Import", "&Export",
+                               "Export &Again", "&Save", "Save&As",  "&Close",           "",        "E&xit"};
+    ASSERT_EQ(menu[0].children.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(menu[0].children[i].label, fileItems[i]);
+    EXPECT_EQ(menu[0].children[6].shortcut, "Ctrl+Shift+E");
 }
 
 TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
@@ -164,6 +170,7 @@ TEST(ShellMenu, EveryCommandHasItsLabelAndPlace) {
         {40040, "&File > Co&mpile Options"},
         {40016, "&File > &Import"},
         {40024, "&File > &Export"},
+        {40060, "&File > Export &Again"},
         {40005, "&File > &Save"},
         {40007, "&File > Save&As"},
         {40009, "&File > &Close"},
@@ -537,7 +544,7 @@ TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     const std::string name = Path("saved.vsp");
     {
         Map map(name.c_str());
-        CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+        CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
         ASSERT_TRUE(SaveMap(&map, name.c_str()).ok());
     }
     App().currentMap = new Map("previous.vsp");

@@ -30,7 +30,11 @@ TEST(Assets, SettingsFilesHoldTheDefaults) {
     EXPECT_EQ(shipped.Preview_Window_Width, defaults.Preview_Window_Width);
     EXPECT_EQ(shipped.Preview_Window_Height, defaults.Preview_Window_Height);
     EXPECT_EQ(shipped.Preview_Texture_All, defaults.Preview_Texture_All);
+    EXPECT_EQ(shipped.AutosaveMinutes, defaults.AutosaveMinutes);
     EXPECT_EQ(shipped.EntityDefinitions, defaults.EntityDefinitions);
+    // A new user gets the mapper's controls; a file without the line keeps the classic ones.
+    EXPECT_EQ(shipped.ControlScheme, Controls::Mapper);
+    EXPECT_EQ(defaults.ControlScheme, Controls::Classic);
     // The camera and movement keys are the defaults; the file binds the
     // preview's other actions, which are unbound by default.
     const KeyMap& keys = shipped.keys;

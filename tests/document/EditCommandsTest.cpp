@@ -3,6 +3,7 @@
 // step that undo and redo take back and put again exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -418,7 +419,96 @@ TEST_F(EditCommandsTest, NewPrimitiveIsTurnedThenPlacedAndNotSelected) {
     EXPECT_EQ(map->objectCount, 2);
 }
 
+TEST_F(EditCommandsTest, APrimitiveOnTheGridIsUnturnedWithItsLowCornerOnTheGrid) {
+    struct Case {
+        int32_t type;
+        Vec3 centre;
+        float step;
+        Vec3 mins;  // expected low corner
+        Vec3 maxs;
+    };
+    const Case cases[] = {
+        {kPrimitiveCube, {0, 0, 0}, 16, {-64, -64, -64}, {64, 64, 64}},
+        {kPrimitiveCube, {10, -7, 100}, 16, {-48, -64, 32}, {80, 64, 160}},
+        {kPrimitiveCube, {10, -7, 100}, 48, {-48, -48, 48}, {80, 80, 176}},
+        {kPrimitiveCube, {10.5f, -7.25f, 1}, 0, {-53.5f, -71.25f, -63}, {74.5f, 56.75f, 65}},  // no grid
+        {kPrimitiveStraightRun, {30, 30, 30}, 16, {-32, -32, 32}, {96, 96, 32}},
+    };
+    for (const Case& c : cases) {
+        Vec3 mins, maxs;
+        ASSERT_TRUE(PrimitiveBoxOnGrid(c.type, c.centre, c.step, mins, maxs));
+        EXPECT_EQ(mins.x, c.mins.x);
+        EXPECT_EQ(mins.y, c.mins.y);
+        EXPECT_EQ(mins.z, c.mins.z);
+        EXPECT_EQ(maxs.x, c.maxs.x);
+        EXPECT_EQ(maxs.z, c.maxs.z);
+        MapObject* made = NewPrimitiveOnGrid(*map, c.type, c.centre, c.step);
+        ASSERT_NE(made, nullptr);
+        float low[3] = {made->vertices[0].x, made->vertices[0].y, made->vertices[0].z};
+        for (int32_t i = 1; i < made->vertexCount; ++i) {
+            low[0] = std::min(low[0], made->vertices[i].x);
+            low[1] = std::min(low[1], made->vertices[i].y);
+            low[2] = std::min(low[2], made->vertices[i].z);
+        }
+        EXPECT_EQ(low[0], c.mins.x);
+        EXPECT_EQ(low[1], c.mins.y);
+        EXPECT_EQ(low[2], c.mins.z);
+        EXPECT_EQ(made->selected, 0);
+    }
+    // One undo step each; no other type.
+    EXPECT_EQ(GetHistoryStatistics(*map).undoSteps, static_cast<int32_t>(std::size(cases)));
+    Vec3 mins, maxs;
+    EXPECT_FALSE(PrimitiveBoxOnGrid(2, {}, 16, mins, maxs));
+    EXPECT_EQ(NewPrimitiveOnGrid(*map, 2, {}, 16), nullptr);
+}
+
+TEST_F(EditCommandsTest, ABoxIsFreeWhereNoShownSolidReachesIntoIt) {
+    AddCube({0, 0, 0});  // -64 .. 64
+    MapObject* hidden = AddCube({500, 0, 0});
+    hidden->hidden = 1;
+    struct Case {
+        Vec3 mins, maxs;
+        bool free;
+    };
+    const Case cases[] = {
+        {{-10, -10, -10}, {10, 10, 10}, false},        // inside
+        {{64, -64, -64}, {192, 64, 64}, true},         // touching its +x face
+        {{60, -10, -10}, {100, 10, 10}, false},        // reaching in
+        {{200, 0, 0}, {300, 10, 10}, true},            // apart
+        {{450, -10, -10}, {550, 10, 10}, true},        // in the hidden one
+        {{-200, -200, -200}, {200, 200, 200}, false},  // around it
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoxIsFree(*map, c.mins, c.maxs), c.free) << c.mins.x << " " << c.maxs.x;
+    // A sloped face: the box off its corner is free though the solid's box holds it.
+    MapObject* wedge = AddCube({0, 400, 0});
+    wedge->vertices[0].z = -64;  // (-64, 464, 64) pulled down: the top slopes
+    wedge->vertices[1].z = -64;
+    wedge->Update();
+    EXPECT_TRUE(BoxIsFree(*map, {-60, 440, 40}, {-40, 460, 60}));
+}
+
 // ---- clipboard -----------------------------------------------------------
+
+TEST_F(EditCommandsTest, PasteOffsetMovesTheCopiesAsOneStep) {
+    MapObject* original = AddCube({100, 0, 0});
+    Entity* light = AddPointEntity("10 20 30");
+    map->SelectObject(original);
+    map->SelectEntity(light);
+    CopySelection(*map, Scope::Brushes, clipboard);
+    CopySelection(*map, Scope::Entities, clipboard);
+    const int32_t steps = GetHistoryStatistics(*map).undoSteps;
+    PasteOffset(*map, Scope::Brushes, clipboard, Vec3{16, -16, 0});
+    ExpectCentre(map->objects, {116, -16, 0});
+    ExpectCentre(original, {100, 0, 0});
+    EXPECT_EQ(map->objects->selected, 1);
+    EXPECT_EQ(GetHistoryStatistics(*map).undoSteps, steps + 1);
+    PasteOffset(*map, Scope::Entities, clipboard, Vec3{0, 0, 8});
+    EXPECT_STREQ(OriginValue(*map->entities), "10 20 38");
+    ASSERT_TRUE(Undo(*map));
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(map->objectCount, 1);
+    EXPECT_EQ(map->entityCount, 1);
+}
 
 TEST_F(EditCommandsTest, PasteRelativeLandsOnTheTargetAndAbsoluteWhereItWas) {
     MapObject* original = AddCube({100, 0, 0});

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "AuthoringDefinitions.h"
 #include "BrushEntity.h"
 #include "MapFileFixture.h"
 #include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/EditScript.h"
 #include "document/Entity.h"
+#include "document/EntityEdits.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
@@ -300,7 +302,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     testsupport::TemporaryFolder folder{"script"};
     const std::string wad = folder.File("edit.wad");
     testsupport::WriteWholeFile(wad, fixture::EncodeWad({{"qa_script_wall", 16}}));
-    CopyString(map->wadName, wad.c_str(), kMapNameSize);
+    CopyString(map->wadName, wad.c_str(), kWadNameSize);
     Done("texture QA_SCRIPT_WALL");
     for (int32_t j = 0; j < cube->faceCount; ++j) {
         ASSERT_NE(cube->faces[j].texture, nullptr);
@@ -314,7 +316,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     const std::string second = folder.File("second.wad");
     testsupport::WriteWholeFile(second, fixture::EncodeWad({{"qa_script_second", 16}}));
     const std::string list = wad + ";" + folder.File("gone.wad") + ";" + second;
-    CopyString(map->wadName, list.c_str(), kMapNameSize);
+    CopyString(map->wadName, list.c_str(), kWadNameSize);
     Done("texture qa_script_second");
     EXPECT_STREQ(cube->faces[0].texture->name, "qa_script_second");
     EXPECT_EQ(cube->faces[0].texture->placeholder, 0);
@@ -400,6 +402,8 @@ TEST_F(EditScriptTest, BadCommandsAndArgumentsAreNamed) {
         {"cube 0 0 0 0", "the cube's SIZE must be greater than 0"},
         {"cube 0 0 0 -64", "the cube's SIZE must be greater than 0"},
         {"texture \"\"", "the texture needs a name"},
+        {"lock", "lock takes 1 argument: lock on|off"},
+        {"lock maybe", "\"maybe\" is neither on nor off"},
     };
     const std::string before = testsupport::MapFingerprint(*map);
     for (const Case& c : cases) {
@@ -408,6 +412,100 @@ TEST_F(EditScriptTest, BadCommandsAndArgumentsAreNamed) {
     }
     Done("select none");
     EXPECT_EQ(testsupport::MapFingerprint(*map), before);
+}
+
+TEST_F(EditScriptTest, LockKeepsTexturesOnTheMovedFacesForTheSession) {
+    // The cube's top face shows s = x + soffs: moved 10 along x under the
+    // lock, it needs 10 less (within one repeat of its texture).
+    const Face& top = world->faces[0];
+    ASSERT_GT(top.normal.z, 0.9f);
+    Done("select brushes-of worldspawn; move 10 0 0");
+    EXPECT_EQ(top.alignment.soffs, 0.0f);
+    Done("lock on; move 10 0 0");
+    EXPECT_TRUE(TextureLockOn());
+    const float width = top.texture && top.texture->sourceWidth > 0 ? static_cast<float>(top.texture->sourceWidth) : 0;
+    EXPECT_EQ(top.alignment.soffs, width > 0 ? width - 10.0f : -10.0f);
+    Done("LOCK OFF; move 10 0 0");
+    EXPECT_FALSE(TextureLockOn());
+    EXPECT_EQ(top.alignment.soffs, width > 0 ? width - 10.0f : -10.0f);
+    // A session starts with the lock off and leaves it as it found it.
+    Done("lock on");
+    session.reset();
+    EXPECT_FALSE(TextureLockOn());
+    {
+        const ScopedTextureLock on(true);
+        EditSession another(*map);
+        EXPECT_FALSE(TextureLockOn());
+    }
+    EXPECT_FALSE(TextureLockOn());
+}
+
+TEST_F(EditScriptTest, EntityCommandsPlaceSetTieAndUntie) {
+    testsupport::ScopedAuthoringDefinitions definitions;
+    Done("entity light 64 -32 16.5; set light 200; set _color \"1 0.5 0\"; set message \"a; b\"");
+    ASSERT_NE(map->entitySelection, nullptr);
+    const Entity* placed = map->entitySelection->entity;
+    EXPECT_EQ(ListPairs(*map, placed), (std::vector<KeyValue>{{"classname", "light"},
+                                                              {"origin", "64 -32 16.5"},
+                                                              {"light", "200"},
+                                                              {"style", "0"},
+                                                              {"_color", "1 0.5 0"},
+                                                              {"message", "a; b"}}));
+    Done("unset _color; unset message");
+    EXPECT_EQ(placed->pairCount, 4);
+
+    // The world cube becomes a door, which then takes a key; untie gives it back.
+    Done("select brushes-of worldspawn; tie func_door; set targetname gate");
+    ASSERT_NE(world->entity, nullptr);
+    EXPECT_STREQ(world->entity->classname, "func_door");
+    EXPECT_EQ(ListPairs(*map, world->entity).back(), (KeyValue{"targetname", "gate"}));
+    EXPECT_EQ(map->entityCount, 5);
+    Done("untie");
+    EXPECT_EQ(world->entity, nullptr);
+    EXPECT_EQ(map->entityCount, 4);
+
+    Done("world-set message \"The Gate\"; world-set wad gfx/base.wad");
+    EXPECT_EQ(map->worldPairs, (std::vector<std::pair<std::string, std::string>>{{"message", "The Gate"}}));
+    EXPECT_STREQ(map->wadName, "gfx/base.wad");
+    // Each command was one step.
+    Done("undo; undo");
+    EXPECT_TRUE(map->worldPairs.empty());
+    EXPECT_STREQ(map->wadName, "");
+}
+
+TEST_F(EditScriptTest, EntityCommandsRefuseWhatCannotBeDone) {
+    testsupport::ScopedAuthoringDefinitions definitions;
+    const std::string before = testsupport::MapFingerprint(*map);
+    struct Case {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"entity light 0 0 x", "\"x\" is not a number"},
+        {"entity func_door 0 0 0", "\"func_door\" is a brush entity class: tie selected solids to it instead"},
+        {"entity light 0 0 200000", "the origin lies beyond +-131072 units"},
+        {"entity light 0 0", "entity takes 4 arguments: entity CLASS X Y Z"},
+        {"set light 200", "no entity is selected"},
+        {"unset light", "no entity is selected"},
+        {"select class light; set \"my key\" 1",
+         "light: A key cannot hold blanks, double quotes or control characters"},
+        {"select class light; unset origin", "light: A point entity keeps its origin pair"},
+        {"select class light; unset target", "light: There is no pair with the key \"target\""},
+        {"tie func_door", "no solid is selected"},
+        {"select all; tie light", "\"light\" is a point entity class: it owns no brushes"},
+        {"untie", "no selected solid belongs to an entity"},
+        {"world-set classname func_wall", "the world's class is always worldspawn"},
+        {"world-set message", "world-set takes 2 arguments: world-set KEY VALUE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(Run(std::string("select none; ") + c.command), c.message);
+        Done("select none");
+        EXPECT_EQ(testsupport::MapFingerprint(*map), before);
+    }
+    // A value of 1,024 characters is refused, not cut.
+    EXPECT_EQ(Run("select class light; set message " + std::string(1024, 'm')),
+              "light: The value of \"message\" holds at most " + std::to_string(kMaxEntityValueLength) +
+                  " characters; this one has 1024");
 }
 
 TEST_F(EditScriptTest, AScriptStopsAtItsFirstFailureWithThatCommandsNumber) {
@@ -430,9 +528,29 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
         EXPECT_NE(list.find("  " + usage + " "), std::string::npos) << usage;
         EXPECT_NE(list.find(row.summary), std::string::npos) << row.summary;
     }
-    for (const char* command :
-         {"select all", "select none", "select class NAME", "select brushes-of CLASS", "select box X1 Y1 Z1 X2 Y2 Z2",
-          "move DX DY DZ", "rotate AXIS DEGREES", "scale F", "delete", "copy", "paste", "cube X Y Z SIZE",
-          "texture NAME", "hide", "show-all", "undo", "redo"})
+    for (const char* command : {"select all",
+                                "select none",
+                                "select class NAME",
+                                "select brushes-of CLASS",
+                                "select box X1 Y1 Z1 X2 Y2 Z2",
+                                "move DX DY DZ",
+                                "rotate AXIS DEGREES",
+                                "scale F",
+                                "delete",
+                                "copy",
+                                "paste",
+                                "cube X Y Z SIZE",
+                                "texture NAME",
+                                "hide",
+                                "show-all",
+                                "lock on|off",
+                                "undo",
+                                "redo",
+                                "entity CLASS X Y Z",
+                                "set KEY VALUE",
+                                "unset KEY",
+                                "tie CLASS",
+                                "untie",
+                                "world-set KEY VALUE"})
         EXPECT_NE(list.find(command), std::string::npos) << command;
 }

@@ -54,11 +54,25 @@ TEST(MarkerColour, IsTheNearestEntryOfTheEditorPaletteButNeverTheBackground) {
         uint8_t r, g, b;
         uint8_t entry;
     };
-    // Entries 1-7 are white and the pure colours, 8-255 a ramp of reds.
+    // Entries 1-7 are white and the pure colours, 8-255 a ramp of reds
+    // (but for the selection's entry).
     const Case cases[] = {
-        {255, 255, 255, 1}, {255, 0, 0, 2},     {0, 255, 0, 3},   {0, 0, 255, 4},     {255, 0, 255, 5},
-        {255, 255, 0, 6},   {0, 255, 255, 7},   {100, 0, 0, 100}, {200, 10, 10, 200}, {0, 128, 204, 7},
-        {0, 0, 0, 8},       {220, 220, 220, 1}, {0, 200, 0, 3},
+        {255, 255, 255, 1},
+        {255, 0, 0, 2},
+        {0, 255, 0, 3},
+        {0, 0, 255, 4},
+        {255, 0, 255, 5},
+        {255, 255, 0, 6},
+        {0, 255, 255, 7},
+        {100, 0, 0, 100},
+        {200, 10, 10, 200},
+        {0, 128, 204, 7},
+        {0, 0, 0, 8},
+        {220, 220, 220, 1},
+        {0, 200, 0, 3},
+        // The views' selection colour (entry 9) is never a class's.
+        {255, 144, 0, 6},
+        {9, 0, 0, 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NearestMarkerColour(c.r, c.g, c.b), c.entry) << int(c.r) << " " << int(c.g) << " " << int(c.b);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MapFileFixture.h"
+#include "MapFingerprint.h"
 #include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -190,7 +191,7 @@ TEST_F(MapFileTest, NewEmptyMapSavesAs140Bytes) {
 
 TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
     Map map(Path("named.vsp").c_str());
-    CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
     map.groupCount = 3;
     ASSERT_TRUE(SaveMap(&map, map.name).ok());
     MapRecord expected;
@@ -885,4 +886,61 @@ TEST_F(MapFileTest, SaveRefusesATargetThatIsNotAPlainFile) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(testsupport::FolderEntries(folder.path()).size(),
               3u);  // the WAD, the pipe and the link: no temporary files
+}
+
+TEST_F(MapFileTest, AnImageIsTheSaveOfTheMapAsItIsAndChangesNothing) {
+    const std::string path = Path("fixture.vsp");
+    testsupport::WriteWholeFile(path, fixture::Encode(Fixture()).data);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
+    const std::string before = testsupport::MapFingerprint(*map);
+    const int32_t lightIdentifier = map->entities->identifier;
+
+    // What a save writes, but with the values it would snap left as they are.
+    MapRecord unsnapped = FixtureAsSaved();
+    unsnapped.solids[3].vertices[0] = {1.5f, 2.5f, -0.4f, 0};
+    unsnapped.solids[3].faces[0].soffs = 0.03f;
+    const std::vector<unsigned char> image = MapFileImage(*map);
+    EXPECT_EQ(Difference(std::string(image.begin(), image.end()), fixture::Encode(unsnapped).data), "same");
+    EXPECT_EQ(testsupport::MapFingerprint(*map), before);
+    EXPECT_STREQ(map->entities->values[1], "10.7 20 -30") << "the origin pair is written, not rewritten";
+    EXPECT_EQ(map->entities->identifier, lightIdentifier);
+
+    // Once a save has snapped the map, its image is the very file written.
+    const std::string saved = Path("saved.vsp");
+    ASSERT_TRUE(SaveMap(map, saved.c_str()).ok());
+    const std::vector<unsigned char> after = MapFileImage(*map);
+    EXPECT_EQ(Difference(std::string(after.begin(), after.end()), testsupport::ReadWholeFile(saved)), "same");
+    delete map;
+
+    Map empty("empty.vsp");
+    EXPECT_EQ(MapFileImage(empty), std::vector<unsigned char>(140, 0));
+}
+
+TEST_F(MapFileTest, ACopyReadElsewhereKeepsTheMapsNameAndFindsItsWadFromThere) {
+    // The WAD is named relative to the map: it lies beside the map, not beside the copy.
+    testsupport::WriteWholeFile(Path("copy.wad"), fixture::EncodeWad({{"vsp_copied", 16}}));
+    MapRecord record;
+    record.wad = "copy.wad";
+    SolidRecord solid = fixture::Tetrahedron(0, 0, 0, 64);
+    for (FaceRecord& face : solid.faces) face.texture = "vsp_copied";
+    record.solids = {solid};
+    testsupport::TemporaryFolder elsewhere("elsewhere");
+    const std::string copy = elsewhere.File("autosave.vsp");
+    testsupport::WriteWholeFile(copy, fixture::Encode(record).data);
+
+    Map map(Path("map.vsp").c_str());
+    ASSERT_TRUE(LoadMapFrom(&map, copy.c_str()).ok());
+    EXPECT_EQ(std::string(map.name), Path("map.vsp"));
+    ASSERT_EQ(map.objectCount, 1);
+    const Texture* texture = map.objects->faces[0].texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->fromWad, 1);
+    EXPECT_EQ(texture->placeholder, 0);
+
+    // A copy that is not there fails as an open does, and names the copy nowhere.
+    Map missing(Path("map.vsp").c_str());
+    EXPECT_EQ(MessagesOf(LoadMapFrom(&missing, elsewhere.File("none.vsp").c_str())),
+              Messages{"LoadMap: Couldn't open map file"});
 }

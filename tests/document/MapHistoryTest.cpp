@@ -330,6 +330,64 @@ TEST_F(MapHistoryTest, UnsavedFlagFollowsUndoAndRedoAroundTheSave) {
     EXPECT_TRUE(HasUnsavedChanges(*map));
 }
 
+TEST_F(MapHistoryTest, AFileWrittenElsewhereMarksTheStateSavedWithoutChangingTheMap) {
+    auto move = [this] {
+        EditScope edit(*map);
+        a->Move(16, 0, 0);
+    };
+    MarkSaved(*map);  // before any history
+    EXPECT_FALSE(HasUnsavedChanges(*map));
+    move();
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+    // A change made outside a step is taken in first: it counts as written too.
+    a->Move(8, 0, 0);
+    const std::string written = MapFingerprint(*map);
+    MarkSaved(*map);
+    EXPECT_FALSE(HasUnsavedChanges(*map));
+    EXPECT_EQ(MapFingerprint(*map), written) << "no snapping";
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+    ASSERT_TRUE(Redo(*map));
+    EXPECT_FALSE(HasUnsavedChanges(*map));
+    move();
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+}
+
+TEST_F(MapHistoryTest, AMapMarkedUnsavedStaysSoThroughUndoAndRedoUntilSaved) {
+    MarkUnsaved(*map);
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+    EXPECT_FALSE(CanUndo(*map));
+    {
+        EditScope edit(*map);
+        a->Move(16, 0, 0);
+    }
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_TRUE(HasUnsavedChanges(*map)) << "the state it came in with was never saved";
+    ASSERT_TRUE(Redo(*map));
+    Save();
+    EXPECT_FALSE(HasUnsavedChanges(*map));
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_TRUE(HasUnsavedChanges(*map));
+}
+
+TEST_F(MapHistoryTest, AnEditIsInProgressOnlyWhileAStepOrGestureIsOpen) {
+    EXPECT_FALSE(EditInProgress(*map));
+    BeginEdit(*map);
+    EXPECT_TRUE(EditInProgress(*map));
+    EndEdit(*map);
+    EXPECT_FALSE(EditInProgress(*map));
+    BeginGesture(*map);
+    EXPECT_TRUE(EditInProgress(*map));
+    { EditScope inner(*map); }
+    EXPECT_TRUE(EditInProgress(*map));
+    EndGesture(*map);
+    EXPECT_FALSE(EditInProgress(*map));
+    PreviewSessionStarted(*map);
+    EXPECT_TRUE(EditInProgress(*map));
+    PreviewSessionEnded(*map);
+    EXPECT_FALSE(EditInProgress(*map));
+}
+
 TEST_F(MapHistoryTest, ASaveBetweenStepsIsTakenOffAndPutBackExactly) {
     // A rotation leaves fractional corners that the save snaps in memory,
     // and a move leaves the origin pair behind until the save rewrites it.

@@ -96,6 +96,30 @@ TEST_F(SelectionTest, AClickTogglesWhatItPicked) {
     EXPECT_EQ(world1->vertices[2].selected, 0);
 }
 
+TEST_F(SelectionTest, APlainClickSelectsOnlyWhatItPickedAndMakesNoStep) {
+    map->SelectObject(world2);
+    map->SelectEntity(light2);
+    map->SelectFace(&world2->faces[1]);
+    map->SelectVertex(&world2->vertices[0], world2);
+    EXPECT_EQ(SelectionSize(*map), 4);
+    SelectOnly(*map, world1);
+    EXPECT_EQ(SelectedSolids(), Solids{world1});
+    EXPECT_EQ(SelectionSize(*map), 1);
+    EXPECT_EQ(world2->selected, 0);
+    EXPECT_EQ(world2->faces[1].selected, 0);
+    EXPECT_EQ(world2->vertices[0].selected, 0);
+    SelectOnly(*map, light1);
+    EXPECT_EQ(SelectedEntities(), Entities{light1});
+    EXPECT_EQ(SelectionSize(*map), 1);
+    SelectOnly(*map, &world1->faces[2]);
+    EXPECT_EQ(map->faceSelection->face, &world1->faces[2]);
+    EXPECT_EQ(SelectionSize(*map), 1);
+    SelectOnly(*map, static_cast<MapObject*>(nullptr));
+    EXPECT_EQ(SelectionSize(*map), 0);
+    // Selection changes alone leave nothing to undo.
+    EXPECT_FALSE(CanUndo(*map));
+}
+
 TEST_F(SelectionTest, ABandTogglesWhatItEnclosedOrEmptiesItsSet) {
     map->SelectObject(world1);
     map->SelectVertex(&world1->vertices[0], world1);

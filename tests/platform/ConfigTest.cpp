@@ -56,6 +56,7 @@ TEST(Config, DefaultsWhenNoFilesExist) {
     EXPECT_EQ(config.BMoveStep, 16.0f);
     EXPECT_EQ(config.XInvertMlook, 0);
     EXPECT_EQ(config.YInvertMlook, 0);
+    EXPECT_EQ(config.AutosaveMinutes, 5);
     EXPECT_EQ(config.Preview_Window_Width, 256);
     EXPECT_EQ(config.Preview_Window_Height, 256);
     EXPECT_EQ(config.Preview_Texture_All, 0);
@@ -67,6 +68,7 @@ TEST(Config, DefaultsWhenNoFilesExist) {
     EXPECT_EQ(config.keys.look_left, 37);
     EXPECT_EQ(config.keys.move_up, 65);
     EXPECT_EQ(config.keys.move_down, 90);
+    EXPECT_EQ(config.ControlScheme, Controls::Classic);
 }
 
 // A pipe or a folder in a settings file's place is not read: opening a pipe
@@ -164,7 +166,7 @@ TEST(Config, EverySettingIsRead) {
         "Gamma 1\nUseWad gfx/base.wad\nTexWinMipWidth 32.7\nTexWinMipHeight 128\n"
         "AngleStep 15.5\nScaleStep 2\nBMoveStep 8.25\nXInvertMlook 1\nYInvertMlook 1\n"
         "Preview_Window_Width 640\nPreview_Window_Height 480\nPreview_Texture_All 3\n"
-        "QuakeDir /games/Quake/id1\n");
+        "QuakeDir /games/Quake/id1\nAutosaveMinutes 2.9\n");
     EXPECT_EQ(config.Gamma, 1);
     EXPECT_EQ(config.UseWad, "gfx/base.wad");
     EXPECT_EQ(config.TexWinMipWidth, 32);
@@ -178,6 +180,40 @@ TEST(Config, EverySettingIsRead) {
     EXPECT_EQ(config.Preview_Window_Height, 480);
     EXPECT_EQ(config.Preview_Texture_All, 1);
     EXPECT_EQ(config.QuakeDir, "/games/Quake/id1");
+    EXPECT_EQ(config.AutosaveMinutes, 2);
+    EXPECT_EQ(ReadConfigText("AutosaveMinutes 0\n").AutosaveMinutes, 0) << "off";
+}
+
+TEST(Config, ControlSchemeByNameIgnoringCase) {
+    struct Case {
+        const char* text;
+        Controls scheme;
+    };
+    const Case cases[] = {
+        {"ControlScheme Mapper\n", Controls::Mapper},
+        {"controlscheme mApPeR\n", Controls::Mapper},
+        {"ControlScheme Classic\n", Controls::Classic},
+        {"ControlScheme Mapper\nControlScheme Classic\n", Controls::Classic},
+        // Anything else keeps what came before: the default, or an earlier line.
+        {"ControlScheme Mappers\n", Controls::Classic},
+        {"ControlScheme 1\n", Controls::Classic},
+        {"ControlScheme Mapper\nControlScheme Modern\n", Controls::Mapper},
+        {"ControlScheme\n", Controls::Classic},
+        {"-ControlScheme Mapper\n", Controls::Classic},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadConfigText(c.text).ControlScheme, c.scheme) << c.text;
+}
+
+TEST(Config, MapperControlsFollowsTheProcessWideSettings) {
+    const Config saved = GlobalConfig();
+    Config mapper = saved;
+    mapper.ControlScheme = Controls::Mapper;
+    SetGlobalConfig(mapper);
+    EXPECT_TRUE(MapperControls());
+    mapper.ControlScheme = Controls::Classic;
+    SetGlobalConfig(mapper);
+    EXPECT_FALSE(MapperControls());
+    SetGlobalConfig(saved);
 }
 
 TEST(Config, FloatsAreSinglePrecision) {

@@ -152,3 +152,39 @@ TEST(RuntimeFiles, TheUserConfigurationFolderFollowsTheBaseDirectoryRules) {
     if (savedXdg) ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
     if (savedHome) ::setenv("HOME", home.c_str(), 1);
 }
+
+TEST(RuntimeFiles, TheUserStateFolderFollowsTheBaseDirectoryRules) {
+    const char* savedXdg = std::getenv("XDG_STATE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_STATE_HOME", "/var/state-user", 1);
+    EXPECT_EQ(UserStateFolder(), "/var/state-user/vasp");
+    ::setenv("XDG_STATE_HOME", "relative/path", 1);
+    EXPECT_EQ(UserStateFolder(), "/home/someone/.local/state/vasp");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(UserStateFolder(), "/home/someone/.local/state/vasp");
+    ::unsetenv("HOME");
+    EXPECT_EQ(UserStateFolder(), "");
+    if (savedXdg) ::setenv("XDG_STATE_HOME", xdg.c_str(), 1);
+    if (savedHome) ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST(RuntimeFiles, AbsolutePathsAreTakenFromTheWorkingDirectory) {
+    testsupport::TemporaryFolder folder("absolute");
+    testsupport::WorkingDirectory here(folder.path());
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    const std::string base = cwd;
+    const struct {
+        const char* path;
+        std::string absolute;
+    } cases[] = {
+        {"", ""},
+        {"/maps/e1m1.map", "/maps/e1m1.map"},
+        {"e1m1.map", base + "/e1m1.map"},
+        {"./maps/e1m1.map", base + "/maps/e1m1.map"},
+        {"../e1m1.map", base + "/../e1m1.map"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.path), c.absolute) << c.path;
+}

@@ -70,6 +70,46 @@ TEST_F(WindowExtrasTest, MenuItemsCarryTheirKeyTextUnbound) {
     for (const Logged& entry : log) EXPECT_NE(entry.message.type, MessageType::Command);
 }
 
+TEST_F(WindowExtrasTest, AWholeMenuIsReplacedInPlace) {
+    const MenuBar first = {MenuItem("&File", 0, false, {MenuItem("&Open", 40003), MenuItem("E&xit", 40001)})};
+    const MenuBar second = {MenuItem(
+        "&File", 0, false,
+        {MenuItem("&Open", 40003), MenuItem(), MenuItem("&1 /maps/e1m1.map", 40070), MenuItem("E&xit", 40001, true)})};
+    WindowHandle window = MakeWindow({0, 0, 300, 200}, StyleOverlapped | StyleVisible, 0, &first);
+    WindowHandle plain = MakeWindow({0, 0, 300, 200});
+    const Rect client = GetClientRect(window);
+    headless::PumpPending();
+    log.clear();
+
+    SetWindowMenu(window, second);
+    const MenuBar* shown = headless::WindowMenu(window);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ((*shown)[0].children.size(), 4u);
+    EXPECT_EQ((*shown)[0].children[2].label, "&1 /maps/e1m1.map");
+    EXPECT_TRUE(headless::MenuItemGrayed(window, 40001));
+    // Graying works on the new items; the client area and its contents stay.
+    SetMenuItemGrayed(window, 40070, true);
+    EXPECT_TRUE(headless::MenuItemGrayed(window, 40070));
+    EXPECT_EQ(GetClientRect(window).height(), client.height());
+    headless::PumpPending();
+    for (const Logged& entry : log) EXPECT_NE(entry.message.type, MessageType::Size);
+
+    // A window made without a menu gets none.
+    SetWindowMenu(plain, second);
+    EXPECT_EQ(headless::WindowMenu(plain), nullptr);
+    SetWindowMenu(0, second);
+}
+
+TEST_F(WindowExtrasTest, WaitingWithATimeLimitNeverBlocksHeadless) {
+    WindowHandle window = MakeWindow();
+    headless::PumpPending();
+    WaitAppMessageFor(60000);  // nothing pending: returns at once
+    WaitAppMessageFor(-5);
+    headless::PostMouse(window, MessageType::MouseMove, 1, 2);
+    WaitAppMessageFor(60000);
+    EXPECT_EQ(headless::PendingMessageCount(), 1u);
+}
+
 TEST_F(WindowExtrasTest, WheelAndMiddleButtonArriveAsMessages) {
     WindowHandle window = MakeWindow();
     log.clear();

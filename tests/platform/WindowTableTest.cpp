@@ -13,9 +13,19 @@ using headless::kScrollBarHeight;
 
 class WindowTableTest : public PlatformTest {};
 
+MenuItem Checked(const char* label, int32_t id) {
+    MenuItem item(label, id);
+    item.checkable = true;
+    item.checked = true;
+    return item;
+}
+
 const MenuBar& TwoItemMenu() {
     static const MenuBar menu = {
-        {"&File", 0, false, {{"&Open", 100, false, {}}, {"", 0, false, {}}, {"&Build", 101, true, {}}}},
+        {"&File",
+         0,
+         false,
+         {{"&Open", 100, false, {}}, {"", 0, false, {}}, {"&Build", 101, true, {}}, Checked("&Lock", 102)}},
     };
     return menu;
 }
@@ -247,6 +257,14 @@ TEST_F(WindowTableTest, TitlesMenusAndGraying) {
     EXPECT_FALSE(headless::MenuItemGrayed(window, 101));
     // The window keeps its own copy of the menu.
     EXPECT_TRUE(TwoItemMenu()[0].children[2].grayed);
+    // Only a checkable item takes a check mark.
+    EXPECT_TRUE(headless::MenuItemChecked(window, 102));
+    SetMenuItemChecked(window, 102, false);
+    SetMenuItemChecked(window, 100, true);
+    EXPECT_FALSE(headless::MenuItemChecked(window, 102));
+    EXPECT_FALSE(headless::MenuItemChecked(window, 100));
+    SetMenuItemChecked(window, 102, true);
+    EXPECT_TRUE(headless::MenuItemChecked(window, 102));
     WindowHandle plain = MakeWindow();
     EXPECT_EQ(headless::WindowMenu(plain), nullptr);
 }

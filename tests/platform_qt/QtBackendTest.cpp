@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -102,12 +104,20 @@ protected:
     std::vector<WindowHandle> created;
 };
 
+// A checkable item, shown checked.
+MenuItem LockItem() {
+    MenuItem item("Texture &Lock", 40241);
+    item.checkable = true;
+    item.checked = true;
+    return item;
+}
+
 const MenuBar& TestMenu() {
     static const MenuBar menu = {
         {"&View",
          0,
          false,
-         {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}}},
+         {{"&Wireframe", 40012, false, {}}, {"", 0, false, {}}, {"&Build BSP Tree", 40023, true, {}}, LockItem()}},
     };
     return menu;
 }
@@ -155,6 +165,12 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_EQ(commands[0].param, 40012);
     EXPECT_EQ(commands[1].param, 40023);
 
+    // A checkable item shows its mark as the program sets it.
+    EXPECT_TRUE(qt_test::MenuItemChecked(window, 40241));
+    SetMenuItemChecked(window, 40241, false);
+    EXPECT_FALSE(qt_test::MenuItemChecked(window, 40241));
+    EXPECT_FALSE(qt_test::MenuItemChecked(window, 40012));
+
     SetWindowTitle(window, "Top - Brushes");
     EXPECT_EQ(top->windowTitle(), QString("Top - Brushes"));
 
@@ -162,6 +178,33 @@ TEST_F(QtBackendTest, WindowWithMenuBlitsPumpsAndGoesAway) {
     EXPECT_FALSE(IsWindowAlive(window));
     Drain();
     EXPECT_TRUE(top.isNull());
+}
+
+TEST_F(QtBackendTest, AReplacedMenuShowsAndSendsOnlyItsNewItems) {
+    WindowHandle window = Make(&TestMenu());
+    const int32_t clientHeight = GetClientRect(window).height();
+    const MenuBar recent = {
+        {"&View", 0, false, {{"&Wireframe", 40012, false, {}}, {"&1 /maps/e1m1.map", 40070, false, {}}}},
+        {"&Help", 0, false, {{"&About", 40002, false, {}}}},
+    };
+    SetWindowMenu(window, recent);
+    Drain();
+    QMenuBar* bar = qt_test::TopWidget(window)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 2);
+    EXPECT_EQ(bar->actions()[1]->text(), QString("&Help"));
+    ASSERT_NE(bar->actions()[0]->menu(), nullptr);
+    EXPECT_EQ(bar->actions()[0]->menu()->actions()[1]->text(), QString("&1 /maps/e1m1.map"));
+    // The old grayed item is gone; the new ones post their commands.
+    EXPECT_FALSE(qt_test::TriggerMenuItem(window, 40023));
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40070));
+    EXPECT_TRUE(qt_test::TriggerMenuItem(window, 40002));
+    Drain();
+    std::vector<Message> commands = Taken(MessageType::Command);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].param, 40070);
+    EXPECT_EQ(commands[1].param, 40002);
+    EXPECT_EQ(GetClientRect(window).height(), clientHeight);
 }
 
 TEST_F(QtBackendTest, ScaledPicturesKeepTheirShapeBetweenBlackBars) {
@@ -771,6 +814,55 @@ TEST_F(QtBackendTest, ChooserShowsItsTitleAndFilterLabelAsGiven) {
         EXPECT_EQ(title.toStdString(), c.title);
         EXPECT_EQ(filters.join("|").toStdString(), c.shown) << c.title;
     }
+}
+
+TEST_F(QtBackendTest, ChooserStartsInAFolderAskedForAndTheNextOneWhereItWouldHave) {
+    // A folder the chooser would not list by itself (hidden, as the
+    // compile's cache folder is); a chooser asked for no folder opens where
+    // it opened before, not in the one another chooser was sent to.
+    const std::string dir = ScratchDirectory() + "/.hidden-work";
+    mkdir(dir.c_str(), 0700);
+    auto openedIn = [this](const std::string& asked) {
+        FileChooserRequest request;
+        request.title = "Load Pointfile";
+        request.pattern = "*.pts";
+        request.startFolder = asked;
+        QString opened;
+        WhenModal([&opened](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            if (!chooser) return;
+            opened = chooser->directory().absolutePath();
+            static_cast<QDialog*>(chooser)->reject();
+        });
+        EXPECT_EQ(ChooseFile(request), std::nullopt);
+        return opened.toStdString();
+    };
+    const std::string usual = openedIn("");
+    ASSERT_FALSE(usual.empty());
+    EXPECT_EQ(openedIn(dir), dir);
+    EXPECT_EQ(openedIn(""), usual);
+}
+
+TEST_F(QtBackendTest, ChooserStartsInTheFolderGivenWithTheNameGiven) {
+    const std::string dir = ScratchDirectory() + "/maps";
+    mkdir(dir.c_str(), 0700);
+    FileChooserRequest request;
+    request.style = ChooserStyle::Save;
+    request.title = "Save Map";
+    request.filterLabel = "VSP Files (*.VSP)";
+    request.pattern = "*.vsp";
+    request.defaultExtension = "vsp";
+    request.startFolder = dir;
+    request.fileName = "e1m1.vsp";
+    QString folder;
+    WhenModal([&folder](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        folder = chooser->directory().absolutePath();
+        static_cast<QDialog*>(chooser)->accept();  // as the Save button does, with the name offered
+    });
+    EXPECT_EQ(ChooseFile(request), dir + "/e1m1.vsp");
+    EXPECT_EQ(folder.toStdString(), dir);
 }
 
 TEST_F(QtBackendTest, ChooserPatternIgnoresCase) {

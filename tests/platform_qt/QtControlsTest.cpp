@@ -400,6 +400,32 @@ TEST_F(QtControlsTest, TextAreaFollowsTheEndOnlyWhileAtIt) {
     EXPECT_EQ(GetControlText(dialog, kLog).size(), lines.size() + 14);
 }
 
+TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAfter) {
+    // A log window opened again on a running compile gets the log so far
+    // in one piece, straight after it is made: it must show the latest
+    // lines and keep following, in a dialog just made and in one shown.
+    // Lines wider than the area, as a compiler's command lines are: the
+    // horizontal scroll bar that comes with them takes height from the view
+    // once it is laid out.
+    std::string lines;
+    for (int i = 0; i < 3000; ++i) lines += "line " + std::to_string(i) + " " + std::string(300, 'x') + "\n";
+    WindowHandle fresh = CreateModelessDialog(EveryControl(), DefaultWindowProc);
+    created.push_back(fresh);
+    SetControlText(fresh, kLog, lines);
+    Drain();
+    WindowHandle shown = OpenDialog(EveryControl());
+    SetControlText(shown, kLog, lines);
+    Drain();
+    for (WindowHandle dialog : {fresh, shown}) {
+        QScrollBar* bar = Widget<QPlainTextEdit>(dialog, kLog)->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << (dialog == fresh ? "just made" : "shown");
+        AppendControlText(dialog, kLog, "more\n");
+        Drain();
+        EXPECT_EQ(bar->value(), bar->maximum()) << "following";
+    }
+}
+
 TEST_F(QtControlsTest, SizingDialogsMoveTheirControlsByTheirAnchors) {
     WindowHandle dialog = OpenDialog(EveryControl());
     QWidget* top = qt_test::TopWidget(dialog);

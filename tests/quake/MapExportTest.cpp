@@ -57,7 +57,7 @@ TEST_F(MapExport, EmptyMapIsFourLines) {
 
 TEST_F(MapExport, CubePrimitiveByteForByte) {
     Map map("cube.vsp");
-    CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
     EXPECT_EQ(Export(map),
@@ -180,7 +180,7 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
 // 36 digits.
 TEST_F(MapExport, LongLinesReadBack) {
     Map map("long.vsp");
-    CopyString(map.wadName, std::string(63, 'w').c_str(), kMapNameSize);
+    CopyString(map.wadName, std::string(63, 'w').c_str(), kWadNameSize);
     map.worldPairs = {{std::string(63, 'm'), std::string(63, 'n')}};
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);

@@ -1,8 +1,9 @@
 // A map written out as text, exactly: every solid (list order, owner, flags,
 // vertex bits, faces with corners, texture and alignment bits), every entity
-// (pairs, origin bits, flags, owned solids in brush list order) and the four
-// selection sets in set order. Two maps with the same fingerprint are the
-// same map; the text says where they differ. For tests of document and above.
+// (pairs, origin bits, flags, owned solids in brush list order), the world's
+// WAD list and pairs, and the four selection sets in set order. Two maps with
+// the same fingerprint are the same map; the text says where they differ.
+// For tests of document and above.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,9 @@ inline std::string MapFingerprint(const Map& map) {
             out << " '" << entity->keys[i] << "'='" << entity->values[i] << "'";
         out << "\n";
     }
+    out << "world wad '" << map.wadName << "' pairs";
+    for (const auto& pair : map.worldPairs) out << " '" << pair.first << "'='" << pair.second << "'";
+    out << "\n";
     out << "selected objects";
     for (const ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
         out << " " << objectAt[node->object];

@@ -597,9 +597,24 @@ TEST_F(TextureWindowTest, TheWadsOfAListShowInGroupsUnderTheirNames) {
     std::vector<std::string> texts;
     for (const headless::DrawnText& text : headless::DrawnTexts(window)) texts.push_back(text.text);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "test.wad"), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "second.w"), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "ad"), texts.end());
-    EXPECT_EQ(HeaderLines("second.wad", 64, 64), (std::vector<std::string>{"second.w", "ad"}));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "second"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), ".wad"), texts.end());
+    // Names too long for one line break where a reader expects, not in the
+    // middle of a word; a long name without such a place fills each line.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } names[] = {
+        {"base.wad", {"base.wad"}},
+        {"second.wad", {"second", ".wad"}},
+        {"metal.wad", {"metal", ".wad"}},
+        {"medieval.wad", {"medieval", ".wad"}},
+        {"jr_med_extra.wad", {"jr_med_", "extra", ".wad"}},
+        {"q1-textures.wad", {"q1-", "textures", ".wad"}},
+        {"abcdefghijkl", {"abcdefgh", "ijkl"}},
+        {"verylongname.wad", {"verylong", "name.wad"}},
+    };
+    for (const auto& expected : names) EXPECT_EQ(HeaderLines(expected.name, 64, 64), expected.lines) << expected.name;
     EXPECT_EQ(HeaderLines("a_very_long_name_of_a_wad_file.wad", 16, 8).size(), 1u);
 
     // A header is no texture: hovering or clicking it changes nothing.

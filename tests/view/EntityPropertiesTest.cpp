@@ -1,12 +1,14 @@
 // Edit > Properties: the scope and selection checks, the one message, and the
-// bare entity properties window it opens.
+// entity properties window it opens (its editing in PropertiesWindowTest).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "MapWindowFixture.h"
+#include "document/MapHistory.h"
 #include "view/EntityProperties.h"
+#include "view/PropertiesWindow.h"
 
 using maptest::MapWindowFixture;
 using platform::MessageType;
@@ -25,7 +27,7 @@ protected:
     std::vector<platform::WindowHandle> PropertiesWindows() const {
         std::vector<platform::WindowHandle> found;
         for (platform::WindowHandle window : headless::Windows())
-            if (headless::Info(window).className == "EntityProperties") found.push_back(window);
+            if (headless::Info(window).title == kEntityPropertiesTitle) found.push_back(window);
         return found;
     }
     MapView* view = nullptr;
@@ -67,7 +69,7 @@ TEST_F(EntityPropertiesTest, TwoSelectedEntitiesAreRefused) {
     EXPECT_EQ(headless::MessageBoxes()[0].owner, main);
 }
 
-TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
+TEST_F(EntityPropertiesTest, OneSelectedEntityOpensItsEditorAtTheTopLeft) {
     Entity* entity = AddEntity("info_player_start", "16 32 48");
     map->SelectEntity(entity);
     // Through the menu command of the map window.
@@ -76,16 +78,23 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
     ASSERT_EQ(windows.size(), 1u);
     const headless::WindowInfo info = headless::Info(windows[0]);
     EXPECT_EQ(info.title, "Entity Properties");
-    EXPECT_EQ(info.style,
-              platform::StyleCaption | platform::StyleSystemMenu | platform::StyleMinimizeBox | platform::StyleVisible);
+    EXPECT_EQ(info.style & (platform::StyleCaption | platform::StyleSystemMenu | platform::StyleSizingBorder),
+              platform::StyleCaption | platform::StyleSystemMenu | platform::StyleSizingBorder);
     EXPECT_EQ(info.outer.left, 0);
     EXPECT_EQ(info.outer.top, 0);
-    EXPECT_EQ(info.outer.width(), 256);
-    EXPECT_EQ(info.outer.height(), 256);
     EXPECT_EQ(info.owner, main);
     EXPECT_FALSE(info.hasMenu);
     EXPECT_EQ(info.show, platform::ShowState::Normal);
+    // The table has room for about twelve pairs of a line each.
+    const headless::ControlInfo table = headless::Control(windows[0], kPropertiesTable);
+    EXPECT_GE(table.bounds.height(), 12 * 21 + 25);
+    EXPECT_EQ(table.rows.size(), 2u);
 
+    // The same entity again brings its window forward; another entity has its own.
+    EditProperties(view->window);
+    EXPECT_EQ(PropertiesWindows().size(), 1u);
+    map->ClearEntitySelection();
+    map->SelectEntity(AddEntity("light", "0 0 0"));
     EditProperties(view->window);
     EXPECT_EQ(PropertiesWindows().size(), 2u);
 
@@ -93,19 +102,18 @@ TEST_F(EntityPropertiesTest, OneSelectedEntityOpensABareWindowEachTime) {
     Send(windows[0], MessageType::SysCommand, platform::SysClose);
     EXPECT_FALSE(platform::IsWindowAlive(windows[0]));
     EXPECT_EQ(PropertiesWindows().size(), 1u);
-    EXPECT_EQ(entity->selected, 1);
     EXPECT_EQ(entity->pairCount, 2);
     EXPECT_STREQ(entity->classname, "info_player_start");
     EXPECT_EQ(entity->origin.y, 32.0f);
-    EXPECT_EQ(map->entityCount, 1);
+    EXPECT_EQ(map->entityCount, 2);
     EXPECT_EQ(ViewCount(*map), 1);
     EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_FALSE(CanUndo(*map));
 
-    // The main window's destruction takes the rest with it.
+    // The map's end takes the rest with it.
     DestroyMap(map);
     map = nullptr;
     current.Set(nullptr);
-    platform::DestroyAppWindow(main);
     EXPECT_TRUE(PropertiesWindows().empty());
 }
 

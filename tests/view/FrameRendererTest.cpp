@@ -12,7 +12,9 @@
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "texture/TextureLibrary.h"
 #include "view/MapView.h"
+#include "view/SelectionColours.h"
 
 using viewtest::SetPixels;
 using viewtest::SizeFrame;
@@ -95,7 +97,7 @@ TEST_F(OneCube, SelectionColoursDependOnScope) {
     map.objectSelection = &node;
     frame(RenderMode::Wireframe);
     drawFrame(&view);
-    EXPECT_EQ(Colours(view), (std::set<uint8_t>{2, 6}));
+    EXPECT_EQ(Colours(view), (std::set<uint8_t>{kSelectionColour, 6}));
     // Faces and Entities scopes draw selected objects in their own colour.
     view.scope = Scope::Faces;
     frame(RenderMode::Wireframe);
@@ -131,9 +133,16 @@ TEST_F(OneCube, HiddenObjectsAndEntitiesAreNotDrawn) {
         EXPECT_FALSE(view.records.entity(2).hasOrigin) << "no origin";
         EXPECT_EQ(view.records.solid(0).vertexCount, -1) << "a hidden solid is not projected";
     }
-    frame(RenderMode::Solid);
-    drawFrame(&view);
-    EXPECT_TRUE(SetPixels(view).empty());
+    // The filled modes show the point entities too, in the colour of their
+    // table nearest their own.
+    for (RenderMode mode : {RenderMode::Solid, RenderMode::Textured}) {
+        frame(mode);
+        drawFrame(&view);
+        EXPECT_EQ(Colours(view), std::set<uint8_t>{EditorColoursIn(view)[255]}) << static_cast<int>(mode);
+        EXPECT_EQ(SetPixels(view).size(), 5u) << "one plus";
+        EXPECT_TRUE(view.records.entity(0).hasOrigin);
+        EXPECT_FALSE(view.records.entity(1).hasOrigin);
+    }
     // Other scopes never show entities.
     view.scope = Scope::Brushes;
     frame(RenderMode::Wireframe);
@@ -141,7 +150,7 @@ TEST_F(OneCube, HiddenObjectsAndEntitiesAreNotDrawn) {
     EXPECT_TRUE(SetPixels(view).empty());
 }
 
-TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
+TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScope) {
     VertexSelectionNode node;
     node.vertex = &cube.vertices[3];
     node.object = &cube;
@@ -152,14 +161,17 @@ TEST_F(OneCube, SelectedVerticesShowOnlyInBrushesScopeOutsideTheFilledModes) {
         Scope scope;
         bool shown;
     } cases[] = {{RenderMode::Wireframe, Scope::Brushes, true}, {RenderMode::TwoD, Scope::Brushes, true},
-                 {RenderMode::Solid, Scope::Brushes, false},    {RenderMode::Textured, Scope::Brushes, false},
-                 {RenderMode::Wireframe, Scope::Faces, false},  {RenderMode::Wireframe, Scope::Entities, false}};
+                 {RenderMode::Solid, Scope::Brushes, true},     {RenderMode::Textured, Scope::Brushes, true},
+                 {RenderMode::Wireframe, Scope::Faces, false},  {RenderMode::Wireframe, Scope::Entities, false},
+                 {RenderMode::Solid, Scope::Faces, false}};
     for (const auto& c : cases) {
         view.scope = c.scope;
         frame(c.mode);
         view.zoom = 0.5f;
         drawFrame(&view);
-        EXPECT_EQ(Colours(view), c.shown ? std::set<uint8_t>{3} : std::set<uint8_t>{}) << static_cast<int>(c.mode);
+        // Green, or the filled modes' colour nearest it.
+        const uint8_t green = EditorColoursIn(view)[3];
+        EXPECT_EQ(Colours(view), c.shown ? std::set<uint8_t>{green} : std::set<uint8_t>{}) << static_cast<int>(c.mode);
     }
     map.vertexSelection = nullptr;
 }
@@ -286,6 +298,78 @@ TEST_F(OneCube, ObjectsBeyondOneSideStillGetTheirRecords) {
 
 namespace {
 
+// The filled modes show the selection over their finished fills: selected
+// solids outlined, selected faces tinted where they show, point entities
+// where nothing nearer covers them and selected ones through everything.
+TEST_F(OneCube, FilledModesOutlineTheSelectedSolidOverItsShading) {
+    for (RenderMode mode : {RenderMode::Solid, RenderMode::Textured}) {
+        frame(mode);
+        drawFrame(&view);
+        const uint8_t selection = SelectionColour(view);
+        EXPECT_EQ(Colours(view), std::set<uint8_t>{77}) << "nothing selected";
+        map.SelectObject(&cube);
+        frame(mode);
+        drawFrame(&view);
+        EXPECT_EQ(Colours(view), (std::set<uint8_t>{77, selection})) << static_cast<int>(mode);
+        // The near face fills columns 24..39 of rows 16..31 and its outline
+        // runs round it from (23, 15); inside, the shading stays but for the
+        // far face's outline (columns 26 to 37), which shows through.
+        EXPECT_EQ(viewtest::Pixel(view, 23, 15), selection);
+        EXPECT_EQ(viewtest::Pixel(view, 26, 20), selection);
+        EXPECT_EQ(viewtest::Pixel(view, 30, 25), 77);
+        EXPECT_EQ(viewtest::Pixel(view, 24, 25), 77);
+        int32_t outlined = 0;
+        for (const auto& p : SetPixels(view)) outlined += p.colour == selection;
+        EXPECT_GT(outlined, 60);
+        map.ClearObjectSelection();
+    }
+}
+
+TEST_F(OneCube, FilledModesTintTheSelectedFacesWhereTheyShow) {
+    view.scope = Scope::Faces;
+    frame(RenderMode::Solid);
+    const uint8_t tinted = SelectionTint(view)[77];
+    ASSERT_NE(tinted, 77);
+    // The near face (-y) shows; the far one (+y) is turned away.
+    map.SelectFace(&cube.faces[2]);
+    drawFrame(&view);
+    EXPECT_EQ(viewtest::Pixel(view, 30, 20), tinted);
+    EXPECT_FALSE(Colours(view).count(77)) << "every pixel of the only face shown is tinted";
+    EXPECT_TRUE(Colours(view).count(SelectionColour(view))) << "and outlined";
+    map.ClearFaceSelection();
+
+    map.SelectFace(&cube.faces[3]);
+    frame(RenderMode::Solid);
+    drawFrame(&view);
+    EXPECT_FALSE(Colours(view).count(tinted)) << "a face that does not show is not tinted";
+    EXPECT_EQ(viewtest::Pixel(view, 30, 20), 77);
+    map.ClearFaceSelection();
+}
+
+TEST_F(OneCube, FilledModesShowEntitiesWhereNothingNearerCoversThem) {
+    Entity before, behind, selectedBehind;
+    before.origin = {-20, 100, 0};  // between the camera and the cube
+    behind.origin = {0, 400, 0};    // behind the cube's near face
+    selectedBehind.origin = {60, 400, 0};
+    for (Entity* entity : {&before, &behind, &selectedBehind}) entity->noOrigin = 0;
+    before.next = &behind;
+    behind.next = &selectedBehind;
+    map.entities = &before;
+    view.scope = Scope::Entities;
+    frame(RenderMode::Solid);
+    map.SelectEntity(&selectedBehind);
+    drawFrame(&view);
+    auto markerAt = [&](const Vec3& origin) {
+        ProjectedVertex record;
+        ViewTransform(&view, origin, record);
+        return viewtest::Pixel(view, static_cast<int32_t>(record.screenX), static_cast<int32_t>(record.screenY));
+    };
+    EXPECT_EQ(markerAt(before.origin), EditorColoursIn(view)[255]);
+    EXPECT_EQ(markerAt(behind.origin), 77) << "covered by the cube";
+    EXPECT_EQ(markerAt(selectedBehind.origin), SelectionColour(view)) << "the selection shows through";
+    map.ClearEntitySelection();
+}
+
 TEST_F(OneCube, SelectedFaceOutlinesLieOverTheirNeighbours) {
     view.setKind(ViewKind::Front);
     view.position = {0, 0, 0};
@@ -294,18 +378,18 @@ TEST_F(OneCube, SelectedFaceOutlinesLieOverTheirNeighbours) {
     cube.faces[0].selected = 1;  // the top, seen edge-on as the square's top side
     drawFrame(&view);
     // The square spans columns 22..41 and rows 14..33 (24 -+ 9.92).
-    int32_t red = 0, white = 0;
+    int32_t selected = 0, white = 0;
     for (int32_t x = 23; x < 41; ++x) {
-        red += viewtest::Pixel(view, x, 14) == 2;
+        selected += viewtest::Pixel(view, x, 14) == kSelectionColour;
         white += viewtest::Pixel(view, x, 14) == 1;
     }
     EXPECT_EQ(white, 0);
-    EXPECT_GT(red, 10);
+    EXPECT_GT(selected, 10);
     // The bottom side belongs to unselected faces only.
-    int32_t bottomRed = 0;
+    int32_t bottomSelected = 0;
     for (const auto& p : SetPixels(view))
-        if (p.y > 30 && p.colour == 2) ++bottomRed;
-    EXPECT_EQ(bottomRed, 0);
+        if (p.y > 30 && p.colour == kSelectionColour) ++bottomSelected;
+    EXPECT_EQ(bottomSelected, 0);
     // Face centres: the six faces' green markers.
     EXPECT_TRUE(Colours(view).count(3));
     cube.faces[0].selected = 0;
@@ -343,7 +427,7 @@ TEST(FrameRendererSelection, SelectedSolidsAreDrawnInSelectionOrderOverTheRest) 
         }
         viewtest::ClearFrame(view);
         drawFrame(&view);
-        EXPECT_EQ(viewtest::Pixel(view, 201, 150), aDrawnFirst ? 2 : 6) << aDrawnFirst;
+        EXPECT_EQ(viewtest::Pixel(view, 201, 150), aDrawnFirst ? kSelectionColour : 6) << aDrawnFirst;
         EXPECT_EQ(viewtest::Pixel(view, 200, 150), 6) << "the marker's arm off the outline";
         EXPECT_EQ(viewtest::Pixel(view, 65, 150), 1) << "the unselected solid's +x side, white";
         ASSERT_EQ(view.records.solidCount(), 3);

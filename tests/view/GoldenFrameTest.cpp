@@ -23,6 +23,7 @@
 #include "platform/headless/Headless.h"
 #include "texture/TextureLibrary.h"
 #include "view/MapView.h"
+#include "view/SelectionColours.h"
 
 namespace {
 
@@ -97,6 +98,22 @@ public:
         entityNode.entity = &entities[1];
         map.entitySelection = &entityNode;
         map.startPosition = {0, -400, 10};
+    }
+
+    // Nothing selected: the same solids, faces, vertices and entities as
+    // plain map content.
+    void Deselect() {
+        for (MapObject* cube : cubes) {
+            cube->selected = 0;
+            for (int32_t f = 0; f < cube->faceCount; ++f) cube->faces[f].selected = 0;
+            for (int32_t v = 0; v < cube->vertexCount; ++v) cube->vertices[v].selected = 0;
+        }
+        for (Entity& entity : entities) entity.selected = 0;
+        map.objectSelection = nullptr;
+        map.objectSelectionCount = 0;
+        map.faceSelection = nullptr;
+        map.vertexSelection = nullptr;
+        map.entitySelection = nullptr;
     }
 
     ~FixtureMap() {
@@ -211,18 +228,18 @@ std::unique_ptr<MapView> RenderCase(const FixtureMap& fixture, const GoldenCase&
     return view;
 }
 
-class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
-
-TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
-    const GoldenCase& c = GetParam();
+// The case's frame against its golden (`suffix` names the frames of the
+// variant), or the golden rewritten from it.
+void ExpectGoldenFrame(const GoldenCase& c, bool selected, const char* suffix) {
     platform::headless::Reset();
     FixtureMap fixture;
+    if (!selected) fixture.Deselect();
     const auto view = RenderCase(fixture, c);
     ASSERT_EQ(view->width(), kFrameWidth);
     ASSERT_EQ(view->height(), kFrameHeight);
     const std::vector<uint8_t> frame = TopDownFrame(*view);
 
-    const std::string path = GoldenPath(c.name);
+    const std::string path = GoldenPath((std::string(c.name) + suffix).c_str());
     const char* update = std::getenv("VASP_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
         WritePgm(path, kFrameWidth, kFrameHeight, frame);
@@ -244,46 +261,70 @@ TEST_P(GoldenFrame, MatchesTheCheckedInFrame) {
     EXPECT_EQ(differing, 0) << "first difference at (" << firstX << ", " << firstY << ")";
 }
 
+class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenFrame, MatchesTheCheckedInFrame) { ExpectGoldenFrame(GetParam(), true, ""); }
+
+// The same map with nothing selected: what the selection adds to a frame
+// must leave every other frame as it was.
+TEST_P(GoldenFrame, WithoutASelectionMatchesTheCheckedInFrame) { ExpectGoldenFrame(GetParam(), false, "_plain"); }
+
 INSTANTIATE_TEST_SUITE_P(AllModes, GoldenFrame, ::testing::ValuesIn(kGoldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& test) { return std::string(test.param.name); });
 
 // Facts the golden frames rest on, stated directly so that a wrong golden
 // cannot hide them.
 TEST(GoldenFixture, ColoursOfTheFrameFollowScopeAndMode) {
-    auto colours = [](const GoldenCase& c) {
+    // The colours a case's frame holds, and the view's selection colour.
+    uint8_t selection = 0;
+    const uint8_t* editorColours = nullptr;
+    auto colours = [&](const GoldenCase& c) {
         platform::headless::Reset();
         FixtureMap fixture;
         const auto view = RenderCase(fixture, c);
         bool seen[256] = {};
         for (uint8_t p : TopDownFrame(*view)) seen[p] = true;
+        selection = SelectionColour(*view);
+        editorColours = EditorColoursIn(*view);
         return std::vector<bool>(seen, seen + 256);
     };
     const auto wireBrushes = colours(kGoldenCases[0]);
-    EXPECT_TRUE(wireBrushes[1]);     // unselected objects
-    EXPECT_TRUE(wireBrushes[2]);     // the selected object
-    EXPECT_TRUE(wireBrushes[6]);     // object centres
-    EXPECT_TRUE(wireBrushes[3]);     // the selected vertex
-    EXPECT_FALSE(wireBrushes[255]);  // no entities outside Entities scope
+    EXPECT_EQ(selection, kSelectionColour);
+    EXPECT_TRUE(wireBrushes[1]);                 // unselected objects
+    EXPECT_TRUE(wireBrushes[kSelectionColour]);  // the selected object
+    EXPECT_FALSE(wireBrushes[2]);                // no longer red, an entity colour
+    EXPECT_TRUE(wireBrushes[6]);                 // object centres
+    EXPECT_TRUE(wireBrushes[3]);                 // the selected vertex
+    EXPECT_FALSE(wireBrushes[255]);              // no entities outside Entities scope
 
     const auto wireEntities = colours(kGoldenCases[1]);
-    EXPECT_TRUE(wireEntities[255]);  // default entity colour
-    EXPECT_TRUE(wireEntities[2]);    // the selected entity
-    EXPECT_FALSE(wireEntities[7]);   // selected entities show red, not their colour
-    EXPECT_FALSE(wireEntities[6]);   // no object centres
+    EXPECT_TRUE(wireEntities[255]);               // default entity colour
+    EXPECT_TRUE(wireEntities[kSelectionColour]);  // the selected entity
+    EXPECT_FALSE(wireEntities[7]);                // selected entities show the selection's colour, not their own
+    EXPECT_FALSE(wireEntities[6]);                // no object centres
 
     const auto wireFaces = colours(kGoldenCases[2]);
-    EXPECT_TRUE(wireFaces[3]);  // face centres
-    EXPECT_TRUE(wireFaces[2]);  // selected faces
+    EXPECT_TRUE(wireFaces[3]);                 // face centres
+    EXPECT_TRUE(wireFaces[kSelectionColour]);  // selected faces
     EXPECT_FALSE(wireFaces[6]);
 
     const auto solidBrushes = colours(kGoldenCases[3]);
-    for (int i : {1, 2, 3, 6, 255}) EXPECT_FALSE(solidBrushes[i]) << i;
+    EXPECT_TRUE(solidBrushes[selection]);         // the selected solid's outline over the shading
+    EXPECT_TRUE(solidBrushes[editorColours[3]]);  // the selected vertex, in the table's nearest green
+    for (int i : {1, 2, 255}) {
+        if (i == selection || i == editorColours[3]) continue;
+        EXPECT_FALSE(solidBrushes[i]) << i;
+    }
     EXPECT_TRUE(solidBrushes[41] && solidBrushes[91]);  // first texels of the two textures
     EXPECT_FALSE(solidBrushes[40] || solidBrushes[250]);
 
+    const auto solidEntities = colours(kGoldenCases[4]);
+    EXPECT_TRUE(solidEntities[selection]);           // the selected entity
+    EXPECT_TRUE(solidEntities[editorColours[255]]);  // and the other, in the table's nearest red
+
     const auto solidFaces = colours(kGoldenCases[5]);
-    EXPECT_TRUE(solidFaces[3]);  // only the face centres mark anything
-    EXPECT_FALSE(solidFaces[2]);
+    EXPECT_TRUE(solidFaces[3]);          // the face centres
+    EXPECT_TRUE(solidFaces[selection]);  // the selected faces' outlines
 }
 
 }  // namespace

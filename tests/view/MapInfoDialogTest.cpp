@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "TestSupport.h"
 #include "document/Map.h"
@@ -102,6 +104,25 @@ TEST_F(MapInfoDialogTest, EveryPaintDrawsTheFourLinesAtTheirPlaces) {
             EXPECT_EQ(drawn[i].y, expected[i].y) << i;
             EXPECT_EQ(drawn[i].text, expected[i].text) << i;
         }
+    }
+}
+
+TEST_F(MapInfoDialogTest, ALongMapNameWidensTheDialogSoThatItIsNotCutOff) {
+    // A map in a mapper's project folder, and the longest name a map can have.
+    const std::string names[] = {"/home/mapper/games/quake/mymod/maps/src/e1m1_remake.map",
+                                 "/" + std::string(126, 'm')};
+    for (const std::string& name : names) {
+        Map map(name.c_str());
+        ShowMapInfo(map);
+        const platform::DialogDesc& desc = platform::headless::Dialogs().back().desc;
+        const std::string line = "Map Name   : " + name;
+        // Seven pixels a character is about what the dialog's font takes.
+        EXPECT_GE(desc.width * 3 / 2, 16 + 7 * static_cast<int32_t>(line.size()) + 8) << name;
+        ASSERT_EQ(desc.controls.size(), 1u);
+        const platform::Rect ok = desc.controls[0].bounds;
+        // Where the dialog of the usual width has it: 67 of 187, 3 units left of the middle.
+        EXPECT_LE(std::abs((ok.left + ok.right) - desc.width), 4) << "OK stays in the middle";
+        EXPECT_EQ(ok.width(), 50);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
         EXPECT_EQ(info.title, e.title);
         EXPECT_EQ(info.owner, main);
         EXPECT_TRUE(info.hasMenu);
-        EXPECT_EQ(info.style, platform::StyleOverlapped | platform::StyleVisible);
+        EXPECT_EQ(info.style, platform::StyleOverlapped | platform::StyleVisible | platform::StyleStatusBar);
         EXPECT_EQ(info.show, platform::ShowState::Normal);
     }
 
@@ -469,6 +469,12 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"Edit/&Delete", 40035, false},
         {"Edit/&Properties", 40046, false},
         {"Edit/&Apply Texture", 40047, false},
+        {"Edit/", 0, false},
+        {"Edit/New &Entity...", 40056, false},
+        {"Edit/&Tie to Entity...", 40057, false},
+        {"Edit/Move to &World", 40058, false},
+        {"Edit/", 0, false},
+        {"Edit/Texture &Lock", 40241, false},
         {"View/&Wireframe", 40012, false},
         {"View/&Solid", 40013, false},
         {"View/&Textured", 40032, false},
@@ -532,10 +538,13 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         {ModShift, vk::Insert, 40034},
         {0, vk::Delete, 40035},
         {ModControl, 'T', 40047},
+        {ModAlt, 'L', 40241},
         // Undo and redo, on keys no other command uses.
         {ModAlt, vk::Back, 40048},
         {ModAlt | ModShift, vk::Back, 40049},
         {ModControl, 'Y', 40049},
+        // New Entity.
+        {ModControl | ModShift, 'N', 40056},
         // Next and previous leak point.
         {ModControl, 'L', 40050},
         {ModControl | ModShift, 'L', 40051},
@@ -549,6 +558,10 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
     }
     // Paste Relative has no key.
     for (const platform::Accelerator& a : table) EXPECT_NE(a.command, CmdPasteRelative);
+    // No key stands for two commands.
+    for (size_t i = 0; i < table.size(); ++i)
+        for (size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_FALSE(table[i].modifiers == table[j].modifiers && table[i].key == table[j].key) << i << " " << j;
 }
 
 TEST_F(MapWindowTest, BuildBspIdRunsTheBuildThoughTheItemIsGrayed) {

@@ -1,8 +1,8 @@
-// Undo and redo in map windows: every editing command of the map windows,
-// done, undone with Alt+Backspace (the map as it was: the .vsp bytes of a
-// save and the whole map with its selection) and redone with
-// Alt+Shift+Backspace or Ctrl+Y; a drag is one step; selection and camera
-// are no steps; Ctrl+Z keeps moving the selection.
+// Undo and redo in map windows: every editing command of the map windows
+// and of the properties windows, done, undone with Alt+Backspace (the map as
+// it was: the .vsp bytes of a save and the whole map with its selection) and
+// redone with Alt+Shift+Backspace or Ctrl+Y; a drag is one step; selection
+// and camera are no steps; Ctrl+Z keeps moving the selection.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +18,8 @@
 #include "document/MapHistory.h"
 #include "texture/TextureWindow.h"
 #include "view/EditCommands.h"
+#include "view/EntityCommands.h"
+#include "view/PropertiesWindow.h"
 
 using maptest::MapWindowFixture;
 using platform::MessageType;
@@ -26,6 +28,7 @@ using platform::ModControl;
 using platform::ModShift;
 using testsupport::MapFingerprint;
 namespace vk = platform::vk;
+namespace headless = platform::headless;
 
 namespace {
 
@@ -34,6 +37,7 @@ public:
     // The actions below drive the fixture from outside it.
     using MapWindowFixture::Key;
     using MapWindowFixture::map;
+    using MapWindowFixture::Pump;
     using MapWindowFixture::Send;
 
     void SetUp() override {
@@ -128,6 +132,37 @@ std::function<void(UndoTest&, MapView*)> After(void (*first)(UndoTest&, MapView*
     };
 }
 
+// The class chooser's answer for the command that follows: `typed` in its
+// filter, then OK.
+std::function<void(UndoTest&, MapView*)> Choosing(const char* typed, std::function<void(UndoTest&, MapView*)> then) {
+    return [typed, then](UndoTest& t, MapView* view) {
+        headless::QueueModalStep(
+            [typed](platform::WindowHandle dialog) { headless::TypeText(dialog, kClassChooserId, typed); });
+        headless::QueueModalCommand(1);
+        then(t, view);
+    };
+}
+
+// What a user does in a properties window: an edit, delivered as the main loop delivers it.
+std::function<void(UndoTest&, MapView*)> InWindow(std::function<void(platform::WindowHandle)> edit) {
+    return [edit](UndoTest& t, MapView*) {
+        ASSERT_EQ(PropertiesWindowCount(*t.map), 1);
+        for (platform::WindowHandle window : headless::Windows())
+            if (headless::Control(window, kPropertiesTable).exists) edit(window);
+        t.Pump();
+    };
+}
+
+void OpenLightsProperties(UndoTest& t, MapView* view) {
+    t.map->SelectEntity(t.light);
+    t.Send(view->window, MessageType::Command, CmdProperties);
+    t.Pump();
+}
+void OpenWorldProperties(UndoTest& t, MapView*) {
+    OpenWorldPropertiesWindow(*t.map);
+    t.Pump();
+}
+
 void SelectAAndDoor(UndoTest& t, MapView*) {
     t.map->SelectObject(t.a);
     t.map->SelectObject(t.d);
@@ -192,6 +227,22 @@ const Action kActions[] = {
     {"HideUnselectedEntities", ViewKind::Top, Scope::Entities, SelectLight, MenuCommand(CmdHideUnselected)},
     {"ShowAllSolids", ViewKind::Top, Scope::Brushes, After(SelectAAndDoor, MenuCommand(CmdHideUnselected)),
      MenuCommand(CmdShowAll)},
+    {"NewEntity", ViewKind::Top, Scope::Entities, Nothing, Choosing("light", MenuCommand(CmdNewEntity))},
+    {"TieToEntity", ViewKind::Top, Scope::Brushes, SelectAAndDoor, Choosing("func_wall", MenuCommand(CmdTieToEntity))},
+    {"MoveToWorld", ViewKind::Top, Scope::Brushes, SelectAAndDoor, MenuCommand(CmdMoveToWorld)},
+    {"EntityPropertiesValue", ViewKind::Top, Scope::Entities, OpenLightsProperties,
+     InWindow([](platform::WindowHandle window) { headless::EditCell(window, kPropertiesTable, 1, 1, "0 0 0"); })},
+    {"EntityPropertiesSpawnflag", ViewKind::Top, Scope::Entities, OpenLightsProperties,
+     InWindow([](platform::WindowHandle window) {
+         headless::TypeText(window, kPropertiesNewKey, "spawnflags");
+         headless::TypeText(window, kPropertiesNewValue, "1");
+         headless::Click(window, kPropertiesSet);
+     })},
+    {"WorldProperties", ViewKind::Top, Scope::Brushes, OpenWorldProperties, InWindow([](platform::WindowHandle window) {
+         headless::TypeText(window, kPropertiesNewKey, "message");
+         headless::TypeText(window, kPropertiesNewValue, "The Gate");
+         headless::Click(window, kPropertiesSet);
+     })},
     {"PreviewAlignment", ViewKind::ThreeD, Scope::Brushes, Nothing,
      [](UndoTest& t, MapView*) {
          // What a preview session sets on the map's faces.

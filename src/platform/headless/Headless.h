@@ -42,9 +42,10 @@ struct WindowInfo {
 // Live windows, oldest first.
 std::vector<WindowHandle> Windows();
 WindowInfo Info(WindowHandle window);
-// The menu the window was created with (nullptr when none).
+// The window's menu as created or last set by SetWindowMenu (nullptr when none).
 const MenuBar* WindowMenu(WindowHandle window);
 bool MenuItemGrayed(WindowHandle window, int32_t id);
+bool MenuItemChecked(WindowHandle window, int32_t id);
 
 // Client pixels as 0x00RRGGBB, row-major, top row first; what the drawing
 // operations left there. Windows start black, dialogs grey (0xC0C0C0).

@@ -79,6 +79,12 @@ bool MenuItemGrayed(WindowHandle window, int32_t id) {
     return item && item->grayed;
 }
 
+bool MenuItemChecked(WindowHandle window, int32_t id) {
+    const MenuBar* menu = WindowMenu(window);
+    const MenuItem* item = menu ? FindItem(*menu, id) : nullptr;
+    return item && item->checked;
+}
+
 const std::vector<uint32_t>& ClientPixels(WindowHandle window) {
     static const std::vector<uint32_t> none;
     HeadlessWindow* native = Native(window);

@@ -158,6 +158,8 @@ void AddItems(QtWindow& native, WindowHandle handle, QWidget* menu, const std::v
         if (!item.shortcut.empty()) label += QLatin1Char('\t') + QString::fromStdString(item.shortcut);
         QAction* action = new QAction(label, menu);
         action->setEnabled(!item.grayed);
+        action->setCheckable(item.checkable);
+        action->setChecked(item.checked);
         int32_t id = item.id;
         QObject::connect(action, &QAction::triggered, action, [handle, id]() {
             Message command;
@@ -350,9 +352,11 @@ void QtBackend::GeometryChanged(WindowRecord& window) {
     const bool measured = LearnFrame(top, &frame);
     if (!(window.style & StyleCaption)) frame = {};
     // On X11 the window manager frames a new window some time after it is
-    // shown; until then the frame is a guess (see DeliverPending).
-    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) && !window.dialog &&
-                           QGuiApplication::platformName() == QLatin1String("xcb");
+    // shown; until then the frame is a guess (see DeliverPending). A modeless
+    // dialog the program places is framed the same way; a modal one runs its
+    // own loop, which never looks again.
+    native->frameGuessed = !measured && !native->frameless && (window.style & StyleCaption) &&
+                           !(window.dialog && window.modal) && QGuiApplication::platformName() == QLatin1String("xcb");
     if (measured) native->frameWait.invalidate();
     if (native->frameGuessed) framePending.insert(window.handle);
     // A maximised window is also given the maximised rectangle itself, for
@@ -415,6 +419,30 @@ void QtBackend::MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) {
     if (it == native->actions.end()) return;
     for (QPointer<QAction>& action : it->second)
         if (action) action->setEnabled(!grayed);
+}
+
+void QtBackend::MenuItemChecked(WindowRecord& window, int32_t id, bool checked) {
+    QtWindow* native = NativeOf(window);
+    if (!native) return;
+    auto it = native->actions.find(id);
+    if (it == native->actions.end()) return;
+    for (QPointer<QAction>& action : it->second)
+        if (action) action->setChecked(checked);
+}
+
+void QtBackend::MenuChanged(WindowRecord& window) {
+    QtWindow* native = NativeOf(window);
+    if (!native || !native->frame || !native->frame->menuBar) return;
+    QMenuBar* bar = native->frame->menuBar;
+    // The old popups and items go later rather than at once: the item whose
+    // choice led here may still be inside its own signal.
+    for (QAction* action : bar->actions()) {
+        if (QMenu* popup = action->menu()) popup->deleteLater();
+        else if (action->parent() == bar) action->deleteLater();
+    }
+    bar->clear();
+    native->actions.clear();
+    AddItems(*native, window.handle, bar, window.menu);
 }
 
 void QtBackend::ActivateNative(QtWindow& native) {

@@ -158,14 +158,43 @@ void ShowTableRows(QTableWidget* table, const ControlState& state) {
     ShowTableSelection(table, state);
 }
 
-void ShowAppended(QPlainTextEdit* area, const std::string& text) {
+// Whether a log area follows its end, kept on the area: set by where the
+// user leaves the view, not by the height the view has once it is laid out
+// (a horizontal scroll bar that comes with long lines, a resize), which
+// would leave it a line short of the end and no longer following.
+constexpr const char* kFollowsEnd = "vaspFollowsEnd";
+
+bool FollowsEnd(QPlainTextEdit* area) { return area->property(kFollowsEnd).toBool(); }
+
+void KeepFollowingTheEnd(QPlainTextEdit* area) {
+    area->setProperty(kFollowsEnd, true);
     QScrollBar* bar = area->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
+    QObject::connect(bar, &QScrollBar::valueChanged, area,
+                     [area, bar](int value) { area->setProperty(kFollowsEnd, value >= bar->maximum()); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, area, [area, bar](int, int maximum) {
+        if (FollowsEnd(area)) bar->setValue(maximum);
+    });
+}
+
+void ShowAppended(QPlainTextEdit* area, const std::string& text) {
+    const bool following = FollowsEnd(area);
     // A cursor of its own: the user's selection in the area stays.
     QTextCursor end(area->document());
     end.movePosition(QTextCursor::End);
     end.insertText(Q(text));
+    QScrollBar* bar = area->verticalScrollBar();
     if (following) bar->setValue(bar->maximum());
+}
+
+// A log given whole (a window opened again on output that has come so far)
+// shows its end and follows it, as it would had the lines been appended one
+// by one.
+void ShowWholeText(QPlainTextEdit* area, const std::string& text) {
+    area->setPlainText(Q(text));
+    area->moveCursor(QTextCursor::End);
+    area->setProperty(kFollowsEnd, true);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
@@ -197,7 +226,7 @@ void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
             break;
         case ControlKind::TextArea:
             if (update.what == ControlChange::Appended) ShowAppended(built.area, update.appended);
-            else built.area->setPlainText(Q(state.text));
+            else ShowWholeText(built.area, state.text);
             break;
         case ControlKind::DropDown: {
             QSignalBlocker blockCombo(built.combo);
@@ -407,6 +436,7 @@ QtControl BuildControl(WindowHandle dialog, const ControlState& state, QWidget* 
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->installEventFilter(new ControlKeys(dialog, id, state.desc.kind, area));
+            KeepFollowingTheEnd(area);
             built.area = area;
             built.widget = area;
             break;

@@ -118,8 +118,15 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
     if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) chooser.setNameFilter(given);
     else chooser.setNameFilter(label + " (" + pattern + ")");
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
-    QStringList files = chooser.selectedFiles();
+    // Where it starts by itself: the folder the last chooser was left in.
+    const QString usual = chooser.directory().absolutePath();
+    if (!request.startFolder.empty()) chooser.setDirectory(QString::fromStdString(request.startFolder));
+    if (!request.fileName.empty()) chooser.selectFile(QString::fromStdString(request.fileName));
+    const bool accepted = chooser.exec() == QDialog::Accepted;
+    const QStringList files = accepted ? chooser.selectedFiles() : QStringList();
+    // A folder asked for (a compile's cache folder, say) is where this
+    // chooser started, not where every later one that asks for none does.
+    if (!request.startFolder.empty()) chooser.setDirectory(usual);
     if (files.isEmpty()) return std::nullopt;
     return files.first().toStdString();
 }

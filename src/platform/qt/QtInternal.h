@@ -177,6 +177,8 @@ public:
     void GeometryChanged(WindowRecord& window) override;
     void TitleChanged(WindowRecord& window) override;
     void MenuItemGrayed(WindowRecord& window, int32_t id, bool grayed) override;
+    void MenuItemChecked(WindowRecord& window, int32_t id, bool checked) override;
+    void MenuChanged(WindowRecord& window) override;
     void FocusChanged(WindowRecord* window) override;
     void ScrollChanged(WindowRecord& window) override;
     void StatusChanged(WindowRecord& window, int32_t part) override;

@@ -48,6 +48,16 @@ bool MenuItemEnabled(WindowHandle window, int32_t id) {
     return false;
 }
 
+bool MenuItemChecked(WindowHandle window, int32_t id) {
+    detail::QtWindow* native = NativeOf(window);
+    if (!native) return false;
+    auto it = native->actions.find(id);
+    if (it == native->actions.end()) return false;
+    for (auto& action : it->second)
+        if (action && action->isCheckable() && action->isChecked()) return true;
+    return false;
+}
+
 QWidget* ControlWidget(WindowHandle dialog, int32_t id) {
     detail::QtWindow* native = NativeOf(dialog);
     detail::WindowRecord* record = detail::FindWindow(dialog);

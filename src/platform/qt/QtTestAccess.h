@@ -17,6 +17,8 @@ uint32_t ClientPixel(WindowHandle window, int32_t x, int32_t y);
 // window has no enabled item with it.
 bool TriggerMenuItem(WindowHandle window, int32_t id);
 bool MenuItemEnabled(WindowHandle window, int32_t id);
+// Whether the item shows a check mark.
+bool MenuItemChecked(WindowHandle window, int32_t id);
 // The widget that stands for a dialog's control (a list chooser's holds its
 // filter line, list and description); nullptr when there is none.
 QWidget* ControlWidget(WindowHandle dialog, int32_t id);

@@ -47,6 +47,11 @@ void drawPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
 // texel, or perspective-correct with the texture, against the depth buffer.
 void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture);
 void fillTextured(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture);
+// In a finished filled frame: every pixel where the depth buffer holds the
+// very depth a fill of the polygon gives it (the polygon is what shows
+// there) becomes tint[pixel]. The polygon is clipped to the frustum first;
+// the corners may be changed. Nothing in the line modes.
+void tintPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const uint8_t* tint);
 // A plus of five pixels at the record's screen position.
 void drawMarker(const RasterTarget& target, const ProjectedVertex& record, uint8_t colour);
 // An integer line; its end point is not set.

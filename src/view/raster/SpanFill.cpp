@@ -23,7 +23,12 @@ struct SpanTarget {
     float t = 0.0f, tRight = 0.0f;  // t * inverse depth
     const Texture* texture = nullptr;
     uint8_t colour = 0;
+    const uint8_t* tint = nullptr;  // a tint's colour map
 };
+
+// What a span does to the pixels that pass: a flat colour, texels, or a
+// colour map applied where the polygon itself is what the frame shows.
+enum class SpanMode { Solid, Textured, Tint };
 
 bool AcceptedTextureWidth(int32_t width) { return width >= 1 && width <= 256 && (width & (width - 1)) == 0; }
 
@@ -187,6 +192,24 @@ inline float InverseDepthStep(const SpanTarget& span) {
     }
 }
 
+// The pixels where the depth buffer holds exactly this polygon's depth (it
+// was drawn there and nothing nearer since) go through the colour map. The
+// depth steps are those of the fills, so a polygon filled earlier finds its
+// own depths bit for bit.
+[[gnu::noinline]] void TintSpan(const SpanTarget& span) {
+    float inverseDepth = span.inverseDepth;
+    const float step = InverseDepthStep(span);
+    int32_t first, last;
+    if (!ClampSpan(span, first, last, [&] { inverseDepth += step; })) return;
+    uint8_t* frame = span.frame;
+    const float* depth = span.depth;
+    const uint8_t* tint = span.tint;
+    for (int32_t x = first; x < last; ++x) {
+        if (inverseDepth == depth[x]) frame[x] = tint[frame[x]];
+        inverseDepth += step;
+    }
+}
+
 std::atomic<bool> gReferenceSpans{false};
 
 // A span wholly behind the depth buffer's contents changes nothing: the
@@ -198,14 +221,15 @@ bool Hidden(const SpanTarget& span) {
     return SpanHidden(span.depth, span.xl, first, last, span.inverseDepth, InverseDepthStep(span));
 }
 
-template <bool kTextured>
+template <SpanMode kMode>
 void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top, const Texture* texture,
-              int32_t rowBegin, int32_t rowEnd) {
+              int32_t rowBegin, int32_t rowEnd, const uint8_t* tint = nullptr) {
     const int32_t width = target.width;
     const int32_t height = target.height;
     SpanTarget span;
     span.texture = texture;
     span.colour = texture->pixels[0];
+    span.tint = tint;
     span.width = width;
     const bool skipHidden = !gReferenceSpans.load(std::memory_order_relaxed);
     int32_t y = corners[top].row;
@@ -242,8 +266,10 @@ void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
                 span.tRight = right.t;
                 if (skipHidden && Hidden(span)) {
                     // Nothing of it shows.
-                } else if (kTextured) {
+                } else if (kMode == SpanMode::Textured) {
                     TexturedSpan(span);
+                } else if (kMode == SpanMode::Tint) {
+                    TintSpan(span);
                 } else {
                     SolidSpan(span);
                 }
@@ -254,13 +280,26 @@ void WalkRows(const RasterTarget& target, const FillCorner* corners, int32_t cou
     }
 }
 
-template <bool kTextured>
-void FillPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
+template <SpanMode kMode>
+void FillPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture,
+                 const uint8_t* tint = nullptr) {
     FillCorner corners[kPolygonCapacity];
     if (count > kPolygonCapacity) return;
     int32_t top = 0;
     if (!PrepareFill(target, polygon, count, texture, corners, top)) return;
-    WalkRows<kTextured>(target, corners, count, top, texture, 0, target.height);
+    WalkRows<kMode>(target, corners, count, top, texture, 0, target.height, tint);
+}
+
+// A tint walks a polygon's rows as a fill does; a texture of one texel
+// stands in for the one a fill needs to be set up.
+const Texture& TintTexture() {
+    static const Texture* texture = [] {
+        auto* made = new Texture;  // kept for the process
+        made->width = made->height = made->sourceWidth = made->sourceHeight = 1;
+        made->pixels = new uint8_t[1]{0};
+        return made;
+    }();
+    return *texture;
 }
 
 }  // namespace
@@ -290,8 +329,8 @@ bool PrepareFill(const RasterTarget& target, ProjectedVertex* polygon, int32_t c
 
 void FillRows(const RasterTarget& target, const FillCorner* corners, int32_t count, int32_t top, const Texture* texture,
               bool textured, int32_t rowBegin, int32_t rowEnd) {
-    if (textured) WalkRows<true>(target, corners, count, top, texture, rowBegin, rowEnd);
-    else WalkRows<false>(target, corners, count, top, texture, rowBegin, rowEnd);
+    if (textured) WalkRows<SpanMode::Textured>(target, corners, count, top, texture, rowBegin, rowEnd);
+    else WalkRows<SpanMode::Solid>(target, corners, count, top, texture, rowBegin, rowEnd);
 }
 
 void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }
@@ -299,9 +338,17 @@ void SetReferenceSpans(bool reference) { gReferenceSpans.store(reference); }
 }  // namespace raster
 
 void fillSolid(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillPolygon<false>(target, polygon, count, texture);
+    raster::FillPolygon<raster::SpanMode::Solid>(target, polygon, count, texture);
 }
 
 void fillTextured(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const Texture* texture) {
-    raster::FillPolygon<true>(target, polygon, count, texture);
+    raster::FillPolygon<raster::SpanMode::Textured>(target, polygon, count, texture);
+}
+
+void tintPolygon(const RasterTarget& target, ProjectedVertex* polygon, int32_t count, const uint8_t* tint) {
+    if (!tint || !FillsFaces(target.mode) || !polygon || count <= 0) return;
+    ProjectedVertex* clipped = polygon;
+    const int32_t clippedCount = raster::ClipPolygonToFrustum(target, polygon, count, clipped);
+    if (clippedCount <= 0) return;
+    raster::FillPolygon<raster::SpanMode::Tint>(target, clipped, clippedCount, &raster::TintTexture(), tint);
 }
