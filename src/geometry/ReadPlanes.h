@@ -12,7 +12,7 @@
 
 struct ReadPlanes {
     struct Plane {
-        Vec3 points[3];    // as read, in the order of the line
+        Vec3 points[3];     // as read, in the order of the line
         int32_t text = -1;  // index into texts; -1 when the nine numbers are plain whole numbers
     };
     // One per face of the solid as it was read, in face order.
