@@ -51,7 +51,10 @@ std::string ExportedName(std::string name) {
     return name;
 }
 
-bool SameAlignment(const TextureAlignment& a, const TextureAlignment& b) {
+// README: "a scale of 0 counts as 1" (the import reads it so, and a save's
+// snap makes 0 of a scale below 1/3200).
+bool SameAlignment(const TextureAlignment& before, const TextureAlignment& after) {
+    const TextureAlignment a = WithUsableScales(before), b = WithUsableScales(after);
     return SameNumber(a.soffs, b.soffs) && SameNumber(a.toffs, b.toffs) && SameNumber(a.rot, b.rot) &&
            SameNumber(a.sscale, b.sscale) && SameNumber(a.tscale, b.tscale);
 }
