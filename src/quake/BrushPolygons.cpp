@@ -311,15 +311,18 @@ constexpr size_t kPlanesAtATime = 512;
 // ClipEveryPlane on the worker threads, with exactly its result. A plane's
 // polygon depends on which planes before it were discarded; the planes of a
 // run are clipped at once as if none of the run were. A plane of the run is
-// then taken as clipped only if no plane of the run found discarded before
-// it changed its polygon (a clip that leaves a polygon as it is changes
-// nothing when it is left out); at the first that one did, the next run
-// starts.
+// then taken as clipped if no plane of the run found discarded before it
+// changed its polygon (a clip that leaves a polygon as it is changes nothing
+// when it is left out); one that was changed by such a plane is clipped again
+// on this thread, when every plane before it is settled, as ClipEveryPlane
+// clips it. Small faces of a finely divided brush are often discarded by
+// their neighbours, which then come next in the run, so the run goes on
+// rather than starting again there.
 bool ClipEveryPlaneInRuns(BrushPlane* planes, size_t count, bool& noAxis) {
     std::vector<BrushPlane> results(std::min(count, kPlanesAtATime));
     std::vector<uint8_t> outcome(results.size());  // 0 kept, 1 discarded, 2 no axis
     std::vector<std::vector<uint32_t>> changedBy(results.size());
-    for (size_t first = 0; first < count;) {
+    for (size_t first = 0; first < count; first += kPlanesAtATime) {
         const size_t run = std::min(count - first, kPlanesAtATime);
         ParallelFor(run, 8, [&](size_t begin, size_t end) {
             for (size_t k = begin; k < end; ++k) {
@@ -330,11 +333,14 @@ bool ClipEveryPlaneInRuns(BrushPlane* planes, size_t count, bool& noAxis) {
                 outcome[k] = !axis ? 2 : discarded ? 1 : 0;
             }
         });
-        size_t k = 0;
-        for (; k < run; ++k) {
+        for (size_t k = 0; k < run; ++k) {
             bool stands = true;
             for (uint32_t j : changedBy[k]) stands = stands && !planes[j].discard;
-            if (!stands) break;
+            if (!stands) {
+                bool discarded = false;
+                const bool axis = ClipOnePlane(planes, count, first + k, true, results[k], discarded);
+                outcome[k] = !axis ? 2 : discarded ? 1 : 0;
+            }
             if (outcome[k] == 2) {
                 noAxis = true;
                 return false;
@@ -347,7 +353,6 @@ bool ClipEveryPlaneInRuns(BrushPlane* planes, size_t count, bool& noAxis) {
             plane.pointCount = results[k].pointCount;
             std::memcpy(plane.points, results[k].points, sizeof(BrushPoint) * results[k].pointCount);
         }
-        first += k;
     }
     return true;
 }
