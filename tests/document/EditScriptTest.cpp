@@ -303,7 +303,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     testsupport::TemporaryFolder folder{"script"};
     const std::string wad = folder.File("edit.wad");
     testsupport::WriteWholeFile(wad, fixture::EncodeWad({{"qa_script_wall", 16}}));
-    CopyString(map->wadName, wad.c_str(), kMapNameSize);
+    CopyString(map->wadName, wad.c_str(), kWadNameSize);
     Done("texture QA_SCRIPT_WALL");
     for (int32_t j = 0; j < cube->faceCount; ++j) {
         ASSERT_NE(cube->faces[j].texture, nullptr);
@@ -317,7 +317,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     const std::string second = folder.File("second.wad");
     testsupport::WriteWholeFile(second, fixture::EncodeWad({{"qa_script_second", 16}}));
     const std::string list = wad + ";" + folder.File("gone.wad") + ";" + second;
-    CopyString(map->wadName, list.c_str(), kMapNameSize);
+    CopyString(map->wadName, list.c_str(), kWadNameSize);
     Done("texture qa_script_second");
     EXPECT_STREQ(cube->faces[0].texture->name, "qa_script_second");
     EXPECT_EQ(cube->faces[0].texture->placeholder, 0);
