@@ -172,7 +172,7 @@ const Subcommand kSubcommands[] = {
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
      "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
-     "[--pointfile FILE.pts]",
+     "[--pointfile FILE.pts] [--grid N]",
      "render one frame of a view as an 8-bit PNG",
      "The view is made as Window > New Map Window makes it: the map's start\n"
      "position and the kind's preset angles and render mode, which the options\n"
@@ -187,7 +187,9 @@ const Subcommand kSubcommands[] = {
      "  --pos X,Y,Z            the camera position\n"
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
      "  --zoom Z               the zoom of a 2D view, a positive number\n"
-     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"
+     "  --grid N               draw the grid of N units (1 to 256) in a 2D view,\n"
+     "                         as the map windows do; without it, no grid\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit] [--pointfile FILE.pts]",

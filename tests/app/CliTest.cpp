@@ -143,6 +143,39 @@ TEST_F(CliTest, RunFromAnEmptyFolderItFindsItsRuntimeFiles) {
     EXPECT_EQ(ReadPicture(Path("out.png")).palette, BrightenedPalette(quake, 32));
 }
 
+// The grid only when asked: a 2D picture with --grid is the one without it
+// with the grid's greys where it showed the background.
+TEST_F(CliTest, RenderDrawsTheGridOnlyWhenAsked) {
+    Write("cube.map", kCubeMap);
+    const std::vector<std::string> top = {"render", "cube.map", "-o", "out.png", "--view", "top", "--size", "400x300"};
+    ASSERT_EQ(Run(top).exitCode, 0);
+    const Picture plain = ReadPicture(Path("out.png"));
+    std::vector<std::string> gridded = top;
+    gridded.insert(gridded.end(), {"--grid", "8"});
+    const RunResult run = Run(gridded);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture grid = ReadPicture(Path("out.png"));
+    ASSERT_EQ(plain.indices.size(), grid.indices.size());
+    size_t plainLines = 0, strongLines = 0;
+    for (size_t i = 0; i < plain.indices.size(); ++i) {
+        EXPECT_NE(plain.indices[i], 10);
+        EXPECT_NE(plain.indices[i], 11);
+        if (plain.indices[i] == grid.indices[i]) continue;
+        EXPECT_EQ(plain.indices[i], 0) << i;
+        plainLines += grid.indices[i] == 10;
+        strongLines += grid.indices[i] == 11;
+    }
+    EXPECT_GT(plainLines, 0u);
+    EXPECT_GT(strongLines, 0u);
+    for (const char* bad : {"0", "512", "x", "-8"}) {
+        std::vector<std::string> args = top;
+        args.insert(args.end(), {"--grid", bad});
+        const RunResult refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_NE(refused.err.find("bad grid"), std::string::npos) << refused.err;
+    }
+}
+
 // Maps from a Quake tree opened from elsewhere: the WAD beside maps/ is
 // found for an imported map and for a .vsp file alike (the cube's texels are
 // index 5, which the default texture does not have).
