@@ -212,7 +212,8 @@ void BM_InfoAliasedTextures(benchmark::State& state) {
 }
 BENCHMARK(BM_InfoAliasedTextures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The polygon clip is quadratic in the planes of a brush: about a minute.
+// The polygon clip is quadratic in the planes of a brush: seconds on every core,
+// half a minute on one.
 // Run it alone (--benchmark_filter=ManyPlanes).
 void BM_InfoManyPlanesBrush(benchmark::State& state) {
     const std::string file =

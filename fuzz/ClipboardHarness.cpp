@@ -21,7 +21,7 @@ namespace {
 // A world cube and a light; the map names the harness's texture WAD.
 std::unique_ptr<Map> TargetMap(const char* name) {
     auto map = std::make_unique<Map>(FuzzPath(name).c_str());
-    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kMapNameSize);
+    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kWadNameSize);
     map->AddObject(new MapObject(kPrimitiveCube));
     auto* light = new Entity;
     light->AddPair("classname", "light");

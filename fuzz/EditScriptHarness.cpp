@@ -21,7 +21,7 @@ namespace {
 // names the harness's texture WAD.
 std::unique_ptr<Map> SmallMap() {
     auto map = std::make_unique<Map>(FuzzPath("script.vsp").c_str());
-    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kMapNameSize);
+    CopyString(map->wadName, FuzzTextureWadPath().c_str(), kWadNameSize);
     MapObject* cubes[3];
     for (int i = 0; i < 3; ++i) {
         cubes[i] = new MapObject(kPrimitiveCube);

@@ -2,6 +2,7 @@
 // settings files, the preview font and the entity class list.
 #include <strings.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "document/MapFile.h"
 #include "fuzz/FuzzHarness.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/MapComparison.h"
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "platform/Services.h"
@@ -20,19 +22,11 @@
 
 namespace {
 
-// What tells two imports of one text apart: the counts of the map and of
-// each solid, and the solids' first corners.
-std::string ImportSummary(const Map* map, const std::vector<std::string>& diagnostics) {
-    std::string summary = std::to_string(diagnostics.size());
-    for (const std::string& diagnostic : diagnostics) summary += " " + diagnostic;
-    if (!map) return summary + " no map";
-    summary += " " + std::to_string(map->objectCount) + " " + std::to_string(map->entityCount);
-    for (const MapObject* o = map->objects; o; o = o->next) {
-        summary += " " + std::to_string(o->vertexCount) + "/" + std::to_string(o->faceCount);
-        if (o->vertexCount > 0)
-            summary += "@" + std::to_string(o->vertices[0].x) + "," + std::to_string(o->vertices[0].z);
-    }
-    return summary;
+// The diagnostics of an import, in order.
+std::string Diagnostics(const std::vector<std::string>& diagnostics) {
+    std::string text;
+    for (const std::string& diagnostic : diagnostics) text += diagnostic + "\n";
+    return text;
 }
 
 }  // namespace
@@ -57,9 +51,20 @@ std::string FuzzMapImport(const uint8_t* data, size_t size) {
     Map* read = nullptr;
     (void)ImportQuakeMap(path.c_str(), read, &diagnostics);
     const std::unique_ptr<Map> imported(read);
-    if (ImportSummary(imported.get(), diagnostics) != ImportSummary(map.get(), quakeMap.diagnostics))
-        return "the import and the two-stage reader give different maps";
-    return {};
+    if (Diagnostics(diagnostics) != Diagnostics(quakeMap.diagnostics))
+        return "the import and the two-stage reader say different things";
+    if (!map || !imported) return map == imported ? std::string() : "one of the import and the two-stage reader fails";
+    // The whole maps, corner for corner and bit for bit.
+    SolidAllowance exact;
+    exact.exactVertices = true;
+    std::string difference = CompareSolids(SolidsInListOrder(*map), SolidsInListOrder(*imported), exact);
+    if (difference.empty()) difference = CompareEntities(*map, *imported, false, false);
+    const float start[4] = {map->startPosition.x, map->startPosition.y, map->startPosition.z, map->startYaw};
+    const float again[4] = {imported->startPosition.x, imported->startPosition.y, imported->startPosition.z,
+                            imported->startYaw};
+    if (difference.empty() && std::memcmp(start, again, sizeof start) != 0) difference = "the start changed";
+    return difference.empty() ? std::string()
+                              : "the import and the two-stage reader give different maps: " + difference;
 }
 
 std::string FuzzMapFileLoad(const uint8_t* data, size_t size) {

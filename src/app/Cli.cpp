@@ -82,7 +82,7 @@ int ImportToVsp(const Args& args) {
     const Result saved = VspFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
     PrintCommandLineMessages(args[1], saved);
-    return saved.ok() ? 0 : 1;
+    return saved.ok() && saved.whole() ? 0 : 1;
 }
 
 int ExportToMap(const Args& args) {
@@ -95,10 +95,12 @@ int ExportToMap(const Args& args) {
     Map* map = LoadMapForCommandLine(args[0]);
     if (map == nullptr) return 1;
     // What the export had to change is said too; it does not make it fail.
+    // What it had to leave out, or will not read back as it is, does (the
+    // file is written all the same).
     const Result exported = QuakeMapFiles().save(map, args[1].c_str());
     ReleaseCommandLineMap();
     PrintCommandLineMessages(args[1], exported);
-    return exported.ok() ? 0 : 1;
+    return exported.ok() && exported.whole() ? 0 : 1;
 }
 
 int BuildBspTree(const Args& args) {
@@ -171,7 +173,7 @@ const Subcommand kSubcommands[] = {
      "vasp render FILE -o OUT.png [--view top|front|side|3d]\n"
      "[--mode wireframe|solid|2d|textured] [--scope brushes|entities|faces]\n"
      "[--size WxH] [--pos X,Y,Z] [--angles PITCH,YAW,ROLL] [--zoom Z]\n"
-     "[--pointfile FILE.pts]",
+     "[--pointfile FILE.pts] [--grid N]",
      "render one frame of a view as an 8-bit PNG",
      "The view is made as Window > New Map Window makes it: the map's start\n"
      "position and the kind's preset angles and render mode, which the options\n"
@@ -186,7 +188,9 @@ const Subcommand kSubcommands[] = {
      "  --pos X,Y,Z            the camera position\n"
      "  --angles P,Y,R         the camera's pitch, yaw and roll in degrees\n"
      "  --zoom Z               the zoom of a 2D view, a positive number\n"
-     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"},
+     "  --pointfile FILE.pts   draw the leak trail of a map compiler's pointfile\n"
+     "  --grid N               draw the grid of N units (1 to 256) in a 2D view,\n"
+     "                         as the map windows do; without it, no grid\n"},
     {"preview", 1, -1, true, true, RunPreviewCommand,
      "vasp preview FILE -o OUT.png [--pos X,Y,Z] [--angles P,Y,R]\n"
      "[--filter bilinear|point] [--brightness B] [--face-edit] [--pointfile FILE.pts]",
@@ -346,6 +350,9 @@ void HoldClosedStandardStreams() {
 
 // The subcommand being run, whose name leads every line it prints.
 const Subcommand* gRunning = nullptr;
+// Set once a map the command read had something left out: the command does
+// its work with the rest and exits 1.
+bool gLoadedPartly = false;
 
 }  // namespace
 
@@ -401,8 +408,9 @@ Map* LoadMapForCommandLine(const std::string& path) {
     }
     // Anything that is not a Quake map is read as a .vsp file. The readers
     // open only regular files, so a pipe or a device is refused, never
-    // waited on. Brush diagnostics go to stderr, one per line; they do not
-    // make the import fail.
+    // waited on. What the reader left out (brushes that could not be built,
+    // pairs, faces and brushes it cannot keep whole) goes to stderr, one line
+    // each; the command goes on with the rest, and exits 1 at its end.
     const bool quake = IsOfKind(path, QuakeMapFiles());
     std::vector<std::string> diagnostics;
     Map* map = nullptr;
@@ -415,6 +423,7 @@ Map* LoadMapForCommandLine(const std::string& path) {
         delete map;
         map = nullptr;
     }
+    if (!loaded.whole() || !diagnostics.empty()) gLoadedPartly = true;
     App().currentMap = map;
     return map;
 }
@@ -488,7 +497,8 @@ int RunCommandLine(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", CommandLineMessage({}, {problem, {}, {}}).c_str());
     }
     endsWithProcess = true;
-    const int code = subcommand->run(args);
+    int code = subcommand->run(args);
     ReleaseCommandLineMap();
+    if (code == 0 && gLoadedPartly) code = 1;
     return FinishOutput(code);
 }

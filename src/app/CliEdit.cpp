@@ -161,5 +161,5 @@ int RunEditCommand(const std::vector<std::string>& args) {
     // What an export had to change is said too; it does not make it fail.
     const Result written = (toVsp ? VspFiles() : QuakeMapFiles()).save(map, output.c_str());
     PrintCommandLineMessages(output, written);
-    return written.ok() ? 0 : 1;
+    return written.ok() && written.whole() ? 0 : 1;
 }

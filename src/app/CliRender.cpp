@@ -12,6 +12,7 @@
 #include "app/PngWriter.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
+#include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RenderModes.h"
@@ -36,6 +37,7 @@ struct RenderOptions {
     bool zoomGiven = false;
     float zoom = 1.0f;
     std::string pointFile;  // a leak trail drawn into the picture
+    float grid = 0.0f;      // the grid's step; 0: no grid
 };
 
 template <typename T>
@@ -114,6 +116,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
         } else if (arg == "--pointfile") {
             if (IsStandardStreamName(value)) return fail(kStandardStreamProblem);
             options.pointFile = value;
+        } else if (arg == "--grid") {
+            if (!ParseFloat(value, options.grid) || !(options.grid >= kMinGridStep && options.grid <= kMaxGridStep))
+                return fail("bad grid \"" + value + "\" (1 to 256 units)");
         } else if (arg == "--zoom") {
             if (!ParseFloat(value, options.zoom) || !(options.zoom > 0.0f))
                 return fail("bad zoom \"" + value + "\" (a positive number)");
@@ -164,6 +169,11 @@ int RunRenderCommand(const std::vector<std::string>& args) {
     if (options.zoomGiven) view.zoom = options.zoom;
     if (options.modeGiven) view.applyRenderMode(options.mode);
     view.applyScope(options.scope);
+    // The grid only when asked, so that pictures without it stay as they were.
+    if (options.grid > 0.0f) {
+        SetGridStep(options.grid);
+        view.showGrid = true;
+    }
 
     int code = 0;
     if (!view.renderFrame() || view.bitmapHeader == nullptr || view.width() <= 0 || view.height() <= 0) {

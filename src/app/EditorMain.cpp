@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* mapFile = argc == 2 ? argv[1] : nullptr;
-    // A map's name is kept in a 128-byte field, as a chosen path is.
+    // A map's name is kept in its name field (kMapNameSize), as a chosen path is.
     if (mapFile != nullptr && (*mapFile == 0 || std::strlen(mapFile) >= static_cast<size_t>(kMapNameSize))) {
         std::fprintf(stderr, "vasp: %s: a map path must be 1 to %d characters long\n", mapFile, kMapNameSize - 1);
         return 2;

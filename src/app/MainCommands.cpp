@@ -93,7 +93,7 @@ platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
 
 std::optional<std::string> ChooseMapFile(FileChooser chooser) {
     std::optional<std::string> path = platform::ChooseFile(MakeChooserRequest(chooser));
-    // Every chosen path is kept in a 128-byte field; a longer answer (which a
+    // Every chosen path is kept in the map's name field (kMapNameSize); a longer answer (which a
     // well-behaved chooser never gives) counts as cancelled rather than cut.
     if (path && (path->empty() || path->size() >= static_cast<size_t>(kMapNameSize))) return std::nullopt;
     if (path) LastChosenFolder() = FolderOf(AbsolutePath(*path));

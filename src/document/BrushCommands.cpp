@@ -132,6 +132,8 @@ BrushEditResult SubtractSelection(Map& map) {
     if (carvers.empty()) return Refused("No brushes are selected.");
     EditScope edit(map);
     bool carved = false;
+    // Entities that lost a brush wholly inside a carver, each once.
+    std::vector<Entity*> owners;
     for (MapObject* carver : carvers) {
         // What earlier carvers left is carved by the later ones.
         std::vector<MapObject*> targets;
@@ -140,11 +142,21 @@ BrushEditResult SubtractSelection(Map& map) {
         for (MapObject* target : targets) {
             BrushPieces pieces;
             if (!SubtractBrush(*target, *carver, pieces)) continue;
+            Entity* owner = target->entity;
+            if (owner && pieces.empty() && std::find(owners.begin(), owners.end(), owner) == owners.end())
+                owners.push_back(owner);
             ReplaceBrush(map, target, pieces, false);
             carved = true;
         }
     }
     if (!carved) return Refused("The selected brushes overlap no other brush.");
+    // An entity carved away whole goes, as Move to World takes away an
+    // entity it leaves with no brushes.
+    for (Entity* owner : owners) {
+        if (owner->brushCount != 0) continue;
+        map.DeselectEntity(owner);
+        map.DeleteEntity(owner);
+    }
     return Changed();
 }
 
@@ -193,6 +205,66 @@ BrushEditResult DrawBoxBrush(Map& map, const Vec3& corner1, const Vec3& corner2,
     map.ClearVertexSelection();
     map.ClearObjectSelection();
     AddBrush(map, std::move(box), owner, true);
+    return Changed();
+}
+
+bool SelectedBrushBounds(const Map& map, Vec3& low, Vec3& high) {
+    bool any = false;
+    for (const MapObject* brush : VisibleSelection(map))
+        for (int32_t i = 0; i < brush->vertexCount; ++i) {
+            const Vertex& v = brush->vertices[i];
+            if (!any) {
+                low = high = Vec3{v.x, v.y, v.z};
+                any = true;
+                continue;
+            }
+            low = Vec3{std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+            high = Vec3{std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+        }
+    return any;
+}
+
+BrushEditResult ResizeSelection(Map& map, const Vec3& newLow, const Vec3& newHigh) {
+    Vec3 oldLow, oldHigh;
+    if (!SelectedBrushBounds(map, oldLow, oldHigh)) return Refused("No brushes are selected.");
+    const float from[3][2] = {{oldLow.x, oldHigh.x}, {oldLow.y, oldHigh.y}, {oldLow.z, oldHigh.z}};
+    const float to[3][2] = {{std::min(newLow.x, newHigh.x), std::max(newLow.x, newHigh.x)},
+                            {std::min(newLow.y, newHigh.y), std::max(newLow.y, newHigh.y)},
+                            {std::min(newLow.z, newHigh.z), std::max(newLow.z, newHigh.z)}};
+    bool changes[3] = {};
+    SolidMotion motion;
+    motion.pivot = oldLow;
+    float offset[3] = {};
+    for (int a = 0; a < 3; ++a) {
+        if (!(to[a][1] - to[a][0] >= kThinnestPiece)) return Refused("The new box needs a size on every axis.");
+        changes[a] = to[a][0] != from[a][0] || to[a][1] != from[a][1];
+        if (!changes[a]) continue;
+        const float oldSize = from[a][1] - from[a][0];
+        if (!(oldSize > 0.0f)) return Refused("The selection has no size to scale along that axis.");
+        motion.linear[a][a] = (to[a][1] - to[a][0]) / oldSize;
+        offset[a] = to[a][0] - from[a][0];
+    }
+    if (!changes[0] && !changes[1] && !changes[2]) return Refused("The box is where it was.");
+    motion.offset = Vec3{offset[0], offset[1], offset[2]};
+
+    // Each corner keeps its share of the way between the sides; the size's
+    // product comes before the division, so that a corner on the far side
+    // lands on the far side exactly.
+    auto place = [&](float value, int a) {
+        if (!changes[a]) return value;
+        return to[a][0] + (value - from[a][0]) * (to[a][1] - to[a][0]) / (from[a][1] - from[a][0]);
+    };
+    EditScope edit(map);
+    for (MapObject* brush : VisibleSelection(map))
+        TransformSolid(*brush, motion, [&](MapObject& solid) {
+            for (int32_t i = 0; i < solid.vertexCount; ++i) {
+                Vertex& v = solid.vertices[i];
+                v.x = place(v.x, 0);
+                v.y = place(v.y, 1);
+                v.z = place(v.z, 2);
+            }
+            solid.Update();
+        });
     return Changed();
 }
 

@@ -35,8 +35,8 @@ struct BrushEditResult {
 BrushEditResult ClipSelection(Map& map, const CutPlane& plane, ClipSide side, Texture* texture);
 
 // The selected brushes carve every other visible brush they overlap into
-// the convex pieces outside them (a brush wholly inside goes); the
-// selection stays as it is.
+// the convex pieces outside them (a brush wholly inside goes, and an entity
+// left with no brushes goes with it); the selection stays as it is.
 BrushEditResult SubtractSelection(Map& map);
 
 // Two or more selected brushes of one owner (the world or one entity)
@@ -53,6 +53,17 @@ BrushEditResult HollowSelection(Map& map, float thickness);
 // the map). It becomes the whole object selection.
 BrushEditResult DrawBoxBrush(Map& map, const Vec3& corner1, const Vec3& corner2, Texture* texture,
                              Entity* owner = nullptr);
+
+// The box around the corners of the selected brushes that are shown; false
+// when there is none.
+bool SelectedBrushBounds(const Map& map, Vec3& low, Vec3& high);
+// Moves the sides of that box to `newLow` and `newHigh` (any order) and
+// the selected brushes with them: along each axis whose extent changes,
+// every corner keeps its place between the two sides (a corner on a side
+// lands on the new side exactly); along the others nothing moves. Refused
+// when nothing is selected, when the new box has no size on an axis, or
+// when the box would have to grow out of no size on one.
+BrushEditResult ResizeSelection(Map& map, const Vec3& newLow, const Vec3& newHigh);
 
 // One vertex of a brush of the map, by its index in the brush's vertices.
 struct VertexRef {

@@ -132,12 +132,18 @@ bool ParseScript(const std::string& text, ScriptNumbering numbering, int32_t& nu
 }
 
 std::string ScriptCommandList(const std::string& indent) {
+    // The summaries start in one column, after the usages that fit before
+    // it; a longer usage has its summary on the next line.
+    constexpr size_t kWidestInColumn = 32;
     size_t width = 0;
-    for (const ScriptCommandRow& row : ScriptCommands()) width = std::max(width, Usage(row).size());
+    for (const ScriptCommandRow& row : ScriptCommands())
+        if (Usage(row).size() <= kWidestInColumn) width = std::max(width, Usage(row).size());
     std::string list;
     for (const ScriptCommandRow& row : ScriptCommands()) {
         const std::string usage = Usage(row);
-        list += indent + usage + std::string(width + 2 - usage.size(), ' ') + row.summary + "\n";
+        if (usage.size() > width) list += indent + usage + "\n" + indent + std::string(width + 2, ' ');
+        else list += indent + usage + std::string(width + 2 - usage.size(), ' ');
+        list += row.summary + std::string("\n");
     }
     return list;
 }
@@ -148,11 +154,17 @@ std::string RunScriptCommand(EditSession& session, const std::vector<std::string
     const ScriptCommandRow* row = FindRow(words, nameWords);
     if (!row) return UnknownCommand(words);
     const std::vector<std::string> arguments(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
-    const size_t wanted = SplitWords(row->parameters).size();
-    if (arguments.size() != wanted) {
-        if (wanted == 0) return std::string(row->name) + " takes no arguments";
-        return std::string(row->name) + " takes " + std::to_string(wanted) +
-               (wanted == 1 ? " argument: " : " arguments: ") + Usage(*row);
+    // Parameters in brackets ("[T]") may be left out, from the last.
+    size_t wanted = 0, optional = 0;
+    for (const std::string& parameter : SplitWords(row->parameters)) ++(parameter[0] == '[' ? optional : wanted);
+    if (arguments.size() < wanted || arguments.size() > wanted + optional) {
+        const size_t most = wanted + optional;
+        if (most == 0) return std::string(row->name) + " takes no arguments";
+        std::string count = std::to_string(wanted);
+        if (optional == 1) count += " or " + std::to_string(most);
+        else if (optional > 1) count += " to " + std::to_string(most);
+        const bool one = most == 1 && optional == 0;
+        return std::string(row->name) + " takes " + count + (one ? " argument: " : " arguments: ") + Usage(*row);
     }
     return row->run(session, arguments);
 }

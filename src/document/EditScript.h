@@ -10,6 +10,7 @@
 
 #include "document/Clipboard.h"
 #include "document/TextureLock.h"
+#include "platform/Config.h"
 
 class Map;
 
@@ -46,18 +47,21 @@ bool ParseScript(const std::string& text, ScriptNumbering numbering, int32_t& nu
 
 // A map being edited by a script, with the clipboard its copy and paste use.
 // The texture lock is off when a session starts and goes back to what it was
-// when the session ends.
+// when the session ends. The grid starts at the settings' BMoveStep, as the
+// editor's does; it snaps nothing (script coordinates are used as given)
+// and is the walls' thickness of `hollow` without one.
 struct EditSession {
-    explicit EditSession(Map& edited) : map(edited) {}
+    explicit EditSession(Map& edited) : map(edited), grid(GlobalConfig().BMoveStep) {}
     Map& map;
     Clipboard clipboard;
     ScopedTextureLock textureLock{false};
+    float grid;
 };
 
 // One command of the table. `name` is one or more words ("move", "select
 // box"); `parameters` names each argument the command takes, one word each,
-// for its usage; `run` gets those arguments and returns "" when the command
-// was done, else why it failed or was refused (then the map is unchanged).
+// for its usage, those that may be left out in brackets at the end; `run` gets those arguments and returns "" when the
+// command was done, else why it failed or was refused (then the map is unchanged).
 struct ScriptCommandRow {
     const char* name;
     const char* parameters;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "document/BrushCommands.h"
 #include "document/Clipboard.h"
 #include "document/EditCommands.h"
 #include "document/EditScript.h"
@@ -196,8 +197,6 @@ std::string LockCommand(EditSession&, const Arguments& arguments) {
     return {};
 }
 
-// ---- entities ----------------------------------------------------------------
-
 // The document's one-line reasons begin as sentences; a script's messages
 // go on after "SCRIPT:LINE: " and begin in lower case.
 std::string AsScriptMessage(std::string message) {
@@ -206,6 +205,70 @@ std::string AsScriptMessage(std::string message) {
         message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
     return message;
 }
+
+// ---- brush tools ---------------------------------------------------------------
+
+// "" when the tool changed the map, else its reason, as a script says it.
+std::string ToolOutcome(const BrushEditResult& result) {
+    if (result.changed) return {};
+    std::string message = AsScriptMessage(result.refusal);
+    // The tools' reasons are sentences; a script's message has no full stop.
+    if (!message.empty() && message.back() == '.') message.pop_back();
+    return message.empty() ? "nothing changed" : message;
+}
+
+std::string GridCommand(EditSession& session, const Arguments& arguments) {
+    float step = 0.0f;
+    if (std::string error = ReadNumbers(arguments, 0, 1, &step); !error.empty()) return error;
+    if (!(step >= 1.0f && step <= 256.0f)) return "the grid must be 1 to 256 units";
+    session.grid = step;
+    return {};
+}
+
+std::string DrawCommand(EditSession& session, const Arguments& arguments) {
+    float v[6];
+    if (std::string error = ReadNumbers(arguments, 0, 6, v); !error.empty()) return error;
+    return ToolOutcome(DrawBoxBrush(session.map, {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, nullptr));
+}
+
+std::string ClipCommand(EditSession& session, const Arguments& arguments) {
+    float v[9];
+    if (std::string error = ReadNumbers(arguments, 0, 9, v); !error.empty()) return error;
+    ClipSide side = ClipSide::Front;
+    if (arguments.size() > 9) {
+        const char* name = arguments[9].c_str();
+        if (strcasecmp(name, "front") == 0) side = ClipSide::Front;
+        else if (strcasecmp(name, "back") == 0) side = ClipSide::Back;
+        else if (strcasecmp(name, "both") == 0) side = ClipSide::Both;
+        else return "\"" + arguments[9] + "\" is no side: front, back or both";
+    }
+    CutPlane plane;
+    if (!CutPlaneThrough({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, plane))
+        return "the three points lie on one line";
+    return ToolOutcome(ClipSelection(session.map, plane, side, nullptr));
+}
+
+std::string SubtractCommand(EditSession& session, const Arguments&) {
+    return ToolOutcome(SubtractSelection(session.map));
+}
+
+std::string MergeCommand(EditSession& session, const Arguments&) { return ToolOutcome(MergeSelection(session.map)); }
+
+std::string HollowCommand(EditSession& session, const Arguments& arguments) {
+    float thickness = session.grid;
+    if (!arguments.empty()) {
+        if (std::string error = ReadNumbers(arguments, 0, 1, &thickness); !error.empty()) return error;
+    }
+    return ToolOutcome(HollowSelection(session.map, thickness));
+}
+
+std::string MoveVertexCommand(EditSession& session, const Arguments& arguments) {
+    float v[6];
+    if (std::string error = ReadNumbers(arguments, 0, 6, v); !error.empty()) return error;
+    return ToolOutcome(MoveVerticesAt(session.map, {{v[0], v[1], v[2]}}, {v[3], v[4], v[5]}));
+}
+
+// ---- entities ----------------------------------------------------------------
 
 std::string EntityCommand(EditSession& session, const Arguments& arguments) {
     float v[3];
@@ -272,6 +335,15 @@ const std::vector<ScriptCommandRow>& ScriptCommands() {
         {"hide", "", "hide the selection", HideCommand},
         {"show-all", "", "show every solid and entity", ShowAllCommand},
         {"lock", "on|off", "keep textures on their faces as solids move", LockCommand},
+        {"grid", "N", "the grid step (1 to 256), hollow's walls without T", GridCommand},
+        {"draw", "X1 Y1 Z1 X2 Y2 Z2", "add a box brush between two corners and select it", DrawCommand},
+        {"clip", "X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3 [front|back|both]",
+         "cut the selected brushes by the plane of 3 points; front: where (P2-P1)x(P3-P1) points", ClipCommand},
+        {"subtract", "", "carve the selected brushes out of the others", SubtractCommand},
+        {"merge", "", "make the selected brushes of one owner their convex hull", MergeCommand},
+        {"hollow", "[T]", "make each selected brush walls T thick (the grid's) inside it", HollowCommand},
+        {"move-vertex", "X Y Z DX DY DZ", "move the selected brushes' vertex at X Y Z, if they stay convex",
+         MoveVertexCommand},
         {"undo", "", "undo the last command", UndoCommand},
         {"redo", "", "redo the command undone last", RedoCommand},
     };

@@ -3,13 +3,19 @@
 // gives markers their colour.
 #include "document/Entity.h"
 
+#include <locale.h>
+#include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -66,7 +72,29 @@ int TruncateToInt(float value) {
     return static_cast<int>(value);
 }
 
+// Reads up to three numbers as "%f %f %f" does, in the "C" locale whatever
+// the process's: the first that does not parse and those after it keep
+// their values.
+void ReadOriginValue(const char* text, Vec3& origin) {
+    static const locale_t numbers = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const char* p = text;
+    for (float* c : {&origin.x, &origin.y, &origin.z}) {
+        char* end = nullptr;
+        const float value = strtof_l(p, &end, numbers);
+        if (end == p) return;
+        *c = value;
+        p = end;
+    }
+}
+
 }  // namespace
+
+char* NewEntityValue(const char* text) {
+    const size_t length = text ? std::min(std::strlen(text), static_cast<size_t>(kEntityValueSize - 1)) : 0;
+    char* value = new char[std::max(length + 1, static_cast<size_t>(kEntityFieldSize))]();
+    if (length > 0) std::memcpy(value, text, length);
+    return value;
+}
 
 Entity::Entity() : serial(NextSerial()) {}
 
@@ -90,7 +118,7 @@ Entity::Entity(const Entity& source)
     ReservePairs(source.pairCount);
     for (int32_t i = 0; i < source.pairCount; ++i) {
         keys[i] = NewField(source.keys[i]);
-        values[i] = NewField(source.values[i]);
+        values[i] = NewEntityValue(source.values[i]);
     }
     pairCount = source.pairCount;
 }
@@ -137,8 +165,15 @@ void Entity::AddPair(const char* key, const char* value) {
 void Entity::AppendPairAsIs(const char* key, const char* value) {
     if (pairCount == pairCapacity) ReservePairs(pairCapacity < 8 ? 8 : pairCapacity * 2);
     keys[pairCount] = NewField(key);
-    values[pairCount] = NewField(value);
+    values[pairCount] = NewEntityValue(value);
     ++pairCount;
+}
+
+void Entity::SetValueAsIs(int32_t index, const char* value) {
+    if (index < 0 || index >= pairCount) return;
+    char* replacement = NewEntityValue(value);
+    delete[] values[index];
+    values[index] = replacement;
 }
 
 void Entity::InterpretPair(const char* key, const char* value) {
@@ -147,7 +182,7 @@ void Entity::InterpretPair(const char* key, const char* value) {
     } else if (strcasecmp(key, "origin") == 0) {
         // Components that do not parse keep their value.
         noOrigin = 0;
-        std::sscanf(value, "%f %f %f", &origin.x, &origin.y, &origin.z);
+        ReadOriginValue(value, origin);
     }
 }
 
@@ -174,19 +209,28 @@ void Entity::ClearBrushes() {
     brushCount = 0;
 }
 
-std::string Entity::OriginValue() const {
+std::string Entity::OriginValue(bool snapped) const {
     char text[kEntityFieldSize * 2];
-    std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
-                  TruncateToInt(origin.z));
+    if (snapped) {
+        std::snprintf(text, sizeof(text), "%d %d %d", TruncateToInt(origin.x), TruncateToInt(origin.y),
+                      TruncateToInt(origin.z));
+        return text;
+    }
+    // Shortest round-trip text, with a decimal point in any locale.
+    char* end = text;
+    for (float c : {origin.x, origin.y, origin.z}) {
+        if (end != text) *end++ = ' ';
+        end = std::to_chars(end, text + sizeof text - 1, c).ptr;
+    }
+    *end = '\0';
     return text;
 }
 
-void Entity::UpdateOriginValue() {
+void Entity::UpdateOriginValue(bool snapped) {
     for (int32_t i = 0; i < pairCount; ++i) {
         if (strcasecmp(keys[i], "origin") != 0) continue;
-        // Rewrite the whole field so that no old characters linger after the terminator.
-        std::memset(values[i], 0, kEntityFieldSize);
-        CopyString(values[i], OriginValue().c_str(), kEntityFieldSize);
+        // A new buffer, so that no old characters linger after the terminator.
+        SetValueAsIs(i, OriginValue(snapped).c_str());
     }
 }
 

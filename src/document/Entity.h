@@ -12,12 +12,16 @@ class MapObject;
 class Map;
 enum class ViewKind : int32_t;
 
-// Keys, values and class names are stored in 64-byte fields.
+// Keys and class names are stored in 64-byte fields (at most 63 characters).
 constexpr int kEntityFieldSize = 64;
+// Values hold at most 1,023 characters ("message" texts, long WAD lists);
+// each value's buffer holds at least kEntityFieldSize bytes, zero-filled
+// after the text.
+constexpr int kEntityValueSize = 1024;
 // The longest key and value an edit may store whole (longer ones are
 // refused by the edits, never cut).
 constexpr int kMaxEntityKeyLength = kEntityFieldSize - 1;
-constexpr int kMaxEntityValueLength = kEntityFieldSize - 1;
+constexpr int kMaxEntityValueLength = kEntityValueSize - 1;
 
 struct BrushNode {
     MapObject* object = nullptr;
@@ -34,7 +38,9 @@ public:
     Entity& operator=(const Entity&) = delete;
     ~Entity();
 
-    // Appends one pair (cut to 63 characters), interpreting "classname" and "origin".
+    // Appends one pair (the key cut to 63 characters, the value to 1,023: the
+    // readers refuse longer ones before they get here), interpreting
+    // "classname" and "origin".
     void AddPair(const char* key, const char* value);
     // The same without interpreting it: the classname and origin stay as they are.
     void AppendPairAsIs(const char* key, const char* value);
@@ -44,13 +50,18 @@ public:
     void ReservePairs(int32_t capacity);
     // Applies one stored pair to the classname or the origin.
     void InterpretPair(const char* key, const char* value);
+    // Replaces the value of pair `index` (cut to 1,023 characters), without
+    // interpreting it.
+    void SetValueAsIs(int32_t index, const char* value);
     void AddBrush(MapObject* object);
     void RemoveBrush(MapObject* object);
     void ClearBrushes();
-    void UpdateOriginValue();
+    // Writes the origin into the "origin" values (OriginValue).
+    void UpdateOriginValue(bool snapped = true);
     // The value UpdateOriginValue gives the "origin" pairs: the origin
-    // truncated to whole units, "x y z".
-    std::string OriginValue() const;
+    // truncated to whole units, "x y z", or with `snapped` false the
+    // shortest text that reads back as the same floats.
+    std::string OriginValue(bool snapped = true) const;
     void Translate(float dx, float dy, float dz);
     void MoveInView(ViewKind kind, float right, float in, float up);
     // Shown, pickable and movable as a point.
@@ -67,7 +78,7 @@ public:
     int32_t originPad = 0;
     int32_t pairCount = 0;
     char** keys = nullptr;    // pairCount buffers of 64 bytes
-    char** values = nullptr;  // pairCount buffers of 64 bytes
+    char** values = nullptr;  // pairCount buffers, each of at least 64 bytes (NewEntityValue)
     int32_t hidden = 0;
     int32_t noOrigin = 1;
     int32_t brushEntity = 0;
@@ -78,6 +89,10 @@ public:
     // later takes its address: windows that follow an entity hold it.
     const uint64_t serial;
 };
+
+// A zero-filled buffer for a pair's value: the text cut to 1,023 characters,
+// in at least kEntityFieldSize bytes. Freed with delete[].
+char* NewEntityValue(const char* text);
 
 // How many entities the process has destroyed so far. Records about
 // entities kept outside the model (the views' projections) note it when they

@@ -52,12 +52,12 @@ bool FindDefinitionColour(const char* name, uint8_t& colour) {
 uint8_t NearestMarkerColour(uint8_t red, uint8_t green, uint8_t blue) {
     // Entry 0 is the views' background: a marker of that colour would not
     // show. The selection's colour is no class's, so that a selected entity
-    // always looks selected.
+    // always looks selected, and neither are the grid's greys.
     const uint8_t* palette = EditorPalette();  // blue, green, red, reserved
     uint8_t best = 1;
     int32_t bestDistance = INT32_MAX;
     for (int i = 1; i < 256; ++i) {
-        if (i == kSelectionColour) continue;
+        if (IsViewMarkColour(i)) continue;
         const int32_t db = palette[i * 4 + 0] - blue;
         const int32_t dg = palette[i * 4 + 1] - green;
         const int32_t dr = palette[i * 4 + 2] - red;

@@ -151,7 +151,7 @@ void WriteWorldPairs(Map& map, const PairList& after) {
         else others.emplace_back(pair.key, pair.value);
     }
     const bool newWads = wad != map.wadName;
-    CopyString(map.wadName, wad.c_str(), kMapNameSize);
+    CopyString(map.wadName, wad.c_str(), kWadNameSize);
     map.worldPairs = std::move(others);
     // The faces show what the new list gives for their names, in the same
     // step, so that undo gives back the old textures with the old list.
@@ -243,7 +243,9 @@ std::vector<KeyValue> ListPairs(const Map& map, const Entity* entity) {
 }
 
 int32_t MaxValueLength(const Entity* entity, const std::string& key) {
-    if (!entity && IsKey(key, "wad")) return kMapNameSize - 1;
+    if (!entity && IsKey(key, "wad")) return kWadNameSize - 1;
+    // The class is kept in a field of its own, as a key is.
+    if (IsKey(key, "classname")) return kEntityFieldSize - 1;
     return kMaxEntityValueLength;
 }
 

@@ -67,7 +67,7 @@ void RemoveTemporariesAndEnd(int signal) {
 }  // namespace
 
 void FileReplacement::RemoveTemporariesOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         std::signal(signal, RemoveTemporariesAndEnd);

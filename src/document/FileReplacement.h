@@ -37,9 +37,9 @@ public:
     // signal handler, so that a process ended by a signal leaves no partial
     // file beside its target.
     static void RemovePendingTemporaries();
-    // Makes an interrupt, a hang-up or a termination request remove the
-    // pending temporaries before it ends the process as it would have (the
-    // target stays as it was). A signal the process was started with
+    // Makes an interrupt, a quit, a hang-up or a termination request remove
+    // the pending temporaries before it ends the process as it would have
+    // (the target stays as it was). A signal the process was started with
     // ignored stays ignored.
     static void RemoveTemporariesOnSignals();
 

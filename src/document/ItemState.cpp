@@ -46,6 +46,7 @@ SharedFaces CaptureFaces(const MapObject& object) {
         faces->faces.push_back({face.texture, face.alignment, face.vertexCount});
         faces->corners.insert(faces->corners.end(), face.indices, face.indices + face.vertexCount);
     }
+    faces->readPlanes = object.readPlanes;
     return faces;
 }
 
@@ -119,6 +120,7 @@ void RestoreGeometry(MapObject& object, const Positions* positions, const FaceSe
             face.alignment = record.alignment;
             for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = faces->corners[corner++];
         }
+        object.readPlanes = faces->readPlanes;
     }
     object.Update();
 }
@@ -200,7 +202,7 @@ bool SameWorld(const Map& map, const WorldPairs& world) {
 }
 
 void RestoreWorld(Map& map, const WorldPairs& world) {
-    CopyString(map.wadName, world.wad.c_str(), kMapNameSize);
+    CopyString(map.wadName, world.wad.c_str(), kWadNameSize);
     map.worldPairs = world.pairs;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/ReadPlanes.h"
 #include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
@@ -38,6 +39,9 @@ struct Positions {
 struct FaceSet {
     std::vector<FaceRecord> faces;
     std::vector<int32_t> corners;  // every face's vertex indices, face after face
+    // The plane lines the solid was read with (shared, never compared: a
+    // solid made again by undo gets them back).
+    SharedReadPlanes readPlanes;
     size_t Bytes() const;
 };
 using SharedPositions = std::shared_ptr<const Positions>;

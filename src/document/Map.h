@@ -40,7 +40,12 @@ struct FaceSelectionNode {
     FaceSelectionNode* prev = nullptr;
 };
 
-constexpr int kMapNameSize = 128;
+// A map's path: at most 4,095 characters, the longest path the system
+// opens, for every command and window alike.
+constexpr int kMapNameSize = 4096;
+// The WAD list is the world's "wad" value: at most 1,023 characters, as
+// every value.
+constexpr int kWadNameSize = 1024;
 
 class Map {
 public:
@@ -84,10 +89,10 @@ public:
 
     Vec3 startPosition;
     float startYaw = 0.0f;
-    char wadName[kMapNameSize] = {};
+    char wadName[kWadNameSize] = {};
     // The world entity's pairs other than "classname" and "wad", in the order
-    // of the Quake map they came from; keys and values of at most 63
-    // characters, as an entity's.
+    // of the Quake map they came from; keys of at most 63 characters and
+    // values of at most 1,023, as an entity's.
     std::vector<std::pair<std::string, std::string>> worldPairs;
     char name[kMapNameSize] = {};
     MapObject* objects = nullptr;

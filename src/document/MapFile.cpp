@@ -24,6 +24,7 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "geometry/ObjectArrays.h"
+#include "platform/Config.h"
 #include "platform/OrderedBatches.h"
 #include "platform/RegularFile.h"
 #include "texture/MapWadLookup.h"
@@ -44,17 +45,23 @@ constexpr int64_t kVertexRecord = 16;
 constexpr int64_t kFaceTail = kStringField + 4 + 5 * 4;  // name, from-WAD word, alignment
 constexpr int64_t kMinFaceRecord = 4 + 3 * 4 + kFaceTail;
 constexpr int32_t kMinCorners = 3;
-// The block after the last solid that holds the world entity's pairs: this
-// tag, a pair count and the pairs, each a key and a value field. A reader
-// that stops after the last solid never sees it.
-constexpr unsigned char kWorldPairsTag[4] = {'W', 'K', 'V', '1'};
+// Blocks may follow the last solid, each only when the map needs it, so that
+// a map without them is written as it always was (and a reader that stops
+// after the last solid never sees them). Each is framed alike: a tag of four
+// bytes, the payload's length in bytes, the payload (TrailingBlocks below).
+// The world pairs' block of earlier files had no length: its tag, a pair
+// count and the pairs to the end of the file. It is still read.
+constexpr unsigned char kOldWorldPairsTag[4] = {'W', 'K', 'V', '1'};
+// A value field holds 63 characters, the WAD name's 127.
+constexpr size_t kValueFieldLimit = kStringField - 1;
+constexpr size_t kWadFieldLimit = kWadNameField - 1;
 
 // ---- writing ---------------------------------------------------------------
 
 // Writes to a file in large pieces, or, without a file, gathers the whole
 // image in `pending`.
 struct Writer {
-    FILE* file = nullptr;
+    FILE* file = nullptr;  // null: everything stays in `pending` (a block's payload)
     bool ok = true;
     std::vector<unsigned char> pending;  // gathered here, written in large pieces
 
@@ -90,11 +97,12 @@ struct Writer {
 
 // The "origin" pairs are written as the origin gives them (what
 // UpdateOriginValue would store), whether or not they were updated.
-void WriteEntityRecord(Writer& out, const Entity& entity) {
+void WriteEntityRecord(Writer& out, const Entity& entity, bool snapped) {
     out.Int(entity.pairCount);
     for (int32_t i = 0; i < entity.pairCount; ++i) {
         out.StringField(entity.keys[i], kStringField);
-        if (strcasecmp(entity.keys[i], "origin") == 0) out.StringField(entity.OriginValue().c_str(), kStringField);
+        if (strcasecmp(entity.keys[i], "origin") == 0)
+            out.StringField(entity.OriginValue(snapped).c_str(), kStringField);
         else out.StringField(entity.values[i], kStringField);
     }
     out.Bytes(&entity.colour, 1);
@@ -133,39 +141,115 @@ void WriteSolidRecord(Writer& out, const MapObject& object, int32_t owner) {
     for (int32_t i = 0; i < object.faceCount; ++i) WriteFaceRecord(out, object.faces[i]);
 }
 
-// Only a map with world pairs gets the block, so that every other map is
-// written exactly as before.
-void WriteWorldPairs(Writer& out, const Map& map) {
-    int32_t count = 0;
-    for (const auto& pair : map.worldPairs) count += IsWorldHeaderKey(pair.first.c_str()) ? 0 : 1;
-    if (count == 0) return;
-    out.Bytes(kWorldPairsTag, sizeof kWorldPairsTag);
-    out.Int(count);
-    for (const auto& pair : map.worldPairs) {
-        if (IsWorldHeaderKey(pair.first.c_str())) continue;
-        out.StringField(pair.first.c_str(), kStringField);
-        out.StringField(pair.second.c_str(), kStringField);
+// What the trailing blocks carry, as read, before it goes into the map.
+struct TrailingData {
+    std::vector<std::pair<std::string, std::string>> worldPairs;
+    // A value too long for its field: whose (an entity's place in the file,
+    // kWorldOwner or kWadOwner), which pair, and the whole text.
+    struct LongValue {
+        int32_t owner = 0;
+        int32_t pair = 0;
+        std::string text;
+    };
+    std::vector<LongValue> longValues;
+};
+constexpr int32_t kWorldOwner = -1;  // the world pairs, by their place in the world block
+constexpr int32_t kWadOwner = -2;    // the map's WAD name (pair 0)
+
+// The world pairs that are written: those other than "classname" and "wad".
+std::vector<const std::pair<std::string, std::string>*> WrittenWorldPairs(const Map& map) {
+    std::vector<const std::pair<std::string, std::string>*> pairs;
+    for (const auto& pair : map.worldPairs)
+        if (!IsWorldHeaderKey(pair.first.c_str())) pairs.push_back(&pair);
+    return pairs;
+}
+
+// The world pairs: a count, then each pair as a key and a value field.
+bool WriteWorldPairs(const Map& map, Writer& out) {
+    const auto pairs = WrittenWorldPairs(map);
+    if (pairs.empty()) return false;
+    out.Int(static_cast<int32_t>(pairs.size()));
+    for (const auto* pair : pairs) {
+        out.StringField(pair->first.c_str(), kStringField);
+        out.StringField(pair->second.c_str(), kStringField);
+    }
+    return true;
+}
+
+// The values longer than their fields, whole: a count, then for each its
+// owner, its pair, its length and its characters. The fields hold the
+// first characters, so a reader that skips the block still sees those.
+bool WriteLongValues(const Map& map, Writer& out) {
+    std::vector<TrailingData::LongValue> values;
+    auto add = [&values](int32_t owner, int32_t pair, const char* text, size_t limit) {
+        const size_t length = std::strlen(text);
+        if (length > limit) values.push_back({owner, pair, std::string(text, length)});
+    };
+    add(kWadOwner, 0, map.wadName, kWadFieldLimit);
+    const auto pairs = WrittenWorldPairs(map);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        add(kWorldOwner, static_cast<int32_t>(i), pairs[i]->second.c_str(), kValueFieldLimit);
+    int32_t owner = 0;
+    for (const Entity* entity = map.entities; entity; entity = entity->next, ++owner)
+        for (int32_t i = 0; i < entity->pairCount; ++i) add(owner, i, entity->values[i], kValueFieldLimit);
+    if (values.empty()) return false;
+    out.Int(static_cast<int32_t>(values.size()));
+    for (const TrailingData::LongValue& value : values) {
+        out.Int(value.owner);
+        out.Int(value.pair);
+        out.Int(static_cast<int32_t>(value.text.size()));
+        out.Bytes(value.text.data(), value.text.size());
+    }
+    return true;
+}
+
+struct Reader;
+enum class ReadResult;
+ReadResult ReadWorldPairsPayload(Reader& in, TrailingData& data);
+ReadResult ReadLongValuesPayload(Reader& in, TrailingData& data);
+
+// The blocks after the last solid, in the order written. A block is a row:
+// its tag, its writer (false, and nothing written, when the map needs no
+// such block) and the reader of its payload, which must take every byte.
+struct TrailingBlock {
+    unsigned char tag[4];
+    bool (*write)(const Map& map, Writer& payload);
+    ReadResult (*read)(Reader& payload, TrailingData& data);
+};
+const TrailingBlock kTrailingBlocks[] = {
+    {{'W', 'K', 'V', '2'}, WriteWorldPairs, ReadWorldPairsPayload},
+    {{'L', 'V', 'A', 'L'}, WriteLongValues, ReadLongValuesPayload},
+};
+
+void WriteTrailingBlocks(Writer& out, const Map& map) {
+    for (const TrailingBlock& block : kTrailingBlocks) {
+        Writer payload;
+        if (!block.write(map, payload)) continue;
+        out.Bytes(block.tag, sizeof block.tag);
+        out.Int(static_cast<int32_t>(payload.pending.size()));
+        out.Bytes(payload.pending.data(), payload.pending.size());
     }
 }
 
-// The whole file after the map as it is, changing nothing in it. Entities
-// are numbered in list order, the order the reader meets them in, so that
-// each owned solid's owner reference finds its entity again.
-void WriteMapRecords(Writer& out, const Map& map) {
+// The whole file after the map as it is, changing nothing in it (origins as
+// whole numbers when `snapped`, else as they are). Entities are numbered in
+// list order, the order the reader meets them in, so that each owned solid's
+// owner reference finds its entity again.
+void WriteMapRecords(Writer& out, const Map& map, bool snapped) {
     out.StringField(map.wadName, kWadNameField);
     out.Int(map.groupCount);
     out.Int(map.entityCount);
     std::unordered_map<const Entity*, int32_t> numbers;
     int32_t number = 0;
     for (const Entity* entity = map.entities; entity; entity = entity->next) numbers.emplace(entity, number++);
-    for (const Entity* entity = map.entities; entity; entity = entity->next) WriteEntityRecord(out, *entity);
+    for (const Entity* entity = map.entities; entity; entity = entity->next) WriteEntityRecord(out, *entity, snapped);
 
     out.Int(map.objectCount);
     for (const MapObject* object = map.objects; object; object = object->next) {
         auto owner = object->entity ? numbers.find(object->entity) : numbers.end();
         WriteSolidRecord(out, *object, owner != numbers.end() ? owner->second : -1);
     }
-    WriteWorldPairs(out, map);
+    WriteTrailingBlocks(out, map);
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -180,6 +264,15 @@ struct Reader {
     size_t filled = 0;
     // Where face textures are read from: the map's WADs as found.
     std::vector<std::string> wadPaths;
+
+    // A reader of bytes already in memory (a block's payload).
+    static Reader OfBytes(std::vector<unsigned char> bytes) {
+        Reader in;
+        in.remaining = static_cast<int64_t>(bytes.size());
+        in.filled = bytes.size();
+        in.buffer = std::move(bytes);
+        return in;
+    }
 
     bool Bytes(void* data, size_t size) {
         if (size == 0) return true;  // (data may be null then)
@@ -488,21 +581,129 @@ constexpr size_t kSolidsPerBatch = 1024;
 constexpr size_t kWaitingBatches = 4;
 using SolidBatches = OrderedBatches<SolidBatch>;
 
-// The world pairs block, when bytes follow the last solid: its tag, a count
-// that accounts for every byte left, and the pairs.
-ReadResult ReadWorldPairs(Map* map, Reader& in) {
-    if (in.remaining == 0) return ReadResult::Ok;
-    unsigned char tag[sizeof kWorldPairsTag];
-    int32_t count = 0;
-    if (!in.Bytes(tag, sizeof tag) || std::memcmp(tag, kWorldPairsTag, sizeof tag) != 0 || !in.Int(count) ||
-        !in.Holds(count, kPairRecord) || static_cast<int64_t>(count) * kPairRecord != in.remaining)
-        return ReadResult::Damaged;
+// `count` pairs of a world pairs block.
+ReadResult ReadWorldPairRecords(Reader& in, TrailingData& data, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         char key[kStringField];
         char value[kStringField];
         if (!in.StringField(key, kStringField) || !in.StringField(value, kStringField)) return ReadResult::Damaged;
-        if (!IsWorldHeaderKey(key)) map->worldPairs.emplace_back(key, value);
+        data.worldPairs.emplace_back(key, value);
     }
+    return ReadResult::Ok;
+}
+
+// The payloads of the trailing blocks.
+ReadResult ReadWorldPairsPayload(Reader& in, TrailingData& data) {
+    int32_t count = 0;
+    if (!in.Int(count) || !in.Holds(count, kPairRecord)) return ReadResult::Damaged;
+    return ReadWorldPairRecords(in, data, count);
+}
+
+ReadResult ReadLongValuesPayload(Reader& in, TrailingData& data) {
+    constexpr int64_t kMinRecord = 3 * 4;
+    int32_t count = 0;
+    if (!in.Int(count) || !in.Holds(count, kMinRecord)) return ReadResult::Damaged;
+    for (int32_t i = 0; i < count; ++i) {
+        TrailingData::LongValue value;
+        int32_t length = 0;
+        if (!in.Int(value.owner) || !in.Int(value.pair) || !in.Int(length)) return ReadResult::Damaged;
+        // Only values a field cannot hold, and none a value cannot hold.
+        const size_t limit = value.owner == kWadOwner ? kWadFieldLimit : kValueFieldLimit;
+        if (length < 0 || static_cast<size_t>(length) <= limit || length > kEntityValueSize - 1 || !in.Holds(length, 1))
+            return ReadResult::Damaged;
+        value.text.resize(static_cast<size_t>(length));
+        if (!in.Bytes(&value.text[0], value.text.size()) || value.text.find('\0') != std::string::npos)
+            return ReadResult::Damaged;
+        data.longValues.push_back(std::move(value));
+    }
+    return ReadResult::Ok;
+}
+
+// The old world pairs block: a count that accounts for every byte left, and
+// the pairs.
+ReadResult ReadOldWorldPairs(Reader& in, TrailingData& data) {
+    int32_t count = 0;
+    if (!in.Int(count) || !in.Holds(count, kPairRecord) || static_cast<int64_t>(count) * kPairRecord != in.remaining)
+        return ReadResult::Damaged;
+    return ReadWorldPairRecords(in, data, count);
+}
+
+// The blocks that follow the last solid: each known tag at most once, in any
+// order; any other byte left over means a count that is too small, and
+// loading only part of the file would lose the rest.
+ReadResult ReadTrailingBlocks(Reader& in, TrailingData& data) {
+    bool seen[sizeof kTrailingBlocks / sizeof kTrailingBlocks[0]] = {};
+    bool oldWorldPairs = false;
+    while (in.remaining > 0) {
+        unsigned char tag[4];
+        if (!in.Bytes(tag, sizeof tag)) return ReadResult::Damaged;
+        if (std::memcmp(tag, kOldWorldPairsTag, sizeof tag) == 0) {
+            if (oldWorldPairs || seen[0]) return ReadResult::Damaged;
+            oldWorldPairs = true;
+            const ReadResult result = ReadOldWorldPairs(in, data);
+            if (result != ReadResult::Ok) return result;
+            continue;
+        }
+        size_t row = 0;
+        while (row < sizeof kTrailingBlocks / sizeof kTrailingBlocks[0] &&
+               std::memcmp(tag, kTrailingBlocks[row].tag, sizeof tag) != 0)
+            ++row;
+        if (row == sizeof kTrailingBlocks / sizeof kTrailingBlocks[0] || seen[row]) return ReadResult::Damaged;
+        if (row == 0 && oldWorldPairs) return ReadResult::Damaged;
+        seen[row] = true;
+        int32_t length = 0;
+        if (!in.Int(length) || length < 0 || length > in.remaining) return ReadResult::Damaged;
+        std::vector<unsigned char> bytes(static_cast<size_t>(length));
+        if (!in.Bytes(bytes.data(), bytes.size())) return ReadResult::Damaged;
+        Reader payload = Reader::OfBytes(std::move(bytes));
+        const ReadResult result = kTrailingBlocks[row].read(payload, data);
+        if (result != ReadResult::Ok) return result;
+        if (payload.remaining != 0) return ReadResult::Damaged;
+    }
+    return ReadResult::Ok;
+}
+
+// Puts what the blocks carried into the map: the world pairs, then each
+// long value into the pair it belongs to. Damaged when a long value names
+// no pair, or one pair twice.
+ReadResult ApplyTrailingData(Map* map, const std::vector<Entity*>& entities, TrailingData& data) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<size_t> kept;  // the place in `pairs` of each pair of the block, or npos
+    for (auto& pair : data.worldPairs) {
+        const bool header = IsWorldHeaderKey(pair.first.c_str());
+        kept.push_back(header ? std::string::npos : pairs.size());
+        if (!header) pairs.push_back(std::move(pair));
+    }
+    std::vector<std::pair<int32_t, int32_t>> named;
+    for (const TrailingData::LongValue& value : data.longValues) named.emplace_back(value.owner, value.pair);
+    std::sort(named.begin(), named.end());
+    if (std::adjacent_find(named.begin(), named.end()) != named.end()) return ReadResult::Damaged;
+    for (const TrailingData::LongValue& value : data.longValues) {
+        if (value.owner == kWadOwner) {
+            if (value.pair != 0) return ReadResult::Damaged;
+            continue;
+        }
+        if (value.owner == kWorldOwner) {
+            if (value.pair < 0 || static_cast<size_t>(value.pair) >= kept.size()) return ReadResult::Damaged;
+            continue;
+        }
+        if (value.owner < 0 || static_cast<size_t>(value.owner) >= entities.size() || value.pair < 0 ||
+            value.pair >= entities[static_cast<size_t>(value.owner)]->pairCount)
+            return ReadResult::Damaged;
+    }
+    for (const TrailingData::LongValue& value : data.longValues) {
+        if (value.owner == kWadOwner) {
+            CopyString(map->wadName, value.text.c_str(), kWadNameSize);
+        } else if (value.owner == kWorldOwner) {
+            const size_t at = kept[static_cast<size_t>(value.pair)];
+            if (at != std::string::npos) pairs[at].second = value.text;
+        } else {
+            Entity* entity = entities[static_cast<size_t>(value.owner)];
+            entity->SetValueAsIs(value.pair, value.text.c_str());
+            entity->InterpretPair(entity->keys[value.pair], entity->values[value.pair]);
+        }
+    }
+    for (auto& pair : pairs) map->worldPairs.push_back(std::move(pair));
     return ReadResult::Ok;
 }
 
@@ -510,7 +711,9 @@ Result SaveFailure() { return Result::Failure("Couldn't save map", "SaveMap", Fi
 
 }  // namespace
 
-Result SaveMap(Map* map, const char* mapPath) {
+Result SaveMap(Map* map, const char* mapPath) { return SaveMap(map, mapPath, GlobalConfig().SnapOnSave != 0); }
+
+Result SaveMap(Map* map, const char* mapPath, bool snap) {
     // Everything goes to a new file beside the target first; the old map is
     // replaced only when the new one is complete and on disk. An unwritable
     // target fails before anything is written or snapped.
@@ -524,13 +727,14 @@ Result SaveMap(Map* map, const char* mapPath) {
     int32_t identifier = 0;
     for (Entity* entity = map->entities; entity; entity = entity->next) {
         entity->identifier = identifier++;
-        entity->UpdateOriginValue();
+        entity->UpdateOriginValue(snap);
     }
-    for (MapObject* object = map->objects; object; object = object->next) object->Snap();
+    if (snap)
+        for (MapObject* object = map->objects; object; object = object->next) object->Snap();
 
     Writer out;
     out.file = file;
-    WriteMapRecords(out, *map);
+    WriteMapRecords(out, *map, snap);
     out.Flush();
     // The map was snapped on the way, written or not.
     const bool written = replacement.Commit(out.ok);
@@ -541,7 +745,7 @@ Result SaveMap(Map* map, const char* mapPath) {
 
 std::vector<unsigned char> MapFileImage(const Map& map) {
     Writer out;
-    WriteMapRecords(out, map);
+    WriteMapRecords(out, map, GlobalConfig().SnapOnSave != 0);
     return std::move(out.pending);
 }
 
@@ -566,7 +770,7 @@ Result LoadMapFrom(Map* map, const char* path) {
     const MapWads wads = FindMapWads(map->wadName, map->name);
     in.wadPaths = wads.paths;
 
-    EntityIndex index;
+    EntityIndex index;  // the entities read, in file order
     const bool indexed = map->entityCount == 0;
     for (int32_t i = 0; result == ReadResult::Ok && i < entityCount; ++i) {
         auto* entity = new Entity;
@@ -578,7 +782,7 @@ Result LoadMapFrom(Map* map, const char* path) {
             break;
         }
         map->AddEntity(entity);
-        if (indexed) index.push_back(entity);
+        index.push_back(entity);
     }
     if (result == ReadResult::Ok && map->entityCount != entityCount) result = ReadResult::Damaged;
 
@@ -627,10 +831,10 @@ Result LoadMapFrom(Map* map, const char* path) {
             }
     }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
-    // Only the world pairs block may follow the last solid: other bytes left
-    // over mean a count that is too small, and loading only part of the file
-    // would lose the rest.
-    if (result == ReadResult::Ok) result = ReadWorldPairs(map, in);
+    // Only the trailing blocks may follow the last solid.
+    TrailingData trailing;
+    if (result == ReadResult::Ok) result = ReadTrailingBlocks(in, trailing);
+    if (result == ReadResult::Ok) result = ApplyTrailingData(map, index, trailing);
     std::fclose(file);
 
     if (result != ReadResult::Ok) {
@@ -638,11 +842,24 @@ Result LoadMapFrom(Map* map, const char* path) {
         map->DeleteAllEntities();
         map->DeleteAllObjects();
         map->worldPairs.clear();
-    } else {
-        // The WADs the map names that are not there, in one notice.
-        const std::string missing = MissingWadsMessage(wads);
-        if (!missing.empty()) outcome.Note(missing, kLoadCaption);
+        return outcome;
     }
+    MapWads found = wads;
+    if (std::strlen(map->wadName) > kWadFieldLimit) {
+        // A WAD list longer than its field: the faces' textures are looked
+        // up again in every WAD of the whole list.
+        found = FindMapWads(map->wadName, map->name);
+        TextureNameCache whole(found.paths);
+        for (MapObject* object = map->objects; object; object = object->next)
+            for (int32_t j = 0; j < object->faceCount; ++j) {
+                Face& face = object->faces[j];
+                if (face.texture && std::strcmp(face.texture->name, kDefaultTextureName) != 0)
+                    face.texture = whole.Resolve(face.texture->name);
+            }
+    }
+    // The WADs the map names that are not there, in one notice.
+    const std::string missing = MissingWadsMessage(found);
+    if (!missing.empty()) outcome.Note(missing, kLoadCaption);
     return outcome;
 }
 

@@ -15,8 +15,12 @@ class Entity;
 constexpr const char* kMapFileDamagedMessage = "Map file is damaged or incomplete";
 
 // Writes the map to `path`; a failure says "Couldn't save map" (caption
-// "SaveMap") and leaves the file there as it was. Snaps the map in memory.
+// "SaveMap") and leaves the file there as it was. With `snap` (the
+// SnapOnSave setting when not given) the save snaps the map in memory and
+// writes it snapped: corners to whole units, alignment to the save's steps,
+// origins as whole numbers; without, everything is written as it is.
 Result SaveMap(Map* map, const char* path);
+Result SaveMap(Map* map, const char* path, bool snap);
 // Reads map->name into a freshly constructed, empty map. A failure ("Couldn't
 // open map file", the damaged file's message, or running out of memory)
 // leaves the map empty.

@@ -95,7 +95,8 @@ MapObject::MapObject(const MapObject& source)
     : primitiveType(source.primitiveType),
       centre(source.centre),
       vertexCount(source.vertexCount > 0 ? source.vertexCount : 0),
-      faceCount(source.faceCount > 0 ? source.faceCount : 0) {
+      faceCount(source.faceCount > 0 ? source.faceCount : 0),
+      readPlanes(source.readPlanes) {
     if (vertexCount > 0) {
         vertices = new Vertex[vertexCount];
         for (int32_t i = 0; i < vertexCount; ++i) vertices[i] = source.vertices[i];

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geometry/ReadPlanes.h"
 #include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
@@ -98,6 +99,10 @@ public:
     Face* faces = nullptr;
     int32_t faceCount = 0;
     Map* map = nullptr;
+    // The plane lines the solid was read with, when it came from a Quake map
+    // (null otherwise). Kept whatever is done to the solid: the export uses
+    // a line only while its face still lies on it.
+    SharedReadPlanes readPlanes;
 };
 
 // How many solids the process has destroyed so far. Records about solids

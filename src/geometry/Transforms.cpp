@@ -101,17 +101,12 @@ void MapObject::Snap() {
         vertices[i].y = RoundToInteger(vertices[i].y);
         vertices[i].z = RoundToInteger(vertices[i].z);
     }
-    // Scales are kept to hundredths of the offset grid: 1/1600 for positive scales.
     for (int32_t j = 0; j < faceCount; ++j) {
         TextureAlignment& a = faces[j].alignment;
-        a.sscale = a.sscale * 100.0f;
-        a.tscale = a.tscale * 100.0f;
-        a.sscale = RoundToSixteenth(a.sscale);
-        a.tscale = RoundToSixteenth(a.tscale);
-        a.soffs = RoundToSixteenth(a.soffs);
-        a.toffs = RoundToSixteenth(a.toffs);
-        a.rot = RoundToSixteenth(a.rot);
-        a.sscale = a.sscale * 0.01f;
-        a.tscale = a.tscale * 0.01f;
+        a.sscale = SnapScale(a.sscale);
+        a.tscale = SnapScale(a.tscale);
+        a.soffs = SnapToSixteenth(a.soffs);
+        a.toffs = SnapToSixteenth(a.toffs);
+        a.rot = SnapToSixteenth(a.rot);
     }
 }

@@ -2,6 +2,7 @@
 #include "geometry/VectorMath.h"
 
 #include <cmath>
+#include <cstring>
 
 void Add(const Vec3& a, const Vec3& b, Vec3& out) {
     out.x = a.x + b.x;
@@ -108,6 +109,28 @@ float RoundToSixteenth(float v) {
     // Storing the sum in a float rounds it to the float grid near 2^19.
     volatile float sum = v + 524288.0f;
     return sum - 524288.0f;
+}
+
+namespace {
+
+float ScaleOnGrid(float scale) {
+    const float hundredfold = scale * 100.0f;
+    return RoundToSixteenth(hundredfold) * 0.01f;
+}
+
+}  // namespace
+
+float SnapScale(float scale) {
+    const float snapped = ScaleOnGrid(scale);
+    // Bit for bit: a NaN is its own snap, and keeps its bits.
+    const float again = ScaleOnGrid(snapped);
+    return std::memcmp(&again, &snapped, sizeof again) == 0 ? snapped : scale;
+}
+
+float SnapToSixteenth(float value) {
+    const float snapped = RoundToSixteenth(value);
+    const float again = RoundToSixteenth(snapped);
+    return std::memcmp(&again, &snapped, sizeof again) == 0 ? snapped : value;
 }
 
 float DegToRad(float degrees) { return degrees * kDegToRad; }

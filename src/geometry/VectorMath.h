@@ -46,6 +46,16 @@ int TextureAxis(const Vec3& normal);  // 0..5 or kNoAxis
 int MajorAxis(const Vec3& normal);    // 0..2 or kNoAxis
 float RoundToInteger(float v);
 float RoundToSixteenth(float v);
+// A texture scale as a save snaps it: to hundredths of the sixteenth grid
+// (1/1600), multiplying by 100 and by the float nearest 0.01. Where that is
+// not its own snap again (hundredfolds beyond 2^18, whose grid is coarser
+// than sixteenths) the scale stays as it is, so that saving a saved map
+// again never moves it.
+float SnapScale(float scale);
+// An offset or a rotation as a save snaps it: RoundToSixteenth, where that is
+// its own snap again (far out, beyond 2^19, the float grid is coarser than
+// sixteenths and the value stays as it is).
+float SnapToSixteenth(float value);
 float DegToRad(float degrees);
 
 // Mean of the points of a list (items linked by `next`), summed in single

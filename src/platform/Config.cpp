@@ -67,6 +67,7 @@ const Setting kSettings[] = {
     Text("QuakeDir", &Config::QuakeDir),
     Int("AutosaveMinutes", &Config::AutosaveMinutes),
     Text("EntityDefinitions", &Config::EntityDefinitions),
+    Flag("SnapOnSave", &Config::SnapOnSave),
     Scheme("ControlScheme"),
 };
 

@@ -62,6 +62,10 @@ public:
     int32_t AutosaveMinutes = 5;
     // Entity definition files (FGD or QuakeEd blocks), separated by ";".
     std::string EntityDefinitions = kDefaultEntityDefinitions;
+    // 1: a .vsp save snaps corners to whole units, alignment to its steps and
+    // origins to whole numbers, in memory and in the file; 0: it writes
+    // everything as it is, so that a save and load give the map back exactly.
+    int32_t SnapOnSave = 1;
     // "Classic" or "Mapper" (ignoring case); any other value leaves it as it was.
     Controls ControlScheme = Controls::Classic;
     KeyMap keys;

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -31,6 +35,60 @@ inline bool Same(const BrushPoint& a, const BrushPoint& b) {
     return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f && std::fabs(a.z - b.z) < 0.1f;
 }
 
+// The first vertex of a list that is the Same as a point: by walking the list
+// while it is short, and by cells of 1/8 (which every Same pair is at most
+// one apart in, on each axis) once it is long; either way the first one.
+class VertexWelder {
+public:
+    size_t Find(const std::vector<BrushPoint>& vertices, const BrushPoint& point) const {
+        if (cells_.empty()) {
+            size_t index = 0;
+            while (index < vertices.size() && !Same(vertices[index], point)) ++index;
+            return index;
+        }
+        const Cell c = CellOf(point);
+        size_t first = vertices.size();
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells_.find(Key({c.x + dx, c.y + dy, c.z + dz}));
+                    if (found == cells_.end()) continue;
+                    for (uint32_t index : found->second)
+                        if (index < first && Same(vertices[index], point)) first = index;
+                }
+        return first;
+    }
+    // Takes note of the vertex just appended.
+    void Added(const std::vector<BrushPoint>& vertices) {
+        if (cells_.empty() && vertices.size() < kGridFrom) return;
+        if (cells_.empty()) {
+            for (size_t i = 0; i < vertices.size(); ++i) Insert(vertices, i);
+            return;
+        }
+        Insert(vertices, vertices.size() - 1);
+    }
+
+private:
+    static constexpr size_t kGridFrom = 256;
+    struct Cell {
+        int64_t x, y, z;
+    };
+    static Cell CellOf(const BrushPoint& p) {
+        // Times 8 is exact in floats; a coordinate that is no number goes to one cell.
+        auto cell = [](float v) { return std::isfinite(v) ? static_cast<int64_t>(std::floor(v * 8.0f)) : 0; };
+        return {cell(p.x), cell(p.y), cell(p.z)};
+    }
+    static uint64_t Key(const Cell& c) {
+        return (static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull) ^
+               (static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full) ^
+               (static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull);
+    }
+    void Insert(const std::vector<BrushPoint>& vertices, size_t index) {
+        cells_[Key(CellOf(vertices[index]))].push_back(static_cast<uint32_t>(index));
+    }
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+};
+
 // Copies everything but the polygon itself.
 void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
     destination.discard = source.discard;
@@ -39,6 +97,8 @@ void CopyPlaneData(const BrushPlane& source, BrushPlane& destination) {
     destination.dist = source.dist;
     std::memcpy(destination.textureName, source.textureName, sizeof source.textureName);
     destination.alignment = source.alignment;
+    destination.refused = source.refused;
+    destination.source = source.source;
 }
 
 void CopyPolygon(const BrushPlane& source, BrushPlane& destination) {
@@ -205,38 +265,116 @@ bool BuildPolygons(std::vector<BrushPlane>& planes) {
     return built;
 }
 
-bool ClipEveryPlane(BrushPlane* planes, size_t count, bool& noAxis) {
-    noAxis = false;
-    for (size_t i = 0; i < count; ++i) planes[i].discard = 0;
+namespace {
 
+// The polygon of plane i: its start square clipped by every other plane
+// (but those discarded, when `skipDiscarded`), into `result`. False when the
+// plane has no axis; `discarded` when a clip leaves nothing of it.
+bool ClipOnePlane(const BrushPlane* planes, size_t count, size_t i, bool skipDiscarded, BrushPlane& result,
+                  bool& discarded, std::vector<uint32_t>* changedBy = nullptr, size_t watchedFrom = 0) {
     // Two working polygons that trade places after every split, so a clip
     // never copies its result back; made once per thread, as every record
     // holds room for 64 points.
     thread_local BrushPlane buffers[2];
+    BrushPlane* w = &buffers[0];
+    BrushPlane* spare = &buffers[1];
+    CopyPlaneData(planes[i], *w);
+    discarded = false;
+    if (!BaseSquare(*w)) return false;
+    for (size_t j = 0; j < count && !discarded; ++j) {
+        if (j == i || (skipDiscarded && planes[j].discard)) continue;
+        // The inside of the brush is the front of the negated plane.
+        const Vec3 inward{-planes[j].normal.x, -planes[j].normal.y, -planes[j].normal.z};
+        const ClipOutcome outcome = Clip(*w, inward, -planes[j].dist, *spare, nullptr, false);
+        // The planes of the watched run before this one that did more than
+        // leave the polygon as it was.
+        if (changedBy && outcome != ClipOutcome::AllFront && j >= watchedFrom && j < i)
+            changedBy->push_back(static_cast<uint32_t>(j));
+        switch (outcome) {
+            case ClipOutcome::AllFront: break;
+            case ClipOutcome::Split: std::swap(w, spare); break;
+            default: discarded = true; break;
+        }
+    }
+    if (!discarded) {
+        result.pointCount = w->pointCount;
+        std::memcpy(result.points, w->points, sizeof(BrushPoint) * w->pointCount);
+    }
+    return true;
+}
+
+// Brushes of this many planes build their polygons on several threads, this
+// many planes at a time.
+constexpr size_t kParallelPlanes = 512;
+constexpr size_t kPlanesAtATime = 512;
+
+// ClipEveryPlane on the worker threads, with exactly its result. A plane's
+// polygon depends on which planes before it were discarded; the planes of a
+// run are clipped at once as if none of the run were. A plane of the run is
+// then taken as clipped if no plane of the run found discarded before it
+// changed its polygon (a clip that leaves a polygon as it is changes nothing
+// when it is left out); one that was changed by such a plane is clipped again
+// on this thread, when every plane before it is settled, as ClipEveryPlane
+// clips it. Small faces of a finely divided brush are often discarded by
+// their neighbours, which then come next in the run, so the run goes on
+// rather than starting again there.
+bool ClipEveryPlaneInRuns(BrushPlane* planes, size_t count, bool& noAxis) {
+    std::vector<BrushPlane> results(std::min(count, kPlanesAtATime));
+    std::vector<uint8_t> outcome(results.size());  // 0 kept, 1 discarded, 2 no axis
+    std::vector<std::vector<uint32_t>> changedBy(results.size());
+    for (size_t first = 0; first < count; first += kPlanesAtATime) {
+        const size_t run = std::min(count - first, kPlanesAtATime);
+        ParallelFor(run, 8, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                bool discarded = false;
+                changedBy[k].clear();
+                const bool axis =
+                    ClipOnePlane(planes, count, first + k, true, results[k], discarded, &changedBy[k], first);
+                outcome[k] = !axis ? 2 : discarded ? 1 : 0;
+            }
+        });
+        for (size_t k = 0; k < run; ++k) {
+            bool stands = true;
+            for (uint32_t j : changedBy[k]) stands = stands && !planes[j].discard;
+            if (!stands) {
+                bool discarded = false;
+                const bool axis = ClipOnePlane(planes, count, first + k, true, results[k], discarded);
+                outcome[k] = !axis ? 2 : discarded ? 1 : 0;
+            }
+            if (outcome[k] == 2) {
+                noAxis = true;
+                return false;
+            }
+            BrushPlane& plane = planes[first + k];
+            if (outcome[k] == 1) {
+                plane.discard = 1;
+                continue;
+            }
+            plane.pointCount = results[k].pointCount;
+            std::memcpy(plane.points, results[k].points, sizeof(BrushPoint) * results[k].pointCount);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ClipEveryPlane(BrushPlane* planes, size_t count, bool& noAxis) {
+    noAxis = false;
+    for (size_t i = 0; i < count; ++i) planes[i].discard = 0;
+    if (count >= kParallelPlanes && WorkerThreadCount() > 1) return ClipEveryPlaneInRuns(planes, count, noAxis);
+    thread_local BrushPlane result;
     for (size_t i = 0; i < count; ++i) {
-        BrushPlane* w = &buffers[0];
-        BrushPlane* spare = &buffers[1];
-        CopyPlaneData(planes[i], *w);
-        if (!BaseSquare(*w)) {
+        bool discarded = false;
+        if (!ClipOnePlane(planes, count, i, true, result, discarded)) {
             noAxis = true;
             return false;
-        }
-        bool discarded = false;
-        for (size_t j = 0; j < count && !discarded; ++j) {
-            if (j == i || planes[j].discard) continue;
-            // The inside of the brush is the front of the negated plane.
-            const Vec3 inward{-planes[j].normal.x, -planes[j].normal.y, -planes[j].normal.z};
-            switch (Clip(*w, inward, -planes[j].dist, *spare, nullptr, false)) {
-                case ClipOutcome::AllFront: break;
-                case ClipOutcome::Split: std::swap(w, spare); break;
-                default: discarded = true; break;
-            }
         }
         if (discarded) {
             planes[i].discard = 1;
         } else {
-            planes[i].pointCount = w->pointCount;
-            std::memcpy(planes[i].points, w->points, sizeof(BrushPoint) * w->pointCount);
+            planes[i].pointCount = result.pointCount;
+            std::memcpy(planes[i].points, result.points, sizeof(BrushPoint) * result.pointCount);
         }
     }
     return true;
@@ -266,6 +404,7 @@ bool BuildPolygonsQuietly(std::vector<BrushPlane>& planes, bool& noAxis) {
 
 bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
     try {
+        VertexWelder welder;
         brush.faces.clear();
         brush.vertices.clear();
         brush.indices.clear();
@@ -281,13 +420,16 @@ bool WeldPlanes(const BrushPlane* planes, size_t count, QuakeBrush& brush) {
             std::memcpy(face.planePoints, plane.planePoints, sizeof face.planePoints);
             std::memcpy(face.textureName, plane.textureName, sizeof face.textureName);
             face.alignment = plane.alignment;
+            face.source = plane.source;
             face.firstIndex = static_cast<int32_t>(brush.indices.size());
             face.indexCount = plane.pointCount;
             for (int k = 0; k < plane.pointCount; ++k) {
                 const BrushPoint& point = plane.points[k];
-                size_t index = 0;
-                while (index < brush.vertices.size() && !Same(brush.vertices[index], point)) ++index;
-                if (index == brush.vertices.size()) brush.vertices.push_back(plane.points[k]);
+                const size_t index = welder.Find(brush.vertices, point);
+                if (index == brush.vertices.size()) {
+                    brush.vertices.push_back(plane.points[k]);
+                    welder.Added(brush.vertices);
+                }
                 brush.indices.push_back(static_cast<int32_t>(index));
             }
         }
@@ -314,6 +456,8 @@ void ResetPlaneRecord(BrushPlane& plane) {
     plane.dist = 0.0f;
     std::memset(plane.textureName, 0, sizeof plane.textureName);
     plane.alignment = kIdentityAlignment;
+    plane.refused = kPlaneKept;
+    plane.source = 0;
 }
 
 bool InsideStartSquares(const BrushPlane* planes, size_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/ReadPlanes.h"
 #include "geometry/TextureAlignment.h"
 #include "geometry/VectorMath.h"
 
@@ -22,8 +23,15 @@ struct BrushPoint {
 
 // A polygon is a fixed record; a clip that would need more corners degenerates.
 constexpr int kMaxPolygonPoints = 64;
-// Texture names of plane lines hold at most 15 characters.
-constexpr int kBrushTextureNameSize = 16;
+// Texture names of plane lines hold at most 63 characters, as the .vsp
+// file's name field does; a WAD holds names of at most 15.
+constexpr int kBrushTextureNameSize = 64;
+constexpr int kWadTextureNameLimit = 15;
+// A plane line whose points lie further out than this on any axis (where
+// floats no longer hold every whole number), or are no finite numbers, names
+// no plane a brush of the editor can have: its face is left out, with a
+// message, rather than dropped as a plane that misses the brush.
+constexpr float kPlanePointLimit = 16777216.0f;  // 2^24
 // Half the side of the square every plane's polygon starts from.
 constexpr float kBasePolygonExtent = 8192.0f;
 // Brush corners may lie this far from the origin on every axis. A brush that
@@ -39,9 +47,16 @@ struct BrushPlane {
     Vec3 normal;
     float dist = 0.0f;
     char textureName[kBrushTextureNameSize] = {};
-    // Offsets and rotation in whole numbers, as a plane line gives them.
     TextureAlignment alignment = kIdentityAlignment;
+    // Why the reader leaves the line out (kPlaneKept when it does not).
+    uint8_t refused = 0;
+    // The plane line the record was read from: its place in the brush block.
+    int32_t source = 0;
 };
+
+constexpr uint8_t kPlaneKept = 0;
+constexpr uint8_t kPlaneFarPoint = 1;  // a point beyond kPlanePointLimit
+constexpr uint8_t kPlaneLongName = 2;  // a texture name longer than 63 characters
 
 // One plane that kept a polygon: its plane data and its corners as indices
 // into the brush's welded vertices, in polygon order (indexCount entries of
@@ -53,6 +68,7 @@ struct BrushFace {
     int32_t firstIndex = 0;
     int32_t indexCount = 0;
     TextureAlignment alignment = kIdentityAlignment;
+    int32_t source = 0;  // the plane line's place in the brush block
 };
 
 // One brush block of the file, with its faces and welded vertices once built.
@@ -60,6 +76,9 @@ struct QuakeBrush {
     std::vector<BrushFace> faces;
     std::vector<BrushPoint> vertices;
     std::vector<int32_t> indices;  // the corners of all faces, face after face
+    // The plane lines of the faces, for the solid made of the brush (set by
+    // the reader; null for a brush built otherwise).
+    SharedReadPlanes readPlanes;
     QuakeEntity* owner = nullptr;
     QuakeBrush* next = nullptr;
     QuakeBrush* prev = nullptr;

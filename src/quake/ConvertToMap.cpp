@@ -56,7 +56,7 @@ int ReadFloats(const std::string& text, float* out, int count) {
 }  // namespace
 
 void ConvertEntities(QuakeMap& quakeMap, Map* map) {
-    char wadName[kQuakeFieldSize] = {};
+    char wadName[kWadNameSize] = {};
     for (QuakeEntity* parsed = quakeMap.entities; parsed; parsed = parsed->next) {
         bool world = false;
         bool playerStart = false;
@@ -141,6 +141,7 @@ MapObject* NewObjectForBrush(const QuakeBrush& brush) {
         std::memcpy(face.indices, brush.FaceIndices(source), sizeof(int32_t) * face.vertexCount);
         face.alignment = WithUsableScales(source.alignment);
     }
+    object->readPlanes = brush.readPlanes;
     return object;
 }
 
@@ -190,8 +191,16 @@ std::string DiagnosticsSummary(const std::vector<std::string>& diagnostics) {
     std::string text;
     for (size_t i = 0; i < diagnostics.size() && i < kShownLines; ++i) text += diagnostics[i] + "\n";
     if (diagnostics.size() > kShownLines) text += "...\n";
+    // Most often every line is a brush that could not be built.
+    bool onlyBrushes = true;
+    for (const std::string& line : diagnostics)
+        onlyBrushes = onlyBrushes && (line.rfind("Error encountered", 0) == 0 || line.rfind("Brush ending", 0) == 0);
     char count[96];
-    std::snprintf(count, sizeof count, "%zu %s could not be built.", diagnostics.size(),
-                  diagnostics.size() == 1 ? "brush" : "brushes");
+    if (onlyBrushes)
+        std::snprintf(count, sizeof count, "%zu %s could not be built.", diagnostics.size(),
+                      diagnostics.size() == 1 ? "brush" : "brushes");
+    else
+        std::snprintf(count, sizeof count, "%zu %s of the map left out.", diagnostics.size(),
+                      diagnostics.size() == 1 ? "part" : "parts");
     return text + count;
 }

@@ -15,13 +15,17 @@
 #include "quake/ExportPlanes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "geometry/MapObject.h"
 #include "platform/WorkerThreads.h"
+#include "quake/BrushPolygons.h"
 #include "quake/ExportReadBack.h"
 #include "quake/LatticePlane.h"
 #include "quake/PlaneSearch.h"
+#include "quake/ReadPlaneMatch.h"
 #include "quake/WrittenPlanes.h"
 
 namespace {
@@ -203,11 +207,12 @@ void WritePlane(const FaceShape& shape, SolidWork& work, WrittenPlanes& written,
 }
 
 // The plane of a face that its rounded corners do not reproduce: a plane
-// another solid wrote, if it holds the face as well as the face's own search.
-void ChooseFace(const FaceShape& shape, SolidWork& work, WrittenPlanes& written, ExportPlaneCounts& counts) {
+// another solid wrote, if it holds the face as well as the face's own search
+// (`search`, made beforehand).
+void ChooseFace(const FaceShape& shape, SolidWork& work, WrittenPlanes& written, ExportPlaneCounts& counts,
+                const PlaneCandidate& search) {
     const WrittenPlanes::Match nearby = written.Nearby(shape, work);
-    const PlaneCandidate found =
-        nearby.deviation <= shape.residual + shape.noise ? PlaneCandidate{} : SearchPlane(shape, work);
+    const PlaneCandidate found = nearby.deviation <= shape.residual + shape.noise ? PlaneCandidate{} : search;
     if (nearby.deviation <= found.deviation + shape.noise) {
         WritePlane(shape, work, written, counts, nearby, true);
         return;
@@ -218,23 +223,50 @@ void ChooseFace(const FaceShape& shape, SolidWork& work, WrittenPlanes& written,
     WritePlane(shape, work, written, counts, chosen, false);
 }
 
+// The searches of the faces, which read their own solid alone, shared out
+// among the cores; ChooseFace then takes them in order as it would have made
+// them.
+std::vector<PlaneCandidate> SearchFaces(const std::vector<const FaceShape*>& faces,
+                                        const std::vector<SolidWork>& work) {
+    std::vector<PlaneCandidate> found(faces.size());
+    ParallelFor(faces.size(), 8, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            found[i] = SearchPlane(*faces[i], work[static_cast<size_t>(faces[i]->object)]);
+    });
+    return found;
+}
+
 // Candidates kept per snapped face, and candidates tried per solid.
 constexpr size_t kSnappedCandidates = 24;
 constexpr int kSnappedBudget = 4096;
-// The cubes around snapped corners: where the corner was (half a unit, and
-// a little for its float noise), then larger where planes that must stay as
-// they are (a triangle's own corners, say) leave no room.
+// The cube around a snapped corner inside which planes must meet for the
+// corner they build to round back to it, whatever its float noise: a save
+// of the export's import then snaps the solid to the same corners again.
+constexpr int64_t kRoundingHalfSide = kFixedScale / 2 - kFixedScale / 128;
+constexpr float kRoundingReach = 0.5f - 1.0f / 128.0f;
+// Where no planes meet so closely and the faces cannot be split: the cubes
+// where the corner was (half a unit, and a little for its float noise), then
+// larger where planes that must stay as they are (a triangle's own corners,
+// say) leave no room.
 constexpr int64_t kSnappedHalfSides[] = {kFixedScale / 2 + kFixedScale / 64, kFixedScale * 5 / 8, kFixedScale * 3 / 4};
 
 // The snapped faces of one solid together: planes that meet inside the cube
 // of every corner they share, tried simplest first, backtracking when a face
 // finds none. True when every face got one (they are then decided).
-bool SolveSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work, int64_t halfSide) {
-    std::vector<std::vector<LatticePlane>> lists;
-    for (const FaceShape* shape : faces) {
-        lists.push_back(SnappedCandidates(*shape, work, kSnappedCandidates, halfSide));
-        if (lists.back().empty()) return false;
-    }
+bool SolveSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work, int64_t halfSide,
+                  std::vector<std::vector<LatticePlane>>* candidates = nullptr) {
+    // Each face's candidates depend on the planes decided before (not on
+    // each other's), so they are found on the worker threads.
+    IndexVertexFaces(work);
+    std::vector<std::vector<LatticePlane>> local;
+    std::vector<std::vector<LatticePlane>>& lists = candidates ? *candidates : local;
+    lists.assign(faces.size(), {});
+    ParallelFor(faces.size(), 8, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            lists[i] = SnappedCandidates(*faces[i], work, kSnappedCandidates, halfSide);
+    });
+    for (const std::vector<LatticePlane>& list : lists)
+        if (list.empty()) return false;
     // The most constrained faces first.
     std::vector<size_t> order(faces.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -272,36 +304,494 @@ bool SolveSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work, i
     return true;
 }
 
+// Whether every point is a whole number a plane line's "%d" writes as it is.
+bool WholePoints(const Vec3 points[3]) {
+    for (int k = 0; k < 3; ++k)
+        for (float c : {points[k].x, points[k].y, points[k].z})
+            if (!(c == RoundToInteger(c) && std::fabs(c) < 2147483648.0f)) return false;
+    return true;
+}
+
+// Writes the face through the plane line it was read with, moved as its
+// solid moved; a line of whole numbers is kept among the written planes.
+void WriteReadPlane(SolidWork& work, int32_t face, int32_t object, const ReadPlaneMatch& match,
+                    WrittenPlanes& written) {
+    const MapObject& solid = *work.object;
+    ExportedPlane& line = work.lines[face];
+    line.face = face;
+    ShiftedReadPoints(solid, match, face, line.points);
+    const ReadPlanes::Plane& read = solid.readPlanes->planes[static_cast<size_t>(face)];
+    const bool moved = match.shift.x != 0 || match.shift.y != 0 || match.shift.z != 0;
+    line.whole = WholePoints(line.points);
+    line.text = nullptr;
+    if (read.text >= 0 && !moved) {
+        line.whole = false;
+        line.text = &solid.readPlanes->texts[static_cast<size_t>(read.text)];
+    }
+    work.state[face] = kChosen;
+    if (!line.whole || line.text) return;
+    constexpr float kLatticeReach = 2097152.0f;  // 2^21, the reach of PlaneThroughPoints
+    IntPoint points[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(line.points[k].x) <= kLatticeReach && std::fabs(line.points[k].y) <= kLatticeReach &&
+              std::fabs(line.points[k].z) <= kLatticeReach))
+            return;
+        points[k] = RoundedPoint(line.points[k]);
+    }
+    LatticePlane plane;
+    if (!PlaneThroughPoints(points[0], points[1], points[2], plane)) return;
+    if (work.searchable) Decide(work, face, plane);
+    written.Add(plane, points, object);
+}
+
+// The lines of the solid's chosen faces, in face order (a face written as
+// several planes with all of its lines).
+std::vector<ExportedPlane> SolidLines(const SolidWork& work) {
+    std::vector<ExportedPlane> lines;
+    for (size_t f = 0; f < work.state.size(); ++f) {
+        if (work.state[f] != kChosen) continue;
+        lines.push_back(work.lines[f]);
+        for (const ExportedPlane& more : work.splitLines)
+            if (more.face == static_cast<int32_t>(f)) lines.push_back(more);
+    }
+    return lines;
+}
+
+// Whether the solid built from its lines as the import builds it has a face
+// for every line and corners that each round to a corner of the solid, one
+// for one, each well inside its rounding: snapped again, it is the same solid.
+// The planes built (with their polygons, in line order) go to `built` when given.
+bool RoundsBack(const SolidWork& work, std::vector<BrushPlane>* builtPlanes = nullptr) {
+    const std::vector<ExportedPlane> lines = SolidLines(work);
+    std::vector<BrushPlane> local;
+    std::vector<BrushPlane>& planes = builtPlanes ? *builtPlanes : local;
+    planes.assign(lines.size(), BrushPlane{});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        BrushPlane& plane = planes[i];
+        ResetPlaneRecord(plane);
+        Vec3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = ReadBackPoint(lines[i], k);
+            plane.planePoints[k] = BrushPoint{p[k].x, p[k].y, p[k].z, 0.0f};
+        }
+        PlaneFromPoints(p[0], p[1], p[2], plane.normal, plane.dist);
+    }
+    bool noAxis = false, beyondLimit = false;
+    const size_t kept = BuildBrushPolygonsIn(planes.data(), planes.size(), noAxis, beyondLimit);
+    QuakeBrush built;
+    if (noAxis || beyondLimit || kept != planes.size() || !WeldPlanes(planes.data(), kept, built)) return false;
+    const MapObject& object = *work.object;
+    if (built.vertices.size() != static_cast<size_t>(object.vertexCount)) return false;
+    // Every face built with distinct corners: no sliver of a polygon welded
+    // into a corner twice.
+    for (const BrushFace& face : built.faces) {
+        std::vector<int32_t> corners(built.FaceIndices(face), built.FaceIndices(face) + face.indexCount);
+        std::sort(corners.begin(), corners.end());
+        if (std::adjacent_find(corners.begin(), corners.end()) != corners.end()) return false;
+    }
+    std::vector<std::array<float, 3>> corners, rebuilt;
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
+        corners.push_back({v.x, v.y, v.z});
+    }
+    for (const BrushPoint& p : built.vertices) {
+        std::array<float, 3> rounded{RoundToInteger(p.x), RoundToInteger(p.y), RoundToInteger(p.z)};
+        if (!(std::fabs(p.x - rounded[0]) < kRoundingReach && std::fabs(p.y - rounded[1]) < kRoundingReach &&
+              std::fabs(p.z - rounded[2]) < kRoundingReach))
+            return false;
+        rebuilt.push_back(rounded);
+    }
+    std::sort(corners.begin(), corners.end());
+    std::sort(rebuilt.begin(), rebuilt.end());
+    return corners == rebuilt;
+}
+
+// The points of a snapped face's decided plane: those another solid wrote
+// for it, or new ones (`fresh`, to be kept once the solid is settled).
+// False when the plane has no lattice points to give.
+bool SnappedPoints(const FaceShape& shape, const SolidWork& work, const WrittenPlanes& written, IntPoint points[3],
+                   bool& fresh) {
+    const LatticePlane& plane = work.planes[shape.face];
+    fresh = !written.Exact(plane, shape.object, points);
+    return !fresh || PickPoints(plane, shape, work.object->faces[shape.face], points);
+}
+
+// Writes the snapped faces of a solid through the planes SolveSnapped
+// decided, if the solid they build rounds back to its corners; otherwise
+// leaves the faces pending.
+bool WriteSolvedIfRoundingBack(const std::vector<const FaceShape*>& faces, SolidWork& work, WrittenPlanes& written,
+                               ExportPlaneCounts& counts) {
+    struct Written {
+        const FaceShape* shape;
+        IntPoint points[3];
+        bool fresh;
+    };
+    std::vector<Written> lines;
+    for (const FaceShape* shape : faces) {
+        Written line{shape, {}, false};
+        if (!SnappedPoints(*shape, work, written, line.points, line.fresh)) break;
+        SetLine(work.lines[shape->face], shape->face, line.points);
+        work.state[shape->face] = kChosen;
+        lines.push_back(line);
+    }
+    if (lines.size() == faces.size() && RoundsBack(work)) {
+        for (const Written& line : lines) {
+            if (line.fresh) written.Add(work.planes[line.shape->face], line.points, line.shape->object);
+            ++counts.facesFitted;  // no plane holds a bent face's corners within 0.01
+        }
+        return true;
+    }
+    for (const FaceShape* shape : faces) {
+        work.state[shape->face] = kPending;
+        work.hasPlane[shape->face] = 0;
+    }
+    return false;
+}
+
+IntPoint WholeCorner(const Face& face, int32_t i) { return RoundedPoint(Corner(face, i)); }
+
+// Whether no vertex of the solid lies in front of the plane, exactly.
+bool KeepsSolidBehind(const LatticePlane& plane, const SolidWork& work) {
+    const __int128 limit = static_cast<__int128>(plane.dist) * kFixedScale;
+    if (work.fixed.empty()) return true;
+    // Small normals by the boxes; others (a triangle of far-apart corners)
+    // vertex by vertex in 128 bits.
+    if (NormalWithinLimit(plane)) return static_cast<__int128>(LargestAlong(work, plane.normal)) <= limit;
+    for (const IntPoint& v : work.fixed) {
+        const __int128 along = static_cast<__int128>(v.x) * plane.normal[0] +
+                               static_cast<__int128>(v.y) * plane.normal[1] +
+                               static_cast<__int128>(v.z) * plane.normal[2];
+        if (along > limit) return false;
+    }
+    return true;
+}
+
+bool SamePlane(const LatticePlane& a, const LatticePlane& b) {
+    return a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2] && a.dist == b.dist;
+}
+
+// A face whose corners a save moved to whole units, as the fans of triangles
+// through its own corners (one from each corner) whose planes keep every
+// vertex of the solid behind them; consecutive triangles on one plane are one
+// line. Empty when no fan keeps the solid convex.
+std::vector<std::vector<ExportedPlane>> ConvexFans(const FaceShape& shape, const SolidWork& work) {
+    const Face& face = work.object->faces[shape.face];
+    const int32_t n = face.vertexCount;
+    std::vector<std::vector<ExportedPlane>> fans;
+    for (int32_t start = 0; start < n; ++start) {
+        std::vector<ExportedPlane> lines;
+        LatticePlane last;
+        bool convex = true;
+        for (int32_t i = 1; i + 1 < n && convex; ++i) {
+            const IntPoint points[3] = {WholeCorner(face, start), WholeCorner(face, (start + i) % n),
+                                        WholeCorner(face, (start + i + 1) % n)};
+            LatticePlane plane;
+            convex = PlaneThroughPoints(points[0], points[1], points[2], plane) && KeepsSolidBehind(plane, work);
+            if (!convex || (!lines.empty() && SamePlane(plane, last))) continue;
+            ExportedPlane line;
+            SetLine(line, shape.face, points);
+            lines.push_back(line);
+            last = plane;
+        }
+        if (convex && !lines.empty()) fans.push_back(std::move(lines));
+    }
+    return fans;
+}
+
+// Each line of the split faces written through the first three corners of
+// the polygon the import builds for it, which are the face's first three
+// corners once it is read: the export of that import, saved, then writes the
+// same points again. Kept only where the lines so written build polygons
+// that start at those corners again; otherwise the fans stay as they are.
+void AsTheImportGivesThem(const std::vector<const FaceShape*>& faces, SolidWork& work) {
+    std::vector<BrushPlane> built;
+    if (!RoundsBack(work, &built)) return;
+    const std::vector<ExportedPlane> lines = SolidLines(work);
+    // Where each line of the split faces is in SolidLines' order.
+    std::vector<ExportedPlane*> places;
+    for (size_t f = 0; f < work.state.size(); ++f) {
+        if (work.state[f] != kChosen) continue;
+        places.push_back(&work.lines[f]);
+        for (ExportedPlane& more : work.splitLines)
+            if (more.face == static_cast<int32_t>(f)) places.push_back(&more);
+    }
+    std::vector<uint8_t> split(work.state.size(), 0);
+    for (const FaceShape* shape : faces) split[static_cast<size_t>(shape->face)] = 1;
+    const std::vector<ExportedPlane> before = lines;
+    auto firstCorners = [](const BrushPlane& plane, Vec3 points[3]) {
+        if (plane.pointCount < 3) return false;
+        for (int k = 0; k < 3; ++k) {
+            const BrushPoint& p = plane.points[k];
+            points[k] = Vec3{RoundToInteger(p.x), RoundToInteger(p.y), RoundToInteger(p.z)};
+            if (std::fabs(p.x - points[k].x) > kOnPlane || std::fabs(p.y - points[k].y) > kOnPlane ||
+                std::fabs(p.z - points[k].z) > kOnPlane)
+                return false;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < places.size() && i < built.size(); ++i) {
+        if (!split[static_cast<size_t>(places[i]->face)]) continue;
+        Vec3 points[3];
+        if (!firstCorners(built[i], points)) continue;
+        LatticePlane was, now;
+        IntPoint a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = RoundedPoint(places[i]->points[k]);
+            b[k] = RoundedPoint(points[k]);
+        }
+        if (!PlaneThroughPoints(a[0], a[1], a[2], was) || !PlaneThroughPoints(b[0], b[1], b[2], now) ||
+            !SamePlane(was, now))
+            continue;
+        for (int k = 0; k < 3; ++k) places[i]->points[k] = points[k];
+    }
+    // The points must stay the import's first corners, and the solid whole.
+    bool fixed = RoundsBack(work, &built);
+    for (size_t i = 0; fixed && i < places.size() && i < built.size(); ++i) {
+        if (!split[static_cast<size_t>(places[i]->face)]) continue;
+        Vec3 points[3];
+        fixed = firstCorners(built[i], points);
+        for (int k = 0; fixed && k < 3; ++k)
+            fixed = points[k].x == places[i]->points[k].x && points[k].y == places[i]->points[k].y &&
+                    points[k].z == places[i]->points[k].z;
+    }
+    if (fixed) return;
+    for (size_t i = 0; i < places.size(); ++i) *places[i] = before[i];
+}
+
+// Fans tried per solid: each costs a build of the brush, whose time grows
+// with the square of its faces, so a brush of many faces tries fewer.
+constexpr int kBuildBudget = 256;
+constexpr int32_t kBuildBudgetFaces = 64;
+int BuildsAllowed(const SolidWork& work) {
+    const int32_t faces = std::max<int32_t>(work.object->faceCount, 1);
+    if (faces <= kBuildBudgetFaces) return kBuildBudget;
+    const int64_t allowed = static_cast<int64_t>(kBuildBudget) * kBuildBudgetFaces * kBuildBudgetFaces /
+                            (static_cast<int64_t>(faces) * faces);
+    return static_cast<int>(std::max<int64_t>(allowed, 1));
+}
+
+// Whether every corner of the solid is a whole number.
+bool WholeCorners(const MapObject& object) {
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
+        if (v.x != RoundToInteger(v.x) || v.y != RoundToInteger(v.y) || v.z != RoundToInteger(v.z)) return false;
+    }
+    return true;
+}
+
+// A solid of whole corners is written through three corners of each face.
+// Where four or more faces meet at a corner, the float planes of some
+// triples leave the import a sliver of a polygon there, a corner it does not
+// weld: the faces at such corners are then written through other triples of
+// their corners (rotations of corners 0, 1, 2), the first combination
+// within a budget that builds back to the solid's corners, one for one.
+void BuildBackThroughOtherCorners(SolidWork& work) {
+    const MapObject& object = *work.object;
+    if (object.vertexCount <= 0 || !WholeCorners(object)) return;
+    std::vector<int32_t> faceCount(static_cast<size_t>(object.vertexCount), 0);
+    for (int32_t j = 0; j < object.faceCount; ++j)
+        for (int32_t k = 0; k < object.faces[j].vertexCount; ++k) ++faceCount[object.faces[j].indices[k]];
+    std::vector<int32_t> faces;
+    for (int32_t j = 0; j < object.faceCount; ++j) {
+        if (!work.throughCorners[static_cast<size_t>(j)] || work.state[static_cast<size_t>(j)] != kChosen) continue;
+        bool crowded = false;
+        for (int32_t k = 0; k < object.faces[j].vertexCount; ++k)
+            crowded = crowded || faceCount[object.faces[j].indices[k]] >= 4;
+        if (crowded) faces.push_back(j);
+    }
+    if (faces.empty() || RoundsBack(work)) return;
+    std::vector<ExportedPlane> before;
+    for (int32_t j : faces) before.push_back(work.lines[static_cast<size_t>(j)]);
+    std::vector<int32_t> rotation(faces.size(), 0);
+    for (int tries = 0, allowed = BuildsAllowed(work); tries < allowed; ++tries) {
+        // The next combination, the last face turning fastest; a triple of
+        // collinear corners is passed over.
+        size_t i = faces.size();
+        bool valid = false;
+        while (!valid && i > 0) {
+            i = faces.size();
+            while (i > 0 && ++rotation[i - 1] == object.faces[faces[i - 1]].vertexCount) rotation[--i] = 0;
+            if (i == 0) break;
+            valid = true;
+            for (size_t f = 0; f < faces.size() && valid; ++f) {
+                const Face& face = object.faces[faces[f]];
+                const int32_t n = face.vertexCount;
+                IntPoint points[3];
+                for (int k = 0; k < 3; ++k) points[k] = WholeCorner(face, (rotation[f] + k) % n);
+                LatticePlane plane;
+                valid = PlaneThroughPoints(points[0], points[1], points[2], plane) &&
+                        SamePlane(plane, work.planes[static_cast<size_t>(faces[f])]);
+                if (valid) SetLine(work.lines[static_cast<size_t>(faces[f])], faces[f], points);
+            }
+        }
+        if (!valid) break;
+        if (RoundsBack(work)) return;
+    }
+    for (size_t f = 0; f < faces.size(); ++f) work.lines[static_cast<size_t>(faces[f])] = before[f];
+}
+
+// Every snapped face of the solid split into triangles by one of its convex
+// fans, the first combination (within a budget of tries) that the reader
+// builds back to the solid's corners; otherwise nothing changes. (Where many
+// planes meet at a corner, the reader drops some fans' triangles as
+// degenerate, so more than the first may have to be tried.)
+bool SplitSnappedFaces(const std::vector<const FaceShape*>& faces, SolidWork& work, ExportPlaneCounts& counts) {
+    std::vector<std::vector<std::vector<ExportedPlane>>> fans;
+    for (const FaceShape* shape : faces) {
+        fans.push_back(ConvexFans(*shape, work));
+        if (fans.back().empty()) return false;
+    }
+    const size_t before = work.splitLines.size();
+    std::vector<size_t> choice(faces.size(), 0);
+    for (int tries = 0, allowed = BuildsAllowed(work); tries < allowed; ++tries) {
+        work.splitLines.resize(before);
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const std::vector<ExportedPlane>& lines = fans[i][choice[i]];
+            work.lines[faces[i]->face] = lines[0];
+            work.state[faces[i]->face] = kChosen;
+            work.splitLines.insert(work.splitLines.end(), lines.begin() + 1, lines.end());
+        }
+        if (RoundsBack(work)) {
+            AsTheImportGivesThem(faces, work);
+            counts.facesSplit += static_cast<int32_t>(faces.size());
+            return true;
+        }
+        // The next combination, the last face's fan turning fastest.
+        size_t i = faces.size();
+        while (i > 0 && ++choice[i - 1] == fans[i - 1].size()) choice[--i] = 0;
+        if (i == 0) break;
+    }
+    work.splitLines.resize(before);
+    for (const FaceShape* shape : faces) work.state[shape->face] = kPending;
+    return false;
+}
+
+// Whether the solid looks snapped by a save: every corner whole, and a face
+// bent out of the plane of its first three corners.
+bool LooksSnapped(const MapObject& object) {
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
+        if (v.x != RoundToInteger(v.x) || v.y != RoundToInteger(v.y) || v.z != RoundToInteger(v.z)) return false;
+    }
+    for (int32_t j = 0; j < object.faceCount; ++j) {
+        const Face& face = object.faces[j];
+        for (int32_t i = 3; i < face.vertexCount; ++i)
+            if (ClassifyPoint(face.normal, face.dist, Corner(face, i)) != PlaneSide::On) return true;
+    }
+    return false;
+}
+
+// The same solid with its vertices in the order of their coordinates and
+// each face's corners starting at its first vertex in that order. A snapped
+// solid's planes are chosen on it, so that the choice depends on the solid's
+// shape alone, not on the order its corners came in: the export of the
+// export's import, saved again, is then the same.
+std::unique_ptr<MapObject> CanonicalCopy(const MapObject& object) {
+    auto copy = std::make_unique<MapObject>(object);
+    const int32_t n = copy->vertexCount;
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    const Vertex* v = object.vertices;
+    std::stable_sort(order.begin(), order.end(), [v](int32_t a, int32_t b) {
+        return std::array<float, 3>{v[a].x, v[a].y, v[a].z} < std::array<float, 3>{v[b].x, v[b].y, v[b].z};
+    });
+    std::vector<int32_t> place(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        place[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+        copy->vertices[i] = v[order[static_cast<size_t>(i)]];
+    }
+    for (int32_t j = 0; j < copy->faceCount; ++j) {
+        Face& face = copy->faces[j];
+        // A flat face keeps its first corners, through which it is written.
+        bool bent = false;
+        for (int32_t i = 3; i < face.vertexCount; ++i)
+            bent = bent || ClassifyPoint(face.normal, face.dist, Corner(face, i)) != PlaneSide::On;
+        for (int32_t k = 0; k < face.vertexCount; ++k) face.indices[k] = place[static_cast<size_t>(face.indices[k])];
+        if (bent)
+            std::rotate(face.indices, std::min_element(face.indices, face.indices + face.vertexCount),
+                        face.indices + face.vertexCount);
+    }
+    copy->Update();
+    return copy;
+}
+
+// The work of a solid before any face is decided.
+void SetUpWork(SolidWork& w, MapObject& object) {
+    w.object = &object;
+    const size_t faceCount = object.faceCount > 0 ? static_cast<size_t>(object.faceCount) : 0;
+    w.state.assign(faceCount, kPending);
+    w.lines.assign(faceCount, ExportedPlane{});
+    w.planes.assign(faceCount, LatticePlane{});
+    w.hasPlane.assign(faceCount, 0);
+    w.throughCorners.assign(faceCount, 0);
+    w.searchable = Searchable(object);
+    if (!w.searchable) return;
+    w.fixed.resize(static_cast<size_t>(object.vertexCount));
+    const float scale = static_cast<float>(kFixedScale);
+    for (int32_t i = 0; i < object.vertexCount; ++i) {
+        const Vertex& v = object.vertices[i];
+        w.fixed[i] = IntPoint{static_cast<int64_t>(std::nearbyint(v.x * scale)),
+                              static_cast<int64_t>(std::nearbyint(v.y * scale)),
+                              static_cast<int64_t>(std::nearbyint(v.z * scale))};
+    }
+    IndexVertices(w);
+}
+
 }  // namespace
+
+float ReadBackTolerance(SolidHistory history) {
+    switch (history) {
+        case SolidHistory::AsRead: return 0.05f;
+        case SolidHistory::Snapped: return 1.0f;
+        default: return 0.5f;
+    }
+}
 
 std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& objects, ExportPlaneCounts& counts) {
     std::vector<SolidWork> work(objects.size());
+    std::vector<SolidHistory> history(objects.size(), SolidHistory::Edited);
     WrittenPlanes written;
     std::vector<FaceShape> pending;
+    std::vector<std::unique_ptr<MapObject>> copies;
 
-    for (size_t o = 0; o < objects.size(); ++o) {
-        SolidWork& w = work[o];
-        MapObject& object = *objects[o];
-        w.object = &object;
-        object.Update();
-        const size_t faceCount = object.faceCount > 0 ? static_cast<size_t>(object.faceCount) : 0;
-        w.state.assign(faceCount, kPending);
-        w.lines.resize(faceCount);
-        w.planes.resize(faceCount);
-        w.hasPlane.assign(faceCount, 0);
-        w.searchable = Searchable(object);
-        if (w.searchable) {
-            w.fixed.resize(static_cast<size_t>(object.vertexCount));
-            const float scale = static_cast<float>(kFixedScale);
-            for (int32_t i = 0; i < object.vertexCount; ++i) {
-                const Vertex& v = object.vertices[i];
-                w.fixed[i] = IntPoint{static_cast<int64_t>(std::nearbyint(v.x * scale)),
-                                      static_cast<int64_t>(std::nearbyint(v.y * scale)),
-                                      static_cast<int64_t>(std::nearbyint(v.z * scale))};
-            }
+    // Solids are visited in the order of their shapes, not of the map's
+    // lists (which every .vsp load reverses): where touching solids share a
+    // plane, which one writes it first then depends on the solids alone.
+    std::vector<size_t> visit(objects.size());
+    {
+        std::vector<std::vector<std::array<float, 3>>> shapes(objects.size());
+        for (size_t o = 0; o < objects.size(); ++o) {
+            const MapObject& object = *objects[o];
+            for (int32_t i = 0; i < object.vertexCount; ++i)
+                shapes[o].push_back({object.vertices[i].x, object.vertices[i].y, object.vertices[i].z});
+            std::sort(shapes[o].begin(), shapes[o].end());
+            visit[o] = o;
         }
+        std::stable_sort(visit.begin(), visit.end(), [&](size_t a, size_t b) {
+            if (objects[a]->faceCount != objects[b]->faceCount) return objects[a]->faceCount < objects[b]->faceCount;
+            return shapes[a] < shapes[b];
+        });
+    }
+    std::vector<size_t> rank(objects.size());
+    for (size_t i = 0; i < visit.size(); ++i) rank[visit[i]] = i;
+
+    for (size_t o : visit) {
+        SolidWork& w = work[o];
+        objects[o]->Update();
+        const bool snappedSolid = LooksSnapped(*objects[o]);
+        if (snappedSolid) copies.push_back(CanonicalCopy(*objects[o]));
+        MapObject& object = snappedSolid ? *copies.back() : *objects[o];
+        SetUpWork(w, object);
+        const ReadPlaneMatch match = MatchReadPlanes(object);
+        if (match.unchanged) history[o] = SolidHistory::AsRead;
         for (int32_t f = 0; f < object.faceCount; ++f) {
             const Face& face = object.faces[f];
+            // The mapper's own plane, for as long as the face lies on it.
+            if (match.holds[static_cast<size_t>(f)]) {
+                WriteReadPlane(w, f, static_cast<int32_t>(o), match, written);
+                ++counts.facesAsRead;
+                continue;
+            }
             if (!w.searchable) {
                 SetRoundedCorners(w.lines[f], face, f);
                 w.state[f] = kChosen;
@@ -309,6 +799,7 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
             }
             FaceShape shape = MakeShape(object, f);
             shape.object = static_cast<int32_t>(o);
+            if (shape.snapped && history[o] != SolidHistory::AsRead) history[o] = SolidHistory::Snapped;
             if (!shape.hasArea) {
                 w.state[f] = kWithoutArea;
                 continue;
@@ -319,6 +810,7 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
                 continue;
             }
             w.state[f] = kChosen;
+            w.throughCorners[f] = 1;
             w.lines[f].face = f;
             IntPoint points[3];
             for (int k = 0; k < 3; ++k) {
@@ -333,18 +825,39 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         }
     }
 
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const FaceShape& a, const FaceShape& b) { return a.radius > b.radius; });
+    const auto larger = [&rank](const FaceShape* a, const FaceShape* b) {
+        if (a->radius != b->radius) return a->radius > b->radius;
+        if (a->object != b->object) return rank[static_cast<size_t>(a->object)] < rank[static_cast<size_t>(b->object)];
+        return a->face < b->face;
+    };
+    std::sort(pending.begin(), pending.end(),
+              [&larger](const FaceShape& a, const FaceShape& b) { return larger(&a, &b); });
     // Faces as read or edited first: their planes are sure, and they fix the
     // corners the snapped faces must meet.
     std::vector<std::vector<const FaceShape*>> snapped(objects.size());
+    std::vector<const FaceShape*> searched;
     for (const FaceShape& shape : pending) {
         if (shape.snapped) snapped[shape.object].push_back(&shape);
-        else ChooseFace(shape, work[shape.object], written, counts);
+        else searched.push_back(&shape);
+    }
+    {
+        const std::vector<PlaneCandidate> found = SearchFaces(searched, work);
+        for (size_t i = 0; i < searched.size(); ++i)
+            ChooseFace(*searched[i], work[searched[i]->object], written, counts, found[i]);
     }
     std::vector<const FaceShape*> unsolved;
-    for (size_t o = 0; o < objects.size(); ++o) {
+    std::vector<uint8_t> settled(objects.size(), 0);
+    for (size_t o : visit) {
         if (snapped[o].empty()) continue;
+        // Planes that give the snapped corners back, so that saving the
+        // export's import snaps it to the same solid; else the bent faces
+        // split through their own corners.
+        settled[o] = 1;
+        if (SolveSnapped(snapped[o], work[o], kRoundingHalfSide) &&
+            WriteSolvedIfRoundingBack(snapped[o], work[o], written, counts))
+            continue;
+        if (SplitSnappedFaces(snapped[o], work[o], counts)) continue;
+        settled[o] = 0;
         bool solved = false;
         for (int64_t halfSide : kSnappedHalfSides)
             if (!solved) solved = SolveSnapped(snapped[o], work[o], halfSide);
@@ -360,19 +873,27 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         }
     }
     // Snapped faces whose corners no planes meet: the best fit of each.
-    std::stable_sort(unsolved.begin(), unsolved.end(),
-                     [](const FaceShape* a, const FaceShape* b) { return a->radius > b->radius; });
-    for (const FaceShape* shape : unsolved) ChooseFace(*shape, work[shape->object], written, counts);
+    std::sort(unsolved.begin(), unsolved.end(), larger);
+    {
+        const std::vector<PlaneCandidate> found = SearchFaces(unsolved, work);
+        for (size_t i = 0; i < unsolved.size(); ++i)
+            ChooseFace(*unsolved[i], work[unsolved[i]->object], written, counts, found[i]);
+    }
+    // Solids of whole corners where many faces meet at a corner: written
+    // through corners that the import builds back.
+    for (size_t o : visit) {
+        if (!settled[o] && work[o].searchable) BuildBackThroughOtherCorners(work[o]);
+    }
 
     std::vector<ExportedBrush> brushes(objects.size());
     for (size_t o = 0; o < objects.size(); ++o) {
         ExportedBrush& brush = brushes[o];
         brush.object = objects[o];
+        brush.history = history[o];
         int32_t withoutArea = 0;
-        for (size_t f = 0; f < work[o].state.size(); ++f) {
-            if (work[o].state[f] == kChosen) brush.planes.push_back(work[o].lines[f]);
-            else ++withoutArea;
-        }
+        for (size_t f = 0; f < work[o].state.size(); ++f)
+            if (work[o].state[f] != kChosen) ++withoutArea;
+        brush.planes = SolidLines(work[o]);
         if (brush.planes.size() < 4) {
             brush.written = false;
             brush.planes.clear();
@@ -385,8 +906,9 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
     // mapper had, and a compiler may still take it. Brushes are built apart
     // from each other, so the check shares them out among the cores.
     ParallelFor(brushes.size(), 64, [&brushes](size_t begin, size_t end) {
-        for (size_t o = begin; o < end; ++o) brushes[o].readsBackWhole = ReadsBackWhole(brushes[o]);
+        for (size_t o = begin; o < end; ++o) CheckReadBack(brushes[o]);
     });
-    for (const ExportedBrush& brush : brushes) counts.brushesNotReadBack += brush.readsBackWhole ? 0 : 1;
+    for (const ExportedBrush& brush : brushes)
+        counts.brushesNotReadBack += brush.readsBackWhole && brush.withinTolerance ? 0 : 1;
     return brushes;
 }

@@ -1,5 +1,6 @@
 // What the import will make of a brush the export writes: its plane lines
-// as the reader parses them, built into polygons by the import's own builder.
+// as the reader parses them, built into polygons by the import's own
+// builder, and the corners built compared with the solid's.
 #pragma once
 
 #include <cmath>
@@ -15,10 +16,16 @@ inline int TruncateToInt(float value) {
     return static_cast<int>(value);
 }
 
-// The nine whole numbers a plane line gives its three points.
+// The nine whole numbers a plane line of whole points gives its three points.
 void PlaneLineNumbers(const ExportedPlane& line, int numbers[9]);
+// The point `k` of the line as the reader reads it back: the float of each
+// whole number written, or the float itself for a line written otherwise.
+Vec3 ReadBackPoint(const ExportedPlane& line, int k);
 
-// True when the import builds a face for every plane line of the brush; false
-// when the planes written bound fewer faces (a plane that no longer touches
-// the solid, two lines on one plane) or no solid at all.
-bool ReadsBackWhole(const ExportedBrush& brush);
+// Builds the brush from its plane lines as the import would and sets
+// `readsBackWhole` (a face for every plane line; false when the planes bound
+// fewer faces, or no solid at all), `deviation` (the farthest a corner built
+// lies from the nearest corner of the solid, or a corner of the solid from
+// the nearest one built) and `withinTolerance` (deviation within the
+// ReadBackTolerance of the brush's history). A brush not written passes.
+void CheckReadBack(ExportedBrush& brush);

@@ -3,10 +3,11 @@
 // points of its plane (ExportPlanes.h).
 #include "quake/MapExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,31 +15,13 @@
 #include "document/FileReplacement.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
+#include "quake/BrushPolygons.h"
 #include "quake/ExportPlanes.h"
 #include "quake/ExportReadBack.h"
 #include "quake/MapLineReader.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
-
-void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& out, const char* format, ...) {
-    char buffer[512];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    if (length < 0) return;
-    if (static_cast<size_t>(length) < sizeof buffer) {
-        out.append(buffer, static_cast<size_t>(length));
-        return;
-    }
-    std::string large(static_cast<size_t>(length) + 1, '\0');
-    va_start(arguments, format);
-    std::vsnprintf(&large[0], large.size(), format, arguments);
-    va_end(arguments);
-    out.append(large.data(), static_cast<size_t>(length));
-}
 
 // A texture name as the one field a plane line gives it: the reader ends the
 // name at a blank, the line at a line end and the brush at a line holding a
@@ -61,33 +44,98 @@ void AppendInt(std::string& out, int value) {
     out.append(digits, end.ptr);
 }
 
-// " ( %d %d %d ) ( %d %d %d ) ( %d %d %d ) ", the name and "%d %d %d %f %f\n".
-void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, int32_t& replaced) {
+// The shortest text that reads back as the same float.
+void AppendShortest(std::string& out, float value) {
+    char digits[32];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+}
+
+// An offset or a rotation: a whole number as "%d" writes it (as every
+// integer map gives them), any other as the shortest text that reads back as
+// the same float, so that a fraction is not cut.
+void AppendAlignmentNumber(std::string& out, float value) {
+    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < 2147483648.0f))
+        AppendInt(out, TruncateToInt(value));
+    else AppendShortest(out, value);
+}
+
+// A scale: "%f" (six decimals, as always) when that reads back as the same
+// float, else the shortest text that does.
+void AppendScale(std::string& out, float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    float back = 0.0f;
+    const char* p = text;
+    if (!std::isfinite(value) || (ScanFloat(p, back) && std::memcmp(&back, &value, sizeof value) == 0)) out += text;
+    else AppendShortest(out, value);
+}
+
+// " ( x y z ) ( x y z ) ( x y z ) ", the name and the alignment, each number
+// as ExportedPlane says.
+void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, ExportChanges& changes) {
     for (int k = 0; k < 3; ++k) {
         Vertex& point = face.planePoints[k];
         point.x = line.points[k].x;
         point.y = line.points[k].y;
         point.z = line.points[k].z;
     }
-    int p[9];
-    PlaneLineNumbers(line, p);
-    for (int k = 0; k < 3; ++k) {
-        out += " ( ";
-        AppendInt(out, p[3 * k]);
-        out += ' ';
-        AppendInt(out, p[3 * k + 1]);
-        out += ' ';
-        AppendInt(out, p[3 * k + 2]);
-        out += " )";
+    if (line.text) {
+        // The numbers as the line gave them, three to a point.
+        size_t at = 0;
+        for (int k = 0; k < 3; ++k) {
+            out += " (";
+            for (int c = 0; c < 3; ++c) {
+                const size_t end = std::min(line.text->find(' ', at), line.text->size());
+                out += ' ';
+                out.append(*line.text, at, end - at);
+                at = end + 1;
+            }
+            out += " )";
+        }
+    } else if (line.whole) {
+        int p[9];
+        PlaneLineNumbers(line, p);
+        for (int k = 0; k < 3; ++k) {
+            out += " ( ";
+            AppendInt(out, p[3 * k]);
+            out += ' ';
+            AppendInt(out, p[3 * k + 1]);
+            out += ' ';
+            AppendInt(out, p[3 * k + 2]);
+            out += " )";
+        }
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            out += " ( ";
+            AppendShortest(out, line.points[k].x);
+            out += ' ';
+            AppendShortest(out, line.points[k].y);
+            out += ' ';
+            AppendShortest(out, line.points[k].z);
+            out += " )";
+        }
     }
     out += ' ';
-    AppendTextureNameField(out, face.texture ? face.texture->name : kDefaultTextureName, replaced);
+    const char* name = face.texture ? face.texture->name : kDefaultTextureName;
+    if (std::strlen(name) > static_cast<size_t>(kWadTextureNameLimit)) {
+        if (changes.longTextureNamesNamed.size() < kNotReadBackShown &&
+            std::find(changes.longTextureNamesNamed.begin(), changes.longTextureNamesNamed.end(), name) ==
+                changes.longTextureNamesNamed.end())
+            changes.longTextureNamesNamed.push_back(name);
+        ++changes.longTextureNames;
+    }
+    AppendTextureNameField(out, name, changes.replacedInTextureNames);
     const TextureAlignment& alignment = face.alignment;
     for (float value : {alignment.soffs, alignment.toffs, alignment.rot}) {
         out += ' ';
-        AppendInt(out, TruncateToInt(value));
+        AppendAlignmentNumber(out, value);
     }
-    Append(out, " %f %f\n", static_cast<double>(alignment.sscale), static_cast<double>(alignment.tscale));
+    out += ' ';
+    AppendScale(out, alignment.sscale);
+    out += ' ';
+    AppendScale(out, alignment.tscale);
+    out += '\n';
 }
 
 // The points written are stored back into the face's plane points. A brush
@@ -96,12 +144,11 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, int
 void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t entity, int32_t& brushNumber,
                 ExportChanges& changes) {
     if (!brush.written) return;
-    if (!brush.readsBackWhole && changes.notReadBack.size() < kNotReadBackShown)
-        changes.notReadBack.push_back({entity, brushNumber});
+    if ((!brush.readsBackWhole || !brush.withinTolerance) && changes.notReadBack.size() < kNotReadBackShown)
+        changes.notReadBack.push_back({entity, brushNumber, !brush.readsBackWhole, brush.deviation});
     ++brushNumber;
     out += "{\n";
-    for (const ExportedPlane& line : brush.planes)
-        WritePlaneLine(out, brush.object->faces[line.face], line, changes.replacedInTextureNames);
+    for (const ExportedPlane& line : brush.planes) WritePlaneLine(out, brush.object->faces[line.face], line, changes);
     out += "}\n";
 }
 
@@ -123,11 +170,28 @@ std::string ValueField(const char* text, int32_t& replaced) {
     return field;
 }
 
-void AppendPair(std::string& out, const char* key, const char* value, int32_t& replaced) {
-    Append(out, "\"%s\" \"%s\"\n", ExportKeyField(key, replaced).c_str(), ValueField(value, replaced).c_str());
+// A pair line, or nothing for a pair whose key no pair line can hold (it is
+// named in the changes, with its entity).
+void AppendPair(std::string& out, const char* key, const char* value, int32_t entity, ExportChanges& changes) {
+    if (KeyHoldsBlank(key)) {
+        if (changes.pairsLeftOutNamed.size() < kNotReadBackShown)
+            changes.pairsLeftOutNamed.push_back("entity " + std::to_string(entity) + ": \"" + key + "\"");
+        ++changes.pairsLeftOut;
+        return;
+    }
+    int32_t& replaced = changes.replacedCharacters;
+    const std::string keyField = ExportKeyField(key, replaced);
+    const std::string valueField = ValueField(value, replaced);
+    out += '"';
+    out += keyField;
+    out += "\" \"";
+    out += valueField;
+    out += "\"\n";
 }
 
 }  // namespace
+
+bool KeyHoldsBlank(const char* key) { return key && (std::strchr(key, ' ') || std::strchr(key, '\t')); }
 
 std::string ExportKeyField(const char* key, int32_t& replaced) {
     std::string field = key ? key : "";
@@ -136,7 +200,7 @@ std::string ExportKeyField(const char* key, int32_t& replaced) {
         if (c == '"') {
             c = '\'';
             ++replaced;
-        } else if (byte <= 0x20 || byte == 0x7F) {
+        } else if (byte < 0x20 || byte == 0x7F) {
             c = '_';
             ++replaced;
         }
@@ -171,7 +235,6 @@ std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* pa
                 if (node->object && writesSolid(node->object)) objects.push_back(node->object);
     const std::vector<ExportedBrush> brushes = ChooseExportPlanes(objects, changes.planes);
 
-    int32_t& replaced = changes.replacedCharacters;
     std::string out;
     size_t next = 0;
     // Entities are numbered by their place in the text, the world (when written) being 0.
@@ -180,12 +243,12 @@ std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* pa
     if (worldBlock) {
         out += "{\n";
         out += "\"classname\" \"worldspawn\"\n";
-        AppendPair(out, "wad", map.wadName, replaced);
+        AppendPair(out, "wad", map.wadName, 0, changes);
         // A part carries solids to another map, which keeps its own world keys.
         if (!part)
             for (const auto& pair : map.worldPairs)
                 if (!IsWorldHeaderKey(pair.first.c_str()))
-                    AppendPair(out, pair.first.c_str(), pair.second.c_str(), replaced);
+                    AppendPair(out, pair.first.c_str(), pair.second.c_str(), 0, changes);
         for (MapObject* object = map.objects; object; object = object->next)
             if (!object->entity && writesSolid(object))
                 WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
@@ -196,7 +259,8 @@ std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* pa
         ++entityNumber;
         brushNumber = 0;
         out += "{\n";
-        for (int32_t i = 0; i < entity->pairCount; ++i) AppendPair(out, entity->keys[i], entity->values[i], replaced);
+        for (int32_t i = 0; i < entity->pairCount; ++i)
+            AppendPair(out, entity->keys[i], entity->values[i], entityNumber, changes);
         for (BrushNode* node = entity->brushes; node; node = node->next)
             if (node->object && writesSolid(node->object))
                 WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
@@ -214,23 +278,47 @@ void AppendCount(std::string& text, int32_t count, const char* one, const char* 
     text += line;
 }
 
-// "N brushes will not read back whole: entity 0 brush 12, ..." with the
-// places noted; empty when every brush will.
+// "N brushes will not read back as they are: entity 0 brush 12 (fewer
+// faces), entity 3 brush 1 (a corner 1.3 units off), ..." with the places
+// noted; empty when every brush will.
 std::string NotReadBackText(const ExportChanges& changes) {
     const int32_t count = changes.planes.brushesNotReadBack;
     if (count <= 0) return {};
-    std::string text = std::to_string(count) + (count == 1 ? " brush" : " brushes") + " will not read back whole:";
+    std::string text = std::to_string(count) + (count == 1 ? " brush" : " brushes") + " will not read back as " +
+                       (count == 1 ? "it is:" : "they are:");
     for (size_t i = 0; i < changes.notReadBack.size(); ++i) {
+        const BrushNotReadBack& brush = changes.notReadBack[i];
         text += i == 0 ? " " : ", ";
-        text += "entity " + std::to_string(changes.notReadBack[i].first) + " brush " +
-                std::to_string(changes.notReadBack[i].second);
+        text += "entity " + std::to_string(brush.entity) + " brush " + std::to_string(brush.brush);
+        if (brush.fewerFaces) {
+            text += " (fewer faces)";
+        } else {
+            char off[64];
+            std::snprintf(off, sizeof off, " (a corner %.2f units off)", static_cast<double>(brush.deviation));
+            text += off;
+        }
     }
     const int64_t unnamed = static_cast<int64_t>(count) - static_cast<int64_t>(changes.notReadBack.size());
     if (unnamed > 0) text += " and " + std::to_string(unnamed) + " more";
-    return text + ". Their planes as written bound fewer faces, or no solid; they were written all the same.";
+    return text +
+           ". Their planes as written bound fewer faces, no solid, or corners further from the solid's than the "
+           "export allows; they were written all the same.";
+}
+
+// "N: a, b and M more", for a list of named things.
+std::string NamedList(int32_t count, const std::vector<std::string>& named) {
+    std::string text;
+    for (size_t i = 0; i < named.size(); ++i) text += (i == 0 ? "" : ", ") + named[i];
+    const int64_t unnamed = static_cast<int64_t>(count) - static_cast<int64_t>(named.size());
+    if (unnamed > 0) text += " and " + std::to_string(unnamed) + " more";
+    return text;
 }
 
 }  // namespace
+
+bool ExportIsWhole(const ExportChanges& changes) {
+    return changes.pairsLeftOut == 0 && changes.planes.brushesNotReadBack == 0;
+}
 
 std::string ExportChangesText(const ExportChanges& changes) {
     std::string text;
@@ -238,13 +326,27 @@ std::string ExportChangesText(const ExportChanges& changes) {
                 "with fewer than 4 faces that bound anything left out.");
     AppendCount(text, changes.planes.facesWithoutArea, "face", "faces", "without area left out.");
     AppendCount(text, changes.replacedCharacters, "character", "characters",
-                "in keys, values or the WAD name replaced (\" by ', blanks and control characters in keys by _, "
-                "other control characters by blanks).");
+                "in keys, values or the WAD name replaced (\" by ', control characters in keys by _, other control "
+                "characters by blanks).");
     AppendCount(text, changes.replacedInTextureNames, "character", "characters",
                 "in texture names replaced by _ (blanks, line ends and }).");
+    if (changes.pairsLeftOut > 0)
+        AppendCount(text, changes.pairsLeftOut, "pair", "pairs",
+                    ("left out: a key of a Quake map cannot hold a blank (" +
+                     NamedList(changes.pairsLeftOut, changes.pairsLeftOutNamed) + ").")
+                        .c_str());
     if (!text.empty()) text = "The map was exported with these changes:" + text;
+    if (changes.longTextureNames > 0) {
+        AppendCount(
+            text, changes.longTextureNames, "face has a texture name", "faces have texture names",
+            ("longer than 15 characters, which no WAD can hold (" +
+             NamedList(static_cast<int32_t>(changes.longTextureNamesNamed.size()), changes.longTextureNamesNamed) +
+             ").")
+                .c_str());
+    }
     const std::string notWhole = NotReadBackText(changes);
     if (!notWhole.empty()) text += (text.empty() ? "" : "\n") + notWhole;
+    while (!text.empty() && text[0] == '\n') text.erase(0, 1);
     return text;
 }
 
@@ -264,6 +366,9 @@ Result ExportMap(Map* map, const char* path) {
         return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());
     Result result;
     const std::string text = ExportChangesText(changes);
-    if (!text.empty()) result.Note(text, kCaption);
+    // What was left out, or will not come back as it is, makes the export
+    // not whole; the file holds everything else all the same.
+    if (!text.empty() && ExportIsWhole(changes)) result.Note(text, kCaption);
+    if (!text.empty() && !ExportIsWhole(changes)) result.Omit(text, kCaption);
     return result;
 }

@@ -15,24 +15,42 @@ class Entity;
 class Map;
 class MapObject;
 
-// How many brushes that will not read back whole the export message names.
-constexpr size_t kNotReadBackShown = 5;
+// How many brushes that will not read back as they are, pairs left out and
+// long texture names the export message names.
+constexpr size_t kNotReadBackShown = 20;
+
+// A brush that will not read back as it is, by its place in the file.
+struct BrushNotReadBack {
+    int32_t entity = 0;  // the world is 0
+    int32_t brush = 0;   // in the entity
+    bool fewerFaces = false;
+    float deviation = 0.0f;  // how far a corner comes back from its place
+};
 
 // What an export had to change to write the map, and what will not read back.
 struct ExportChanges {
     ExportPlaneCounts planes;
     int32_t replacedCharacters = 0;  // in keys, values and the WAD name
     int32_t replacedInTextureNames = 0;
-    // The first brushes that will not read back whole, by their place in the
-    // file: (entity number, the world being 0; brush number in the entity).
-    std::vector<std::pair<int32_t, int32_t>> notReadBack;
+    // The first brushes that will not read back as they are.
+    std::vector<BrushNotReadBack> notReadBack;
+    // Pairs left out: a key with a blank, which no pair line can hold. The
+    // first few as "entity N: KEY".
+    int32_t pairsLeftOut = 0;
+    std::vector<std::string> pairsLeftOutNamed;
+    // Faces whose texture name is longer than a WAD's 15 characters (written
+    // whole all the same), and the first such names.
+    int32_t longTextureNames = 0;
+    std::vector<std::string> longTextureNamesNamed;
 };
 
-// A key as an exported pair line holds it. The reader takes a key to end at
-// the first blank and a field at a double quote, so a blank or a control
-// character becomes '_' and a double quote ' (a value keeps its blanks).
-// `replaced` counts the characters changed.
+// A key as an exported pair line holds it. The reader takes a field to end at
+// a double quote, so a double quote becomes ' and a control character '_'.
+// `replaced` counts the characters changed. (A key with a blank is left out
+// by the export: KeyHoldsBlank.)
 std::string ExportKeyField(const char* key, int32_t& replaced);
+// Whether the key holds a space or a tab: the map compilers end a key there.
+bool KeyHoldsBlank(const char* key);
 
 // The whole .MAP text of the map, as ExportMap writes it; the plane points
 // written are stored back into the faces.
@@ -51,11 +69,16 @@ struct ExportPart {
 std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part);
 
 // What the export had to change and the brushes that will not read back
-// whole, as its message says them; empty when nothing.
+// as they are, as its message says them; empty when nothing.
 std::string ExportChangesText(const ExportChanges& changes);
+// False when the export left a pair out, or has brushes that will not read
+// back as they are.
+bool ExportIsWhole(const ExportChanges& changes);
 
 // Writes the map's .MAP text to `path`. A failure says "Couldn't save map"
 // (caption "ExportMap") and leaves the file there as it was; a map that had
 // to be changed to be written is exported with a notice of what changed and
-// of the brushes that will not read back whole (same caption).
+// of the brushes that will not read back as they are (same caption). Pairs
+// left out and brushes that will not read back as they are make the result
+// not whole (Result::whole); the file is written all the same.
 Result ExportMap(Map* map, const char* path);

@@ -53,6 +53,7 @@ const char* MapLineReader::ReadLine() {
         text_[patched_] = patchedByte_;
         patched_ = std::string::npos;
     }
+    if (holdsNul()) return nullptr;
     const void* lf = nullptr;
     for (;;) {
         if (started_) {
@@ -63,6 +64,10 @@ const char* MapLineReader::ReadLine() {
         }
         if (!Refill() && started_) {
             // The unterminated last line is not processed.
+            if (!ended_ && !holdsNul() && std::memchr(text_.data() + position_, '\0', text_.size() - position_)) {
+                nulLine_ = lineNumber < INT32_MAX ? lineNumber + 1 : lineNumber;
+                ended_ = true;
+            }
             if (!ended_) {
                 const size_t first = text_.find_first_not_of(" \t", position_);
                 unterminatedBrace_ = first != std::string::npos && text_[first] == '}';
@@ -82,6 +87,13 @@ const char* MapLineReader::ReadLine() {
     char* data = &text_[0];
     const size_t start = position_;
     const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - data);
+    if (std::memchr(data + start, '\0', end - start)) {
+        // Binary data: nothing of it is handed out, and reading ends here.
+        nulLine_ = lineNumber < INT32_MAX ? lineNumber + 1 : lineNumber;
+        ended_ = true;
+        position_ = searched_ = text_.size();
+        return nullptr;
+    }
     position_ = searched_ = end + 1;
     // A CR right before the LF belongs to the line end; any other CR is an
     // ordinary character.

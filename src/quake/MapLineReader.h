@@ -22,9 +22,14 @@ public:
 
     // The next whole line, of any length, with its newline, NUL-terminated;
     // valid until the next call. Null at the end of the text, and for a last
-    // line without a newline: such a line is not processed. A NUL byte in a
-    // line ends what the callers see of it.
+    // line without a newline: such a line is not processed. A line that holds
+    // a NUL byte is not text: it ends the reading (holdsNul).
     const char* ReadLine();
+    // True once a line held a NUL byte, which no .MAP text does (the file
+    // is binary, or text in UTF-16): the reading ended there, at line
+    // nulLine().
+    bool holdsNul() const { return nulLine_ > 0; }
+    int32_t nulLine() const { return nulLine_; }
     // True once reading the file failed: the lines read are not all of it.
     bool failed() const { return failed_; }
     // True once ReadLine has reached the end of the text.
@@ -59,6 +64,7 @@ private:
     bool ended_ = false;
     bool unterminatedBrace_ = false;
     bool unterminatedText_ = false;
+    int32_t nulLine_ = 0;
 };
 
 // True for the characters the format strings treat as blanks between fields.

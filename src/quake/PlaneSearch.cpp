@@ -175,14 +175,7 @@ bool PairAdmits(const int64_t n[3], Wide d, const CornerPair& pair, const SolidW
 template <typename Visit>
 bool VisitNeighbourPairs(const FaceShape& shape, SolidWork& work, const std::vector<uint8_t>* fresh, Visit visit) {
     MapObject& object = *work.object;
-    if (work.vertexFaces.empty()) {
-        work.vertexFaces.resize(static_cast<size_t>(object.vertexCount));
-        for (int32_t f = 0; f < object.faceCount; ++f)
-            for (int32_t i = 0; i < object.faces[f].vertexCount; ++i) {
-                std::vector<int32_t>& faces = work.vertexFaces[object.faces[f].indices[i]];
-                if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(f);
-            }
-    }
+    IndexVertexFaces(work);
     // Planes with larger normals than the searches make would take the
     // exact meeting point past 128 bits; they constrain nothing.
     const auto Usable = [&](int32_t f) {
@@ -223,6 +216,106 @@ Vec3 Corner(const Face& face, int32_t i) {
     return Vec3{v.x, v.y, v.z};
 }
 
+namespace {
+
+// Solids with fewer vertices are searched vertex by vertex.
+constexpr size_t kBoxedVertices = 64;
+constexpr uint32_t kLeafVertices = 8;
+
+int32_t BuildBoxes(SolidWork& work, uint32_t first, uint32_t count) {
+    SolidWork::VertexBox box;
+    for (int i = 0; i < 3; ++i) {
+        box.lo[i] = INT64_MAX;
+        box.hi[i] = INT64_MIN;
+    }
+    for (uint32_t k = first; k < first + count; ++k) {
+        const IntPoint& v = work.fixed[work.boxOrder[k]];
+        const int64_t c[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i) {
+            box.lo[i] = std::min(box.lo[i], c[i]);
+            box.hi[i] = std::max(box.hi[i], c[i]);
+        }
+    }
+    box.first = first;
+    box.count = count;
+    const int32_t at = static_cast<int32_t>(work.boxes.size());
+    work.boxes.push_back(box);
+    if (count <= kLeafVertices) return at;
+    // Halved along the longest side.
+    int axis = 0;
+    for (int i = 1; i < 3; ++i)
+        if (box.hi[i] - box.lo[i] > box.hi[axis] - box.lo[axis]) axis = i;
+    const uint32_t half = count / 2;
+    std::nth_element(work.boxOrder.begin() + first, work.boxOrder.begin() + first + half,
+                     work.boxOrder.begin() + first + count, [&work, axis](uint32_t a, uint32_t b) {
+                         return Component(work.fixed[a], axis) < Component(work.fixed[b], axis);
+                     });
+    const int32_t left = BuildBoxes(work, first, half);
+    const int32_t right = BuildBoxes(work, first + half, count - half);
+    work.boxes[static_cast<size_t>(at)].left = left;
+    work.boxes[static_cast<size_t>(at)].right = right;
+    return at;
+}
+
+// The largest Dot a box's points can have along the normal. (Fixed-point
+// coordinates within 2^37 and normals within kNormalLimit keep it in 64 bits.)
+inline int64_t BoxBound(const SolidWork::VertexBox& box, const int64_t n[3]) {
+    return n[0] * (n[0] >= 0 ? box.hi[0] : box.lo[0]) + n[1] * (n[1] >= 0 ? box.hi[1] : box.lo[1]) +
+           n[2] * (n[2] >= 0 ? box.hi[2] : box.lo[2]);
+}
+
+}  // namespace
+
+void IndexVertexFaces(SolidWork& work) {
+    if (!work.vertexFaces.empty()) return;
+    const MapObject& object = *work.object;
+    work.vertexFaces.resize(static_cast<size_t>(object.vertexCount));
+    for (int32_t f = 0; f < object.faceCount; ++f)
+        for (int32_t i = 0; i < object.faces[f].vertexCount; ++i) {
+            std::vector<int32_t>& faces = work.vertexFaces[object.faces[f].indices[i]];
+            if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(f);
+        }
+}
+
+void IndexVertices(SolidWork& work) {
+    work.boxes.clear();
+    work.boxOrder.clear();
+    if (work.fixed.size() < kBoxedVertices) return;
+    work.boxOrder.resize(work.fixed.size());
+    for (size_t i = 0; i < work.fixed.size(); ++i) work.boxOrder[i] = static_cast<uint32_t>(i);
+    BuildBoxes(work, 0, static_cast<uint32_t>(work.fixed.size()));
+}
+
+int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast) {
+    int64_t largest = atLeast;
+    if (work.boxes.empty()) {
+        for (const IntPoint& v : work.fixed) largest = std::max(largest, Dot(v, normal));
+        return largest;
+    }
+    // Boxes that may hold a point beyond the largest found so far, the
+    // nearer child first.
+    int32_t stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const SolidWork::VertexBox& box = work.boxes[static_cast<size_t>(stack[--depth])];
+        if (BoxBound(box, normal) <= largest) continue;
+        if (box.left < 0) {
+            for (uint32_t k = box.first; k < box.first + box.count; ++k) {
+                const IntPoint& v = work.fixed[work.boxOrder[k]];
+                largest = std::max(largest, v.x * normal[0] + v.y * normal[1] + v.z * normal[2]);
+            }
+            continue;
+        }
+        const SolidWork::VertexBox& left = work.boxes[static_cast<size_t>(box.left)];
+        const SolidWork::VertexBox& right = work.boxes[static_cast<size_t>(box.right)];
+        const bool leftFirst = BoxBound(left, normal) >= BoxBound(right, normal);
+        stack[depth++] = leftFirst ? box.right : box.left;
+        stack[depth++] = leftFirst ? box.left : box.right;
+    }
+    return largest;
+}
+
 bool NormalWithinLimit(const LatticePlane& plane) {
     for (int64_t c : plane.normal)
         if (std::llabs(c) > kNormalLimit) return false;
@@ -257,7 +350,7 @@ float DeviationUnless(const LatticePlane& plane, const SolidWork& work, const Fa
     // stays so.
     const float ofCorners = static_cast<float>(largest) / scale;
     if (ofCorners > giveUp) return ofCorners;
-    for (const IntPoint& v : work.fixed) largest = std::max(largest, Dot(v, plane.normal) - scaledDist);
+    largest = LargestAlong(work, plane.normal, largest + scaledDist) - scaledDist;
     return static_cast<float>(largest) / scale;
 }
 
@@ -423,7 +516,7 @@ std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& w
                 }
                 if (low > high) continue;
                 // No vertex of the solid beyond its cube in front.
-                for (const IntPoint& vertex : work.fixed) low = std::max(low, Dot(vertex, n) - reach);
+                low = LargestAlong(work, n, low + reach) - reach;
                 // Whole d with low <= d * scale <= high that meet the pairs,
                 // from the middle out.
                 Wide first = CeilDivide(low, kFixedScale), last = FloorDivide(high, kFixedScale);

@@ -49,10 +49,31 @@ struct SolidWork {
     std::vector<IntPoint> fixed;                    // the vertices in fixed point
     std::vector<int8_t> state;                      // per face: kPending, kChosen or kWithoutArea
     std::vector<ExportedPlane> lines;               // per face
+    std::vector<ExportedPlane> splitLines;          // more lines of faces written as several planes
+    std::vector<uint8_t> throughCorners;            // per face: written through its rounded corners 0, 1, 2
     std::vector<LatticePlane> planes;               // per face, the plane written, once known
     std::vector<uint8_t> hasPlane;                  // per face
     std::vector<std::vector<int32_t>> vertexFaces;  // per vertex, the faces that use it (built when needed)
+    // Boxes around the fixed vertices, for the largest Dot along a normal
+    // without visiting every vertex (IndexVertices; empty for few vertices).
+    struct VertexBox {
+        int64_t lo[3];
+        int64_t hi[3];
+        uint32_t first = 0, count = 0;  // in boxOrder, for a leaf
+        int32_t left = -1, right = -1;  // children; -1 for a leaf
+    };
+    std::vector<VertexBox> boxes;
+    std::vector<uint32_t> boxOrder;
 };
+
+// Lists the faces of every vertex (vertexFaces), once.
+void IndexVertexFaces(SolidWork& work);
+// Builds the boxes of a solid with many vertices, once `fixed` is set.
+void IndexVertices(SolidWork& work);
+// The largest Dot(v, normal) over the solid's fixed vertices and
+// `atLeast`, exactly (vertices that cannot pass `atLeast` are not visited),
+// for a normal within NormalWithinLimit.
+int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast = INT64_MIN);
 
 constexpr int8_t kPending = 0;
 constexpr int8_t kChosen = 1;

@@ -44,12 +44,15 @@ struct BrushBatch {
         uint32_t firstLine = 0;       // in lines.starts
         uint32_t lineCount = 0;
         int32_t closingLine = 0;
-        uint32_t firstFace = 0;  // its faces' entries in faceNames
+        uint32_t firstFace = 0;     // its faces' entries in faceNames
+        uint32_t firstRefused = 0;  // its plane lines left out, in refused
+        uint32_t refusedCount = 0;
         bool noAxis = false;
         bool beyondLimit = false;
     };
     BrushLines lines;
     std::vector<Brush> brushes;
+    std::vector<RefusedPlaneLine> refused;
     // The texture names of the built faces, each name once, and for every
     // face the position of its name.
     std::vector<TextureName> names;
@@ -67,8 +70,11 @@ void BuildBatch(BrushBatch& batch) {
     try {
         std::unordered_map<std::string, uint32_t> known;
         for (BrushBatch::Brush& brush : batch.brushes) {
-            if (!BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis, brush.beyondLimit))
-                continue;
+            brush.firstRefused = static_cast<uint32_t>(batch.refused.size());
+            const bool ok = BuildBrush(batch.lines, brush.firstLine, brush.lineCount, built, brush.noAxis,
+                                       brush.beyondLimit, batch.refused);
+            brush.refusedCount = static_cast<uint32_t>(batch.refused.size()) - brush.firstRefused;
+            if (!ok) continue;
             brush.object = NewObjectForBrush(built);
             brush.firstFace = static_cast<uint32_t>(batch.faceNames.size());
             for (const BrushFace& face : built.faces) {
@@ -87,6 +93,7 @@ void BuildBatch(BrushBatch& batch) {
     // The text is not needed any more.
     BrushLines().text.swap(batch.lines.text);
     std::vector<uint32_t>().swap(batch.lines.starts);
+    std::vector<int32_t>().swap(batch.lines.numbers);
 }
 
 // The file's brush blocks in runs, each built by a worker thread while the
@@ -104,6 +111,7 @@ void ReadBrushBlock(BrushBatches& brushes, MapLineReader& reader, QuakeEntity* o
     if (!ReadBrushLines(reader, lines)) {
         lines.text.resize(text);
         lines.starts.resize(first);
+        lines.numbers.resize(first);
         return;
     }
     BrushBatch::Brush brush;
@@ -122,8 +130,12 @@ bool ReportBrushes(std::vector<std::unique_ptr<BrushBatch>>& batches, QuakeMap& 
     for (const auto& batch : batches) {
         for (const BrushBatch::Brush& brush : batch->brushes) {
             if (brush.noAxis) ReportNoMajorAxis();
+            for (uint32_t i = 0; i < brush.refusedCount && !batch->outOfMemory; ++i) {
+                const RefusedPlaneLine& line = batch->refused[brush.firstRefused + i];
+                quakeMap.AddDiagnostic(line.line, RefusedPlaneDiagnostic(line));
+            }
             if (!brush.object && !batch->outOfMemory)
-                quakeMap.diagnostics.push_back(BrushDiagnostic(brush.closingLine, brush.beyondLimit));
+                quakeMap.AddDiagnostic(brush.closingLine, BrushDiagnostic(brush.closingLine, brush.beyondLimit));
         }
         if (batch->outOfMemory) {
             failure = {"out of memory", batch->brushes.back().closingLine};
@@ -209,6 +221,8 @@ Result ImportQuakeMap(const char* path, Map*& map, std::vector<std::string>* dia
     map = nullptr;
     QuakeMap quakeMap(path);
     Result result = Import(quakeMap, map);
+    // What was left out makes the import not whole.
+    if (!quakeMap.diagnostics.empty()) result.Omit();
     if (diagnostics) {
         *diagnostics = quakeMap.diagnostics;
     } else if (!quakeMap.diagnostics.empty()) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/Map.h"
 #include "platform/Error.h"
 
 class Map;
@@ -19,8 +20,10 @@ struct QuakeBrush;
 constexpr const char* kQuakeLoadCaption = "QuakeMap::Load()";
 constexpr const char* kQuakeOpenMessage = "Unable to open Quake Map file";
 
-// Keys and values of parsed entities hold at most 63 characters.
-constexpr int kQuakeFieldSize = 64;
+// Keys of parsed entities hold at most 63 characters, values at most 1,023
+// (kEntityFieldSize, kEntityValueSize); a longer one leaves its pair out.
+constexpr int kQuakeKeyLimit = 63;
+constexpr int kQuakeValueLimit = 1023;
 
 // One entity block of the file: its pairs in file order.
 struct QuakeEntity {
@@ -57,17 +60,24 @@ public:
     Result Parse(std::string text, int32_t firstLine = 1);
     // Releases every parsed brush and entity.
     void Clear();
+    // Forgets the diagnostics.
+    void ClearDiagnostics();
     // False when the path given did not fit fileName.
     bool NameFits() const { return nameFits_; }
 
-    char fileName[128] = {};
+    char fileName[kMapNameSize] = {};
     int32_t brushCount = 0;
     int32_t entityCount = 0;
     // Both lists run newest first, that is in reverse file order.
     QuakeBrush* brushes = nullptr;
     QuakeEntity* entities = nullptr;
-    // Brush diagnostics of this import ("Error encountered on line  N").
+    // What this import left out, in the order of the lines named: brushes
+    // that could not be built ("Error encountered on line  N"), pairs, faces
+    // and brushes refused. `diagnosticLines` holds the line of each.
     std::vector<std::string> diagnostics;
+    std::vector<int32_t> diagnosticLines;
+    // Adds a diagnostic about `line` after those of earlier lines and of the same line.
+    void AddDiagnostic(int32_t line, std::string text);
 
 private:
     // False when the path did not fit fileName: Load then opens nothing

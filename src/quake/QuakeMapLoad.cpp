@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* kLoadCaption = kQuakeLoadCaption;
 
-std::string Cut(const char* begin, size_t length) {
-    if (length > kQuakeFieldSize - 1) length = kQuakeFieldSize - 1;
-    return std::string(begin, length);
-}
-
 // Only a regular file is read: a pipe would wait for a writer and a device
 // could deliver data without end. `failure` says why a file did not open or
 // could not be read.
@@ -50,20 +45,18 @@ bool ReadWholeFile(const char* path, std::string& text, OpenFailure& failure) {
     return !failed;
 }
 
-// Splits a key/value line. The key is the first run of non-blank characters
-// after the first double quote, less its last character (the closing quote;
-// keys hold no blanks). The value runs from the next double quote to the one
-// after it, or to the end of the line. False when no quote follows the key.
+// Splits a key/value line. The key runs from the first double quote to the
+// next one (blanks and all); the value from the quote after that to the one
+// after it, or to the end of the line. False when no quote closes the key or
+// none follows it.
 bool SplitKeyValue(const char* quote, std::string& key, std::string& value) {
-    const char* p = quote + 1;
-    while (IsFieldSpace(*p)) ++p;
-    const char* run = p;
-    while (*p != '\0' && !IsFieldSpace(*p)) ++p;
-    if (p == run) return false;
-    key = Cut(run, static_cast<size_t>(p - run - 1));
-    const char* open = std::strchr(p, '"');
+    const char* begin = quote + 1;
+    const char* close = std::strchr(begin, '"');
+    if (!close) return false;
+    key.assign(begin, static_cast<size_t>(close - begin));
+    const char* open = std::strchr(close + 1, '"');
     if (!open) return false;
-    const char* begin = open + 1;
+    begin = open + 1;
     const char* end = std::strchr(begin, '"');
     if (!end) {
         // An unterminated value ends with its line, but not with the line's
@@ -71,9 +64,22 @@ bool SplitKeyValue(const char* quote, std::string& key, std::string& value) {
         end = begin + std::strlen(begin);
         while (end > begin && (end[-1] == '\n' || end[-1] == '\r')) --end;
     }
-    value = Cut(begin, static_cast<size_t>(end - begin));
+    value.assign(begin, static_cast<size_t>(end - begin));
     return true;
 }
+
+// Why a pair cannot be kept whole, or null when it can.
+const char* PairTooLong(const std::string& key, const std::string& value) {
+    if (key.size() > static_cast<size_t>(kQuakeKeyLimit)) return "its key is longer than 63 characters";
+    if (value.size() > static_cast<size_t>(kQuakeValueLimit)) return "its value is longer than 1023 characters";
+    return nullptr;
+}
+
+std::string LeftOutText(const char* what, int32_t line, const char* why) {
+    return std::string(what) + " on line " + std::to_string(line) + " left out: " + why;
+}
+
+bool IsPlaneLine(const char* p) { return *p == '('; }
 
 }  // namespace
 
@@ -110,6 +116,15 @@ size_t FindKey(QuakeEntity& entity, std::string_view key) {
 
 }  // namespace
 
+void QuakeMap::AddDiagnostic(int32_t line, std::string text) {
+    // Mostly appended in order; a brush built by a worker thread may name an
+    // earlier line than a pair read since.
+    size_t at = diagnostics.size();
+    while (at > 0 && diagnosticLines[at - 1] > line) --at;
+    diagnostics.insert(diagnostics.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+    diagnosticLines.insert(diagnosticLines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
 void SetKeyValue(QuakeEntity& entity, const char* key, const char* value) {
     if (value[0] == '\0') return;
     const size_t found = FindKey(entity, key);
@@ -144,6 +159,11 @@ void QuakeMap::Clear() {
     entityCount = 0;
 }
 
+void QuakeMap::ClearDiagnostics() {
+    diagnostics.clear();
+    diagnosticLines.clear();
+}
+
 Result QuakeMap::Load() {
     std::string text;
     OpenFailure failure;
@@ -156,12 +176,41 @@ Result QuakeMap::Load() {
 bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& readBrush, MapParseFailure& failure) {
     QuakeEntity* open = nullptr;
     QuakeEntity* last = nullptr;
+    QuakeEntity* lastBefore = nullptr;  // `last` before the open entity was opened
+    int32_t openLine = 0;               // the open entity's "{" line
+    bool openIsEmpty = false;           // nothing but blanks and comments read in it yet
     // Set by the first line that is neither blank nor a comment.
     bool text = false;
+    auto binary = [&reader, &failure]() {
+        if (!reader.holdsNul()) return false;
+        failure = {"not a Quake map: the text holds NUL bytes", reader.nulLine()};
+        return true;
+    };
     try {
         while (const char* line = reader.ReadLine()) {
             const char* p = SkipBlanks(line);
-            if (*p != '\n' && *p != '\r' && *p != '\0' && !(p[0] == '/' && p[1] == '/')) text = true;
+            const bool blank = *p == '\n' || *p == '\r' || *p == '\0' || (p[0] == '/' && p[1] == '/');
+            if (!blank) text = true;
+            if (open && openIsEmpty && IsPlaneLine(p)) {
+                // A "{" whose first line is a plane line opened a brush outside
+                // any entity: it is left out, not made an entity without a class.
+                QuakeEntity* entity = open;
+                map.entities = entity->next;
+                if (map.entities) map.entities->prev = nullptr;
+                --map.entityCount;
+                delete entity;
+                open = nullptr;
+                last = lastBefore;
+                map.AddDiagnostic(openLine, LeftOutText("Brush", openLine, "it stands outside any entity"));
+                while (line && !std::strchr(line, '}')) line = reader.ReadLine();
+                if (binary()) return false;
+                if (!line) {
+                    failure = {"the file ends inside a brush", reader.lineNumber};
+                    return false;
+                }
+                continue;
+            }
+            if (!blank) openIsEmpty = false;
             if (*p == '{') {
                 if (!open) {
                     QuakeEntity* entity = new QuakeEntity;
@@ -169,11 +218,15 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
                     if (map.entities) map.entities->prev = entity;
                     map.entities = entity;
                     ++map.entityCount;
+                    lastBefore = last;
                     open = last = entity;
+                    openLine = reader.lineNumber;
+                    openIsEmpty = true;
                     continue;
                 }
                 open->hasBrushes = 1;
                 readBrush(reader, open);
+                if (binary()) return false;
                 // A file cut short inside a brush has lost the rest of the map.
                 if (reader.ended()) {
                     failure = {"the file ends inside a brush", reader.lineNumber};
@@ -197,12 +250,19 @@ bool ParseMapText(MapLineReader& reader, QuakeMap& map, const BrushBlockReader& 
                 failure = {"key without a value", reader.lineNumber};
                 return false;
             }
-            if (last) SetKeyValue(*last, key.c_str(), value.c_str());
+            if (!last) continue;
+            // Nothing is cut: a pair too long to keep whole is left out.
+            if (const char* why = PairTooLong(key, value)) {
+                map.AddDiagnostic(reader.lineNumber, LeftOutText("Pair", reader.lineNumber, why));
+                continue;
+            }
+            SetKeyValue(*last, key.c_str(), value.c_str());
         }
     } catch (const std::bad_alloc&) {
         failure = {"out of memory", reader.lineNumber};
         return false;
     }
+    if (binary()) return false;
     // An entity still open at the end means the file was cut short, unless
     // its closing line is there and only lacks its newline.
     if (open && !reader.endsInUnterminatedBrace()) {
@@ -229,6 +289,7 @@ Result ParseFailure(const MapParseFailure& failure) {
 
 Result QuakeMap::Parse(std::string text, int32_t firstLine) {
     Clear();
+    ClearDiagnostics();
     MapLineReader reader(std::move(text));
     reader.lineNumber = firstLine - 1;
     MapParseFailure failure;
@@ -241,7 +302,7 @@ Result QuakeMap::Parse(std::string text, int32_t firstLine) {
             brushes = brush;
             ++brushCount;
             brush->owner = owner;
-            if (!ReadBrush(lines, *brush, diagnostics)) {
+            if (!ReadBrush(lines, *brush, *this)) {
                 brushes = brush->next;
                 if (brushes) brushes->prev = nullptr;
                 delete brush;
@@ -249,7 +310,11 @@ Result QuakeMap::Parse(std::string text, int32_t firstLine) {
             }
         },
         failure);
-    if (parsed) return {};
+    if (parsed) {
+        Result result;
+        if (!diagnostics.empty()) result.Omit();
+        return result;
+    }
     Clear();
     return ParseFailure(failure);
 }

@@ -22,12 +22,6 @@ bool ScanBracket(const char*& p, Vec3& axis, float& offset) {
 
 float UsableScale(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
 
-int32_t NearestInt32(float value) {
-    if (!(value > -2147483520.0f)) return value != value ? 0 : INT32_MIN;
-    if (!(value < 2147483520.0f)) return INT32_MAX;
-    return static_cast<int32_t>(std::nearbyint(value));
-}
-
 // The world coordinates the projection keeps for an axis plane: (x, y) for
 // floors and ceilings, (x, z) for walls facing y, (y, z) for walls facing x;
 // `kept` is the dropped one.
@@ -91,7 +85,8 @@ TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, 
     // A scale too large for a float (axes all but along the normal) is left at 1.
     out.sscale = UsableScale(1.0f / inverseS);
     out.tscale = UsableScale(1.0f / inverseT);
-    out.soffs = static_cast<float>(NearestInt32(cs));
-    out.toffs = static_cast<float>(NearestInt32(ct));
+    // Offsets are numbers, as a plane line now gives them: kept, fractions and all.
+    out.soffs = cs;
+    out.toffs = ct;
     return out;
 }

@@ -24,7 +24,7 @@ bool ScanTextureAxes(const char*& p, TextureAxes& axes);
 // The alignment that gives, on the plane normal . x = dist, the texture
 // coordinates the axes give: exactly where the axes are the nearest axis
 // plane's turned by a whole number of degrees and scaled, else the closest
-// such turn and scales; offsets to the nearest texel and the turn in whole
-// degrees, as a plane line gives them. A plane without a normal or axes that
+// such turn and scales; the turn in whole degrees, the offsets as they come
+// (fractions kept, as a plane line's offsets are). A plane without a normal or axes that
 // do not reach the plane keep the identity alignment.
 TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist);

@@ -41,10 +41,14 @@ void FillEditorPalette(uint8_t* table) {
         uint8_t red = i < 8 ? kFixed[i][0] : static_cast<uint8_t>(i);
         uint8_t green = i < 8 ? kFixed[i][1] : 0;
         uint8_t blue = i < 8 ? kFixed[i][2] : 0;
-        if (i == kSelectionColour) {
-            red = kSelectionRgb[0];
-            green = kSelectionRgb[1];
-            blue = kSelectionRgb[2];
+        const uint8_t* own = i == kSelectionColour   ? kSelectionRgb
+                             : i == kGridColour      ? kGridRgb
+                             : i == kGridMajorColour ? kGridMajorRgb
+                                                     : nullptr;
+        if (own) {
+            red = own[0];
+            green = own[1];
+            blue = own[2];
         }
         table[i * 4 + 0] = blue;
         table[i * 4 + 1] = green;
@@ -123,10 +127,13 @@ TextureLibrary::TextureLibrary() {
             palette[i * 3 + 1] = editor[i * 4 + 1];
             palette[i * 3 + 2] = editor[i * 4 + 0];
         }
-        // Textures keep the ramp's colour there: the selection's entry is the views' own.
-        palette[kSelectionColour * 3 + 0] = kSelectionColour;
-        palette[kSelectionColour * 3 + 1] = 0;
-        palette[kSelectionColour * 3 + 2] = 0;
+        // Textures keep the ramp's colours there: the selection's and the
+        // grid's entries are the views' own.
+        for (const uint8_t own : {kSelectionColour, kGridColour, kGridMajorColour}) {
+            palette[own * 3 + 0] = own;
+            palette[own * 3 + 1] = 0;
+            palette[own * 3 + 2] = 0;
+        }
     }
 }
 

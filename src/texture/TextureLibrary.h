@@ -48,6 +48,18 @@ const uint8_t* EditorPalette();
 // the filled modes the texture palette's colour nearest to it.
 constexpr uint8_t kSelectionColour = 9;
 constexpr uint8_t kSelectionRgb[3] = {255, 144, 0};
+// The 2D views' grid: two greys of the editor palette that no entity class
+// is given, the plain lines and the stronger ones every 8 cells and at the
+// axes (the ramp's steps there are as black as the background).
+constexpr uint8_t kGridColour = 10;
+constexpr uint8_t kGridRgb[3] = {44, 44, 44};
+constexpr uint8_t kGridMajorColour = 11;
+constexpr uint8_t kGridMajorRgb[3] = {92, 92, 92};
+// Whether an entry of the editor palette is one of the views' own marks,
+// which no entity is drawn in.
+constexpr bool IsViewMarkColour(int32_t index) {
+    return index == kSelectionColour || index == kGridColour || index == kGridMajorColour;
+}
 
 // A texture's pixels and sizes as other records can share them.
 struct SharedTexturePixels {

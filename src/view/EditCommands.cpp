@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "document/BrushCommands.h"
 #include "document/Map.h"
 #include "document/Selection.h"
 #include "geometry/MapObject.h"
@@ -22,6 +23,7 @@
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RenderModes.h"
+#include "view/ToolCommands.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ bool IsTwoD(const MapView& view) { return view.kind != ViewKind::ThreeD && !Proj
 // The middle of a 2D view, at the depth the map's other 2D views show: of
 // the one used last whose line of sight crosses this one's, else the
 // camera's own.
-Vec3 MiddleOfTwoDView(const MapView& view) {
+Vec3 TwoDViewMiddle(const MapView& view) {
     Vec3 right, down, forward;
     ViewAxesOf(view, right, down, forward);
     Vec3 centre = view.position;
@@ -131,6 +133,10 @@ bool PasteClipboardText(MapView& view, const Vec3* target) {
 
 }  // namespace
 
+Vec3 MiddleOfTwoDView(const MapView& view) { return TwoDViewMiddle(view); }
+
+Texture* TextureWindowTexture(const Map& map) { return TextureToApply(map); }
+
 MapTextClipboard SetMapTextClipboard(const MapTextClipboard& functions) {
     const MapTextClipboard previous = gMapText;
     gMapText = functions;
@@ -159,12 +165,24 @@ void ShowAll(MapView& view) {
 
 void MoveSelection(MapView& view, float right, float in, float up) {
     if (!view.map) return;
-    // Whole steps only: each product is rounded, halfway cases to even.
-    const float step = GlobalConfig().BMoveStep;
+    Map& map = *view.map;
+    // Whole steps of the grid only: each product is rounded, halfway cases
+    // to even.
+    const float step = GridStep();
     const float dRight = RoundToInteger(right * step);
     const float dIn = RoundToInteger(in * step);
     const float dUp = RoundToInteger(up * step);
-    if (MoveSelection(*view.map, view.scope, view.kind, dRight, dIn, dUp)) RedrawViews(*view.map);
+    const Vec3 delta = WorldOffset(view.kind, dRight, dIn, dUp);
+    // Corners and faces move only as far as every brush stays a convex
+    // solid; a refused move changes nothing and says why.
+    const bool vertices = view.scope == Scope::Brushes && map.vertexSelection;
+    const bool faces = view.scope == Scope::Faces && map.faceSelection;
+    if (vertices || faces) {
+        if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) return;
+        ShowEditResult(view, vertices ? MoveSelectedVertices(map, delta) : MoveSelectedFaces(map, delta));
+        return;
+    }
+    if (MoveSelection(map, view.scope, delta)) RedrawViews(map);
 }
 
 void RotateSelection(MapView& view, float angle) {
@@ -193,7 +211,7 @@ void NewPrimitive(MapView& view, int32_t primitiveType) {
     if (MapperControls()) {
         // On the grid, unturned, where the view shows room for it; the new
         // solid is the selection.
-        const Vec3 centre = IsTwoD(view) ? MiddleOfTwoDView(view) : FirstFreePlaceAhead(view, primitiveType);
+        const Vec3 centre = IsTwoD(view) ? TwoDViewMiddle(view) : FirstFreePlaceAhead(view, primitiveType);
         if (MapObject* object = NewPrimitiveOnGrid(*view.map, primitiveType, centre, GridStep())) {
             SelectOnly(*view.map, object);
             RedrawViews(*view.map);

@@ -30,12 +30,24 @@ MapTextClipboard SetMapTextClipboard(const MapTextClipboard& functions);
 // Forgets the editor's last copy to the system clipboard, as at start.
 void ForgetOwnClipboardCopy();
 
+// The texture the texture window's pick hands out to faces: the map's own
+// texture of that name (the default texture when nothing is picked).
+Texture* TextureWindowTexture(const Map& map);
+// The middle of a 2D view, at the depth the map's other 2D views show: of
+// the one used last whose line of sight crosses this one's, else the
+// camera's own.
+Vec3 MiddleOfTwoDView(const MapView& view);
+
 void HideSelected(MapView& view);
 void HideUnselected(MapView& view);
 void ShowAll(MapView& view);
-// Moves by whole steps of BMoveStep along the view's screen axes: each of
-// right, in and up times the step, rounded to whole units (halfway cases to
-// even). Redraws only when the set it walked held something.
+// Moves by whole steps of the grid (view/Grid.h) along the view's screen
+// axes: each of right, in and up times the step, rounded to whole units
+// (halfway cases to even). Redraws only when the set it walked held
+// something. Selected vertices (Brushes) and selected faces (Faces) move
+// through the checked moves of document/BrushCommands.h: a move that would
+// leave a brush non-convex, flat or with fewer than 4 faces is refused with
+// a beep and its reason in the window's status bar.
 void MoveSelection(MapView& view, float right, float in, float up);
 // By `angle` degrees (the keys give +-AngleStep) and by `factor`.
 void RotateSelection(MapView& view, float angle);

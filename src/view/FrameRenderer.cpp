@@ -18,9 +18,12 @@
 #include "platform/Services.h"
 #include "texture/TextureLibrary.h"
 #include "view/EntityBoxes.h"
+#include "view/Grid.h"
+#include "view/GridLines.h"
 #include "view/LeakTrailView.h"
 #include "view/MapView.h"
 #include "view/SelectionColours.h"
+#include "view/ToolShapes.h"
 #include "view/raster/FillList.h"
 #include "view/raster/RasterizerInternal.h"
 
@@ -377,6 +380,8 @@ void DrawMapIntoFrame(MapView* view, bool clear) {
     } else if (clear && target.frame) {
         std::memset(target.frame, 0, static_cast<size_t>(target.width) * static_cast<size_t>(target.height));
     }
+    // The grid lies under everything; only the line modes draw it.
+    if (view->showGrid && !target.fills) DrawGridLines(*view, target, GridStep());
     view->records.begin();
     gOverlay.clear();
     if (map) {
@@ -391,8 +396,10 @@ void DrawMapIntoFrame(MapView* view, bool clear) {
         target.fills->finish();
         DrawFilledOverlay(view, target, view->records);
     }
-    // The leak trail goes over the finished faces, so that it shows through
-    // the walls it leads past.
+    // The brush tools' shapes (the box being drawn, the clip plane) and the
+    // leak trail go over the finished faces, so that they show through the
+    // walls they lie behind.
+    if (map) DrawToolShapes(*view, target);
     if (map) DrawLeakTrail(*view, target, CurrentLeakTrail());
     // Key repeats that queued up while this frame was drawn are dropped.
     DiscardPendingKeys();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "document/Scope.h"
 #include "geometry/VectorMath.h"
@@ -123,6 +124,13 @@ public:
     float grabUnitsPerPixel = 1.0f;
     // When the user last worked in the view (MapWindow.h, LastUsedView).
     uint64_t lastUsed = 0;
+    // Whether frames show the grid (view/GridLines.h): map windows' views do,
+    // pictures made without a window only when asked.
+    bool showGrid = false;
+    // Why the last edit asked for in this window was refused; the status bar
+    // shows it in place of what lies under the cursor until the next key,
+    // command or button press in the window.
+    std::string statusNote;
     // What the latest frame projected, for picking (FrameRenderer.cpp, Picking.cpp).
     FrameRecords records;
 };

@@ -12,8 +12,10 @@
 #include "geometry/MapObject.h"
 #include "platform/IntrusiveList.h"
 #include "platform/Services.h"
+#include "view/BoxDrag.h"
 #include "view/CameraGestures.h"
 #include "view/ClickSelect.h"
+#include "view/ClipTool.h"
 #include "view/EditCommands.h"
 #include "view/EntityCommands.h"
 #include "view/EntityProperties.h"
@@ -23,6 +25,7 @@
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
 #include "view/WadListChanges.h"
+#include "view/ToolCommands.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -85,6 +88,7 @@ MapView* OpenViewAt(Map& map, const platform::Rect& outer, ViewKind kind, bool a
     MapView* view = new MapView(window);
     PrepareMapView(*view, map, kind, applyStartYaw);
     LinkAtHead(ListOf(map).head, view);
+    view->showGrid = true;
     view->render();
     ++ListOf(map).count;
     return view;
@@ -98,8 +102,13 @@ uint64_t gUseCount = 0;
 void HandleKeyDown(MapView& view, int32_t key) {
     namespace vk = platform::vk;
     const Config& config = GlobalConfig();
-    // Escape lets go of the whole selection, whatever is held.
+    // Escape puts the clip tool away first, then lets go of the whole
+    // selection, whatever is held.
     if (key == vk::Escape) {
+        if (ClipToolOn()) {
+            ToggleClipTool(view);
+            return;
+        }
         ForgetLastClick();
         if (view.map && SelectionSize(*view.map) > 0) {
             ClearSelection(*view.map);
@@ -196,6 +205,14 @@ void HandleCommand(Map& map, MapView& view, WindowHandle window, int32_t id) {
         case CmdScopeFaces: view.setScope(Scope::Faces); break;
         case CmdBuildBSP: BuildBSP(map); break;
         case CmdTextureLock: ToggleTextureLock(); break;
+        case CmdSubtract: SubtractSelection(view); break;
+        case CmdMerge: MergeSelection(view); break;
+        case CmdHollow: HollowSelection(view); break;
+        case CmdClipTool: ToggleClipTool(view); break;
+        case CmdClipSide: NextClipSide(view); break;
+        case CmdApplyClip: ApplyClip(view); break;
+        case CmdGridFiner: ChangeGrid(view, true); break;
+        case CmdGridCoarser: ChangeGrid(view, false); break;
         case CmdUndo:
             if (Undo(map)) RedrawViews(map);
             break;
@@ -368,6 +385,9 @@ void CloseAllViews(Map& map) {
 
 void DestroyMap(Map* map) {
     if (!map) return;
+    // The tools hold nothing of a map that goes.
+    ResetBoxDrags();
+    if (ClipToolOn()) SetClipToolOn(true);
     ClosePropertiesWindows(*map);
     CloseAllViews(*map);
     ForgetWadList(*map);
@@ -403,6 +423,7 @@ WindowHandle CreateMapWindow(const platform::Rect& outer) {
     const WindowHandle window = platform::CreateAppWindow(desc);
     if (window != 0) platform::SetStatusParts(window, StatusPartWidths(platform::GetClientRect(window).width()));
     if (window != 0) platform::SetMenuItemChecked(window, CmdTextureLock, TextureLockOn());
+    if (window != 0) platform::SetMenuItemChecked(window, CmdClipTool, ClipToolOn());
     return window;
 }
 
@@ -435,6 +456,20 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
     if (view && (message.type == MessageType::LeftButtonDown || message.type == MessageType::RightButtonDown ||
                  message.type == MessageType::MiddleButtonDown))
         platform::SetFocusWindow(window);
+    // A refusal's note stays up until the user does the next thing there.
+    if (view && !view->statusNote.empty()) {
+        switch (message.type) {
+            case MessageType::KeyDown:
+            case MessageType::Command:
+            case MessageType::LeftButtonDown:
+            case MessageType::RightButtonDown:
+            case MessageType::MiddleButtonDown:
+                view->statusNote.clear();
+                UpdateStatusBar(*view);
+                break;
+            default: break;
+        }
+    }
     switch (message.type) {
         case MessageType::Size:
             platform::SetStatusParts(window, StatusPartWidths(message.x));

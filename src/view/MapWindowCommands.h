@@ -29,6 +29,15 @@ enum MapWindowCommand : int32_t {
     CmdUndo = 40048,
     CmdRedo = 40049,
     CmdTextureLock = 40241,
+    // The brush tools and the grid (view/ToolCommands.h).
+    CmdSubtract = 40242,
+    CmdMerge = 40243,
+    CmdHollow = 40244,
+    CmdClipTool = 40245,
+    CmdClipSide = 40246,
+    CmdApplyClip = 40247,
+    CmdGridFiner = 40248,
+    CmdGridCoarser = 40249,
     // Also items of the main window's Map menu.
     CmdNextLeakPoint = 40050,
     CmdPreviousLeakPoint = 40051,

@@ -5,10 +5,16 @@
 // middle button pans and the wheel zooms. The Mapper scheme (platform/
 // Config.h) grabs a 2D view with the right button, looks around a 3D view
 // with it, drags the selection with the grabbed point under the cursor on
-// the grid, and adds to the selection with Shift.
+// the grid, and adds to the selection with Shift. The brush tools take
+// presses of their own (view/BoxDrag.h, view/ClipTool.h): a plain press
+// places the clip tool's points while it is on; in a 2D view of the Brushes
+// scope a press on a side of the selection's box resizes it and one
+// elsewhere draws a box brush with Ctrl+Shift held, and in the Mapper
+// scheme a plain press does so on a side and on empty space.
 #include <cmath>
 #include <cstdlib>
 
+#include "document/BrushCommands.h"
 #include "document/EditCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
@@ -17,13 +23,16 @@
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/BoxDrag.h"
 #include "view/CameraGestures.h"
 #include "view/ClickSelect.h"
+#include "view/ClipTool.h"
 #include "view/EditCommands.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
 #include "view/RenderModes.h"
+#include "view/ToolCommands.h"
 
 using platform::Point;
 
@@ -59,6 +68,12 @@ struct SharedMouseState {
     Vec3 grabPoint;
     Vec3 dragNormal;
     Vec3 moved;
+    // A press a brush tool took: the clip tool's, or a draw or resize; and
+    // the modifiers it came with (a Classic Ctrl+Shift press that stays a
+    // click toggles as the Ctrl and Shift clicks do).
+    enum class Tool { None, Clip, Box } tool = Tool::None;
+    bool toolCtrl = false;
+    bool toolShift = false;
 };
 SharedMouseState& Shared() {
     static SharedMouseState state;
@@ -198,6 +213,18 @@ void MapperDragTo(MapView& view, Point pixel) {
     const Vec3 snapped{SnapToGrid(delta.x), SnapToGrid(delta.y), SnapToGrid(delta.z)};
     const Vec3 step{snapped.x - state.moved.x, snapped.y - state.moved.y, snapped.z - state.moved.z};
     if (step.x == 0.0f && step.y == 0.0f && step.z == 0.0f) return;
+    // Selected vertices move only as far as their brushes stay convex; a
+    // refused step leaves them where they were, to try the next one afresh.
+    if (view.scope == Scope::Brushes && view.map->vertexSelection) {
+        const BrushEditResult result = MoveSelectedVertices(*view.map, step);
+        if (!result) {
+            ReportRefusal(view, result.refusal);
+            return;
+        }
+        state.moved = snapped;
+        Redraw(view);
+        return;
+    }
     state.moved = snapped;
     if (MoveSelection(*view.map, view.scope, step)) Redraw(view);
 }
@@ -236,9 +263,39 @@ void LookBy(MapView& view, Point anchor) {
     view.render();
 }
 
+// A press the brush tools take, before anything else sees it: the clip
+// tool's plain press, a draw or resize. True when one took it.
+bool ToolPress(MapView& view, Point pixel, bool ctrl, bool shift, bool mapper) {
+    SharedMouseState& state = Shared();
+    if (!ctrl && !shift && view.scope == Scope::Brushes && ClipToolOn()) {
+        if (!ClipToolPress(view, pixel)) return false;
+        state.tool = SharedMouseState::Tool::Clip;
+        Redraw(view);
+        return true;
+    }
+    // Ctrl+Shift draws and resizes in both schemes, anywhere (over other
+    // brushes too); the Mapper scheme's plain press resizes on a side of
+    // the selection's box, and draws on empty space once it is known to be
+    // empty (onLeftButton, after MapperPress).
+    const bool both = ctrl && shift;
+    const bool plain = !ctrl && !shift;
+    if (!(both || (mapper && plain)) || !TakesBoxDrags(view)) return false;
+    if (!BeginResizeDrag(view, pixel) && (plain || !BeginDrawDrag(view, pixel))) return false;
+    state.tool = SharedMouseState::Tool::Box;
+    state.toolCtrl = ctrl;
+    state.toolShift = shift && !mapper;  // the Mapper scheme's Ctrl+Shift click is its Ctrl click
+    state.pressPixel = pixel;
+    state.pressMoved = false;
+    return true;
+}
+
 }  // namespace
 
-void ResetMouseEditingState() { Shared() = SharedMouseState(); }
+void ResetMouseEditingState() {
+    Shared() = SharedMouseState();
+    ResetBoxDrags();
+    ClipToolRelease();
+}
 
 void MapView::onRightButton(int32_t down) {
     if (leftDragActive || middleDragActive) return;
@@ -282,6 +339,16 @@ void MapView::onLeftButton(int32_t down) {
         // Modifiers count as they are when the button goes down.
         const bool ctrl = platform::GetAsyncKey(platform::vk::Control).held;
         const bool shift = platform::GetAsyncKey(platform::vk::Shift).held;
+        state.tool = SharedMouseState::Tool::None;
+        if (!state.pressConsumed && ToolPress(*this, CursorInClient(window), ctrl, shift, mapper)) {
+            // The Mapper scheme's plain press on a side that stays a click is
+            // a click as any other.
+            state.plainPress = mapper && !ctrl && !shift && state.tool == SharedMouseState::Tool::Box;
+            state.pressSelected = false;
+            // The cursor stays visible and within the window.
+            if (!mapper) ConfineToClient(window);
+            return;
+        }
         if (!ctrl && !shift) {
             state.plainPress = true;
             state.pressPixel = CursorInClient(window);
@@ -291,6 +358,10 @@ void MapView::onLeftButton(int32_t down) {
             state.moving = false;
             if (mapper) {
                 MapperPress(*this, state.pressPixel);
+                // Empty space: a drag there draws a box brush.
+                if (!state.moving && ClickHitsAt(*this, state.pressPixel).empty() &&
+                    BeginDrawDrag(*this, state.pressPixel))
+                    state.tool = SharedMouseState::Tool::Box;
                 return;
             }
             if (!state.pressConsumed) {
@@ -323,6 +394,26 @@ void MapView::onLeftButton(int32_t down) {
         return;
     }
 
+    if (state.tool == SharedMouseState::Tool::Clip) {
+        state.tool = SharedMouseState::Tool::None;
+        ClipToolRelease();
+        return;
+    }
+    if (state.tool == SharedMouseState::Tool::Box) {
+        state.tool = SharedMouseState::Tool::None;
+        const bool dragged = EndBoxDrag(*this);
+        if (mapper && state.plainPress) {
+            // A press on empty space that stayed a click empties the selection.
+            if (!dragged) FinishClick(*this);
+            state.plainPress = false;
+            return;
+        }
+        ReleaseConfinement();
+        // A Ctrl+Shift click toggles as the Ctrl and Shift clicks do (the
+        // Mapper scheme's as its Ctrl click does).
+        if (!dragged && ToggleAtPoint(*this, state.pressPixel, state.toolCtrl, state.toolShift)) Redraw(*this);
+        return;
+    }
     if (!BandUnderWay()) {
         if (state.pressConsumed) {
             state.pressConsumed = false;  // the cursor was never hidden
@@ -377,6 +468,17 @@ void MapView::onMouseMove() {
         return;
     }
 
+    if (leftDragActive && state.tool == SharedMouseState::Tool::Clip) {
+        if (ClipToolDrag(*this, CursorInClient(window))) Redraw(*this);
+        return;
+    }
+    if (leftDragActive && state.tool == SharedMouseState::Tool::Box) {
+        const Point c = CursorInClient(window);
+        if (FarFromPress(c)) state.pressMoved = true;
+        ContinueBoxDrag(*this, c);
+        return;
+    }
+
     if (leftDragActive && !BandUnderWay()) {
         if (state.pressConsumed) return;
         if (mapper) {
@@ -395,13 +497,13 @@ void MapView::onMouseMove() {
         // Selection drag: the cursor moves freely until it is more than one
         // step away from the anchor; then the selection moves in whole steps
         // and the remainder of the motion is dropped.
-        const Config& config = GlobalConfig();
         const Point c = platform::GetCursorPosition();
         const Point a = leftDragAnchor;
         const int32_t dx = a.x - c.x;
         const int32_t dy = a.y - c.y;
         if (FarFromPress(platform::ScreenToClient(window, c))) state.pressMoved = true;
-        const float limit = config.BMoveStep;
+        // Steps of the grid (the settings' BMoveStep until it is changed).
+        const float limit = GridStep();
         if (static_cast<float>(std::abs(dx)) <= limit && static_cast<float>(std::abs(dy)) <= limit) return;
         platform::SetCursorPosition(a);
         // A step below one unit would truncate to zero: such a drag moves nothing.

@@ -12,6 +12,7 @@
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
 #include "view/ClickPick.h"
+#include "view/ClipTool.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/RenderModes.h"
@@ -202,7 +203,11 @@ StatusTexts StatusBarTexts(MapView& view, platform::Point cursor) {
     texts[StatusMode] = std::string(ModeTitle(view.renderMode)) + ", " + ScopeTitle(view.scope);
     if (view.map) {
         texts[StatusSelection] = SelectionText(*view.map);
-        if (inside) texts[StatusUnder] = UnderText(view, cursor);
+        // A refused edit's reason, then the clip tool's state, take the place
+        // of what lies under the cursor.
+        if (!view.statusNote.empty()) texts[StatusUnder] = view.statusNote;
+        else if (ClipToolOn()) texts[StatusUnder] = ClipToolStatus(*view.map);
+        else if (inside) texts[StatusUnder] = UnderText(view, cursor);
     }
     return texts;
 }

@@ -18,7 +18,7 @@ enum StatusPart : int32_t {
     StatusGrid,       // "grid 16"
     StatusMode,       // "2D, Brushes"
     StatusSelection,  // "3 solids, 1 entity: 256 x 128 x 64", or "nothing selected"
-    StatusUnder,      // the solid, entity or face under the cursor
+    StatusUnder,      // the solid, entity or face under the cursor; a refused edit's reason, the clip tool
     kStatusPartCount
 };
 using StatusTexts = std::array<std::string, kStatusPartCount>;

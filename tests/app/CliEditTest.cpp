@@ -111,12 +111,16 @@ TEST_F(CliEditTest, WritesOutAsSaveOrExportByItsExtension) {
     // The .vsp file is a map as Save writes it: exported, it is the moved map.
     ASSERT_EQ(Run({"export", "moved.vsp", "from-vsp.map"}).exitCode, 0);
 
+    // Written directly, the face keeps the plane line it was read with, moved;
+    // through the .vsp file, whose save keeps no plane lines, the plane goes
+    // through the moved corners.
     const RunResult map = Run({"edit", "cube.map", "moved.map", "-e", "select all; move 16 0 -8"});
     ASSERT_EQ(map.exitCode, 0) << map.err;
     const std::string text = Read("moved.map");
-    const std::string side = " ( 16 0 56 ) ( 16 0 -8 ) ( 16 64 -8 ) base 0 0 0 1.000000 1.000000\n";
-    EXPECT_NE(text.find(side), std::string::npos) << text;
-    EXPECT_NE(Read("from-vsp.map").find(side), std::string::npos);
+    EXPECT_NE(text.find(" ( 16 0 -8 ) ( 16 1 -8 ) ( 16 0 -7 ) base 0 0 0 1.000000 1.000000\n"), std::string::npos)
+        << text;
+    EXPECT_NE(Read("from-vsp.map").find(" ( 16 0 56 ) ( 16 0 -8 ) ( 16 64 -8 ) base 0 0 0 1.000000 1.000000\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\"origin\" \"48 32 40\""), std::string::npos) << text;   // the light
     EXPECT_NE(text.find("\"origin\" \"48 -64 24\""), std::string::npos) << text;  // the player start
     EXPECT_EQ(text.find("\"origin\" \"32 32 48\""), std::string::npos) << text;   // nothing left behind

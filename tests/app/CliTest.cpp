@@ -143,6 +143,39 @@ TEST_F(CliTest, RunFromAnEmptyFolderItFindsItsRuntimeFiles) {
     EXPECT_EQ(ReadPicture(Path("out.png")).palette, BrightenedPalette(quake, 32));
 }
 
+// The grid only when asked: a 2D picture with --grid is the one without it
+// with the grid's greys where it showed the background.
+TEST_F(CliTest, RenderDrawsTheGridOnlyWhenAsked) {
+    Write("cube.map", kCubeMap);
+    const std::vector<std::string> top = {"render", "cube.map", "-o", "out.png", "--view", "top", "--size", "400x300"};
+    ASSERT_EQ(Run(top).exitCode, 0);
+    const Picture plain = ReadPicture(Path("out.png"));
+    std::vector<std::string> gridded = top;
+    gridded.insert(gridded.end(), {"--grid", "8"});
+    const RunResult run = Run(gridded);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture grid = ReadPicture(Path("out.png"));
+    ASSERT_EQ(plain.indices.size(), grid.indices.size());
+    size_t plainLines = 0, strongLines = 0;
+    for (size_t i = 0; i < plain.indices.size(); ++i) {
+        EXPECT_NE(plain.indices[i], 10);
+        EXPECT_NE(plain.indices[i], 11);
+        if (plain.indices[i] == grid.indices[i]) continue;
+        EXPECT_EQ(plain.indices[i], 0) << i;
+        plainLines += grid.indices[i] == 10;
+        strongLines += grid.indices[i] == 11;
+    }
+    EXPECT_GT(plainLines, 0u);
+    EXPECT_GT(strongLines, 0u);
+    for (const char* bad : {"0", "512", "x", "-8"}) {
+        std::vector<std::string> args = top;
+        args.insert(args.end(), {"--grid", bad});
+        const RunResult refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_NE(refused.err.find("bad grid"), std::string::npos) << refused.err;
+    }
+}
+
 // Maps from a Quake tree opened from elsewhere: the WAD beside maps/ is
 // found for an imported map and for a .vsp file alike (the cube's texels are
 // index 5, which the default texture does not have).
@@ -400,8 +433,10 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithItsReason) {
             << result.err;
     }
     // With standard output closed, nothing meant for it reaches the file written.
+    // (The brush of the collinear plane is left out, so the export exits 1.)
     const RunResult open = Run({"export", "axis.map", "open.map"});
-    ASSERT_EQ(open.exitCode, 0) << open.err;
+    ASSERT_EQ(open.exitCode, 1) << open.err;
+    ASSERT_EQ(open.err, "vasp export: axis.map: Error encountered on line  12\n");
     RunWithStandardOutput({"export", "axis.map", "closed.map"}, folder_.path(), nullptr);
     EXPECT_EQ(testsupport::ReadWholeFile(Path("closed.map")), testsupport::ReadWholeFile(Path("open.map")));
 }
@@ -411,9 +446,12 @@ TEST_F(CliTest, BrushDiagnosticsNameTheMap) {
     Write("open.map",
           "{\n\"classname\" \"worldspawn\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n"
           "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 0 1 1\n}\n}\n");
+    // The rest of the map is read and told of; the brush left out makes the
+    // command exit 1.
     const RunResult result = Run({"info", "open.map"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.err, "vasp info: open.map: Error encountered on line  6\n");
+    EXPECT_NE(result.out.find("NumObjects : 0"), std::string::npos) << result.out;
 }
 
 TEST_F(CliTest, TexturesNameTheEntriesThatCannotBeRead) {
@@ -448,7 +486,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
     ASSERT_EQ(::mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
     Write("read-only.map", "kept");
     ASSERT_EQ(::chmod(Path("read-only.map").c_str(), 0444), 0);
-    const std::string longName(130, 'm');
+        const std::string longName(4100, 'm');
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> environment;
@@ -461,7 +499,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
         {{"info", "junk.vsp"}, {}, "vasp info: junk.vsp: Map file is damaged or incomplete"},
         {{"info", longName + ".map"},
          {},
-         "vasp info: " + longName + ".map: a map path must be 1 to 127 characters long"},
+         "vasp info: " + longName + ".map: a map path must be 1 to 4095 characters long"},
         {{"bsp", "broken.map"},
          {},
          "vasp bsp: broken.map: Error in Quake Map file on line 4: \"}\" without an open entity"},
@@ -541,8 +579,7 @@ TEST_F(CliTest, ExportSaysWhatItChanged) {
     // One line, the message's own lines joined.
     EXPECT_EQ(exported.err,
               "vasp export: out.map: The map was exported with these changes: 1 character in keys, values or the WAD "
-              "name replaced (\" by ', blanks and control characters in keys by _, other control characters by "
-              "blanks).\n");
+              "name replaced (\" by ', control characters in keys by _, other control characters by blanks).\n");
     EXPECT_NE(testsupport::ReadWholeFile(Path("out.map")).find("\"message\" \"a b\"\n"), std::string::npos);
 }
 
@@ -574,6 +611,63 @@ TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
         EXPECT_NE(result.err.find(args.back()), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(": No such file or directory\n"), std::string::npos) << result.err;
     }
+}
+
+// A binary file is not a Quake map: nothing is written, and a map already
+// at the output stays as it was.
+TEST_F(CliTest, ABinaryFileReplacesNothing) {
+    Write("zeros.map", std::string(1 << 16, '\0'));
+    Write("keep.vsp", "the map that was there");
+    const RunResult result = Run({"import", "zeros.map", "keep.vsp"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "vasp import: zeros.map: Error in Quake Map file on line 1: not a Quake map: the text holds NUL bytes\n");
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("keep.vsp")), "the map that was there");
+}
+
+// What a reader or the export leaves out is said on stderr, the rest is
+// written, and the command exits 1.
+TEST_F(CliTest, WhatIsLeftOutMakesTheCommandExitOne) {
+    // A brush outside any entity, after the world.
+    Write("outside.map", std::string(kCubeMap) + "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 0 1 1\n}\n");
+    const RunResult imported = Run({"import", "outside.map", "outside.vsp"});
+    EXPECT_EQ(imported.exitCode, 1);
+    EXPECT_EQ(imported.err, "vasp import: outside.map: Brush on line 23 left out: it stands outside any entity\n");
+    ASSERT_TRUE(Exists("outside.vsp"));
+    const RunResult info = Run({"info", "outside.vsp"});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("NumObjects : 1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("NumEntities: 2"), std::string::npos) << info.out;
+
+    // A key with a blank: kept in the .vsp file, left out of the export.
+    Write("blank.map", std::string(kCubeMap) + "{\n\"classname\" \"info_null\"\n\"my key\" \"1\"\n}\n");
+    ASSERT_EQ(Run({"import", "blank.map", "blank.vsp"}).exitCode, 0);
+    const RunResult exported = Run({"export", "blank.vsp", "blank-out.map"});
+    EXPECT_EQ(exported.exitCode, 1);
+    EXPECT_NE(exported.err.find("1 pair left out: a key of a Quake map cannot hold a blank (entity 1: \"my key\")"),
+              std::string::npos)
+        << exported.err;
+    EXPECT_NE(testsupport::ReadWholeFile(Path("blank-out.map")).find("\"classname\" \"info_null\""), std::string::npos);
+}
+
+// Every command takes the same paths: a map written under a long path is
+// read under it again.
+TEST_F(CliTest, OnePathLimitForEveryCommand) {
+    Write("cube.map", kCubeMap);
+    std::string folder = folder_.path();
+    while (folder.size() < 600) {
+        folder += "/" + std::string(100, 'd');
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string vsp = folder + "/" + std::string(100, 'v') + ".vsp";
+    const std::string map = folder + "/" + std::string(100, 'm') + ".map";
+    ASSERT_EQ(Run({"import", "cube.map", vsp}).exitCode, 0);
+    const RunResult info = Run({"info", vsp});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("NumObjects : 1"), std::string::npos);
+    ASSERT_EQ(Run({"export", vsp, map}).exitCode, 0);
+    EXPECT_EQ(Run({"info", map}).exitCode, 0);
+    EXPECT_EQ(Run({"edit", map, vsp, "-e", "select all; move 16 0 0"}).exitCode, 0);
 }
 
 TEST_F(CliTest, RenderWritesTheFrameOfAMapWindowOfThatSize) {

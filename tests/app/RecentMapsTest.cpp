@@ -42,7 +42,7 @@ TEST(RecentMapsList, TheFileIsAHeaderAndAbsolutePaths) {
         {"a blank line", header + "/maps/a.vsp\n\n/maps/b.vsp\n", {}, true},
         {"a control character", header + "/maps/a\tb.vsp\n", {}, true},
         {"a NUL byte", header + std::string("/maps/a\0.vsp\n", 13), {}, true},
-        {"too long to open", header + "/" + std::string(127, 'x') + "\n", {}, true},
+        {"too long to open", header + "/" + std::string(kMapNameSize - 1, 'x') + "\n", {}, true},
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\x01",

@@ -419,7 +419,7 @@ TEST_F(ShellTest, FileCommandsShowTheReadersAndWritersMessagesInOrder) {
         {CmdExport,
          "out.map",
          {"ExportMap: The map was exported with these changes:\n1 character in keys, values or the WAD name replaced "
-          "(\" by ', blanks and control characters in keys by _, other control characters by blanks)."}},
+          "(\" by ', control characters in keys by _, other control characters by blanks)."}},
     };
     for (const auto& c : cases) {
         headless::ClearMessageBoxes();
@@ -544,7 +544,7 @@ TEST_F(ShellTest, OpenReadsASavedMapAndReplacesTheCurrentOne) {
     const std::string name = Path("saved.vsp");
     {
         Map map(name.c_str());
-        CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+        CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
         ASSERT_TRUE(SaveMap(&map, name.c_str()).ok());
     }
     App().currentMap = new Map("previous.vsp");

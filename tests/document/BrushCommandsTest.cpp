@@ -151,6 +151,102 @@ TEST_F(BrushCommands, SubtractCarvesOtherBrushesKeepsTheSelectionAndTheOwner) {
     ExpectOneStep(before);
 }
 
+TEST_F(BrushCommands, SubtractTakesAwayAnEntityItLeavesWithNoBrushes) {
+    MapObject* wall = AddBox({-128, -128, -128}, {128, 128, 128});
+    MapObject* inside = AddBox({-16, -16, -16}, {16, 16, 16});
+    MapObject* door = AddBox({-32, -32, 64}, {32, 32, 96});
+    MapObject* far = AddBox({500, 0, 0}, {564, 64, 64});
+    Entity* trigger = testsupport::AddBrushEntity(map_, "trigger_once", {inside});
+    // A door with a brush the carver misses keeps that brush and stays.
+    Entity* doorEntity = testsupport::AddBrushEntity(map_, "func_door", {door, far});
+    map_.SelectEntity(trigger);
+    AddBox({-64, -64, -64}, {64, 128, 128}, true);
+    (void)wall;
+    const std::string before = testsupport::MapFingerprint(map_);
+    ASSERT_TRUE(SubtractSelection(map_));
+    bool triggerLeft = false, doorLeft = false;
+    for (const Entity* entity = map_.entities; entity; entity = entity->next) {
+        triggerLeft = triggerLeft || entity == trigger;
+        doorLeft = doorLeft || entity == doorEntity;
+    }
+    EXPECT_FALSE(triggerLeft);
+    EXPECT_TRUE(doorLeft);
+    EXPECT_EQ(map_.entitySelection, nullptr);
+    EXPECT_EQ(map_.entityCount, 1);
+    ExpectOneStep(before);
+}
+
+TEST_F(BrushCommands, ResizeMovesTheSidesOfTheSelectionsBoxAndTheBrushesWithThem) {
+    struct Case {
+        const char* what;
+        Vec3 low, high;  // the new box
+        Vec3 ridge;      // where the sloped brush's ridge corner lands
+    } cases[] = {
+        {"the +x side out", {0, 0, 0}, {192, 64, 64}, {192, 64, 64}},
+        {"the -x side in", {64, 0, 0}, {128, 64, 64}, {128, 64, 64}},
+        {"a corner: -y and +z", {0, -64, 0}, {128, 64, 128}, {128, 64, 128}},
+        {"every side at once", {-8, -8, -8}, {8, 8, 8}, {8, 8, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map_.ClearObjectSelection();
+        map_.DeleteAllObjects();
+        MapObject* box = AddBox({0, 0, 0}, {64, 64, 64}, true);
+        // A wedge beside it: its corners keep their shares of the box.
+        MapObject* wedge = AddBox({64, 0, 0}, {128, 64, 64}, true);
+        ASSERT_TRUE(MoveVerticesAt(map_, {{128, 0, 64}}, {0, 0, -32}));
+        const std::string before = testsupport::MapFingerprint(map_);
+        ASSERT_TRUE(ResizeSelection(map_, c.low, c.high));
+        Vec3 low, high;
+        ASSERT_TRUE(SelectedBrushBounds(map_, low, high));
+        EXPECT_EQ(low.x, c.low.x);
+        EXPECT_EQ(low.y, c.low.y);
+        EXPECT_EQ(low.z, c.low.z);
+        EXPECT_EQ(high.x, c.high.x);
+        EXPECT_EQ(high.y, c.high.y);
+        EXPECT_EQ(high.z, c.high.z);
+        // The corner on the far sides lands on them exactly.
+        bool found = false;
+        for (int32_t i = 0; i < wedge->vertexCount; ++i) {
+            const Vertex& v = wedge->vertices[i];
+            found = found || (v.x == c.ridge.x && v.y == c.ridge.y && v.z == c.ridge.z);
+        }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(box->selected && wedge->selected);
+        // One step, after the vertex move's.
+        const std::string after = testsupport::MapFingerprint(map_);
+        ASSERT_TRUE(Undo(map_));
+        EXPECT_EQ(testsupport::MapFingerprint(map_), before);
+        ASSERT_TRUE(Redo(map_));
+        EXPECT_EQ(testsupport::MapFingerprint(map_), after);
+    }
+}
+
+TEST_F(BrushCommands, ResizeKeepsAnAxisThatDoesNotChangeAndRefusesAFlatBox) {
+    MapObject* box = AddBox({0, 0, 0}, {64, 64, 64}, true);
+    ASSERT_TRUE(ResizeSelection(map_, {0, 0, 0}, {64, 64, 100}));
+    for (int32_t i = 0; i < box->vertexCount; ++i) {
+        EXPECT_TRUE(box->vertices[i].x == 0 || box->vertices[i].x == 64);
+        EXPECT_TRUE(box->vertices[i].z == 0 || box->vertices[i].z == 100);
+    }
+    // Any order of the corners.
+    ASSERT_TRUE(ResizeSelection(map_, {64, 64, 100}, {-64, 0, 0}));
+    Vec3 low, high;
+    ASSERT_TRUE(SelectedBrushBounds(map_, low, high));
+    EXPECT_EQ(low.x, -64.0f);
+    EXPECT_EQ(high.x, 64.0f);
+    const std::string before = testsupport::MapFingerprint(map_);
+    for (const Vec3& flat : {Vec3{0, 0, 0}, Vec3{0, 64, 100}, Vec3{64, 0.05f, 100}}) {
+        const BrushEditResult result = ResizeSelection(map_, {0, 0, 0}, flat);
+        EXPECT_FALSE(result.changed);
+        EXPECT_FALSE(result.refusal.empty());
+        EXPECT_EQ(testsupport::MapFingerprint(map_), before);
+    }
+    EXPECT_FALSE(ResizeSelection(map_, low, high).changed);  // where it was
+    map_.ClearObjectSelection();
+    EXPECT_EQ(ResizeSelection(map_, {0, 0, 0}, {1, 1, 1}).refusal, "No brushes are selected.");
+}
+
 TEST_F(BrushCommands, SubtractWithNoOverlapIsRefused) {
     AddBox({-64, -64, -64}, {64, 64, 64});
     AddBox({64, -64, -64}, {128, 64, 64}, true);  // touching only

@@ -3,6 +3,7 @@
 // map, with the refusals and the messages a script's author reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -302,7 +303,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     testsupport::TemporaryFolder folder{"script"};
     const std::string wad = folder.File("edit.wad");
     testsupport::WriteWholeFile(wad, fixture::EncodeWad({{"qa_script_wall", 16}}));
-    CopyString(map->wadName, wad.c_str(), kMapNameSize);
+    CopyString(map->wadName, wad.c_str(), kWadNameSize);
     Done("texture QA_SCRIPT_WALL");
     for (int32_t j = 0; j < cube->faceCount; ++j) {
         ASSERT_NE(cube->faces[j].texture, nullptr);
@@ -316,7 +317,7 @@ TEST_F(EditScriptTest, CopyPasteCubeAndTexture) {
     const std::string second = folder.File("second.wad");
     testsupport::WriteWholeFile(second, fixture::EncodeWad({{"qa_script_second", 16}}));
     const std::string list = wad + ";" + folder.File("gone.wad") + ";" + second;
-    CopyString(map->wadName, list.c_str(), kMapNameSize);
+    CopyString(map->wadName, list.c_str(), kWadNameSize);
     Done("texture qa_script_second");
     EXPECT_STREQ(cube->faces[0].texture->name, "qa_script_second");
     EXPECT_EQ(cube->faces[0].texture->placeholder, 0);
@@ -525,7 +526,9 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
     for (const ScriptCommandRow& row : ScriptCommands()) {
         std::string usage = row.name;
         if (row.parameters[0]) usage += std::string(" ") + row.parameters;
-        EXPECT_NE(list.find("  " + usage + " "), std::string::npos) << usage;
+        // A usage too long for the column has its summary on the next line.
+        const bool alone = list.find("  " + usage + "\n") != std::string::npos;
+        EXPECT_TRUE(list.find("  " + usage + " ") != std::string::npos || alone) << usage;
         EXPECT_NE(list.find(row.summary), std::string::npos) << row.summary;
     }
     for (const char* command : {"select all",
@@ -551,6 +554,43 @@ TEST(EditScriptCommands, TheUsageListsEveryRowWithItsParameters) {
                                 "unset KEY",
                                 "tie CLASS",
                                 "untie",
-                                "world-set KEY VALUE"})
+                                "world-set KEY VALUE",
+                                "grid N",
+                                "draw X1 Y1 Z1 X2 Y2 Z2",
+                                "clip X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3 [front|back|both]",
+                                "subtract",
+                                "merge",
+                                "hollow [T]",
+                                "move-vertex X Y Z DX DY DZ"})
         EXPECT_NE(list.find(command), std::string::npos) << command;
+}
+
+TEST_F(EditScriptTest, TheScriptsGridStartsAtBMoveStepAndIsHollowsThicknessWithoutOne) {
+    // The door's cube, 128 on each side, hollowed: its floor is as thick as
+    // the walls.
+    auto floorOf = [&](const std::string& script) {
+        EXPECT_EQ(Run("select brushes-of func_door; " + script), "") << script;
+        float floor = 1e9f;
+        int32_t walls = 0;
+        for (const ObjectSelectionNode* node = map->objectSelection; node; node = node->next, ++walls) {
+            float low = 1e9f, high = -1e9f;
+            for (int32_t i = 0; i < node->object->vertexCount; ++i) {
+                low = std::min(low, node->object->vertices[i].z);
+                high = std::max(high, node->object->vertices[i].z);
+            }
+            floor = std::min(floor, high - low);
+        }
+        EXPECT_EQ(walls, 6) << script;
+        EXPECT_EQ(door->brushCount, 6) << script;  // every wall stays with the door
+        EXPECT_EQ(Run("undo"), "");
+        return floor;
+    };
+    ASSERT_EQ(session->grid, GlobalConfig().BMoveStep);
+    EXPECT_EQ(floorOf("hollow"), GlobalConfig().BMoveStep);
+    EXPECT_EQ(floorOf("grid 8; hollow"), 8.0f);
+    EXPECT_EQ(floorOf("hollow 24"), 24.0f);
+    // The grid stays as set for the rest of the script; one out of range
+    // leaves it so.
+    EXPECT_EQ(Run("grid 300"), "the grid must be 1 to 256 units");
+    EXPECT_EQ(session->grid, 8.0f);
 }

@@ -55,7 +55,7 @@ TEST(MarkerColour, IsTheNearestEntryOfTheEditorPaletteButNeverTheBackground) {
         uint8_t entry;
     };
     // Entries 1-7 are white and the pure colours, 8-255 a ramp of reds
-    // (but for the selection's entry).
+    // (but for the selection's and the grid's entries).
     const Case cases[] = {
         {255, 255, 255, 1},
         {255, 0, 0, 2},
@@ -70,9 +70,13 @@ TEST(MarkerColour, IsTheNearestEntryOfTheEditorPaletteButNeverTheBackground) {
         {0, 0, 0, 8},
         {220, 220, 220, 1},
         {0, 200, 0, 3},
-        // The views' selection colour (entry 9) is never a class's.
+        // The views' selection colour (entry 9) is never a class's, nor
+        // are the grid's greys (entries 10 and 11).
         {255, 144, 0, 6},
         {9, 0, 0, 8},
+        {11, 0, 0, 12},
+        {44, 44, 44, 44},
+        {92, 92, 92, 92},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NearestMarkerColour(c.r, c.g, c.b), c.entry) << int(c.r) << " " << int(c.g) << " " << int(c.b);

@@ -178,7 +178,7 @@ TEST_F(EntityEditsTest, SetReplacesTheFirstPairOrAppendsAndUnsetRemovesEveryOne)
 }
 
 TEST_F(EntityEditsTest, TheWorldsPairsKeepTheWadFirstAndUndo) {
-    CopyString(map->wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map->wadName, "gfx/base.wad", kWadNameSize);
     map->worldPairs = {{"message", "The Slipgate"}};
     const std::string start = MapFingerprint(*map);
     EXPECT_EQ(Pairs(nullptr), (std::vector<KeyValue>{{"wad", "gfx/base.wad"}, {"message", "The Slipgate"}}));
@@ -198,7 +198,7 @@ TEST_F(EntityEditsTest, TheWorldsPairsKeepTheWadFirstAndUndo) {
     const Refusal refusals[] = {
         {SetKeyValue(*map, nullptr, "classname", "func_wall"), "always worldspawn"},
         {RenamePairKey(*map, nullptr, 1, "wad"), "one wad pair"},
-        {SetPairValue(*map, nullptr, 0, std::string(kMapNameSize, 'w')), "at most 127"},
+        {SetPairValue(*map, nullptr, 0, std::string(kWadNameSize, 'w')), "at most 1023"},
     };
     for (const Refusal& refusal : refusals)
         EXPECT_NE(refusal.problem.find(refusal.message), std::string::npos) << refusal.problem;
@@ -209,7 +209,7 @@ TEST_F(EntityEditsTest, TheWorldsPairsKeepTheWadFirstAndUndo) {
     ASSERT_EQ(DeletePair(*map, nullptr, 0), "");
     EXPECT_STREQ(map->wadName, "");
     EXPECT_EQ(Pairs(nullptr).front().key, "netname");
-    ASSERT_EQ(SetKeyValue(*map, nullptr, "wad", std::string(kMapNameSize - 1, 'w')), "");
+    ASSERT_EQ(SetKeyValue(*map, nullptr, "wad", std::string(kWadNameSize - 1, 'w')), "");
     EXPECT_EQ(Pairs(nullptr).front().key, "wad");
 
     // Each was a step of its own, the world alone.
@@ -218,7 +218,7 @@ TEST_F(EntityEditsTest, TheWorldsPairsKeepTheWadFirstAndUndo) {
     EXPECT_EQ(MapFingerprint(*map), start);
     while (Redo(*map)) {}
     EXPECT_EQ(map->worldPairs.size(), 2u);
-    EXPECT_EQ(std::strlen(map->wadName), static_cast<size_t>(kMapNameSize - 1));
+    EXPECT_EQ(std::strlen(map->wadName), static_cast<size_t>(kWadNameSize - 1));
 }
 
 TEST_F(EntityEditsTest, ANewWadListGivesTheFacesItsTexturesAndUndoTheOldOnes) {

@@ -71,18 +71,26 @@ TEST(Entity, PartialOriginKeepsUnparsedComponentsAndClearsFlag) {
     EXPECT_EQ(entity.origin.z, 0.0f);
 }
 
-TEST(Entity, KeysAndValuesAreCutTo63CharactersAndDuplicatesKept) {
+TEST(Entity, KeysHold63CharactersValues1023AndDuplicatesAreKept) {
     const std::string longKey(70, 'k');
     const std::string longValue(100, 'v');
-    Entity entity = MakeEntity({{longKey, longValue}, {"target", "a"}, {"target", "b"}});
-    ASSERT_EQ(entity.pairCount, 3);
+    const std::string longest(1023, 'w');
+    Entity entity = MakeEntity({{longKey, longValue}, {"target", "a"}, {"target", "b"}, {"message", longest + "x"}});
+    ASSERT_EQ(entity.pairCount, 4);
     EXPECT_EQ(std::string(entity.keys[0]), longKey.substr(0, 63));
-    EXPECT_EQ(std::string(entity.values[0]), longValue.substr(0, 63));
+    EXPECT_EQ(std::string(entity.values[0]), longValue);
     EXPECT_STREQ(entity.values[1], "a");
     EXPECT_STREQ(entity.values[2], "b");
-    // A long classname is cut the same way.
+    EXPECT_EQ(std::string(entity.values[3]), longest);
+    // The copy keeps long values whole, and a value set later is whole too.
+    Entity copy(entity);
+    EXPECT_EQ(std::string(copy.values[0]), longValue);
+    copy.SetValueAsIs(1, longest.c_str());
+    EXPECT_EQ(std::string(copy.values[1]), longest);
+    // The classname field holds 63 characters; the value stays whole.
     Entity named = MakeEntity({{"classname", longValue}});
     EXPECT_EQ(std::string(named.classname), longValue.substr(0, 63));
+    EXPECT_EQ(std::string(named.values[0]), longValue);
 }
 
 TEST(Entity, ManyPairsAreAllKept) {

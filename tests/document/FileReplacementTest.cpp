@@ -2,11 +2,16 @@
 // removal of unfinished temporaries when the process is ended by a signal.
 #include "document/FileReplacement.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,38 @@ TEST(FileReplacement, AReadOnlyFileIsRefusedAndKeptWhoeverWrites) {
         }
         ::chmod(path.c_str(), 0644);
         ::unlink(path.c_str());
+    }
+}
+
+// A process ended by any of the signals that end it at a terminal or from a
+// session (Ctrl+C, Ctrl+\\, kill, a hang-up) leaves the target as it was
+// and no temporary beside it, and still ends by that signal.
+TEST(FileReplacement, EndingSignalsLeaveNoTemporary) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testsupport::TemporaryFolder folder("replace");
+        const std::string target = folder.File("kept.map");
+        testsupport::WriteWholeFile(target, "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No core file for SIGQUIT.
+            const struct rlimit none { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::signal(signal, SIG_DFL);
+            FileReplacement::RemoveTemporariesOnSignals();
+            FileReplacement replacement;
+            if (!replacement.Begin(target.c_str(), "wb")) _exit(3);
+            std::fputs("partial", replacement.file());
+            std::fflush(replacement.file());
+            ::raise(signal);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(testsupport::FolderEntries(folder.path()), std::vector<std::string>{"kept.map"});
+        EXPECT_EQ(testsupport::ReadWholeFile(target), "old");
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(MapFileTest, NewEmptyMapSavesAs140Bytes) {
 
 TEST_F(MapFileTest, WadNameAndGroupCountAreWrittenFirst) {
     Map map(Path("named.vsp").c_str());
-    CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
     map.groupCount = 3;
     ASSERT_TRUE(SaveMap(&map, map.name).ok());
     MapRecord expected;
@@ -622,27 +622,34 @@ TEST_F(MapFileTest, SavingThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(testsupport::ReadWholeFile(real).size(), 140u);
 }
 
-// The world entity's pairs follow the last solid in a tagged, counted block
-// that only a map with world pairs has; every other map is written as before.
+// The world entity's pairs follow the last solid in a tagged block (tag,
+// length, payload) that only a map with world pairs has; every other map is
+// written as before. The block of earlier files (tag, count, pairs to the
+// end of the file) still loads.
 TEST_F(MapFileTest, WorldPairsFollowTheLastSolid) {
     MapRecord record = Fixture();
     record.worldPairs = {{"message", "the Slipgate Complex"}, {"sounds", "6"}, {"worldtype", "2"}};
     const std::string path = Path("world.vsp");
-    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
-    Result result;
-    Map* map = Load(path, result);
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(map->worldPairs, record.worldPairs);
-    EXPECT_EQ(map->objectCount, static_cast<int32_t>(record.solids.size()));
-    // Saved again, the block comes back byte for byte after the solids.
-    const std::string again = Path("again.vsp");
-    ASSERT_TRUE(SaveMap(map, again.c_str()).ok());
-    const std::string bytes = testsupport::ReadWholeFile(again);
-    const fixture::Bytes encoded = fixture::Encode(record);
-    const size_t block = encoded.offsets.at("worldPairs");
-    ASSERT_EQ(bytes.size(), encoded.data.size());
-    EXPECT_EQ(Difference(bytes.substr(block), encoded.data.substr(block)), "same");
-    delete map;
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "the earlier block" : "the framed block");
+        MapRecord written = record;
+        written.oldWorldPairs = old;
+        testsupport::WriteWholeFile(path, fixture::Encode(written).data);
+        Result result;
+        Map* map = Load(path, result);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(map->worldPairs, record.worldPairs);
+        EXPECT_EQ(map->objectCount, static_cast<int32_t>(record.solids.size()));
+        // Saved again, the framed block comes back byte for byte after the solids.
+        const std::string again = Path("again.vsp");
+        ASSERT_TRUE(SaveMap(map, again.c_str()).ok());
+        const std::string bytes = testsupport::ReadWholeFile(again);
+        const fixture::Bytes encoded = fixture::Encode(record);
+        const size_t block = encoded.offsets.at("worldPairs");
+        ASSERT_EQ(bytes.size(), encoded.data.size());
+        EXPECT_EQ(Difference(bytes.substr(block), encoded.data.substr(block)), "same");
+        delete map;
+    }
 
     // The world entity's own keys never go into the block, and are dropped
     // from a file that has them.
@@ -655,16 +662,121 @@ TEST_F(MapFileTest, WorldPairsFollowTheLastSolid) {
     MapRecord withKeys;
     withKeys.worldPairs = {{"Classname", "light"}, {"message", "kept"}, {"wad", "x.wad"}};
     testsupport::WriteWholeFile(path, fixture::Encode(withKeys).data);
-    map = Load(path, result);
+    Result result;
+    Map* map = Load(path, result);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(map->worldPairs, onlyMessage.worldPairs);
+    delete map;
+}
+
+// Values longer than their fields (63 characters, 127 for the WAD list) keep
+// their first characters in the field and go whole into a block of their
+// own after the last solid, written only when a value needs it.
+TEST_F(MapFileTest, LongValuesAreSavedWhole) {
+    const std::string message(1023, 'm');
+    const std::string target(64, 't');
+    const std::string wads = wadPath + ";" + std::string(200, 'w') + ".wad";
+    Map map(Path("long.vsp").c_str());
+    CopyString(map.wadName, wads.c_str(), kWadNameSize);
+    map.worldPairs = {{"message", message}, {"sounds", "6"}, {"classname", std::string(90, 'c')}};
+    auto* entity = new Entity;
+    entity->AddPair("classname", "trigger_once");
+    entity->AddPair("message", std::string(63, 'x').c_str());  // fits its field
+    entity->AddPair("target", target.c_str());
+    map.AddEntity(entity);
+    ASSERT_TRUE(SaveMap(&map, map.name).ok());
+
+    // The fields hold the first 63 (127) characters, as earlier readers see them.
+    MapRecord expected;
+    expected.wad = wads.substr(0, 127);
+    EntityRecord record;
+    record.pairs = {{"classname", "trigger_once"}, {"message", std::string(63, 'x')}, {"target", target.substr(0, 63)}};
+    expected.entities = {record};
+    expected.worldPairs = {{"message", message.substr(0, 63)}, {"sounds", "6"}};
+    expected.longValues = {{-2, 0, wads}, {-1, 0, message}, {0, 2, target}};
+    const std::string bytes = testsupport::ReadWholeFile(map.name);
+    EXPECT_EQ(Difference(bytes, fixture::Encode(expected).data), "same");
+
+    Result result;
+    Map* loaded = Load(map.name, result);
+    ASSERT_TRUE(result.ok()) << testsupport::MessagesOf(result).size();
+    EXPECT_EQ(std::string(loaded->wadName), wads);
+    EXPECT_EQ(loaded->worldPairs,
+              (std::vector<std::pair<std::string, std::string>>{{"message", message}, {"sounds", "6"}}));
+    ASSERT_EQ(loaded->entityCount, 1);
+    EXPECT_EQ(std::string(loaded->entities->values[1]), std::string(63, 'x'));
+    EXPECT_EQ(std::string(loaded->entities->values[2]), target);
+    // Saved again: the same bytes.
+    ASSERT_TRUE(SaveMap(loaded, Path("again.vsp").c_str()).ok());
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(Path("again.vsp")), bytes), "same");
+    delete loaded;
+
+    // A map whose values all fit their fields gets no such block.
+    Map plain(Path("plain.vsp").c_str());
+    plain.worldPairs = {{"message", std::string(63, 'm')}};
+    ASSERT_TRUE(SaveMap(&plain, plain.name).ok());
+    MapRecord plainRecord;
+    plainRecord.worldPairs = plain.worldPairs;
+    EXPECT_EQ(Difference(testsupport::ReadWholeFile(plain.name), fixture::Encode(plainRecord).data), "same");
+}
+
+// The faces of a map whose WAD list is longer than its field take their
+// textures from every WAD of the whole list.
+TEST_F(MapFileTest, ALongWadListGivesTexturesFromItsLastWad) {
+    const std::string farWad = Path(std::string(120, 'f') + ".wad");
+    testsupport::WriteWholeFile(farWad, fixture::EncodeWad({{"far_tex", 16}}));
+    const std::string list = Path("missing.wad") + ";" + farWad;
+    ASSERT_GT(list.size(), 127u);
+    MapRecord record;
+    record.wad = list;
+    record.solids = {fixture::Tetrahedron(0, 0, 0, 32)};
+    for (FaceRecord& face : record.solids[0].faces) face.texture = "far_tex";
+    record.longValues = {{-2, 0, list}};
+    const std::string path = Path("far.vsp");
+    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(std::string(map->wadName), list);
+    ASSERT_EQ(map->objectCount, 1);
+    EXPECT_STREQ(map->objects->faces[0].texture->name, "far_tex");
+    EXPECT_EQ(map->objects->faces[0].texture->fromWad, 1);
+    delete map;
+}
+
+// Each known block at most once, in any order; the earlier world block only
+// as the last bytes of the file.
+TEST_F(MapFileTest, TrailingBlocksInAnyOrderEachOnce) {
+    MapRecord record = Fixture();
+    record.worldPairs = {{"message", std::string(80, 'm')}};
+    record.longValues = {{-1, 0, std::string(80, 'm')}, {0, 1, std::string(70, 'a')}};
+    for (const bool longFirst : {false, true}) {
+        record.longValuesFirst = longFirst;
+        const std::string path = Path("order.vsp");
+        testsupport::WriteWholeFile(path, fixture::Encode(record).data);
+        Result result;
+        Map* map = Load(path, result);
+        ASSERT_TRUE(result.ok()) << longFirst;
+        EXPECT_EQ(map->worldPairs[0].second, std::string(80, 'm'));
+        // The first entity of the file is the last of the map's list.
+        Entity* first = map->entities;
+        while (first->next) first = first->next;
+        EXPECT_EQ(std::string(first->values[1]), std::string(70, 'a'));
+        delete map;
+    }
+    // The earlier world block after the long values, as the last bytes.
+    record.oldWorldPairs = true;
+    testsupport::WriteWholeFile(Path("old.vsp"), fixture::Encode(record).data);
+    Result result;
+    Map* map = Load(Path("old.vsp"), result);
+    EXPECT_TRUE(result.ok());
     delete map;
 }
 
 // Counts that leave records unread are as damaged as counts that promise too
 // many: a solid count one short, or bytes added after the last solid, would
 // otherwise load part of the file as if it were all of it. After the last
-// solid only a whole world pairs block may follow.
+// solid only whole blocks of known tags may follow, each once.
 TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
     const fixture::Bytes encoded = fixture::Encode(Fixture());
     const std::string oneShort = [&] {
@@ -675,12 +787,27 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
     MapRecord withPairs = Fixture();
     withPairs.worldPairs = {{"message", "m"}, {"sounds", "6"}};
     const fixture::Bytes block = fixture::Encode(withPairs);
-    const size_t count = block.offsets.at("worldPairs") + 4;
-    const auto patched = [&](size_t at, char byte) {
-        std::string bytes = block.data;
-        bytes[at] = byte;
-        return bytes;
+    const size_t length = block.offsets.at("worldPairs") + 4;
+    const size_t count = length + 4;
+    MapRecord oldPairs = withPairs;
+    oldPairs.oldWorldPairs = true;
+    const fixture::Bytes oldBlock = fixture::Encode(oldPairs);
+    const size_t oldCount = oldBlock.offsets.at("worldPairs") + 4;
+    MapRecord withLong = Fixture();
+    withLong.longValues = {{0, 0, std::string(70, 'v')}};
+    const fixture::Bytes longBlock = fixture::Encode(withLong);
+    const size_t longRecord = longBlock.offsets.at("longValues") + 12;  // owner, then pair, length, text
+    const auto patched = [](const fixture::Bytes& bytes, size_t at, char byte) {
+        std::string data = bytes.data;
+        data[at] = byte;
+        return data;
     };
+    auto withLongValue = [&](int32_t owner, int32_t pair, const std::string& text) {
+        MapRecord record = Fixture();
+        record.longValues = {{owner, pair, text}};
+        return fixture::Encode(record).data;
+    };
+    const std::string blockAgain = block.data.substr(block.offsets.at("worldPairs"));
     const struct {
         const char* name;
         std::string bytes;
@@ -689,13 +816,37 @@ TEST_F(MapFileTest, BytesAfterTheLastSolidFailCleanly) {
         {"one byte more", encoded.data + std::string(1, '\0')},
         {"a record's worth more", encoded.data + std::string(16, '\0')},
         {"the file twice", encoded.data + encoded.data},
-        {"a block with another tag", patched(block.offsets.at("worldPairs"), 'X')},
-        {"a block count one short", patched(count, 1)},
-        {"a block count one too many", patched(count, 3)},
-        {"a negative block count", patched(count + 3, static_cast<char>(0x80))},
+        {"a block with another tag", patched(block, block.offsets.at("worldPairs"), 'X')},
+        {"a block length one short", patched(block, length, static_cast<char>(block.data[length] - 1))},
+        {"a block length one too long", patched(block, length, static_cast<char>(block.data[length] + 1))},
+        {"a negative block length", patched(block, length + 3, static_cast<char>(0x80))},
+        {"a block count one short", patched(block, count, 1)},
+        {"a block count one too many", patched(block, count, 3)},
         {"a block cut in a pair", block.data.substr(0, block.data.size() - 1)},
         {"a block with bytes after it", block.data + std::string(1, '\0')},
-        {"a tag without its count", encoded.data + "WKV1"},
+        {"a block twice", block.data + blockAgain},
+        {"a tag without its length", encoded.data + "WKV2"},
+        {"an earlier block count one short", patched(oldBlock, oldCount, 1)},
+        {"an earlier block count one too many", patched(oldBlock, oldCount, 3)},
+        {"an earlier block cut in a pair", oldBlock.data.substr(0, oldBlock.data.size() - 1)},
+        {"an earlier block with bytes after it", oldBlock.data + std::string(1, '\0')},
+        {"an earlier block and a framed one", oldBlock.data.substr(0, oldBlock.offsets.at("worldPairs")) + blockAgain +
+                                                  oldBlock.data.substr(oldBlock.offsets.at("worldPairs"))},
+        {"an earlier tag without its count", encoded.data + "WKV1"},
+        {"a long value of no entity", patched(longBlock, longBlock.offsets.at("longValues") + 8, 9)},
+        {"a long value of no pair", patched(longBlock, longRecord + 4, 7)},
+        {"a long value of no world pair", withLongValue(-1, 0, std::string(70, 'w'))},
+        {"a long value of an unknown owner", withLongValue(-3, 0, std::string(70, 'w'))},
+        {"a long value that fits its field", withLongValue(0, 0, std::string(63, 'w'))},
+        {"a long WAD name that fits its field", withLongValue(-2, 0, std::string(127, 'w'))},
+        {"a long value too long for any value", withLongValue(0, 0, std::string(1024, 'w'))},
+        {"a long value holding a NUL", withLongValue(0, 0, std::string(70, 'w') + std::string(1, '\0'))},
+        {"a pair given two long values",
+         [&] {
+             MapRecord record = Fixture();
+             record.longValues = {{0, 0, std::string(70, 'a')}, {0, 0, std::string(70, 'b')}};
+             return fixture::Encode(record).data;
+         }()},
     };
     const std::string path = Path("long.vsp");
     for (const auto& c : cases) {

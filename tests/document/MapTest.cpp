@@ -46,9 +46,10 @@ TEST(Map, NewMapIsEmptyAndKeepsItsName) {
     EXPECT_EQ(map.wadName[0], 0);
     EXPECT_EQ(map.bspTree, nullptr);
 
-    const std::string longName(200, 'n');
+    // A name holds any path the system opens: 4,095 characters.
+    const std::string longName(5000, 'n');
     Map longMap(longName.c_str());
-    EXPECT_EQ(std::string(longMap.name), longName.substr(0, 127));
+    EXPECT_EQ(std::string(longMap.name), longName.substr(0, 4095));
 }
 
 TEST(Map, ObjectsRunNewestFirstAndDeleteKeepsCountAndLinks) {

@@ -137,6 +137,9 @@ std::vector<Command> Commands() {
         {"scale about a point", same([](Map& m, MapObject*) {
              ScaleSelectionAbout(m, 1.5f, {0, 0, 0});
          })},
+        {"resize by the +x and -z sides", same([](Map& m, MapObject*) {
+             EXPECT_TRUE(ResizeSelection(m, {36, -24, -60}, {200, 104, 84}));
+         })},
     };
     const char* const kViews[] = {"top", "front", "side", "3d"};
     for (const ViewKind kind : {ViewKind::Top, ViewKind::Front, ViewKind::Side, ViewKind::ThreeD}) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "geometry/VectorMath.h"
@@ -105,6 +107,40 @@ TEST(VectorMath, RoundToSixteenthFollowsTheFloatGrid) {
         {99.99f, 100.0f},   {12.5f, 12.5f},     {0.1f, 0.125f},      {-1.0f, -1.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundToSixteenth(c.in), c.out) << c.in;
+}
+
+// A save snaps scales to 1/1600 (times 100, to sixteenths, times the float
+// nearest 0.01) and offsets to sixteenths; a second save of the snapped
+// values changes no bit, far out too, where the float grid is coarser than
+// the steps and the value is kept as it is.
+TEST(VectorMath, SnapsAreTheirOwnFixedPoints) {
+    const float scales[] = {1.0f,     0.5f,     0.3f,      -1.0f,    0.123456789f, 1e-7f, 2621.44f,
+                            2700.25f, 12345.6f, 98765.4f,  3.3e6f,   -7.7e7f,      1e30f, INFINITY,
+                            -0.0f,    NAN,      -2621.45f, 2621.43f, 655.36f};
+    auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    };
+    for (float s : scales) {
+        SCOPED_TRACE(s);
+        const float once = SnapScale(s);
+        EXPECT_EQ(bits(SnapScale(once)), bits(once));
+        // Where the grid holds, the value is the hundredths of sixteenths.
+        if (std::fabs(s) < 2000.0f && std::isfinite(s)) {
+            EXPECT_EQ(bits(once), bits(RoundToSixteenth(s * 100.0f) * 0.01f));
+        }
+    }
+    EXPECT_EQ(SnapScale(0.3f), RoundToSixteenth(30.0f) * 0.01f);
+    const float offsets[] = {0.03f, 8.3f, -7.9f, 524287.9f, 524288.3f, 1048577.0f, 3e7f, -9.5e8f, 1e38f, 0.0f};
+    for (float o : offsets) {
+        SCOPED_TRACE(o);
+        const float once = SnapToSixteenth(o);
+        EXPECT_EQ(bits(SnapToSixteenth(once)), bits(once));
+        if (std::fabs(o) < 262144.0f) {
+            EXPECT_EQ(once, RoundToSixteenth(o));
+        }
+    }
 }
 
 TEST(VectorMath, RoundToIntegerHalfwayToEven) {

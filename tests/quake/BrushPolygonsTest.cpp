@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
 #include "quake/BrushPolygons.h"
 #include "quake/BrushReader.h"
 #include "quake/MapLineReader.h"
@@ -358,4 +360,76 @@ TEST(BuildPolygons, PlaneDataTravelsWithEachFace) {
         EXPECT_EQ(planes[i].pointCount, 4);
         EXPECT_EQ(planes[i].discard, 0);
     }
+}
+
+namespace {
+
+// Tangent planes of a sphere of radius 1024, spread evenly, with planes that
+// the clip discards mixed in where they change the polygons of the planes
+// after them: every 37th a copy of the plane before it (the first of the two
+// is discarded, lying on the second; the copy keeps the face), every 53rd a
+// plane 40 units outside the sphere (cut away by its neighbours, after
+// cutting theirs).
+std::vector<BrushPlane> SpherePlanes(int32_t count) {
+    std::vector<BrushPlane> planes;
+    const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
+    for (int32_t i = 0; i < count; ++i) {
+        const double z = 1.0 - 2.0 * (i + 0.5) / count;
+        const double r = std::sqrt(1.0 - z * z);
+        const Vec3 normal{static_cast<float>(r * std::cos(golden * i)), static_cast<float>(r * std::sin(golden * i)),
+                          static_cast<float>(z)};
+        BrushPlane plane;
+        plane.normal = normal;
+        plane.dist = 1024.0f;
+        plane.source = static_cast<int32_t>(planes.size());
+        planes.push_back(plane);
+        if (i % 37 == 36) {
+            planes.push_back(planes.back());
+            planes.back().source = static_cast<int32_t>(planes.size()) - 1;
+        }
+        if (i % 53 == 52) {
+            plane.dist = 1064.0f;
+            plane.source = static_cast<int32_t>(planes.size());
+            planes.push_back(plane);
+        }
+    }
+    return planes;
+}
+
+std::vector<BrushPlane> ClipOn(int32_t threads, std::vector<BrushPlane> planes) {
+    SetWorkerThreadCount(threads);
+    bool noAxis = true;
+    EXPECT_TRUE(ClipEveryPlane(planes.data(), planes.size(), noAxis));
+    EXPECT_FALSE(noAxis);
+    SetWorkerThreadCount(0);
+    return planes;
+}
+
+}  // namespace
+
+// A brush of many planes is clipped on the worker threads, a run of planes at
+// a time, and must come out as on one thread: the same planes discarded and
+// the same corners to the bit, also where a plane discarded early in a run
+// had cut the polygons of the planes after it.
+TEST(ClipEveryPlane, ManyPlanesOnEveryThreadAsOnOne) {
+    const std::vector<BrushPlane> planes = SpherePlanes(1800);
+    const std::vector<BrushPlane> one = ClipOn(1, planes);
+    const std::vector<BrushPlane> many = ClipOn(8, planes);
+    ASSERT_EQ(one.size(), many.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(many[i].discard, one[i].discard);
+        ASSERT_EQ(many[i].pointCount, one[i].pointCount);
+        EXPECT_EQ(std::memcmp(many[i].points, one[i].points, sizeof(BrushPoint) * one[i].pointCount), 0);
+        if (!one[i].discard) ++kept;
+    }
+    // One face for each tangent plane: the outer planes and the first of each
+    // pair of copies are gone.
+    EXPECT_EQ(kept, 1800u);
+    for (size_t i = 0; i + 1 < one.size(); ++i)
+        if (one[i].dist == one[i + 1].dist && one[i].normal.x == one[i + 1].normal.x) {
+            EXPECT_EQ(one[i].discard, 1) << i;
+            EXPECT_EQ(one[i + 1].discard, 0) << i;
+        }
 }

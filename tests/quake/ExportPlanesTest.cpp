@@ -307,11 +307,13 @@ TEST_F(ExportPlanes, BrushesThatWillNotReadBackWholeAreNamedAndWrittenAllTheSame
     ASSERT_EQ(lines.size(), 4u) << text;
     EXPECT_EQ(lines[0].size(), 6u);
     EXPECT_EQ(lines[2].size(), 7u);
-    EXPECT_EQ(
-        testsupport::MessagesOf(exported),
-        testsupport::Messages{"ExportMap: 2 brushes will not read back whole: entity 0 brush 0, entity 1 brush 0. "
-                              "Their planes as written bound fewer faces, or no solid; they were written all the "
-                              "same."});
+    EXPECT_EQ(testsupport::MessagesOf(exported),
+              testsupport::Messages{"ExportMap: 2 brushes will not read back as they are: entity 0 brush 0 (fewer "
+                                    "faces), entity 1 brush 0 (fewer faces). Their planes as written bound fewer "
+                                    "faces, no solid, or corners further from the solid's than the export allows; "
+                                    "they were written all the same."});
+    EXPECT_TRUE(exported.ok());
+    EXPECT_FALSE(exported.whole());
 
     // The import agrees: one brush fails, the other loses its second top.
     QuakeMap quake("unwhole.map");
@@ -327,15 +329,18 @@ TEST_F(ExportPlanes, BrushesThatWillNotReadBackWholeAreNamedAndWrittenAllTheSame
 
 TEST_F(ExportPlanes, TheMessageNamesTheFirstBrushesThatWillNotReadBackWhole) {
     Map map("many.vsp");
-    for (int i = 0; i < 7; ++i) map.AddObject(InsideOutCube(256.0f * static_cast<float>(i)));
+    for (int i = 0; i < 23; ++i) map.AddObject(InsideOutCube(256.0f * static_cast<float>(i)));
     map.AddObject(new MapObject(kPrimitiveCube));  // world brush 0 reads back
     ExportChanges changes;
     ExportMapText(map, changes);
-    EXPECT_EQ(changes.planes.brushesNotReadBack, 7);
+    EXPECT_EQ(changes.planes.brushesNotReadBack, 23);
     Export(map);
     ASSERT_EQ(exported.errors().size(), 1u);
+    std::string named;
+    for (int i = 1; i <= 20; ++i)
+        named += (i == 1 ? "" : ", ") + std::string("entity 0 brush ") + std::to_string(i) + " (fewer faces)";
     EXPECT_EQ(exported.errors()[0].message,
-              "7 brushes will not read back whole: entity 0 brush 1, entity 0 brush 2, entity 0 brush 3, entity 0 "
-              "brush 4, entity 0 brush 5 and 2 more. Their planes as written bound fewer faces, or no solid; they "
-              "were written all the same.");
+              "23 brushes will not read back as they are: " + named +
+                  " and 3 more. Their planes as written bound fewer faces, no solid, or corners further from the "
+                  "solid's than the export allows; they were written all the same.");
 }

@@ -57,7 +57,7 @@ TEST_F(MapExport, EmptyMapIsFourLines) {
 
 TEST_F(MapExport, CubePrimitiveByteForByte) {
     Map map("cube.vsp");
-    CopyString(map.wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map.wadName, "gfx/base.wad", kWadNameSize);
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);
     EXPECT_EQ(Export(map),
@@ -78,7 +78,8 @@ TEST_F(MapExport, PlanePointsAreRoundedAndStoredBack) {
     face.alignment.sscale = 0.5f;
     face.alignment.tscale = -2.25f;
     const std::string text = Export(map);
-    EXPECT_NE(text.find(" ( 2 -4 64 ) ( 64 64 64 ) ( 64 -64 64 ) default.t3d -7 7 359 0.500000 -2.250000\n"),
+    // Offsets and rotation are written as the numbers they are.
+    EXPECT_NE(text.find(" ( 2 -4 64 ) ( 64 64 64 ) ( 64 -64 64 ) default.t3d -7.9 7.9 359.9 0.500000 -2.250000\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(face.planePoints[0].x, 2.0f);
@@ -179,7 +180,7 @@ TEST_F(MapExport, FailureLeavesTheOldFileAndTheMap) {
 // 36 digits.
 TEST_F(MapExport, LongLinesReadBack) {
     Map map("long.vsp");
-    CopyString(map.wadName, std::string(63, 'w').c_str(), kMapNameSize);
+    CopyString(map.wadName, std::string(63, 'w').c_str(), kWadNameSize);
     map.worldPairs = {{std::string(63, 'm'), std::string(63, 'n')}};
     MapObject* cube = new MapObject(kPrimitiveCube);
     map.AddObject(cube);

@@ -229,27 +229,29 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     const std::string exported = Path("strings.map");
     const Result written = ExportMap(&map, exported.c_str());
     ASSERT_TRUE(written.ok());
+    // A key with a blank (a space or a tab) is kept in the .vsp file but no
+    // pair line can hold it: its pair is left out, named, and the export is
+    // not whole.
+    EXPECT_FALSE(written.whole());
     // Quotes: 2 in the WAD name, 2 in the classname, 2 in the world's
     // message, 1 in the trap's key; control characters in values: CR and LF
-    // in the entity's message, a delete, the world message's LF; blanks and
-    // control characters in keys: a tab, a space, the trap's two, the
-    // world's tab.
+    // in the entity's message, the world message's LF; control characters in
+    // keys: the trap's two.
     EXPECT_EQ(testsupport::MessagesOf(written),
               testsupport::Messages{"ExportMap: The map was exported with these changes:\n"
-                                    "16 characters in keys, values or the WAD name replaced (\" by ', blanks and "
-                                    "control characters in keys by _, other control characters by blanks)."});
+                                    "12 characters in keys, values or the WAD name replaced (\" by ', control "
+                                    "characters in keys by _, other control characters by blanks).\n"
+                                    "3 pairs left out: a key of a Quake map cannot hold a blank (entity 0: "
+                                    "\"sounds\t\", entity 1: \"tab\tkey\", entity 1: \"my key\")."});
     const std::vector<std::string> lines = Lines(ReadWholeFile(exported));
     const std::vector<std::string> expected = {"{",
                                                "\"classname\" \"worldspawn\"",
                                                "\"wad\" \"gfx/'base'.wad\"",
                                                "\"message\" \"say 'hi' \"",
-                                               "\"sounds_\" \"4\"",
                                                "}",
                                                "{",
                                                "\"classname\" \"info_'null'\"",
                                                "\"message\" \"two lines \"",
-                                               "\"tab_key\" \"x y\"",
-                                               "\"my_key\" \"a b\"",
                                                "}",
                                                "{",
                                                "\"classname'__\" \"worldspawn\"",
@@ -261,16 +263,16 @@ TEST_F(MapFileExport, QuotesAndLineBreaksInStringsExportToAMapThatImports) {
     Map* again = quaketest::Import(exported.c_str(), nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->wadName, "gfx/'base'.wad");
-    const std::vector<std::pair<std::string, std::string>> worldPairs = {{"message", "say 'hi' "}, {"sounds_", "4"}};
+    const std::vector<std::pair<std::string, std::string>> worldPairs = {{"message", "say 'hi' "}};
     EXPECT_EQ(again->worldPairs, worldPairs);
     ASSERT_EQ(again->entityCount, 2);
     const Entity* readLight = again->entities;
     const Entity* readTrap = readLight->next;
     EXPECT_STREQ(readLight->classname, "info_'null'");
-    ASSERT_EQ(readLight->pairCount, 4);
-    const char* const keys[] = {"classname", "message", "tab_key", "my_key"};
-    const char* const values[] = {"info_'null'", "two lines ", "x y", "a b"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(readLight->pairCount, 2);
+    const char* const keys[] = {"classname", "message"};
+    const char* const values[] = {"info_'null'", "two lines "};
+    for (int i = 0; i < 2; ++i) {
         EXPECT_STREQ(readLight->keys[i], keys[i]);
         EXPECT_STREQ(readLight->values[i], values[i]);
     }

@@ -217,15 +217,33 @@ TEST(ParsePlaneLine, FieldsAndTheirDefaults) {
         const char* line;
         bool ok;
         const char* texture;
-        int32_t soffs, toffs, rot;
+        float soffs, toffs, rot;
         float sscale, tscale;
+        uint8_t refused = kPlaneKept;
     } cases[] = {
         {"( 448 -320 64 ) ( 448 -384 64 ) ( 448 -384 0 ) SLIPBOTSD 0 0 90 -1.000000 1.000000\n", true, "SLIPBOTSD", 0,
          0, 90, -1.0f, 1.0f},
         {"(1 2 3)(4 5 6)(7 8 9) *04water1 -7 16 45 0.5 2\n", true, "*04water1", -7, 16, 45, 0.5f, 2.0f},
-        // Names are cut to 15 characters; the fields after them still count.
-        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ABCDEFGHIJKLMNOPQRST 3 4 5 6 7\n", true, "ABCDEFGHIJKLMNO", 3, 4, 5, 6.0f,
+        // Offsets and rotation are numbers, whole or not: a fraction keeps
+        // the fields after it.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) tex 8.5 4 45 2 0.5\n", true, "tex", 8.5f, 4, 45, 2.0f, 0.5f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) tex -0.25 1e1 22.5 0.125 3\n", true, "tex", -0.25f, 10, 22.5f, 0.125f, 3.0f},
+        // A field that is no finite number does not parse.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) tex 4 nan 9 9 9\n", true, "tex", 4, 0, 0, 1.0f, 1.0f},
+        // Names of up to 63 characters are kept whole, the fields after them
+        // still count; a longer one leaves the line out.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) ABCDEFGHIJKLMNOPQRST 3 4 5 6 7\n", true, "ABCDEFGHIJKLMNOPQRST", 3, 4, 5, 6.0f,
          7.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn 0 0 0 1 1\n",
+         true, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn 0 0 0 1 1\n",
+         true, "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", 0, 0, 0, 1.0f, 1.0f, kPlaneLongName},
+        // Points beyond 2^24, or no finite numbers, leave the line out.
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 16777216 ) tex 0 0 0 1 1\n", true, "tex", 0, 0, 0, 1.0f, 1.0f},
+        {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 16777218 ) tex 0 0 0 1 1\n", true, "tex", 0, 0, 0, 1.0f, 1.0f, kPlaneFarPoint},
+        {"( 1e38 0 0 ) ( 1e38 1 0 ) ( 1e38 0 1 ) tex 0 0 0 1 1\n", true, "tex", 0, 0, 0, 1.0f, 1.0f, kPlaneFarPoint},
+        {"( -1e38 0 0 ) ( 0 1 0 ) ( 0 0 1 ) tex 0 0 0 1 1\n", true, "tex", 0, 0, 0, 1.0f, 1.0f, kPlaneFarPoint},
+        {"( nan 0 0 ) ( 0 1 0 ) ( 0 0 1 ) tex 0 0 0 1 1\n", true, "tex", 0, 0, 0, 1.0f, 1.0f, kPlaneFarPoint},
         // Missing or unreadable fields: offsets and rotation 0, scales 1.
         {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) NAME\n", true, "NAME", 0, 0, 0, 1.0f, 1.0f},
         {"( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )\n", true, "", 0, 0, 0, 1.0f, 1.0f},
@@ -247,6 +265,7 @@ TEST(ParsePlaneLine, FieldsAndTheirDefaults) {
         EXPECT_EQ(plane.alignment.rot, c.rot);
         EXPECT_EQ(plane.alignment.sscale, c.sscale);
         EXPECT_EQ(plane.alignment.tscale, c.tscale);
+        EXPECT_EQ(plane.refused, c.refused);
     }
     BrushPlane plane;
     ASSERT_TRUE(ParsePlaneLine("( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) T 0 0 0 1 1\n", plane));
@@ -321,31 +340,45 @@ TEST_F(MapReader, KeyValueRules) {
                           "\"light\" \"200\"\n"
                           "\"Light\" \"100\"\n"
                           "\" spaced\"   \"value with blanks\"\n"
+                          "\"key with space\" \"kept whole\"\n"
                           "\"open\" \"runs to the end\n"
                           "no quote here is ignored\n"
                           "\"" +
                           std::string(70, 'k') +
                           "\" \"v\"\n"
                           "\"long\" \"" +
-                          std::string(70, 'v') +
+                          std::string(1023, 'v') +
                           "\"\n"
+                          "\"longer\" \"" +
+                          std::string(1024, 'v') +
+                          "\"\n"
+                          "\"" +
+                          std::string(63, 'k') +
+                          "\" \"w\"\n"
                           "}\n"
                           "\"late\" \"goes to the last entity\"\n")
                     .ok());
     ASSERT_EQ(map.entityCount, 1);
     const QuakeEntity& e = *map.entities;
-    const std::vector<std::string> keys = {"light", "Classname",          "Light", "spaced",
-                                           "open",  std::string(63, 'k'), "long",  "late"};
+    // A key runs to its closing quote, blanks and all; keys of up to 63 and
+    // values of up to 1023 characters are kept whole, longer ones leave their
+    // pair out, each with its line.
+    const std::vector<std::string> keys = {"light", "Classname",          "Light", " spaced", "key with space", "open",
+                                           "long",  std::string(63, 'k'), "late"};
     const std::vector<std::string> values = {"200",
                                              "WorldSpawn",
                                              "100",
                                              "value with blanks",
+                                             "kept whole",
                                              "runs to the end",
-                                             "v",
-                                             std::string(63, 'v'),
+                                             std::string(1023, 'v'),
+                                             "w",
                                              "goes to the last entity"};
     EXPECT_EQ(e.keys, keys);
     EXPECT_EQ(e.values, values);
+    EXPECT_EQ(map.diagnostics,
+              (std::vector<std::string>{"Pair on line 12 left out: its key is longer than 63 characters",
+                                        "Pair on line 14 left out: its value is longer than 1023 characters"}));
 }
 
 TEST(SetKeyValue, ManyKeysFollowTheRulesOfFew) {
@@ -446,6 +479,14 @@ TEST_F(MapReader, CutAndForeignFilesSayWhy) {
         {std::string("{\n") + std::string(kCube).substr(0, 60),
          "Error in Quake Map file on line 3: the file ends inside a brush"},
         {"{\r}\r", "Error in Quake Map file: no entity in the file"},
+        // NUL bytes anywhere make the file binary, not an empty map or a
+        // map cut short at the NUL.
+        {std::string(4096, '\0'), "Error in Quake Map file on line 1: not a Quake map: the text holds NUL bytes"},
+        {std::string("{\n\"classname\" \"worldspawn\"\n}\n\0\0\n", 32),
+         "Error in Quake Map file on line 4: not a Quake map: the text holds NUL bytes"},
+        {std::string("{\n{\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 \0 ) T 0 0 0 1 1\n}\n}\n", 50),
+         "Error in Quake Map file on line 3: not a Quake map: the text holds NUL bytes"},
+        {std::string("{\n}\n\0", 5), "Error in Quake Map file on line 3: not a Quake map: the text holds NUL bytes"},
     };
     for (const auto& c : cases) {
         QuakeMap map("cut.map");
@@ -460,7 +501,7 @@ TEST_F(MapReader, CutAndForeignFilesSayWhy) {
 TEST_F(MapReader, LoadSaysWhyAFileCannotBeRead) {
     testsupport::TemporaryFolder folder("reader");
     ASSERT_EQ(mkfifo(folder.File("pipe.map").c_str(), 0644), 0);
-    const std::string tooLong = folder.path() + "/" + std::string(200, 'x') + ".map";
+    const std::string tooLong = folder.path() + "/" + std::string(5000, 'x') + ".map";
     const struct {
         std::string path;
         const char* detail;
@@ -588,8 +629,9 @@ TEST_F(MapReader, HugeAndNaNPlanesFailCleanly) {
 }
 
 // Lines of any length read whole wherever the accepted text has a line: the
-// 15- and 63-character cuts, the fields and the comments apply as to short
-// lines, and the line numbers of the diagnostics count the real lines.
+// limits of keys, values and texture names (a pair or face beyond them left
+// out, with its line), the fields and the comments apply as to short lines,
+// and the line numbers of the diagnostics count the real lines.
 TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
     struct Slots {
         std::string entityLine = "// a";                                                // line 3, at entity level
@@ -604,6 +646,7 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
         std::vector<std::string> keys, values;
         const char* texture;  // of the first face
         int32_t soffs;
+        const char* leftOut = nullptr;  // the diagnostic of what was left out
     };
     const std::vector<std::string> world = {"classname"};
     const std::vector<std::string> worldspawn = {"worldspawn"};
@@ -611,18 +654,10 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
         {"comment", [](Slots& s, const std::string& pad) { s.entityLine = "//" + pad; }, world, worldspawn, "T", 0},
         {"line without a quote", [](Slots& s, const std::string& pad) { s.entityLine = pad; }, world, worldspawn, "T",
          0},
-        {"long value",
-         [](Slots& s, const std::string& pad) { s.entityLine = "\"message\" \"" + pad + "\""; },
-         {"classname", "message"},
-         {"worldspawn", std::string(63, 'x')},
-         "T",
-         0},
-        {"long key",
-         [](Slots& s, const std::string& pad) { s.entityLine = "\"" + pad + "\" \"value\""; },
-         {"classname", std::string(63, 'x')},
-         {"worldspawn", "value"},
-         "T",
-         0},
+        {"long value", [](Slots& s, const std::string& pad) { s.entityLine = "\"message\" \"" + pad + "\""; }, world,
+         worldspawn, "T", 0, "Pair on line 3 left out: its value is longer than 1023 characters"},
+        {"long key", [](Slots& s, const std::string& pad) { s.entityLine = "\"" + pad + "\" \"value\""; }, world,
+         worldspawn, "T", 0, "Pair on line 3 left out: its key is longer than 63 characters"},
         {"blanks before a pair",
          [](Slots& s, const std::string& pad) { s.entityLine = std::string(pad.size(), ' ') + "\"light\" \"300\""; },
          {"classname", "light"},
@@ -640,7 +675,7 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
          [](Slots& s, const std::string& pad) {
              s.topPlane = "( -64 64 64 ) ( 64 64 64 ) ( 64 -64 64 ) " + pad + " 7 0 0 1 1";
          },
-         world, worldspawn, "xxxxxxxxxxxxxxx", 7},
+         world, worldspawn, "T", 0, "Face on line 6 left out: its texture name is longer than 63 characters"},
         {"blanks between fields",
          [](Slots& s, const std::string& pad) {
              const std::string blanks(pad.size(), ' ');
@@ -671,15 +706,25 @@ TEST_F(MapReader, LongLinesReadWholeInEveryPosition) {
                                      "\n" + slots.brushLine + "\n" + slots.topPlane + "\n" + otherPlanes +
                                      slots.brushClose + "\n" + broken;
             QuakeMap map("long.map");
-            ASSERT_TRUE(map.Parse(text).ok());
+            const Result parsed = map.Parse(text);
+            ASSERT_TRUE(parsed.ok());
+            EXPECT_FALSE(parsed.whole());
             ASSERT_EQ(map.entityCount, 1);
-            EXPECT_EQ(map.entities->keys, c.keys);
-            EXPECT_EQ(map.entities->values, c.values);
+            // A value of up to 1023 characters is kept whole.
+            const bool wholeValue = std::strcmp(c.name, "long value") == 0 && length <= 1023;
+            const std::vector<std::string> keys = {"classname", "message"};
+            const std::vector<std::string> values = {"worldspawn", pad};
+            EXPECT_EQ(map.entities->keys, wholeValue ? keys : c.keys);
+            EXPECT_EQ(map.entities->values, wholeValue ? values : c.values);
             ASSERT_EQ(map.brushCount, 1);
-            ASSERT_EQ(map.brushes->faces.size(), 6u);
+            // The cube without a face left out is open at the top.
+            ASSERT_EQ(map.brushes->faces.size(), std::strncmp(c.name, "long texture", 12) == 0 ? 5u : 6u);
             EXPECT_STREQ(map.brushes->faces[0].textureName, c.texture);
             EXPECT_EQ(map.brushes->faces[0].alignment.soffs, c.soffs);
-            EXPECT_EQ(map.diagnostics, std::vector<std::string>{"Error encountered on line  16"});
+            std::vector<std::string> diagnostics;
+            if (c.leftOut && !wholeValue) diagnostics.push_back(c.leftOut);
+            diagnostics.push_back("Error encountered on line  16");
+            EXPECT_EQ(map.diagnostics, diagnostics);
         }
     }
 }

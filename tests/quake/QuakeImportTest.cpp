@@ -317,20 +317,26 @@ TEST_F(QuakeImport, ExportAndImportAgainGiveTheSameSolids) {
 }
 
 TEST_F(QuakeImport, PathLongerThanTheNameFieldIsNotCutToAnotherFile) {
-    // The first 127 characters of the long path name a readable map of their own.
-    std::string longPath = folder_.path() + "/";
-    longPath += std::string(127 - longPath.size(), 'm');
-    ASSERT_EQ(longPath.size(), 127u);
+    // Folders of 200 characters down to a path of 4,095 characters, the
+    // longest the name holds; its first 4,095 characters name a readable map
+    // of their own.
+    std::string longPath = folder_.path();
+    while (longPath.size() + 1 + 200 < 4095) {
+        longPath += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(longPath.c_str(), 0755), 0);
+    }
+    longPath += "/";
+    longPath += std::string(4095 - longPath.size(), 'm');
+    ASSERT_EQ(longPath.size(), 4095u);
     std::ofstream(longPath, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";
-    ASSERT_EQ(mkdir((longPath + "_folder").c_str(), 0755), 0);
+    // (The system opens no longer path, so the longer one names nothing.)
     const std::string tooLong = longPath + "_folder/x.map";
-    std::ofstream(tooLong, std::ios::binary) << "{\n\"classname\" \"worldspawn\"\n}\n";
 
     Result result;
     EXPECT_EQ(Import(tooLong, nullptr, &result), nullptr);
     EXPECT_EQ(MessagesOf(result), Messages{"QuakeMap::Load(): Unable to open Quake Map file"});
 
-    // A path of 127 characters still fits.
+    // A path of 4,095 characters still fits.
     Map* map = Import(longPath);
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->name, longPath.c_str());

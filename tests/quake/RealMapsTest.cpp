@@ -1,16 +1,22 @@
 // Every real map of the shared data imports with its WAD textures and comes
-// back whole: exported and imported again, and through a .vsp save and load
-// first, it has the same solids (every vertex within 0.05 units of its
-// place; within a unit of the saved corners through the .vsp file, whose
-// save snaps corners to whole units), the same texture names and alignment
-// on every face, and the same entities with every key and value.
+// back as the README promises: exported and imported again, each face through
+// the plane line it was read with and every solid within 0.05 units, the same
+// texture names and alignment, every key and value; through a .vsp save and
+// load first, within a unit of the snapped corners with the alignment the
+// save snapped; and a second pass through the .vsp file moves no solid the
+// first pass gave back to its snapped corners.
 #include <gtest/gtest.h>
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,14 +39,21 @@ namespace {
 const char* const kMapNames[] = {"dm1",  "dm2",  "dm3",  "e1m1", "e1m2", "e1m3",
                                  "e1m4", "e1m5", "e1m6", "e1m7", "e1m8", "start"};
 
-// The one loss the README states for these maps, "A .vsp save snaps what it
-// writes: corners to whole units, texture offsets and rotation to 1/16,
-// scales to 1/1600": half a step either way (a little more for the scale,
-// whose snap multiplies in single precision), and a corner at most half a
-// unit off on each axis.
+// README: "A .vsp save snaps what it writes: corners to whole units, texture
+// offsets and rotation to 1/16, scales to 1/1600": half a step either way (a
+// little more for the scale, whose snap multiplies in single precision).
 constexpr float kSnappedOffset = 1.0f / 32.0f;
 constexpr float kSnappedScale = 1.0f / 3200.0f + 1e-6f;
-const float kSnappedCorner = std::sqrt(0.75f) + 1e-4f;
+// README: "every corner compared with the solid's: within 0.05 unit for a
+// solid as read, 1 unit for one whose corners a save snapped".
+constexpr float kAsRead = 0.05f;
+constexpr float kSnapped = 1.0f;
+
+std::vector<MapObject*> ListOrder(const Map& map) {
+    std::vector<MapObject*> list;
+    for (MapObject* o = map.objects; o; o = o->next) list.push_back(o);
+    return list;
+}
 
 // The solids of a map in the order the export writes them: the world's,
 // then each entity's.
@@ -53,40 +66,62 @@ std::vector<MapObject*> ExportOrder(const Map& map) {
     return list;
 }
 
-std::vector<MapObject*> ListOrder(const Map& map) {
-    std::vector<MapObject*> list;
-    for (MapObject* o = map.objects; o; o = o->next) list.push_back(o);
-    return list;
+// What a face shows: its texture name and alignment.
+struct FaceLook {
+    std::string texture;
+    TextureAlignment alignment;
+};
+
+FaceLook LookOf(const Face& face) { return {face.texture ? face.texture->name : "", face.alignment}; }
+
+// README: "Texture names are matched without regard to case, as WADs hold
+// them: the faces of one name show the spelling the map used first".
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool SameLook(const FaceLook& a, const FaceLook& b, float offsetStep, float scaleStep) {
+    return SameName(a.texture, b.texture) && std::fabs(a.alignment.soffs - b.alignment.soffs) <= offsetStep &&
+           std::fabs(a.alignment.toffs - b.alignment.toffs) <= offsetStep &&
+           std::fabs(a.alignment.rot - b.alignment.rot) <= offsetStep &&
+           std::fabs(a.alignment.sscale - b.alignment.sscale) <= scaleStep &&
+           std::fabs(a.alignment.tscale - b.alignment.tscale) <= scaleStep;
 }
 
-// Solid by solid: the same face counts, on each face the same texture name
-// and alignment within the given steps; the largest vertex distance.
-float CompareSolids(const std::vector<MapObject*>& before, const std::vector<MapObject*>& after, float offsetStep,
-                    float scaleStep) {
+std::string Describe(const FaceLook& look) {
+    std::ostringstream text;
+    text << look.texture << " " << look.alignment.soffs << " " << look.alignment.toffs << " " << look.alignment.rot
+         << " " << look.alignment.sscale << " " << look.alignment.tscale;
+    return text.str();
+}
+
+// Solid by solid (the lists in corresponding order): every vertex within
+// `tolerance` of the other solid's, and each face of `after` showing what a
+// face of `before` showed, within the given steps (face by face when both
+// have as many faces; else, README: "the face is split into triangles
+// through its own corners (the brush then comes back with more faces)",
+// each face of `after` as some face of `before`). The largest vertex distance.
+float CompareSolids(const std::vector<MapObject*>& before, const std::vector<MapObject*>& after, float tolerance,
+                    float offsetStep, float scaleStep) {
     EXPECT_EQ(after.size(), before.size());
     float worst = 0.0f;
     int32_t reported = 0;  // a fault on every face of a map says no more than the first few
     for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
         const MapObject& a = *before[i];
         const MapObject& b = *after[i];
-        EXPECT_EQ(b.faceCount, a.faceCount) << "solid " << i;
-        worst = std::max(worst, quaketest::VertexDistance(a, b));
-        for (int32_t f = 0; f < a.faceCount && f < b.faceCount && reported < 10; ++f) {
-            const Face& x = a.faces[f];
-            const Face& y = b.faces[f];
-            const std::string place = "solid " + std::to_string(i) + " face " + std::to_string(f);
-            const bool same = std::string(x.texture->name) == y.texture->name &&
-                              std::fabs(x.alignment.soffs - y.alignment.soffs) <= offsetStep &&
-                              std::fabs(x.alignment.toffs - y.alignment.toffs) <= offsetStep &&
-                              std::fabs(x.alignment.rot - y.alignment.rot) <= offsetStep &&
-                              std::fabs(x.alignment.sscale - y.alignment.sscale) <= scaleStep &&
-                              std::fabs(x.alignment.tscale - y.alignment.tscale) <= scaleStep;
+        const float distance = quaketest::VertexDistance(a, b);
+        worst = std::max(worst, distance);
+        if (distance > tolerance && reported++ < 10) ADD_FAILURE() << "solid " << i << " moved " << distance;
+        const bool split = b.faceCount > a.faceCount;
+        EXPECT_TRUE(b.faceCount == a.faceCount || split) << "solid " << i;
+        for (int32_t f = 0; f < b.faceCount && reported < 10; ++f) {
+            const FaceLook look = LookOf(b.faces[f]);
+            bool same = false;
+            if (!split && f < a.faceCount) same = SameLook(LookOf(a.faces[f]), look, offsetStep, scaleStep);
+            for (int32_t g = 0; split && !same && g < a.faceCount; ++g)
+                same = SameLook(LookOf(a.faces[g]), look, offsetStep, scaleStep);
             if (same) continue;
             ++reported;
-            ADD_FAILURE() << place << ": " << x.texture->name << " " << x.alignment.soffs << " " << x.alignment.toffs
-                          << " " << x.alignment.rot << " " << x.alignment.sscale << " " << x.alignment.tscale
-                          << " came back as " << y.texture->name << " " << y.alignment.soffs << " " << y.alignment.toffs
-                          << " " << y.alignment.rot << " " << y.alignment.sscale << " " << y.alignment.tscale;
+            ADD_FAILURE() << "solid " << i << " face " << f << " shows " << Describe(look)
+                          << (f < a.faceCount ? ", was " + Describe(LookOf(a.faces[f])) : std::string());
         }
     }
     return worst;
@@ -125,11 +160,48 @@ void CompareEntities(const std::vector<EntityText>& before, const std::vector<En
     }
 }
 
+// The three points of every plane line of a .MAP text ("x y z x y z x y z",
+// the numbers as the text gives them).
+std::vector<std::string> PlanePoints(const std::string& text) {
+    std::vector<std::string> points;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find_first_not_of(' ');
+        if (open == std::string::npos || line[open] != '(') continue;
+        std::string numbers = line.substr(open, line.rfind(')') - open);
+        std::replace(numbers.begin(), numbers.end(), '(', ' ');
+        std::replace(numbers.begin(), numbers.end(), ')', ' ');
+        std::istringstream words(numbers);
+        std::string word, joined;
+        while (words >> word) joined += (joined.empty() ? "" : " ") + word;
+        points.push_back(joined);
+    }
+    return points;
+}
+
+// The corners of a solid rounded to whole units, as a save snaps them.
+std::multiset<std::tuple<float, float, float>> SnappedCorners(const MapObject& solid) {
+    std::multiset<std::tuple<float, float, float>> corners;
+    for (int32_t i = 0; i < solid.vertexCount; ++i)
+        corners.insert({std::nearbyint(solid.vertices[i].x), std::nearbyint(solid.vertices[i].y),
+                        std::nearbyint(solid.vertices[i].z)});
+    return corners;
+}
+
+// The most faces that meet at one corner of the solid.
+int32_t CrowdedCorner(const MapObject& solid) {
+    std::vector<int32_t> faces(static_cast<size_t>(solid.vertexCount), 0);
+    for (int32_t j = 0; j < solid.faceCount; ++j)
+        for (int32_t k = 0; k < solid.faces[j].vertexCount; ++k)
+            ++faces[static_cast<size_t>(solid.faces[j].indices[k])];
+    return faces.empty() ? 0 : *std::max_element(faces.begin(), faces.end());
+}
+
 class RealMaps : public testing::TestWithParam<const char*> {};
 
 }  // namespace
 
-TEST_P(RealMaps, ImportExportImport) {
+TEST_P(RealMaps, ComeBackWhole) {
     const std::string name = std::string("maps/") + GetParam() + ".map";
     VASP_SKIP_WITHOUT_SHARED_DATA(name);
     // The maps name their WADs relative to the data folder.
@@ -141,6 +213,7 @@ TEST_P(RealMaps, ImportExportImport) {
     std::vector<std::string> diagnostics;
     const std::unique_ptr<Map> first(quaketest::Import(name, &diagnostics));
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(diagnostics.empty());
     EXPECT_GT(first->objectCount, 100);
     EXPECT_NE(first->wadName[0], '\0');
     EXPECT_FALSE(first->worldPairs.empty());
@@ -149,16 +222,23 @@ TEST_P(RealMaps, ImportExportImport) {
         for (int32_t f = 0; f < o->faceCount; ++f) wadTextures += o->faces[f].texture && o->faces[f].texture->fromWad;
     EXPECT_GT(wadTextures, first->CountFaces() / 2);
 
-    // Nothing to report: every brush and every character is written. "For a
-    // face read from a .map, the plane it was read with" goes out, so each
-    // face comes back on its plane, with its texture and alignment as read.
+    // Direct: every face goes out through the plane line it was read with
+    // (the very numbers of the file), and comes back on it with its texture
+    // and alignment as read; nothing to report.
     ASSERT_TRUE(testsupport::Quiet(ExportMap(first.get(), exported.c_str())));
+    const std::vector<std::string> own = PlanePoints(testsupport::ReadWholeFile(name));
+    const std::set<std::string> ownSet(own.begin(), own.end());
+    const std::vector<std::string> written = PlanePoints(testsupport::ReadWholeFile(exported));
+    EXPECT_EQ(static_cast<int32_t>(written.size()), first->CountFaces());
+    int32_t foreign = 0;
+    for (const std::string& points : written) foreign += ownSet.count(points) ? 0 : 1;
+    EXPECT_EQ(foreign, 0);
     const std::unique_ptr<Map> second(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(diagnostics.empty());
     EXPECT_STREQ(second->wadName, first->wadName);
     EXPECT_EQ(second->worldPairs, first->worldPairs);
-    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second), 0.0f, 0.0f);
-    EXPECT_LE(direct, 0.05f);
+    const float direct = CompareSolids(ListOrder(*first), ListOrder(*second), kAsRead, 0.0f, 0.0f);
     CompareEntities(Entities(*first), Entities(*second));
 
     // Through the editor's own file: saved (snapped), loaded, exported. The
@@ -168,7 +248,7 @@ TEST_P(RealMaps, ImportExportImport) {
     {
         const std::unique_ptr<Map> saving(quaketest::Import(name, &diagnostics));
         ASSERT_NE(saving, nullptr);
-        ASSERT_TRUE(testsupport::Quiet(SaveMap(saving.get(), saved.c_str())));
+        ASSERT_TRUE(testsupport::Quiet(SaveMap(saving.get(), saved.c_str(), true)));
     }
     Map loaded(saved.c_str());
     ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
@@ -176,27 +256,77 @@ TEST_P(RealMaps, ImportExportImport) {
     EXPECT_EQ(loaded.worldPairs, first->worldPairs);
     std::vector<MapObject*> savedOrder = ListOrder(loaded);
     std::reverse(savedOrder.begin(), savedOrder.end());
-    const float snapped = CompareSolids(ListOrder(*first), savedOrder, kSnappedOffset, kSnappedScale);
-    EXPECT_LE(snapped, kSnappedCorner);
+    const float snapped =
+        CompareSolids(ListOrder(*first), savedOrder, std::sqrt(0.75f) + 1e-4f, kSnappedOffset, kSnappedScale);
     std::vector<EntityText> loadedEntities = Entities(loaded);
     std::reverse(loadedEntities.begin(), loadedEntities.end());
     CompareEntities(Entities(*first), loadedEntities);
 
-    // No solid of these maps is bent by the snap so far that it would not
-    // read back whole, so there is nothing to report.
+    // Every solid comes back within a unit of its snapped corners, which
+    // the export checks itself: nothing to report. The loaded map's
+    // alignment is written as it is.
     ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
     const std::unique_ptr<Map> third(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(diagnostics.empty());
     EXPECT_STREQ(third->wadName, first->wadName);
     EXPECT_EQ(third->worldPairs, first->worldPairs);
-    // The loaded map's alignment is written as it is (its offsets are whole
-    // texels, as every one of these maps gives them).
-    const float throughFile = CompareSolids(ExportOrder(loaded), ListOrder(*third), 0.0f, 0.0f);
-    EXPECT_LE(throughFile, 1.0f);
+    const std::vector<MapObject*> throughOrder = ExportOrder(loaded);
+    const float throughFile = CompareSolids(throughOrder, ListOrder(*third), kSnapped, 0.0f, 0.0f);
     CompareEntities(Entities(loaded), Entities(*third));
-    EXPECT_TRUE(diagnostics.empty());
-    std::printf("%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f\n",
-                name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile);
+
+    // A second pass through the .vsp file: a solid the first pass gave back
+    // to its snapped corners snaps to them again, and is written and read
+    // back as the first pass wrote it. README: "where neither gives the
+    // corners back ..., the planes that come nearest are written, and a
+    // second round trip may move that solid again" — those few are counted.
+    const std::vector<MapObject*> thirdOrder = ListOrder(*third);
+    std::vector<uint8_t> settled(thirdOrder.size(), 0);
+    int32_t unsettled = 0;
+    for (size_t i = 0; i < thirdOrder.size() && i < throughOrder.size(); ++i) {
+        settled[i] = SnappedCorners(*thirdOrder[i]) == SnappedCorners(*throughOrder[i]);
+        if (settled[i]) continue;
+        ++unsettled;
+        EXPECT_GE(CrowdedCorner(*throughOrder[i]), 4) << "solid " << i << " did not settle";
+    }
+    // (The save snaps the map it writes: a map read again from the same
+    // export is saved, the third kept as the first pass gave it.)
+    const std::string savedAgain = folder.File("again.vsp");
+    {
+        const std::unique_ptr<Map> saving(quaketest::Import(exported, &diagnostics));
+        ASSERT_NE(saving, nullptr);
+        ASSERT_TRUE(testsupport::Quiet(SaveMap(saving.get(), savedAgain.c_str(), true)));
+    }
+    Map reloaded(savedAgain.c_str());
+    ASSERT_TRUE(testsupport::Quiet(LoadMap(&reloaded)));
+    std::vector<MapObject*> reloadedOrder = ListOrder(reloaded);
+    std::reverse(reloadedOrder.begin(), reloadedOrder.end());
+    ASSERT_EQ(reloadedOrder.size(), thirdOrder.size());
+    (void)ExportMap(&reloaded, exported.c_str());
+    const std::unique_ptr<Map> fourth(quaketest::Import(exported, &diagnostics));
+    ASSERT_NE(fourth, nullptr);
+    const std::vector<MapObject*> fourthOrder = ListOrder(*fourth);
+    const std::vector<MapObject*> reloadedExport = ExportOrder(reloaded);
+    ASSERT_EQ(fourthOrder.size(), reloadedExport.size());
+    // The pass's export writes the reloaded map's solids in its order; each
+    // is found again among the third map's by its corners (solids on the
+    // same corners, brushes given twice, against the nearest of them).
+    float secondPass = 0.0f;
+    int32_t moved = 0;
+    for (size_t i = 0; i < fourthOrder.size(); ++i) {
+        const auto corners = SnappedCorners(*reloadedExport[i]);
+        float distance = INFINITY;
+        for (size_t j = 0; j < thirdOrder.size(); ++j)
+            if (settled[j] && SnappedCorners(*thirdOrder[j]) == corners)
+                distance = std::min(distance, quaketest::VertexDistance(*fourthOrder[i], *thirdOrder[j]));
+        if (!(distance < INFINITY)) continue;  // one the first pass did not settle
+        secondPass = std::max(secondPass, distance);
+        if (distance > 0.01f && moved++ < 10) ADD_FAILURE() << "solid " << i << " moved again by " << distance;
+    }
+    std::printf(
+        "%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f, "
+        "second pass %.4f (%d not settled)\n",
+        name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile, secondPass, unsettled);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(kMapNames),

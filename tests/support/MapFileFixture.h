@@ -36,13 +36,29 @@ struct EntityRecord {
     int32_t hidden = 0;
 };
 
+// A value longer than its field, in the block of long values: whose (an
+// entity's place in the file, -1 the world pairs, -2 the WAD name), which
+// pair, and the whole text.
+struct LongValueRecord {
+    int32_t owner = 0;
+    int32_t pair = 0;
+    std::string text;
+};
+
 struct MapRecord {
     std::string wad;
     int32_t groups = 0;
     std::vector<EntityRecord> entities;
     std::vector<SolidRecord> solids;
-    // Written after the last solid, as the tagged block, when not empty.
+    // Written after the last solid, each as its tagged block (tag, length,
+    // payload), when not empty.
     std::vector<std::pair<std::string, std::string>> worldPairs;
+    std::vector<LongValueRecord> longValues;
+    // The world pairs in the block of earlier files instead: tag, count and
+    // the pairs, without a length.
+    bool oldWorldPairs = false;
+    // The long values' block before the world pairs'.
+    bool longValuesFirst = false;
 };
 
 // Little-endian byte writer that names the offsets of the fields it is told to.
@@ -69,9 +85,34 @@ public:
     std::map<std::string, size_t> offsets;
 };
 
+// The payload of the world pairs' block: the count and the pairs.
+inline std::string WorldPairsPayload(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    Bytes out;
+    out.Int(static_cast<int32_t>(pairs.size()));
+    for (const auto& pair : pairs) {
+        out.Field(pair.first, 64);
+        out.Field(pair.second, 64);
+    }
+    return out.data;
+}
+
+// The payload of the long values' block: the count, then owner, pair,
+// length and text of each.
+inline std::string LongValuesPayload(const std::vector<LongValueRecord>& values) {
+    Bytes out;
+    out.Int(static_cast<int32_t>(values.size()));
+    for (const LongValueRecord& value : values) {
+        out.Int(value.owner);
+        out.Int(value.pair);
+        out.Int(static_cast<int32_t>(value.text.size()));
+        out.data += value.text;
+    }
+    return out.data;
+}
+
 // Field offsets are named "entityCount", "solidCount", "pairs<e>",
-// "vertices<s>", "faces<s>", "corners<s>.<f>", "corner<s>.<f>.<k>" and
-// "worldPairs".
+// "vertices<s>", "faces<s>", "corners<s>.<f>", "corner<s>.<f>.<k>",
+// "worldPairs" and "longValues" (each block's tag).
 inline Bytes Encode(const MapRecord& map) {
     Bytes out;
     out.Field(map.wad, 128);
@@ -124,15 +165,25 @@ inline Bytes Encode(const MapRecord& map) {
             out.Float(face.rot);
         }
     }
-    if (!map.worldPairs.empty()) {
+    const auto block = [&out](const char* name, const char* tag, const std::string& payload) {
+        out.Mark(name);
+        out.Field(tag, 4);
+        out.Int(static_cast<int32_t>(payload.size()));
+        out.data += payload;
+    };
+    const auto worldPairs = [&] {
+        if (map.worldPairs.empty()) return;
+        if (!map.oldWorldPairs) return block("worldPairs", "WKV2", WorldPairsPayload(map.worldPairs));
         out.Mark("worldPairs");
         out.Field("WKV1", 4);
-        out.Int(static_cast<int32_t>(map.worldPairs.size()));
-        for (const auto& pair : map.worldPairs) {
-            out.Field(pair.first, 64);
-            out.Field(pair.second, 64);
-        }
-    }
+        out.data += WorldPairsPayload(map.worldPairs);
+    };
+    const auto longValues = [&] {
+        if (!map.longValues.empty()) block("longValues", "LVAL", LongValuesPayload(map.longValues));
+    };
+    if (map.longValuesFirst) longValues();
+    worldPairs();
+    if (!map.longValuesFirst) longValues();
     return out;
 }
 

@@ -30,18 +30,23 @@ void ExpectDefaultFallback(const TextureLibrary& library) {
     for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(texture->pixels[i], 8) << i;
 }
 
-TEST(EditorPalette, FixedColoursThenARampOfRedsWithTheSelectionColour) {
+TEST(EditorPalette, FixedColoursThenARampOfRedsWithTheSelectionAndGridColours) {
     const uint8_t* table = EditorPalette();
     const uint8_t rgb[8][3] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
                                {0, 0, 255}, {255, 0, 255},   {255, 255, 0}, {0, 255, 255}};
     ASSERT_EQ(kSelectionColour, 9);
+    ASSERT_EQ(kGridColour, 10);
+    ASSERT_EQ(kGridMajorColour, 11);
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         uint8_t red = i < 8 ? rgb[i][0] : static_cast<uint8_t>(i);
         uint8_t green = i < 8 ? rgb[i][1] : 0;
         uint8_t blue = i < 8 ? rgb[i][2] : 0;
-        // The ramp's second step is the views' selection orange instead.
+        // The ramp's second step is the views' selection orange instead, the
+        // next two the grid's greys.
         if (i == 9) red = 255, green = 144, blue = 0;
+        if (i == 10) red = green = blue = 44;
+        if (i == 11) red = green = blue = 92;
         EXPECT_EQ(table[i * 4 + 0], blue);
         EXPECT_EQ(table[i * 4 + 1], green);
         EXPECT_EQ(table[i * 4 + 2], red);
@@ -57,10 +62,13 @@ TEST(TextureLibrary, WithoutFilesHoldsTheBuiltInDefault) {
     EXPECT_EQ(library.palette[8 * 3 + 0], 8);
     EXPECT_EQ(library.palette[8 * 3 + 1], 0);
     EXPECT_EQ(library.palette[8 * 3 + 2], 0);
-    // The selection's entry is the views' alone; textures keep the ramp there.
-    EXPECT_EQ(library.palette[9 * 3 + 0], 9);
-    EXPECT_EQ(library.palette[9 * 3 + 1], 0);
-    EXPECT_EQ(library.palette[9 * 3 + 2], 0);
+    // The selection's and the grid's entries are the views' alone; textures
+    // keep the ramp there.
+    for (int i : {9, 10, 11}) {
+        EXPECT_EQ(library.palette[i * 3 + 0], i);
+        EXPECT_EQ(library.palette[i * 3 + 1], 0);
+        EXPECT_EQ(library.palette[i * 3 + 2], 0);
+    }
     EXPECT_EQ(library.palette[4 * 3 + 2], 255);
     EXPECT_EQ(library.palette[7 * 3 + 0], 0);
     EXPECT_EQ(library.palette[7 * 3 + 1], 255);

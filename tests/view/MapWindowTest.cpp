@@ -475,11 +475,21 @@ TEST_F(MapWindowTest, MenuCarriesEveryCommandWithItsLabel) {
         {"Edit/Move to &World", 40058, false},
         {"Edit/", 0, false},
         {"Edit/Texture &Lock", 40241, false},
+        {"Edit/", 0, false},
+        {"Edit/Su&btract", 40242, false},
+        {"Edit/&Merge", 40243, false},
+        {"Edit/H&ollow", 40244, false},
+        {"Edit/Cl&ip Tool", 40245, false},
+        {"Edit/Clip Si&de", 40246, false},
+        {"Edit/Apply Cli&p", 40247, false},
         {"View/&Wireframe", 40012, false},
         {"View/&Solid", 40013, false},
         {"View/&Textured", 40032, false},
         {"View/&Full Preview", 40014, false},
         {"View/&2D", 40015, false},
+        {"View/", 0, false},
+        {"View/&Finer Grid", 40248, false},
+        {"View/&Coarser Grid", 40249, false},
         {"Scope/&Brushes", 40043, false},
         {"Scope/&Entities", 40044, false},
         {"Scope/&Faces", 40045, false},
@@ -548,6 +558,16 @@ TEST_F(MapWindowTest, AcceleratorTableHoldsTheEditorsKeys) {
         // Next and previous leak point.
         {ModControl, 'L', 40050},
         {ModControl | ModShift, 'L', 40051},
+        // Subtract, Merge, Hollow; the clip tool, its side and the cut.
+        {ModControl | ModShift, 'S', 40242},
+        {ModControl | ModShift, 'M', 40243},
+        {ModControl | ModShift, 'H', 40244},
+        {0, 'X', 40245},
+        {ModShift, 'X', 40246},
+        {0, vk::Return, 40247},
+        // The grid, finer and coarser.
+        {0, vk::OpenBracket, 40248},
+        {0, vk::CloseBracket, 40249},
     };
     const platform::AcceleratorTable& table = EditorAccelerators();
     ASSERT_EQ(table.size(), std::size(expected));

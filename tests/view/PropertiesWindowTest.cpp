@@ -267,7 +267,7 @@ TEST_F(PropertiesWindowTest, TheWindowClosesWhenItsEntityIsDeleted) {
 }
 
 TEST_F(PropertiesWindowTest, WorldPropertiesEditTheWorldsPairs) {
-    CopyString(map->wadName, "gfx/base.wad", kMapNameSize);
+    CopyString(map->wadName, "gfx/base.wad", kWadNameSize);
     map->worldPairs = {{"message", "The Slipgate"}, {"worldtype", "2"}};
     const WindowHandle window = OpenWorldPropertiesWindow(*map);
     ASSERT_NE(window, 0u);
