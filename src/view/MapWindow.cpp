@@ -24,8 +24,8 @@
 #include "view/PropertiesWindow.h"
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
-#include "view/WadListChanges.h"
 #include "view/ToolCommands.h"
+#include "view/WadListChanges.h"
 
 using platform::Message;
 using platform::MessageType;

@@ -486,7 +486,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
     ASSERT_EQ(::mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
     Write("read-only.map", "kept");
     ASSERT_EQ(::chmod(Path("read-only.map").c_str(), 0444), 0);
-        const std::string longName(4100, 'm');
+    const std::string longName(4100, 'm');
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> environment;
