@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
+#include "geometry/BrushTools.h"
 #include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "quake/MapExport.h"
@@ -224,4 +225,23 @@ TEST(ExportFormText, TakesStandardAndValveOnly) {
     EXPECT_TRUE(ParseExportForm("valve", form));
     EXPECT_EQ(form, ExportForm::Valve);
     for (const char* text : {"", "Valve", "220", "quake"}) EXPECT_FALSE(ParseExportForm(text, form)) << text;
+}
+
+TEST_F(Valve220, AFaceTheEditorMadeIsWrittenInTheFormOfItsMap) {
+    for (const char* fixture : {"valve220.map", "small.map"}) {
+        Map* map = Import(kFixtures + fixture);
+        ASSERT_NE(map, nullptr);
+        const bool valve = MapIsValve(*map);
+        MapObject* box = MakeBoxBrush({1000, 0, 0}, {1064, 64, 64}, nullptr).release();
+        map->AddObject(box);
+        ExportChanges changes;
+        const std::string text = ExportMapText(*map, changes);
+        // The new box comes first in the list, so first among the world's brushes.
+        const size_t brush = text.find("\n{\n");
+        ASSERT_NE(brush, std::string::npos);
+        const std::string line = text.substr(brush + 3, text.find('\n', brush + 3) - brush - 3);
+        EXPECT_NE(line.find("1064"), std::string::npos) << line;
+        EXPECT_EQ(line.find(" [ ") != std::string::npos, valve) << fixture << ": " << line;
+        EXPECT_EQ(changes.facesLostShear, 0);
+    }
 }
