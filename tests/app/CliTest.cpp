@@ -592,10 +592,9 @@ TEST_F(CliTest, ExportFormatWritesEveryFaceInTheFormAskedFor) {
     EXPECT_EQ(own.err, "");
     EXPECT_NE(testsupport::ReadWholeFile(Path("own.map")).find("\"mapversion\" \"220\""), std::string::npos);
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"export", "--format", "standard", "axes.map",
-                                                                          "standard.map"},
-                                                 std::vector<std::string>{"export", "axes.map", "standard.map",
-                                                                          "--format=standard"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "--format", "standard", "axes.map", "standard.map"},
+          std::vector<std::string>{"export", "axes.map", "standard.map", "--format=standard"}}) {
         const RunResult standard = Run(args);
         ASSERT_EQ(standard.exitCode, 0) << standard.err;
         EXPECT_NE(standard.err.find("2 faces with texture axes lost a shear or a free rotation"), std::string::npos)

@@ -181,8 +181,8 @@ TEST_F(WorkingMapFileTest, AnExportThatFailsLeavesTheMapUnsaved) {
 }  // namespace
 
 TEST_F(WorkingMapFileTest, TheExportChoosersFilterChoosesTheFormAndExportAgainKeepsIt) {
-    testsupport::WriteWholeFile(Path("axes.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) +
-                                                                             "/quake/fixtures/valve220.map"));
+    testsupport::WriteWholeFile(
+        Path("axes.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/valve220.map"));
     Map* map = Import(Path("axes.map"));
     ASSERT_NE(map, nullptr);
     const size_t choosers = headless::ChooserRequests().size();
