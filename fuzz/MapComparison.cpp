@@ -55,7 +55,11 @@ std::string ExportedName(std::string name) {
 // snap makes 0 of a scale below 1/3200).
 bool SameAlignment(const TextureAlignment& before, const TextureAlignment& after) {
     const TextureAlignment a = WithUsableScales(before), b = WithUsableScales(after);
-    return SameNumber(a.soffs, b.soffs) && SameNumber(a.toffs, b.toffs) && SameNumber(a.rot, b.rot) &&
+    const bool sameAxes = a.hasAxes == b.hasAxes &&
+                          (!a.hasAxes || (SameNumber(a.sAxis.x, b.sAxis.x) && SameNumber(a.sAxis.y, b.sAxis.y) &&
+                                          SameNumber(a.sAxis.z, b.sAxis.z) && SameNumber(a.tAxis.x, b.tAxis.x) &&
+                                          SameNumber(a.tAxis.y, b.tAxis.y) && SameNumber(a.tAxis.z, b.tAxis.z)));
+    return sameAxes && SameNumber(a.soffs, b.soffs) && SameNumber(a.toffs, b.toffs) && SameNumber(a.rot, b.rot) &&
            SameNumber(a.sscale, b.sscale) && SameNumber(a.tscale, b.tscale);
 }
 
