@@ -91,17 +91,24 @@ void AppendAxis(std::string& out, const Vec3& axis, float offset) {
 // scale scale", or in the valve form "[ axis offset ] [ axis offset ]
 // rotation scale scale". A face with axes of its own written in the
 // standard form gets the nearest fit, and is counted when that loses a
-// shear or a fractional turn.
-void AppendAlignment(std::string& out, const Face& face, bool valve, ExportChanges& changes) {
+// shear or a fractional turn. A projected face gets the axes of the axis
+// plane the editor projects it onto (of the plane written, the plane the
+// reader builds the face on, when its own corners give it no normal); the
+// nearest fit is made on the plane written.
+void AppendAlignment(std::string& out, const Face& face, const ExportedPlane& line, bool valve,
+                     ExportChanges& changes) {
     TextureAlignment alignment = face.alignment;
+    Vec3 normal;
+    float dist = 0.0f;
+    PlaneFromPoints(line.points[0], line.points[1], line.points[2], normal, dist);
     if (valve) {
-        alignment = WithOwnAxes(alignment, face.normal);
+        alignment = WithOwnAxes(alignment, TextureAxis(face.normal) != kNoAxis ? face.normal : normal);
         AppendAxis(out, alignment.sAxis, alignment.soffs);
         AppendAxis(out, alignment.tAxis, alignment.toffs);
     } else {
         if (alignment.hasAxes) {
             bool exact = true;
-            alignment = NearestProjectedAlignment(alignment, face.normal, face.dist, &exact);
+            alignment = NearestProjectedAlignment(alignment, normal, dist, &exact);
             if (!exact) ++changes.facesLostShear;
         }
         for (float value : {alignment.soffs, alignment.toffs}) {
@@ -173,7 +180,7 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, boo
         ++changes.longTextureNames;
     }
     AppendTextureNameField(out, name, changes.replacedInTextureNames);
-    AppendAlignment(out, face, valve, changes);
+    AppendAlignment(out, face, line, valve, changes);
 }
 
 // The points written are stored back into the face's plane points. A brush

@@ -113,8 +113,10 @@ TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, fl
     out.soffs = axes.sOffset;
     out.toffs = axes.tOffset;
     out.rot = axes.rotation;
-    out.sscale = UsableScale(axes.sScale);
-    out.tscale = UsableScale(axes.tScale);
+    // As a plain line's scales are read: a zero counts as 1, any other
+    // number stays as written.
+    out.sscale = axes.sScale == 0.0f ? 1.0f : axes.sScale;
+    out.tscale = axes.tScale == 0.0f ? 1.0f : axes.tScale;
     return out;
 }
 

@@ -24,7 +24,7 @@ bool ScanTextureAxes(const char*& p, TextureAxes& axes);
 
 // The alignment of a face read with these axes on the plane normal . x =
 // dist: the axes kept as the face's own, with the offsets, rotation and
-// scales as written (a zero or non-finite scale as 1). Axes that give the
+// scales as written (a zero scale as 1, as a plain line's). Axes that give the
 // plane no texture (not finite, zero, or along the normal so that the face
 // would show one texel) and a plane without a normal give the identity
 // alignment of the projection instead.
