@@ -91,18 +91,17 @@ void AppendAxis(std::string& out, const Vec3& axis, float offset) {
 // scale scale", or in the valve form "[ axis offset ] [ axis offset ]
 // rotation scale scale". A face with axes of its own written in the
 // standard form gets the nearest fit, and is counted when that loses a
-// shear or a fractional turn. A projected face gets the axes of the axis
-// plane the editor projects it onto (of the plane written, the plane the
-// reader builds the face on, when its own corners give it no normal); the
-// nearest fit is made on the plane written.
+// shear or a fractional turn. Either turn is made on the face's own plane,
+// whose axis plane the editor projects it onto (on the plane written, the
+// plane the reader builds the face on, when its corners give it no normal).
 void AppendAlignment(std::string& out, const Face& face, const ExportedPlane& line, bool valve,
                      ExportChanges& changes) {
     TextureAlignment alignment = face.alignment;
-    Vec3 normal;
-    float dist = 0.0f;
-    PlaneFromPoints(line.points[0], line.points[1], line.points[2], normal, dist);
+    Vec3 normal = face.normal;
+    float dist = face.dist;
+    if (TextureAxis(normal) == kNoAxis) PlaneFromPoints(line.points[0], line.points[1], line.points[2], normal, dist);
     if (valve) {
-        alignment = WithOwnAxes(alignment, TextureAxis(face.normal) != kNoAxis ? face.normal : normal);
+        alignment = WithOwnAxes(alignment, normal);
         AppendAxis(out, alignment.sAxis, alignment.soffs);
         AppendAxis(out, alignment.tAxis, alignment.toffs);
     } else {

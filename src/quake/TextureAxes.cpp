@@ -134,34 +134,50 @@ TextureAlignment NearestProjectedAlignment(const TextureAlignment& alignment, co
         return out;
 
     // The projection gives s = (u cos r + w sin r) / sscale + soffs and
-    // t = (u sin r - w cos r) / tscale + toffs: the turn from s's row, in
-    // whole degrees, then the scales that fit both rows best at that turn.
-    float degrees = std::nearbyint(std::atan2(rows.s.b, rows.s.a) / kDegToRad);
-    if (degrees < 0.0f) degrees += 360.0f;
-    const float r = degrees * kDegToRad;
-    const float cosR = std::cos(r), sinR = std::sin(r);
-    const float inverseS = rows.s.a * cosR + rows.s.b * sinR;
-    const float inverseT = rows.t.a * sinR - rows.t.b * cosR;
-    out.rot = static_cast<float>(static_cast<int32_t>(degrees) % 360);
-    // A scale too large for a float (axes all but along the normal) is left at 1.
-    out.sscale = NearGridScale(UsableScale(1.0f / inverseS));
-    out.tscale = NearGridScale(UsableScale(1.0f / inverseT));
-    out.soffs = rows.s.c;
-    out.toffs = rows.t.c;
-
-    if (exact) {
-        // The same texture when the fit's rows are the axes' rows, to a
-        // part in ten thousand of their size.
+    // t = (u sin r - w cos r) / tscale + toffs: the turn, in whole degrees,
+    // then the scales that fit both rows best at that turn. The rotation the
+    // axes were written with is taken when it fits them exactly (of the two
+    // turns that fit a mirrored texture, the one its map gave); else the turn
+    // of s's row.
+    const float size = std::sqrt(rows.s.a * rows.s.a + rows.s.b * rows.s.b + rows.t.a * rows.t.a + rows.t.b * rows.t.b);
+    auto fitAt = [&](float degrees, bool& fits) {
+        TextureAlignment fit = kIdentityAlignment;
+        const float r = degrees * kDegToRad;
+        const float cosR = std::cos(r), sinR = std::sin(r);
+        const float inverseS = rows.s.a * cosR + rows.s.b * sinR;
+        const float inverseT = rows.t.a * sinR - rows.t.b * cosR;
+        fit.rot = degrees;
+        // A scale too large for a float (axes all but along the normal) is left at 1.
+        fit.sscale = NearGridScale(UsableScale(1.0f / inverseS));
+        fit.tscale = NearGridScale(UsableScale(1.0f / inverseT));
+        fit.soffs = rows.s.c;
+        fit.toffs = rows.t.c;
+        // The same texture when the fit's rows are the axes' rows, to a part
+        // in ten thousand of their size.
+        fits = false;
         Vec3 s, t;
-        ProjectionAxes(out.rot, normal, s, t);
+        ProjectionAxes(fit.rot, normal, s, t);
         PlaneRows fitted;
-        if (RowsOnPlane(s, out.sscale, out.soffs, t, out.tscale, out.toffs, normal, dist, fitted)) {
-            const float size =
-                std::sqrt(rows.s.a * rows.s.a + rows.s.b * rows.s.b + rows.t.a * rows.t.a + rows.t.b * rows.t.b);
+        if (RowsOnPlane(s, fit.sscale, fit.soffs, t, fit.tscale, fit.toffs, normal, dist, fitted)) {
             const float tolerance = 1e-4f * size;
-            *exact = std::fabs(fitted.s.a - rows.s.a) <= tolerance && std::fabs(fitted.s.b - rows.s.b) <= tolerance &&
-                     std::fabs(fitted.t.a - rows.t.a) <= tolerance && std::fabs(fitted.t.b - rows.t.b) <= tolerance;
+            fits = std::fabs(fitted.s.a - rows.s.a) <= tolerance && std::fabs(fitted.s.b - rows.s.b) <= tolerance &&
+                   std::fabs(fitted.t.a - rows.t.a) <= tolerance && std::fabs(fitted.t.b - rows.t.b) <= tolerance;
         }
+        return fit;
+    };
+    bool fits = false;
+    if (std::isfinite(alignment.rot) && alignment.rot == std::nearbyint(alignment.rot) &&
+        std::fabs(alignment.rot) < 1e6f) {
+        float written = std::fmod(alignment.rot, 360.0f);
+        if (written < 0.0f) written += 360.0f;
+        out = fitAt(written, fits);
+        if (fits) out.rot = alignment.rot;  // as written: -45 stays -45
     }
+    if (!fits) {
+        float degrees = std::nearbyint(std::atan2(rows.s.b, rows.s.a) / kDegToRad);
+        if (degrees < 0.0f) degrees += 360.0f;
+        out = fitAt(static_cast<float>(static_cast<int32_t>(degrees) % 360), fits);
+    }
+    if (exact) *exact = fits;
     return out;
 }

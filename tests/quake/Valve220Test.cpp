@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QuakeTestSupport.h"
+#include "SharedData.h"
 #include "TestSupport.h"
 #include "document/Map.h"
 #include "document/MapFile.h"
@@ -245,3 +246,67 @@ TEST_F(Valve220, AFaceTheEditorMadeIsWrittenInTheFormOfItsMap) {
         EXPECT_EQ(changes.facesLostShear, 0);
     }
 }
+
+namespace {
+
+const char* const kRealMaps[] = {"dm1",  "dm2",  "dm3",  "e1m1", "e1m2", "e1m3",
+                                 "e1m4", "e1m5", "e1m6", "e1m7", "e1m8", "start"};
+
+class RealMapsInTextureAxes : public testing::TestWithParam<const char*> {};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A real map written with texture axes shows every texel where it was, and
+// written back in the standard form gives its own text again, but for faces
+// at 45 degrees whose corners pick the other axis plane when read back
+// (their numbers then fit that plane exactly: nothing is counted as lost).
+TEST_P(RealMapsInTextureAxes, GoThereAndBackExactly) {
+    const std::string name = std::string("maps/") + GetParam() + ".map";
+    VASP_SKIP_WITHOUT_SHARED_DATA(name);
+    testsupport::WorkingDirectory inData(testsupport::SharedDataFolder());
+    testsupport::TemporaryFolder folder("realaxes");
+    const std::unique_ptr<Map> plain(quaketest::Import(name));
+    ASSERT_NE(plain, nullptr);
+    ExportChanges changes;
+    const std::string direct = ExportMapText(*plain, changes);
+    const std::string valvePath = folder.File("valve.map");
+    ASSERT_TRUE(ExportMap(plain.get(), valvePath.c_str(), ExportForm::Valve).ok());
+    const std::unique_ptr<Map> axes(quaketest::Import(valvePath));
+    ASSERT_NE(axes, nullptr);
+    ASSERT_EQ(axes->objectCount, plain->objectCount);
+    float largest = 0.0f;
+    const MapObject* b = axes->objects;
+    for (const MapObject* a = plain->objects; a && b; a = a->next, b = b->next) {
+        ASSERT_EQ(a->faceCount, b->faceCount);
+        for (int32_t j = 0; j < a->faceCount; ++j) {
+            EXPECT_TRUE(b->faces[j].alignment.hasAxes);
+            largest = std::fmax(largest, TexelDifference(a->faces[j], b->faces[j]));
+        }
+    }
+    EXPECT_LE(largest, 1e-2f);
+
+    ExportChanges back;
+    const std::string standard = ExportMapText(*axes, back, nullptr, ExportForm::Standard);
+    EXPECT_EQ(back.facesLostShear, 0);
+    const std::vector<std::string> before = LinesOf(direct), after = LinesOf(standard);
+    ASSERT_EQ(before.size(), after.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+    EXPECT_LE(differing, before.size() / 1000);
+    std::printf("%-14s texels within %.5f through the axes; %zu of %zu lines differ back in the standard form\n",
+                name.c_str(), largest, differing, before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedData, RealMapsInTextureAxes, testing::ValuesIn(kRealMaps),
+                         [](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
