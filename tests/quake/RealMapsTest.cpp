@@ -7,8 +7,6 @@
 // first pass gave back to its snapped corners.
 #include <gtest/gtest.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -74,9 +72,10 @@ struct FaceLook {
 
 FaceLook LookOf(const Face& face) { return {face.texture ? face.texture->name : "", face.alignment}; }
 
-// README: "Texture names are matched without regard to case, as WADs hold
-// them: the faces of one name show the spelling the map used first".
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// README: "every face keeps the spelling its map gave": names compare
+// case and all (the maps spell some names two ways, and the maps read before
+// in this process other ways again).
+bool SameName(const std::string& a, const std::string& b) { return a == b; }
 
 bool SameLook(const FaceLook& a, const FaceLook& b, float offsetStep, float scaleStep) {
     return SameName(a.texture, b.texture) && std::fabs(a.alignment.soffs - b.alignment.soffs) <= offsetStep &&
@@ -179,6 +178,21 @@ std::vector<std::string> PlanePoints(const std::string& text) {
     return points;
 }
 
+// The texture names of the plane lines of a .MAP text, as spelled there
+// (the import leaves out a face that bounds nothing, so the counts may differ).
+std::set<std::string> PlaneTextures(const std::string& text) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find_first_not_of(' ');
+        if (open == std::string::npos || line[open] != '(') continue;
+        std::istringstream words(line.substr(line.rfind(')') + 1));
+        std::string name;
+        if (words >> name) names.insert(name);
+    }
+    return names;
+}
+
 // The corners of a solid rounded to whole units, as a save snaps them.
 std::multiset<std::tuple<float, float, float>> SnappedCorners(const MapObject& solid) {
     std::multiset<std::tuple<float, float, float>> corners;
@@ -233,6 +247,10 @@ TEST_P(RealMaps, ComeBackWhole) {
     int32_t foreign = 0;
     for (const std::string& points : written) foreign += ownSet.count(points) ? 0 : 1;
     EXPECT_EQ(foreign, 0);
+    // Each face's texture name as the map spelled it, whatever other maps
+    // read before spelled it.
+    const std::set<std::string> ownTextures = PlaneTextures(testsupport::ReadWholeFile(name));
+    EXPECT_TRUE(PlaneTextures(testsupport::ReadWholeFile(exported)) == ownTextures);
     const std::unique_ptr<Map> second(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(diagnostics.empty());
@@ -266,6 +284,7 @@ TEST_P(RealMaps, ComeBackWhole) {
     // the export checks itself: nothing to report. The loaded map's
     // alignment is written as it is.
     ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
+    EXPECT_TRUE(PlaneTextures(testsupport::ReadWholeFile(exported)) == ownTextures);
     const std::unique_ptr<Map> third(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(third, nullptr);
     EXPECT_TRUE(diagnostics.empty());
