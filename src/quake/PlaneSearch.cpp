@@ -25,6 +25,7 @@ using Wide = __int128;
 constexpr int64_t kNormalLimit = 131072;   // 2^17: keeps the exact sums inside int64
 constexpr int64_t kLargestMajor = 65536;   // largest c of the search
 constexpr int64_t kLargestSnapped = 8192;  // largest c of the snapped search (id's maps stay below)
+constexpr int64_t kLargestPinned = 128;    // the same through pinned corners
 // Up to this many corners bound a candidate's deviation from below cheaply.
 constexpr int kProbes = 8;
 
@@ -488,14 +489,26 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     return PlaneCandidate{};
 }
 
-std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide) {
+std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide,
+                                            const std::vector<uint8_t>* pins) {
     const Face& face = work.object->faces[shape.face];
     const SearchFrame frame(shape);
     const std::vector<CornerPair> pairs = NeighbourPairs(shape, work);
+    // The pinned whole corners of the face, which every candidate passes
+    // through exactly.
+    std::vector<int32_t> pinned;
+    if (pins)
+        for (int32_t i = 0; i < face.vertexCount; ++i) {
+            const int32_t vertex = face.indices[i];
+            const IntPoint& p = work.fixed[vertex];
+            if (static_cast<size_t>(vertex) < pins->size() && (*pins)[vertex] && p.x % kFixedScale == 0 &&
+                p.y % kFixedScale == 0 && p.z % kFixedScale == 0)
+                pinned.push_back(vertex);
+        }
     std::vector<LatticePlane> found;
     // Simpler planes come first; once some are found, much more complex ones
     // are not worth the search.
-    int64_t largest = kLargestSnapped;
+    int64_t largest = pinned.empty() ? kLargestSnapped : kLargestPinned;
     for (int64_t c = 1; c <= largest; ++c) {
         if (!found.empty()) largest = std::min(largest, 4 * c + 32);
         const float cf = static_cast<float>(c);
@@ -515,11 +528,22 @@ std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& w
                     high = std::min(high, e + reach);
                 }
                 if (low > high) continue;
+                // The one d through every pinned corner, if there is one.
+                int64_t through = 0;
+                if (!pinned.empty()) {
+                    through = Dot(work.fixed[pinned[0]], n) / kFixedScale;
+                    bool holds = through * kFixedScale >= low && through * kFixedScale <= high;
+                    for (size_t k = 1; k < pinned.size() && holds; ++k)
+                        holds = Dot(work.fixed[pinned[k]], n) == through * kFixedScale;
+                    if (!holds) continue;
+                }
                 // No vertex of the solid beyond its cube in front.
                 low = LargestAlong(work, n, low + reach) - reach;
                 // Whole d with low <= d * scale <= high that meet the pairs,
                 // from the middle out.
                 Wide first = CeilDivide(low, kFixedScale), last = FloorDivide(high, kFixedScale);
+                if (!pinned.empty()) first = std::max<Wide>(first, through), last = std::min<Wide>(last, through);
+                if (first > last) continue;
                 NarrowByPairs(n, pairs, work, halfSide, first, last);
                 if (first > last) continue;
                 const Wide middle = first + (last - first) / 2;

@@ -102,7 +102,11 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work);
 // fixed point; 1/2 and a little is where the corner was before the save), keep every vertex of the solid within its
 // cube behind them, and meet every pair of planes already chosen for neighbouring faces inside the cube of the corner
 // they share.
-std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide);
+// With `pins` (a flag per vertex of the solid), only planes through every
+// pinned whole corner of the face, so that all the planes there meet in that
+// one point.
+std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide,
+                                            const std::vector<uint8_t>* pins = nullptr);
 
 // Whether the plane meets the chosen neighbour planes inside the cubes of
 // the shared corners, counting only pairs with a face marked in `fresh`.
