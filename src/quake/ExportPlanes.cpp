@@ -474,6 +474,18 @@ bool SolveRoundingBack(const std::vector<const FaceShape*>& faces, SolidWork& wo
     return SolveSnapped(faces, work, halfSide, pins) && SolvedIfRoundingBack(faces, work, written, solved);
 }
 
+// Fans tried per solid: each costs a build of the brush, whose time grows
+// with the square of its faces, so a brush of many faces tries fewer.
+constexpr int kBuildBudget = 256;
+constexpr int32_t kBuildBudgetFaces = 64;
+int BuildsAllowed(const SolidWork& work) {
+    const int32_t faces = std::max<int32_t>(work.object->faceCount, 1);
+    if (faces <= kBuildBudgetFaces) return kBuildBudget;
+    const int64_t allowed = static_cast<int64_t>(kBuildBudget) * kBuildBudgetFaces * kBuildBudgetFaces /
+                            (static_cast<int64_t>(faces) * faces);
+    return static_cast<int>(std::max<int64_t>(allowed, 1));
+}
+
 // Rounds of pinning the corners built too far from their own.
 constexpr int kPinningRounds = 4;
 
@@ -487,7 +499,9 @@ void PinFarCorners(const std::vector<const FaceShape*>& faces, SolidWork& work, 
     const MapObject& object = *work.object;
     std::vector<uint8_t> pins(static_cast<size_t>(object.vertexCount), 0);
     SolvedLines best = solved, next;
-    for (int round = 0; round < kPinningRounds && best.farthest > kCloseToSnapped; ++round) {
+    // Each round builds the brush once more.
+    const int rounds = std::min(kPinningRounds, BuildsAllowed(work));
+    for (int round = 0; round < rounds && best.farthest > kCloseToSnapped; ++round) {
         bool more = false;
         for (int32_t i = 0; i < object.vertexCount; ++i) {
             const Vertex& v = object.vertices[i];
@@ -621,18 +635,6 @@ void AsTheImportGivesThem(const std::vector<const FaceShape*>& faces, SolidWork&
     }
     if (fixed) return;
     for (size_t i = 0; i < places.size(); ++i) *places[i] = before[i];
-}
-
-// Fans tried per solid: each costs a build of the brush, whose time grows
-// with the square of its faces, so a brush of many faces tries fewer.
-constexpr int kBuildBudget = 256;
-constexpr int32_t kBuildBudgetFaces = 64;
-int BuildsAllowed(const SolidWork& work) {
-    const int32_t faces = std::max<int32_t>(work.object->faceCount, 1);
-    if (faces <= kBuildBudgetFaces) return kBuildBudget;
-    const int64_t allowed = static_cast<int64_t>(kBuildBudget) * kBuildBudgetFaces * kBuildBudgetFaces /
-                            (static_cast<int64_t>(faces) * faces);
-    return static_cast<int>(std::max<int64_t>(allowed, 1));
 }
 
 // Whether every corner of the solid is a whole number.
