@@ -39,7 +39,6 @@ struct EntityDefinitionReader::State {
         int32_t line;
     };
     std::string file;
-    size_t definitionsRead = 0;  // classes Add took, every file together
     std::vector<Note> notes;
     std::vector<Reference> unresolved;
 

@@ -201,7 +201,6 @@ void EntityDefinitionReader::State::Add(EntityClassDefinition definition) {
                       .first->second;
     }
     definition.file = file;
-    ++definitionsRead;
 
     const std::string folded = FoldDefinitionName(definition.name);
     const auto found = index.find(folded);
@@ -274,7 +273,6 @@ bool EntityDefinitionReader::ReadText(const std::string& text, const std::string
                                       EntityDefinitionFormat format) {
     State& state = *state_;
     const size_t problemsBefore = state.problems.size();
-    const size_t definitionsBefore = state.definitionsRead;
     if (format == EntityDefinitionFormat::Detect) format = DetectEntityDefinitionFormat(fileName, text);
     state.BeginFile(fileName);
     try {
@@ -284,11 +282,6 @@ bool EntityDefinitionReader::ReadText(const std::string& text, const std::string
         state.Report(damage.line, damage.what);
     }
     state.EndFile();
-    // A file with no definition at all (a wrong file named in the settings,
-    // a QuakeC file without QUAKED blocks) is no success: nothing would say
-    // why no class shows.
-    if (state.problems.size() == problemsBefore && state.definitionsRead == definitionsBefore)
-        state.problems.push_back(fileName + ": holds no entity definitions");
     return state.problems.size() == problemsBefore;
 }
 

@@ -46,9 +46,7 @@ public:
 
     // Reads a file; its name in the messages is `path`. The format follows
     // the name (".fgd") or the text (an FGD file begins with "@").
-    // True when the file was read whole, without a problem; a file holding
-    // no definition at all is a problem too ("FILE: holds no entity
-    // definitions").
+    // True when the file was read whole, without a problem.
     bool ReadFile(const std::string& path, EntityDefinitionFormat format = EntityDefinitionFormat::Detect);
     // The same for text already in memory, named `fileName` in the messages.
     bool ReadText(const std::string& text, const std::string& fileName,

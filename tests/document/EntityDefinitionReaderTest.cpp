@@ -95,6 +95,7 @@ const ReadCase kReadCases[] = {
      "/*quaked info_null (0 0.5 0) (-4 -4 -4) (4 4 4) */\r\n"
      "/*QUAKED item_box(255 128 0)(0 0 0)(32 32 32) - BIG\r\nText\r\n*/\r\n",
      {"info_null point (-4 -4 -4)(4 4 4) rgb 0 128 0", "item_box point (0 0 0)(32 32 32) rgb 255 128 0 2=BIG"}},
+    {"QuakeEdNoBlocksAtAll", "plain.qc", "void() main = { /* not a class */ };\n", {}},
     {"FgdKeysOfEveryType",
      "t.fgd",
      "@PointClass size(-16 -16 -24, 16 16 32) color(255 0 0) = monster_x : \"A \" + \"monster\"\n"
@@ -151,32 +152,6 @@ const ReadCase kReadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Read, DefinitionFiles, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& c) { return std::string(c.param.title); });
-
-TEST(EntityDefinitionReader, AFileWithNoDefinitionAtAllSaysSoAndTheNextFileIsStillRead) {
-    // A wrong file named in the settings (a QuakeC file without QUAKED
-    // blocks, a text, an empty file) gives no class: that is told, not
-    // taken for a file read whole, and the classes of other files stay.
-    struct Case {
-        const char* name;
-        const char* text;
-    } cases[] = {
-        {"plain.qc", "void() main = { /* not a class */ };\n"},
-        {"notes.txt", "hello world\n"},
-        {"empty.def", ""},
-        {"empty.fgd", "// only a comment\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EntityDefinitionReader reader;
-        EXPECT_FALSE(reader.ReadText(c.text, c.name));
-        EXPECT_TRUE(reader.ReadText("/*QUAKED info_null (0 0.5 0) (-4 -4 -4) (4 4 4)\n*/\n", "good.def"));
-        const EntityDefinitionSet set = reader.Take();
-        ASSERT_EQ(set.problems.size(), 1u);
-        EXPECT_EQ(set.problems[0], std::string(c.name) + ": holds no entity definitions");
-        ASSERT_EQ(set.classes.size(), 1u);
-        EXPECT_EQ(set.classes[0].name, "info_null");
-    }
-}
 
 TEST(DefinitionReader, KeepsDescriptionsLabelsAndChoices) {
     const EntityDefinitionSet qc = Read("/*QUAKED a (1 1 1) ?\r\n\r\n  First line.\r\n  Second.\r\n\r\n*/", "a.qc");
