@@ -357,26 +357,6 @@ TEST_F(QtControlsTest, TableRowsActivateAndCellsAreEditedInPlace) {
     EXPECT_TRUE(Heard().empty());
 }
 
-TEST_F(QtControlsTest, AChoosersLongDescriptionWrapsAndShowsWhole) {
-    // A class description wider than the chooser: it wraps within the
-    // chooser's width, and the lines it takes fit in the room kept for it.
-    WindowHandle dialog = OpenDialog(EveryControl());
-    const std::string text =
-        "A light source the light tool casts light from; nothing of it is seen in the game, and its key light "
-        "sets how bright it is";
-    SetChooserItems(dialog, kChooser, {{"light", text}});
-    SetControlSelection(dialog, kChooser, 0);
-    Drain();
-    auto* description = qt_test::ControlWidget(dialog, kChooser)->findChild<QLabel*>();
-    ASSERT_NE(description, nullptr);
-    EXPECT_EQ(description->text(), QString::fromStdString(text));
-    EXPECT_TRUE(description->wordWrap());
-    const int width = description->width();
-    ASSERT_GT(width, 0);
-    EXPECT_LT(description->fontMetrics().horizontalAdvance(description->text()), 3 * width) << "a text for 3 lines";
-    EXPECT_LE(description->heightForWidth(width), description->height());
-}
-
 TEST_F(QtControlsTest, ListChooserFiltersAsYouTypeAndEnterIsOk) {
     WindowHandle dialog = OpenDialog(EveryControl());
     SetChooserItems(

@@ -370,13 +370,8 @@ QtControl BuildChooser(WindowHandle dialog, const ControlState& state, QWidget* 
     built.list = new QListWidget(box);
     built.list->setUniformItemSizes(true);
     built.label = new QLabel(box);
-    // A description wider than the chooser wraps onto up to three lines,
-    // which are always kept so that the list does not jump as the
-    // selection moves.
+    built.label->setMinimumHeight(built.label->fontMetrics().height());
     built.label->setTextFormat(Qt::PlainText);
-    built.label->setWordWrap(true);
-    built.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    built.label->setFixedHeight(3 * built.label->fontMetrics().lineSpacing());
     layout->addWidget(built.line);
     layout->addWidget(built.list, 1);
     layout->addWidget(built.label);
