@@ -36,15 +36,13 @@ platform::DialogDesc CompileWindowDesc(const std::string& title) {
     desc.owner = MainWindow();
     desc.sizingBorder = true;
     const int32_t right = kWidth - kMargin, bottom = kHeight - kMargin;
-    DialogControl log(ControlKind::TextArea, "", kCompileLogId, {kMargin, 36, right, bottom - kButtonHeight - 6},
-                      AnchorAll);
-    log.followsEnd = true;
     desc.controls = {
         DialogControl(ControlKind::Text, "", kCompileStatusId, {kMargin, kMargin, right, kMargin + 10},
                       AnchorLeft | AnchorTop | AnchorRight),
         DialogControl(ControlKind::Progress, "", kCompileProgressId, {kMargin, 21, right, 31},
                       AnchorLeft | AnchorTop | AnchorRight),
-        log,
+        DialogControl(ControlKind::TextArea, "", kCompileLogId, {kMargin, 36, right, bottom - kButtonHeight - 6},
+                      AnchorAll),
         DialogControl(ControlKind::Button, "Cancel", kCompileCancelId,
                       {right - 2 * kButtonWidth - 6, bottom - kButtonHeight, right - kButtonWidth - 6, bottom},
                       AnchorRight | AnchorBottom),

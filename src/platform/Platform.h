@@ -344,9 +344,9 @@ enum class ControlKind {
     Table,
     // One line of text; Enter sends Command with its id.
     Edit,
-    // Read-only lines of text, appended to with AppendControlText. A text set
-    // whole shows its start (a description); a log (`followsEnd`) shows its
-    // end and follows it while the user has not scrolled away from it.
+    // Read-only lines of text (a log), appended to with AppendControlText;
+    // it follows the end while the user has not scrolled away from it, and
+    // a text set whole shows its end.
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,
@@ -387,7 +387,6 @@ struct DialogControl {
     std::vector<int32_t> widths;     // Table: column widths in dialog units; missing or 0: shares of the rest
     uint32_t editableColumns = 0;    // Table: bit n set, column n's cells are edited in place
     bool editable = false;           // DropDown: text can be typed as well as chosen
-    bool followsEnd = false;         // TextArea: a log, shown at its end as lines come
 };
 struct DialogDesc {
     std::string caption;

@@ -68,16 +68,13 @@ DialogDesc EveryControl() {
     combo.editable = true;
     DialogControl flag = Make(ControlKind::CheckBox, kFlag, {5, 115, 120, 125}, {}, AnchorLeft | AnchorBottom);
     flag.text = "Start Open";
-    DialogControl log =
-        Make(ControlKind::TextArea, kLog, {5, 128, 235, 160}, {}, AnchorLeft | AnchorRight | AnchorBottom);
-    log.followsEnd = true;
     desc.controls = {
         table,
         Make(ControlKind::Edit, kEdit, {5, 85, 235, 97}, {}, AnchorLeft | AnchorRight | AnchorBottom),
         Make(ControlKind::DropDown, kChoices, {5, 100, 115, 112}, {"Low", "Medium", "High"}, AnchorLeft | AnchorBottom),
         combo,
         flag,
-        log,
+        Make(ControlKind::TextArea, kLog, {5, 128, 235, 160}, {}, AnchorLeft | AnchorRight | AnchorBottom),
         Make(ControlKind::ListChooser, kChooser, {5, 163, 170, 225}, {}, AnchorLeft | AnchorRight | AnchorBottom),
         Make(ControlKind::Progress, kProgress, {175, 163, 235, 172}, {}, AnchorRight | AnchorBottom),
         DialogControl(ControlKind::DefaultButton, "OK", kOk, {185, 210, 235, 225}, AnchorRight | AnchorBottom),
@@ -426,37 +423,6 @@ TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAf
         AppendControlText(dialog, kLog, "more\n");
         Drain();
         EXPECT_EQ(bar->value(), bar->maximum()) << "following";
-    }
-}
-
-TEST_F(QtControlsTest, ATextAreaThatIsNoLogShowsItsTextFromTheStart) {
-    // A key's description taller than its area: the first lines are what
-    // tells the key, so they show, in a dialog just made and in one shown,
-    // and a shorter text set after a longer one starts at the top again.
-    DialogDesc desc;
-    desc.caption = "Description";
-    desc.width = 200;
-    desc.height = 60;
-    desc.controls = {Make(ControlKind::TextArea, kLog, {5, 5, 195, 30})};
-    std::string lines;
-    for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\n";
-    WindowHandle fresh = CreateModelessDialog(desc, DefaultWindowProc);
-    created.push_back(fresh);
-    SetControlText(fresh, kLog, lines);
-    Drain();
-    WindowHandle shown = OpenDialog(desc);
-    SetControlText(shown, kLog, lines);
-    Drain();
-    for (WindowHandle dialog : {fresh, shown}) {
-        auto* area = Widget<QPlainTextEdit>(dialog, kLog);
-        QScrollBar* bar = area->verticalScrollBar();
-        ASSERT_GT(bar->maximum(), 0);
-        EXPECT_EQ(bar->value(), 0) << (dialog == fresh ? "just made" : "shown");
-        EXPECT_EQ(area->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
-        bar->setValue(bar->maximum());
-        SetControlText(dialog, kLog, lines.substr(0, 60));
-        Drain();
-        EXPECT_EQ(bar->value(), 0);
     }
 }
 

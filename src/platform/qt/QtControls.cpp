@@ -188,14 +188,9 @@ void ShowAppended(QPlainTextEdit* area, const std::string& text) {
 
 // A log given whole (a window opened again on output that has come so far)
 // shows its end and follows it, as it would had the lines been appended one
-// by one; any other text (a description) shows from its start.
-void ShowWholeText(QPlainTextEdit* area, const std::string& text, bool log) {
+// by one.
+void ShowWholeText(QPlainTextEdit* area, const std::string& text) {
     area->setPlainText(Q(text));
-    if (!log) {
-        area->moveCursor(QTextCursor::Start);
-        area->verticalScrollBar()->setValue(0);
-        return;
-    }
     area->moveCursor(QTextCursor::End);
     area->setProperty(kFollowsEnd, true);
     QScrollBar* bar = area->verticalScrollBar();
@@ -231,7 +226,7 @@ void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
             break;
         case ControlKind::TextArea:
             if (update.what == ControlChange::Appended) ShowAppended(built.area, update.appended);
-            else ShowWholeText(built.area, state.text, state.desc.followsEnd);
+            else ShowWholeText(built.area, state.text);
             break;
         case ControlKind::DropDown: {
             QSignalBlocker blockCombo(built.combo);
@@ -441,7 +436,7 @@ QtControl BuildControl(WindowHandle dialog, const ControlState& state, QWidget* 
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->installEventFilter(new ControlKeys(dialog, id, state.desc.kind, area));
-            if (state.desc.followsEnd) KeepFollowingTheEnd(area);
+            KeepFollowingTheEnd(area);
             built.area = area;
             built.widget = area;
             break;
