@@ -137,7 +137,6 @@ public:
     virtual void Destroy(WindowRecord& window) = 0;
     // The program changed the geometry, the show state or the visibility.
     virtual void GeometryChanged(WindowRecord& window) = 0;
-    virtual void AwaitFrame(WindowRecord&) {}
     virtual void TitleChanged(WindowRecord&) {}
     virtual void MenuItemGrayed(WindowRecord&, int32_t /*id*/, bool /*grayed*/) {}
     virtual void MenuItemChecked(WindowRecord&, int32_t /*id*/, bool /*checked*/) {}

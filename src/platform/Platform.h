@@ -208,13 +208,6 @@ Rect GetClientRect(WindowHandle window);  // left = top = 0
 Rect GetWindowRect(WindowHandle window);  // outer rectangle, screen coordinates
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
-// Lets the window manager frame a window that was shown only just now (the
-// main window at start), so that its client origin is where it will stay
-// before other windows are placed by it; waits half a second at most, and
-// returns at once where there is no manager to wait for, or when called
-// from within a window procedure (the frame's Move and Size then wait for
-// the main loop, as every other).
-void AwaitWindowFrame(WindowHandle window);
 // Sets the outer rectangle; sends Move and then Size (synchronously, before
 // returning) when they change.
 void MoveAppWindow(WindowHandle window, const Rect& outer);

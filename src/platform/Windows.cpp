@@ -144,19 +144,6 @@ Point ClientToScreen(WindowHandle handle, Point p) {
     return {p.x + window->clientOrigin.x, p.y + window->clientOrigin.y};
 }
 
-void AwaitWindowFrame(WindowHandle handle) {
-    // The frame's Move and Size may be sent only where the main loop would
-    // send them, outside every procedure; within one the caller gets the
-    // geometry as it stands.
-    detail::CoreState& core = Core();
-    WindowRecord* window = FindWindow(handle);
-    if (!window || core.sendDepth != 0) return;
-    const bool saved = core.gatherDelivers;
-    core.gatherDelivers = true;
-    detail::ActiveBackend().AwaitFrame(*window);
-    core.gatherDelivers = saved;
-}
-
 Point ScreenToClient(WindowHandle handle, Point p) {
     WindowRecord* window = FindWindow(handle);
     if (!window) return p;

@@ -266,10 +266,6 @@ void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw) 
 
 void OpenStandardViews(Map& map) {
     WindowHandle main = MainWindow();
-    // At start the main window may be shown but not framed yet, or framed
-    // while a box ran its own loop: tiles placed by its old client origin
-    // would cover its menu bar once it moves.
-    platform::AwaitWindowFrame(main);
     platform::Rect client = platform::GetClientRect(main);
     platform::Point origin = platform::ClientToScreen(main, {0, 0});
     const int32_t w = client.width() / 2;

@@ -559,49 +559,6 @@ TEST_F(QtBackendTest, ModelessDialogDrawsTextOnItsFace) {
 
 namespace {
 
-TEST_F(QtBackendTest, AwaitingTheFrameBringsTheClientOriginUpToDateOutsideProcedures) {
-    // The window manager moves a window the program just showed (framing it
-    // moves its client area down by the title bar) while nothing gathers, as
-    // during the import of a map at start or a modal box's own loop: windows
-    // placed by its old client origin would cover its menu bar.
-    WindowHandle window = Make(&TestMenu());
-    Drain();
-    QWidget* top = qt_test::TopWidget(window);
-    const Point before = ClientToScreen(window, {0, 0});
-    top->move(top->x(), top->y() + 23);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ClientToScreen(window, {0, 0}).y, before.y);  // not gathered yet
-
-    // Within a window procedure the Move may not be sent: nothing changes.
-    Point inside = before;
-    WindowDesc desc;
-    desc.className = "Qt Test";
-    desc.title = "Qt Test";
-    desc.style = StyleOverlapped;
-    desc.outer = {10, 10, 100, 100};
-    desc.proc = [&](WindowHandle self, const Message& message) {
-        if (message.type == MessageType::Command) {
-            AwaitWindowFrame(window);
-            inside = ClientToScreen(window, {0, 0});
-        }
-        return DefaultWindowProc(self, message);
-    };
-    WindowHandle helper = CreateAppWindow(desc);
-    created.push_back(helper);
-    Message command;
-    command.window = helper;
-    command.type = MessageType::Command;
-    SendAppMessage(command);
-    EXPECT_EQ(inside.y, before.y);
-
-    // Outside every procedure the record follows the widget.
-    AwaitWindowFrame(window);
-    const QPoint client = qt_test::ClientWidget(window)->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(ClientToScreen(window, {0, 0}).x, client.x());
-    EXPECT_EQ(ClientToScreen(window, {0, 0}).y, client.y());
-    EXPECT_GE(client.y(), before.y + 23);
-}
-
 TEST_F(QtBackendTest, UserStateChangesBecomeSystemCommandsAndTheRecordFollows) {
     WindowHandle window = Make(nullptr);
     Drain();

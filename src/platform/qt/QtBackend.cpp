@@ -627,28 +627,6 @@ bool QtBackend::DeliverGeometry(WindowHandle handle) {
 
 void QtBackend::Gather(bool wait) { GatherUntil(wait, nullptr); }
 
-void QtBackend::AwaitFrame(WindowRecord& window) {
-    const WindowHandle handle = window.handle;
-    QElapsedTimer clock;
-    clock.start();
-    // Until the window manager's frame is known and the record's client
-    // origin is where the widget now is. The frame and the move that follows
-    // it arrive as events, also while a modal box ran its own loop, which
-    // delivered none of them.
-    while (clock.elapsed() < kFrameWaitMs) {
-        WindowRecord* record = FindWindow(handle);
-        QtWindow* native = record ? NativeOf(*record) : nullptr;
-        if (!native || !native->top || !native->top->isVisible() || native->frameless) return;
-        if (!native->frameGuessed && geometryDirty.count(handle) == 0) {
-            const QPoint inner = native->top->geometry().topLeft();
-            const int32_t menu = native->frame ? native->frame->MenuHeight(native->top->width()) : 0;
-            const Point origin{inner.x(), inner.y() + menu};
-            if (record->clientOrigin.x == origin.x && record->clientOrigin.y == origin.y) return;
-        }
-        GatherFor(10);
-    }
-}
-
 void QtBackend::GatherFor(int32_t timeoutMs) {
     // The timer's event ends the wait: processEvents returns once it has
     // handled it, and the flag says that the time is up.

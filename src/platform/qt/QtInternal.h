@@ -193,7 +193,6 @@ public:
 
     void Gather(bool wait) override;
     void GatherFor(int32_t timeoutMs) override;
-    void AwaitFrame(WindowRecord& window) override;
     // Gathers until input has come (`wait`) or `*expired` is set.
     void GatherUntil(bool wait, const bool* expired);
 
