@@ -156,7 +156,8 @@ const Subcommand kSubcommands[] = {
      "blank in a label written as _ and an empty label as \"\". A class defined\n"
      "again is listed once, as defined last, in the place of the first. Damage\n"
      "(FILE:LINE: what) is said on stderr, one line each, and the command fails;\n"
-     "the classes read before it are listed.\n"},
+     "the classes read before it are listed. A file that holds no definition at\n"
+     "all (a WAD, a text) is said as \"FILE: holds no entity definitions\" and fails.\n"},
     {"info", 1, 1, true, false, PrintInfo, "vasp info FILE", "print the map information of a .vsp or .map file",
      "The lines of Map > Info (objects, vertices, faces, map name) and the number of\n"
      "entities. A .map file is imported as File > Import reads it.\n"},

@@ -51,7 +51,13 @@ std::string EntityClassLine(const EntityClassDefinition& definition) {
 int RunClassesCommand(const std::vector<std::string>& args) {
     std::vector<std::string> files = args;
     if (files.empty()) files = ConfiguredEntityDefinitionFiles();
-    const EntityDefinitionSet set = ReadEntityDefinitionFiles(files);
+    // A file read whole that gives no definition at all is not a definition
+    // file (a WAD, a map, a text): said, as a damage would be.
+    EntityDefinitionReader reader;
+    for (const std::string& file : files)
+        if (reader.ReadFile(file) && reader.DefinitionsInLastFile() == 0)
+            reader.AddProblem(file + ": holds no entity definitions");
+    const EntityDefinitionSet set = reader.Take();
     for (const EntityClassDefinition& definition : set.classes)
         std::printf("%s\n", EntityClassLine(definition).c_str());
     for (const std::string& problem : set.problems) std::fprintf(stderr, "vasp classes: %s\n", problem.c_str());

@@ -310,6 +310,7 @@ void RunMainCommand(int32_t id) {
             break;
         case CmdTextures:
             if (TextureWindowHandle() == 0) OpenTextureWindow(WadsToShow());
+            else RaiseTextureWindow();
             break;
         case CmdAbout: ShowAboutBox(); break;
         default:

@@ -116,6 +116,13 @@ int32_t MainWindowProc(platform::WindowHandle window, const platform::Message& m
             }
             break;
         case MessageType::Paint: platform::ValidateWindow(window); break;
+        case MessageType::Move:
+        case MessageType::Size:
+            // The Standard 4-View keeps tiling the client area: the window
+            // manager frames the main window after a map given at start has
+            // opened it, and moves the client area below the menu bar.
+            FollowMainClientArea();
+            break;
         case MessageType::Destroy: platform::PostQuitMessage(0); break;
         default: break;
     }

@@ -39,6 +39,7 @@ struct EntityDefinitionReader::State {
         int32_t line;
     };
     std::string file;
+    size_t fileDefinitions = 0;  // definitions the file gave, base classes included
     std::vector<Note> notes;
     std::vector<Reference> unresolved;
 

@@ -201,6 +201,7 @@ void EntityDefinitionReader::State::Add(EntityClassDefinition definition) {
                       .first->second;
     }
     definition.file = file;
+    ++fileDefinitions;
 
     const std::string folded = FoldDefinitionName(definition.name);
     const auto found = index.find(folded);
@@ -214,6 +215,7 @@ void EntityDefinitionReader::State::Add(EntityClassDefinition definition) {
 
 void EntityDefinitionReader::State::BeginFile(const std::string& name) {
     file = name;
+    fileDefinitions = 0;
     notes.clear();
     unresolved.clear();
 }
@@ -284,6 +286,10 @@ bool EntityDefinitionReader::ReadText(const std::string& text, const std::string
     state.EndFile();
     return state.problems.size() == problemsBefore;
 }
+
+size_t EntityDefinitionReader::DefinitionsInLastFile() const { return state_->fileDefinitions; }
+
+void EntityDefinitionReader::AddProblem(std::string problem) { state_->problems.push_back(std::move(problem)); }
 
 EntityDefinitionSet EntityDefinitionReader::Take() {
     EntityDefinitionSet set;

@@ -51,6 +51,11 @@ public:
     // The same for text already in memory, named `fileName` in the messages.
     bool ReadText(const std::string& text, const std::string& fileName,
                   EntityDefinitionFormat format = EntityDefinitionFormat::Detect);
+    // The definitions (base classes included) the last file or text gave:
+    // 0 for a file of something else (a WAD, a text without QuakeEd blocks).
+    size_t DefinitionsInLastFile() const;
+    // A problem of the caller's, after those of the files read so far.
+    void AddProblem(std::string problem);
     // The set read so far; the reader is empty afterwards.
     EntityDefinitionSet Take();
 

@@ -15,6 +15,7 @@
 
 #include "document/Entity.h"
 #include "document/EntityDefinitions.h"
+#include "document/FaceTextureLookup.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "document/Selection.h"
@@ -149,8 +150,12 @@ void WriteWorldPairs(Map& map, const PairList& after) {
         if (IsKey(pair.key, "wad")) wad = pair.value;
         else others.emplace_back(pair.key, pair.value);
     }
+    const bool newWads = wad != map.wadName;
     CopyString(map.wadName, wad.c_str(), kWadNameSize);
     map.worldPairs = std::move(others);
+    // The faces show what the new list gives for their names, in the same
+    // step, so that undo gives back the old textures with the old list.
+    if (newWads) LookUpFaceTexturesAgain(map);
 }
 
 using PairChange = std::function<std::string(PairList&)>;

@@ -40,7 +40,9 @@ std::string ValueProblem(const Entity* entity, const std::string& key, const std
 // Edits of one list of pairs, the entity's or the world's (entity null);
 // `index` counts as ListPairs does. Each returns "" when done, else why it
 // was refused. A change of "classname" gives the entity that class and its
-// colour, a change of "origin" moves it. An entity keeps its classname pair
+// colour, a change of "origin" moves it, a change of the world's "wad" gives
+// every face what the new list holds for its texture's name (its undo gives
+// back the old textures). An entity keeps its classname pair
 // and a point entity its origin pair; the world takes no classname and one
 // "wad" pair at most. An edit that leaves the pairs as they were is done
 // without an undo step.

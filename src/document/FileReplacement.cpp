@@ -121,6 +121,10 @@ bool FileReplacement::Begin(const char* path, const char* mode) {
         if (S_ISDIR(existing.st_mode)) return Fail(EISDIR);
         if (!S_ISREG(existing.st_mode)) return Fail(0);  // a pipe or device: no errno says it
         if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);
+        // A file that nobody may write (mode 0444) was made read-only to keep
+        // it: refused even where the process could replace it all the same
+        // (run as root, in a folder it may write).
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(EACCES);
     }
     temporary_ = target_ + ".XXXXXX";
     const int descriptor = ::mkstemp(&temporary_[0]);

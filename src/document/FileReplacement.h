@@ -16,7 +16,8 @@ public:
 
     // Creates the temporary file for `path` (for a symbolic link, beside the
     // file it names, so that the link survives). False when the target cannot
-    // be replaced (a directory, a pipe or a device, a file we may not write)
+    // be replaced (a directory, a pipe or a device, a file we may not write
+    // or that nobody may, mode 0444, whoever we are)
     // or nothing can be created; nothing has been written then.
     bool Begin(const char* path, const char* mode);
     FILE* file() const { return file_; }

@@ -84,15 +84,47 @@ WindowHandle CreateDialogWindow(const DialogDesc& desc, const WindowProc& proc, 
 using detail::ActiveBackend;
 using detail::FindWindow;
 
+namespace {
+
+// The window that had the keys when a modal box, dialog or chooser opened
+// gets them back when it closes (a map window, not the main window that
+// owns the box), unless the focus has gone to a window of the program's
+// choosing meanwhile.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(WindowHandle owner) : before_(GetFocusWindow()), owner_(owner) {}
+    ~FocusKeeper() {
+        const WindowHandle now = GetFocusWindow();
+        if (before_ == 0 || now == before_ || !IsWindowAlive(before_)) return;
+        if (now == 0 || now == owner_ || now == OwnerOf(before_)) SetFocusWindow(before_);
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    // The window the focus falls back to when a window owned by it goes.
+    static WindowHandle OwnerOf(WindowHandle window) {
+        const detail::WindowRecord* record = FindWindow(window);
+        return record ? record->owner : 0;
+    }
+    WindowHandle before_;
+    WindowHandle owner_;
+};
+
+}  // namespace
+
 void ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption) {
+    FocusKeeper keeper(owner);
     ActiveBackend().MessageBox(FindWindow(owner) ? owner : 0, text, caption);
 }
 
 BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) {
+    FocusKeeper keeper(owner);
     return ActiveBackend().AskYesNoCancel(FindWindow(owner) ? owner : 0, text, caption);
 }
 
 int32_t RunModalDialog(const DialogDesc& desc, const WindowProc& proc) {
+    FocusKeeper keeper(desc.owner);
     WindowHandle handle = detail::CreateDialogWindow(desc, proc, true);
     std::shared_ptr<detail::WindowRecord> dialog = detail::FindWindowShared(handle);
     if (!dialog) return 0;
@@ -121,6 +153,7 @@ WindowHandle CreateModelessDialog(const DialogDesc& desc, const WindowProc& proc
 }
 
 std::optional<std::string> ChooseFile(const FileChooserRequest& request) {
+    FocusKeeper keeper(request.owner);
     std::optional<std::string> answer = ActiveBackend().ChooseFile(request);
     if (!answer || answer->empty()) return std::nullopt;
     std::string path = *answer;

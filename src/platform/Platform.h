@@ -88,6 +88,9 @@ enum class MessageType : uint32_t {
     // text, which the cell now holds (GetTableCell); the procedure puts the
     // old text back to refuse it. param: the table's id; x: row; y: column.
     CellEdited,
+    // The cursor left the client area (no coordinates; a drag that holds a
+    // button sends it once the button is let go outside).
+    MouseLeave,
 };
 
 enum SysCommand : int32_t { SysClose = 1, SysMinimize = 2, SysMaximize = 3, SysRestore = 4 };
@@ -339,14 +342,16 @@ enum class ControlKind {
     Edit,
     // Read-only lines of text (a log), appended to with AppendControlText;
     // it follows the end while the user has not scrolled away from it, and
-    // a text set whole shows its end.
+    // a text set whole shows its end (its start with `showsStart`: a
+    // description, read from its first line).
     TextArea,
     // A drop-down list of `items`; `editable`: text can also be typed.
     DropDown,
     // A check box labelled `text`.
     CheckBox,
-    // A list of items, each with a one-line description shown below the
-    // list for the selected one, and a filter line above it: typing keeps
+    // A list of items, each with a description shown below the list for
+    // the selected one (wrapped at the control's width, three lines at
+    // most), and a filter line above it: typing keeps
     // the items whose names hold the typed text (ignoring case). Enter or a
     // double-click on an item sends Command 1 (OK). The control's text is
     // the filter.
@@ -380,6 +385,7 @@ struct DialogControl {
     std::vector<int32_t> widths;     // Table: column widths in dialog units; missing or 0: shares of the rest
     uint32_t editableColumns = 0;    // Table: bit n set, column n's cells are edited in place
     bool editable = false;           // DropDown: text can be typed as well as chosen
+    bool showsStart = false;         // TextArea: a text set whole shows its first lines
 };
 struct DialogDesc {
     std::string caption;

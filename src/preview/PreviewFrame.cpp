@@ -119,9 +119,18 @@ void TimeFrame(PreviewState& state) {
     ++state.frameCount;
 }
 
+// The scale keys step a scale's magnitude and keep its sign: a negative
+// scale (a mirrored texture, which texture lock gives a mirrored face) stays
+// mirrored, and neither key takes a scale through zero.
+void IncreaseScale(float& scale) {
+    const float magnitude = std::fabs(scale) + kScaleStep;
+    scale = std::signbit(scale) ? -magnitude : magnitude;
+}
+
 void DecreaseScale(float& scale) {
-    scale -= kScaleStep;
-    if (scale <= 0.0f) scale = kSmallestScale;
+    float magnitude = std::fabs(scale) - kScaleStep;
+    if (magnitude <= 0.0f) magnitude = kSmallestScale;
+    scale = std::signbit(scale) ? -magnitude : magnitude;
 }
 
 // The alignment keys pressed since they were last read, applied to an
@@ -140,16 +149,16 @@ bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
     if (pressed(keys.rot_inc)) alignment.rot += kRotationStep;
     if (pressed(keys.rot_dec)) alignment.rot -= kRotationStep;
     if (pressed(keys.scale_inc)) {
-        alignment.sscale += kScaleStep;
-        alignment.tscale += kScaleStep;
+        IncreaseScale(alignment.sscale);
+        IncreaseScale(alignment.tscale);
     }
     if (pressed(keys.scale_dec)) {
         DecreaseScale(alignment.sscale);
         DecreaseScale(alignment.tscale);
     }
-    if (pressed(keys.sscale_inc)) alignment.sscale += kScaleStep;
+    if (pressed(keys.sscale_inc)) IncreaseScale(alignment.sscale);
     if (pressed(keys.sscale_dec)) DecreaseScale(alignment.sscale);
-    if (pressed(keys.tscale_inc)) alignment.tscale += kScaleStep;
+    if (pressed(keys.tscale_inc)) IncreaseScale(alignment.tscale);
     if (pressed(keys.tscale_dec)) DecreaseScale(alignment.tscale);
     return changed;
 }
@@ -178,7 +187,10 @@ void EditPickedFace(Map& map, PreviewState& state, const KeyMap& keys) {
 int PreviewFrame(Map& map) {
     PreviewState& state = SessionState();
     const Config& config = GlobalConfig();
-    if (KeyDown(platform::vk::Escape)) return 0;
+    // Held now, or tapped since the last frame: a press shorter than a frame
+    // (a quick tap, a slow frame) ends the preview all the same.
+    const platform::KeyState escape = platform::GetAsyncKey(platform::vk::Escape);
+    if (escape.held || escape.pressedSinceLastCheck) return 0;
     ApplyFilterKeys();
     ApplyGammaKeys(config.keys);
     ToggleFaceEditing(state, config.keys);

@@ -55,9 +55,15 @@ void SetActive(Map& map, PreviewState& state, bool active) {
 // paused, goes back to its anchor, and the pause does not count as the time
 // of a frame. Otherwise the first frames would turn the camera by the
 // cursor's wandering and move it by the whole pause.
+// An Escape pressed while the preview did not run (to empty a selection in a
+// map window, say) was meant for another window: its press is read and
+// dropped, so that only a press from now on ends the preview.
+void DropEarlierEscape() { platform::GetAsyncKey(platform::vk::Escape); }
+
 void TakeUpAfterPause(PreviewState& state) {
     platform::SetCursorPosition({state.cursorAnchorX, state.cursorAnchorY});
     state.lastTimestamp = platform::ReadTimeStamp();
+    DropEarlierEscape();
 }
 
 // The window is the preview window of the current map's session.
@@ -225,6 +231,7 @@ Result StartPreview(Map& map, WindowHandle mapWindow) {
     SetPreviewDrawing(map, true);
     // A face_edit press that started the preview is not taken as a toggle.
     WaitForKeyRelease(GlobalConfig().keys.face_edit);
+    DropEarlierEscape();
     return {};
 }
 

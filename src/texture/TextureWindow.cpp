@@ -179,30 +179,25 @@ void OpenTextureWindow(const std::vector<std::string>& wadPaths) {
     DrawTextureWindow();
 }
 
-void LayoutTextureWindow(platform::WindowHandle window) {
-    TextureWindow& browser = GlobalTextureWindow();
+void RaiseTextureWindow() {
+    const platform::WindowHandle window = TextureWindowHandle();
+    if (!platform::IsWindowAlive(window)) return;
+    // Hidden behind the map windows or minimised, it comes back in front
+    // and takes the keys, as a window just opened would.
+    if (platform::GetShowState(window) == platform::ShowState::Minimized)
+        platform::ShowAppWindow(window, platform::ShowState::Normal);
+    platform::SetFocusWindow(window);
+}
+
+namespace {
+
+// The cells of the library's textures, column by column, and the scroll
+// range they need; the window's place and the selected texture stay.
+void LayOutTextureCells(TextureWindow& browser, platform::WindowHandle window) {
     const int32_t width = ThumbnailWidth();
     const int32_t height = ThumbnailHeight();
-    browser.window = window;
     browser.scrollOffset = 0;
     browser.lastDrawnOffset = -1;
-    std::strcpy(browser.title, kTextureWindowTitle);
-    platform::SetWindowTitle(window, browser.title);
-
-    // Over the top of the main window's client area, as wide as it, with a
-    // client area exactly two rows of cells tall.
-    const platform::WindowHandle main = MainWindow();
-    const platform::Point origin = platform::ClientToScreen(main, {0, 0});
-    const int32_t mainWidth = main ? platform::GetClientRect(main).width() : 0;
-    const platform::Rect outer = platform::GetWindowRect(window);
-    const int32_t nonClientHeight = outer.height() - platform::GetClientRect(window).height();
-    browser.repositioning = 1;
-    platform::MoveAppWindow(window,
-                            {origin.x, origin.y, origin.x + mainWidth, origin.y + nonClientHeight + 2 * height + 16});
-    browser.repositioning = 0;
-    browser.windowRect = platform::GetWindowRect(window);
-    browser.clientRect = platform::GetClientRect(window);
-
     if (!browser.bitmapHeader) browser.bitmapHeader = new BitmapHeader;
     BitmapHeader& header = *browser.bitmapHeader;
     header = BitmapHeader{};
@@ -215,7 +210,6 @@ void LayoutTextureWindow(platform::WindowHandle window) {
         ResampleTexture(fallback, width, height, 1);
         browser.defaultThumbnailMade = 1;
     }
-    browser.selected = fallback;
 
     // Column by column, top cell first, in list order. With the textures of
     // more than one WAD, each WAD's begin a new column after a column that
@@ -255,6 +249,44 @@ void LayoutTextureWindow(platform::WindowHandle window) {
         platform::SetScrollRange(window, 0, 32767);
     }
     platform::SetScrollPosition(window, 0);
+}
+
+}  // namespace
+
+void LayoutTextureWindow(platform::WindowHandle window) {
+    TextureWindow& browser = GlobalTextureWindow();
+    const int32_t height = ThumbnailHeight();
+    browser.window = window;
+    std::strcpy(browser.title, kTextureWindowTitle);
+    platform::SetWindowTitle(window, browser.title);
+
+    // Over the top of the main window's client area, as wide as it, with a
+    // client area exactly two rows of cells tall.
+    const platform::WindowHandle main = MainWindow();
+    const platform::Point origin = platform::ClientToScreen(main, {0, 0});
+    const int32_t mainWidth = main ? platform::GetClientRect(main).width() : 0;
+    const platform::Rect outer = platform::GetWindowRect(window);
+    const int32_t nonClientHeight = outer.height() - platform::GetClientRect(window).height();
+    browser.repositioning = 1;
+    platform::MoveAppWindow(window,
+                            {origin.x, origin.y, origin.x + mainWidth, origin.y + nonClientHeight + 2 * height + 16});
+    browser.repositioning = 0;
+    browser.windowRect = platform::GetWindowRect(window);
+    browser.clientRect = platform::GetClientRect(window);
+
+    LayOutTextureCells(browser, window);
+    browser.selected = browser.library.FindTexture(kDefaultTextureName);
+}
+
+void AddWadsToTextureWindow(const std::vector<std::string>& wadPaths) {
+    TextureWindow& browser = GlobalTextureWindow();
+    const platform::WindowHandle window = TextureWindowHandle();
+    if (!platform::IsWindowAlive(window) || browser.window != window) return;
+    const int32_t before = browser.library.count;
+    LoadWadsIntoWindow(wadPaths);
+    if (browser.library.count == before) return;  // nothing new to show
+    LayOutTextureCells(browser, window);
+    DrawTextureWindow();
 }
 
 void KeepTextureWindowPlace() {

@@ -76,12 +76,19 @@ const platform::MenuBar& TextureWindowMenu();
 void OpenTextureWindow(const char* wadPath);
 // The same with the WADs of the current map's list (MapWads::paths).
 void OpenTextureWindow(const std::vector<std::string>& wadPaths);
+// Brings the open window in front of the others (restored when minimised)
+// and gives it the focus; nothing when it is not open.
+void RaiseTextureWindow();
 void LoadWadIntoWindow(const char* wadPath);
 // Adds the textures of every WAD of the list not yet in the window, a name
 // held by several from the first that holds it, each WAD's as one group;
 // the first WAD's group comes first in the window.
 void LoadWadsIntoWindow(const std::vector<std::string>& wadPaths);
 void LayoutTextureWindow(platform::WindowHandle window);
+// The open window gains the textures of the list's WADs it does not hold yet
+// (a map's list that changed), laid out again where the window stands, its
+// selection kept; nothing when the window is not open or nothing is new.
+void AddWadsToTextureWindow(const std::vector<std::string>& wadPaths);
 void KeepTextureWindowPlace();
 // Hover (select 0) and click (select 1) at client coordinates.
 void TrackTexture(int32_t x, int32_t y, int select);

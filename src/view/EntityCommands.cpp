@@ -12,6 +12,7 @@
 #include "document/Map.h"
 #include "document/SelectionTransforms.h"
 #include "platform/Services.h"
+#include "view/ClickPick.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/MapWindow.h"
@@ -25,28 +26,18 @@ using platform::WindowHandle;
 
 namespace {
 
-// Descriptions are cut to one line of about this length in the chooser.
-constexpr size_t kChooserDescription = 110;
+// Descriptions are cut to about this length in the chooser, which wraps
+// them over three lines at most.
+constexpr size_t kChooserDescription = 220;
 
 // The classes placed and tied last, offered first the next time.
 std::string gLastPointClass = "light";
 std::string gLastSolidClass = "func_door";
 
-// The world directions of the camera's screen axes (right, down the window)
-// and of its line of sight: the rows of the view's rotation, which is
-// orthogonal, so the inverse of the projection is its transpose.
-void CameraAxes(const MapView& view, Vec3& right, Vec3& down, Vec3& ahead) {
-    const float cR = view.cosRoll, sR = view.sinRoll, cY = view.cosYaw, sY = view.sinYaw;
-    const float cP = view.cosPitch, sP = view.sinPitch;
-    right = {cR * cY, sY, sR * cY};
-    down = {sR * cP + cR * sY * sP, -cY * sP, -cR * cP + sR * sY * sP};
-    ahead = {sR * sP - cR * sY * cP, cY * cP, -cR * sP - sR * sY * cP};
-}
-
 Vec3 OnGrid(const Vec3& point) { return {SnapToGrid(point.x), SnapToGrid(point.y), SnapToGrid(point.z)}; }
 
-// The first line of a description, cut short.
-std::string OneLine(const std::string& text) {
+// The first paragraph of a description, cut short at a blank.
+std::string FirstParagraph(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
     if (line.size() > kChooserDescription) {
         size_t cut = line.rfind(' ', kChooserDescription);
@@ -60,7 +51,7 @@ std::vector<platform::ChooserItem> ClassItems(EntityClassKind kind) {
     std::vector<platform::ChooserItem> items;
     for (const EntityClassDefinition& definition : EntityDefinitions().classes()) {
         if (definition.kind != kind || definition.name == "worldspawn") continue;
-        items.push_back({definition.name, OneLine(definition.description)});
+        items.push_back({definition.name, FirstParagraph(definition.description)});
     }
     std::sort(items.begin(), items.end(),
               [](const platform::ChooserItem& a, const platform::ChooserItem& b) { return a.name < b.name; });
@@ -80,8 +71,10 @@ Vec3 NewEntityPoint(const MapView& view, platform::Point cursor) {
     if (!(std::fabs(scale) > 0.0f) || !std::isfinite(scale)) return OnGrid(view.position);
     const float x = (static_cast<float>(cursor.x) - w * 0.5f) / scale;
     const float y = (static_cast<float>(cursor.y) - h * 0.5f) / scale;
+    // The camera's rotation is orthogonal: the inverse of the projection
+    // steps along its axes in world terms.
     Vec3 right, down, ahead;
-    CameraAxes(view, right, down, ahead);
+    ViewAxesOf(view, right, down, ahead);
     // The depth of the selection's centre, or of the camera itself.
     Vec3 reference = view.position;
     Vec3 low, high;
@@ -99,7 +92,8 @@ std::string ChooseEntityClass(EntityClassKind kind, const std::string& caption, 
     const std::vector<ChooserItem> items = ClassItems(kind);
     DialogDesc desc;
     desc.caption = caption;
-    desc.width = 300;
+    // Wide enough for the longest class names and three lines of description.
+    desc.width = 360;
     desc.height = 250;
     desc.centred = true;
     desc.owner = MainWindow();
@@ -107,10 +101,10 @@ std::string ChooseEntityClass(EntityClassKind kind, const std::string& caption, 
         DialogControl(ControlKind::Text,
                       kind == EntityClassKind::Point ? "Place an entity of the class:"
                                                      : "Make the selected solids an entity of the class:",
-                      0, {7, 7, 293, 17}),
-        DialogControl(ControlKind::ListChooser, "", kClassChooserId, {7, 20, 293, 222}),
-        DialogControl(ControlKind::DefaultButton, "OK", 1, {187, 229, 237, 243}),
-        DialogControl(ControlKind::Button, "Cancel", 2, {243, 229, 293, 243}),
+                      0, {7, 7, 353, 17}),
+        DialogControl(ControlKind::ListChooser, "", kClassChooserId, {7, 20, 353, 222}),
+        DialogControl(ControlKind::DefaultButton, "OK", 1, {247, 229, 297, 243}),
+        DialogControl(ControlKind::Button, "Cancel", 2, {303, 229, 353, 243}),
     };
     std::string chosen;
     auto proc = [&](WindowHandle dialog, const Message& message) -> int32_t {

@@ -25,6 +25,7 @@
 #include "view/RenderModes.h"
 #include "view/StatusBar.h"
 #include "view/ToolCommands.h"
+#include "view/WadListChanges.h"
 
 using platform::Message;
 using platform::MessageType;
@@ -264,23 +265,75 @@ void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw) 
     view.applyScope(view.scope);
 }
 
-void OpenStandardViews(Map& map) {
-    WindowHandle main = MainWindow();
-    platform::Rect client = platform::GetClientRect(main);
-    platform::Point origin = platform::ClientToScreen(main, {0, 0});
+namespace {
+
+// The windows the Standard 4-View laid out last, with the rectangles given
+// them, so that they can follow the main window's client area while they
+// stand where they were put (the window manager framing the main window
+// after they opened moves its client area below its menu bar).
+struct StandardTiles {
+    platform::Point origin;
+    platform::Rect client;
+    WindowHandle windows[4] = {};
+    platform::Rect placed[4];
+};
+
+StandardTiles& LastTiles() {
+    static StandardTiles tiles;
+    return tiles;
+}
+
+// The four tiles of the main window's client area, Top, Side, Front, 3D.
+void TileRects(platform::Point origin, const platform::Rect& client, platform::Rect (&rects)[4]) {
     const int32_t w = client.width() / 2;
     const int32_t h = client.height() / 2;
-    struct Tile {
-        ViewKind kind;
-        int32_t x, y;
-    };
-    const Tile tiles[] = {
-        {ViewKind::Top, origin.x, origin.y},
-        {ViewKind::Side, origin.x + w, origin.y},
-        {ViewKind::Front, origin.x, origin.y + h},
-        {ViewKind::ThreeD, origin.x + w, origin.y + h},
-    };
-    for (const Tile& tile : tiles) OpenViewAt(map, {tile.x, tile.y, tile.x + w, tile.y + h}, tile.kind, true);
+    const platform::Point corners[4] = {
+        {origin.x, origin.y}, {origin.x + w, origin.y}, {origin.x, origin.y + h}, {origin.x + w, origin.y + h}};
+    for (int i = 0; i < 4; ++i) rects[i] = {corners[i].x, corners[i].y, corners[i].x + w, corners[i].y + h};
+}
+
+bool SameRect(const platform::Rect& a, const platform::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+void OpenStandardViews(Map& map) {
+    WindowHandle main = MainWindow();
+    StandardTiles tiles;
+    tiles.client = platform::GetClientRect(main);
+    tiles.origin = platform::ClientToScreen(main, {0, 0});
+    TileRects(tiles.origin, tiles.client, tiles.placed);
+    const ViewKind kinds[4] = {ViewKind::Top, ViewKind::Side, ViewKind::Front, ViewKind::ThreeD};
+    for (int i = 0; i < 4; ++i) {
+        MapView* view = OpenViewAt(map, tiles.placed[i], kinds[i], true);
+        tiles.windows[i] = view ? view->window : 0;
+        if (view) tiles.placed[i] = platform::GetWindowRect(view->window);
+    }
+    LastTiles() = tiles;
+}
+
+void FollowMainClientArea() {
+    StandardTiles& tiles = LastTiles();
+    const WindowHandle main = MainWindow();
+    if (main == 0) return;
+    const platform::Rect client = platform::GetClientRect(main);
+    const platform::Point origin = platform::ClientToScreen(main, {0, 0});
+    if (origin.x == tiles.origin.x && origin.y == tiles.origin.y && SameRect(client, tiles.client)) return;
+    tiles.origin = origin;
+    tiles.client = client;
+    platform::Rect rects[4];
+    TileRects(origin, client, rects);
+    for (int i = 0; i < 4; ++i) {
+        const WindowHandle window = tiles.windows[i];
+        // A window the user moved, resized or closed is left where it is.
+        if (!platform::IsWindowAlive(window) || !SameRect(platform::GetWindowRect(window), tiles.placed[i])) {
+            tiles.windows[i] = 0;
+            continue;
+        }
+        platform::MoveAppWindow(window, rects[i]);
+        tiles.placed[i] = platform::GetWindowRect(window);
+    }
 }
 
 MapView* FirstView(const Map& map) {
@@ -337,6 +390,7 @@ void DestroyMap(Map* map) {
     if (ClipToolOn()) SetClipToolOn(true);
     ClosePropertiesWindows(*map);
     CloseAllViews(*map);
+    ForgetWadList(*map);
     delete map;
 }
 
@@ -351,6 +405,7 @@ void RedrawViews(Map& map) {
     }
     // The properties windows show the map too.
     RefreshPropertiesWindows(map);
+    FollowWadList(map);
 }
 
 // ---- map windows ---------------------------------------------------------
@@ -458,6 +513,11 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
                 // The status bar follows the cursor without a new frame.
                 UpdateStatusBar(*view, {message.x, message.y});
             }
+            return 0;
+        case MessageType::MouseLeave:
+            // What was under the cursor is no longer: the parts that follow
+            // it are emptied (a 3D view keeps its camera's place).
+            if (view) UpdateStatusBar(*view, {-1, -1});
             return 0;
         case MessageType::LeftButtonDown:
         case MessageType::LeftButtonUp:

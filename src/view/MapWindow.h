@@ -43,6 +43,10 @@ MapView* OpenView(Map& map, ViewKind kind, const platform::Rect& outer);
 void PrepareMapView(MapView& view, Map& map, ViewKind kind, bool applyStartYaw);
 // Top, Side, Front and 3D views tiling the main window's client area.
 void OpenStandardViews(Map& map);
+// The main window's client area moved or changed size (its Move and Size
+// messages): the windows the last Standard 4-View opened that still stand
+// where it put them tile the new area. One the user moved stays put.
+void FollowMainClientArea();
 MapView* FindView(const Map& map, platform::WindowHandle window);
 // Unlinks and destroys the view of a window that is being destroyed.
 void CloseView(Map& map, platform::WindowHandle window);

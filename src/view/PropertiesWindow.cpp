@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "view/MapWindow.h"
 #include "view/MapWindowCommands.h"
+#include "view/WadListChanges.h"
 
 using platform::ControlKind;
 using platform::DialogControl;
@@ -152,15 +153,18 @@ platform::DialogDesc WindowDesc(const char* title) {
     const uint32_t acrossBottom = AnchorLeft | AnchorRight | AnchorBottom;
     const uint32_t bottomLeft = AnchorLeft | AnchorBottom;
     const uint32_t bottomRight = AnchorRight | AnchorBottom;
-    desc.controls.emplace_back(ControlKind::TextArea, "", kPropertiesClassText, Rect{kMargin, kMargin, kRight, 45},
-                               acrossTop);
+    // The descriptions are read from their first line, scrolled for the rest.
+    DialogControl classText(ControlKind::TextArea, "", kPropertiesClassText, {kMargin, kMargin, kRight, 45}, acrossTop);
+    classText.showsStart = true;
+    desc.controls.push_back(classText);
     DialogControl table(ControlKind::Table, "", kPropertiesTable, {kMargin, 49, kRight, 221}, AnchorAll);
     table.items = {"Key", "Value"};
     table.widths = {90, 0};
     table.editableColumns = 3;
     desc.controls.push_back(table);
-    desc.controls.emplace_back(ControlKind::TextArea, "", kPropertiesKeyText, Rect{kMargin, 225, kRight, 251},
-                               acrossBottom);
+    DialogControl keyText(ControlKind::TextArea, "", kPropertiesKeyText, {kMargin, 225, kRight, 251}, acrossBottom);
+    keyText.showsStart = true;
+    desc.controls.push_back(keyText);
     desc.controls.emplace_back(ControlKind::Text, "Choices:", kPropertiesChoicesLabel, Rect{kMargin, 257, 46, 267},
                                bottomLeft);
     desc.controls.emplace_back(ControlKind::DropDown, "", kPropertiesChoices, Rect{48, 255, kRight, 269}, acrossBottom);
@@ -414,6 +418,8 @@ WindowHandle OpenWindow(Map& map, Entity* entity) {
         platform::SetFocusWindow(open->handle);
         return open->handle;
     }
+    // A change of the world's WAD list made here is told from the list as it stands now.
+    if (!entity) FollowWadList(map);
     const WindowHandle handle = platform::CreateModelessDialog(
         WindowDesc(entity ? kEntityPropertiesTitle : kWorldPropertiesTitle), PropertiesProc);
     if (handle == 0) return 0;

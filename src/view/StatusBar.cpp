@@ -136,13 +136,6 @@ float Component(const Vec3& v, int32_t axis) { return axis == 0 ? v.x : (axis ==
 // window) to pixels; these are the world directions of those two axes,
 // the rows of the camera's rotation (an orthogonal matrix, so its inverse
 // is its transpose).
-void CameraAxes(const MapView& view, Vec3& right, Vec3& down) {
-    const float cR = view.cosRoll, sR = view.sinRoll, cY = view.cosYaw, sY = view.sinYaw;
-    const float cP = view.cosPitch, sP = view.sinPitch;
-    right = {cR * cY, sY, sR * cY};
-    down = {sR * cP + cR * sY * sP, -cY * sP, -cR * cP + sR * sY * sP};
-}
-
 std::string PositionText(const MapView& view, platform::Point cursor) {
     if (ProjectsInPerspective(view.renderMode))
         return "camera " + FormatUnits(view.position.x) + ' ' + FormatUnits(view.position.y) + ' ' +
@@ -154,8 +147,8 @@ std::string PositionText(const MapView& view, platform::Point cursor) {
     if (!(std::fabs(scale) > 0.0f) || !std::isfinite(scale)) return {};
     const float x = (static_cast<float>(cursor.x) - w * 0.5f) / scale;
     const float y = (static_cast<float>(cursor.y) - h * 0.5f) / scale;
-    Vec3 right, down;
-    CameraAxes(view, right, down);
+    Vec3 right, down, forward;
+    ViewAxesOf(view, right, down, forward);
     const Vec3 world{view.position.x + x * right.x + y * down.x, view.position.y + x * right.y + y * down.y,
                      view.position.z + x * right.z + y * down.z};
     const int32_t across = MainAxis(right);

@@ -56,6 +56,39 @@ TEST_F(CliClassesTest, DamageIsToldOnStderrAndFailsAfterTheClassesBeforeIt) {
               "vasp classes: missing.fgd: cannot be opened: No such file or directory\n");
 }
 
+TEST_F(CliClassesTest, AFileOfNoDefinitionIsToldAndFails) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"notes.txt", "a map of the slipgate complex\nwith /* a comment */ and no class\n"},
+        {"empty.def", ""},
+        {"textures.wad", std::string("WAD2\x02\0\0\0\x0c\0\0\0", 12) + std::string(64, '\0')},
+        {"comments.fgd", "// nothing but a comment\n"},
+    };
+    CopyFixture("small.def");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.name, c.text);
+        const RunResult alone = Run({"classes", c.name});
+        EXPECT_EQ(alone.exitCode, 1);
+        EXPECT_EQ(alone.out, "");
+        EXPECT_EQ(alone.err, std::string("vasp classes: ") + c.name + ": holds no entity definitions\n");
+        // The classes of the other files are listed all the same.
+        const RunResult mixed = Run({"classes", c.name, "small.def"});
+        EXPECT_EQ(mixed.exitCode, 1);
+        EXPECT_EQ(mixed.out, "monster_thing point -32 -32 -24 32 32 64 AMBUSH DEAF\nfunc_thing solid ? START_OPEN\n");
+        EXPECT_EQ(mixed.err, alone.err);
+    }
+    // A file of base classes alone holds definitions, which other files use.
+    Write("bases.fgd", "@BaseClass = Targetname [ targetname(string) : \"Name\" ]\n");
+    const RunResult bases = Run({"classes", "bases.fgd"});
+    EXPECT_EQ(bases.exitCode, 0) << bases.err;
+    EXPECT_EQ(bases.out, "");
+    EXPECT_EQ(bases.err, "");
+}
+
 TEST_F(CliClassesTest, WithoutFilesListsTheConfiguredDefinitions) {
     // The build directory's settings name the shipped Quake file beside the program.
     const RunResult shipped = Run({"classes"});

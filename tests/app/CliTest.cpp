@@ -484,6 +484,8 @@ TEST_F(CliTest, EachFailureIsOneLine) {
     Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");
     ASSERT_EQ(::mkdir(Path("folder.map").c_str(), 0755), 0);
     ASSERT_EQ(::mkfifo(Path("pipe.vsp").c_str(), 0644), 0);
+    Write("read-only.map", "kept");
+    ASSERT_EQ(::chmod(Path("read-only.map").c_str(), 0444), 0);
     const std::string longName(4100, 'm');
     const struct {
         std::vector<std::string> args;
@@ -511,6 +513,9 @@ TEST_F(CliTest, EachFailureIsOneLine) {
         {{"export", "cube.map", "no-such-directory/out.map"},
          {},
          "vasp export: no-such-directory/out.map: Couldn't save map: No such file or directory"},
+        {{"export", "cube.map", "read-only.map"},
+         {},
+         "vasp export: read-only.map: Couldn't save map: Permission denied"},
         {{"render", "absent.vsp", "-o", "out.png"},
          {},
          "vasp render: absent.vsp: Couldn't open map file: No such file or directory"},
@@ -526,6 +531,7 @@ TEST_F(CliTest, EachFailureIsOneLine) {
         EXPECT_EQ(result.exitCode, 1) << c.line;
         EXPECT_EQ(result.err, c.line + "\n");
     }
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("read-only.map")), "kept");
 }
 
 TEST_F(CliTest, ImportThenInfoAndExportRoundTrip) {

@@ -13,6 +13,7 @@
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
 #include "view/MapView.h"
+#include "view/MapWindow.h"
 
 using shelltest::ShellFixture;
 namespace headless = platform::headless;
@@ -95,6 +96,40 @@ TEST_P(ShellControlsTest, AMapOpenedShowsItsStandardViewsInTheMapperScheme) {
         OpenView(*App().currentMap, ViewKind::Side);
         EXPECT_EQ(platform::GetWindowTitle(FirstView(*App().currentMap)->window), "Side - Brushes");
     }
+}
+
+TEST_P(ShellControlsTest, TheStandardViewsFollowTheMainWindowsClientAreaUntilMoved) {
+    // A window manager framing the main window after the views opened moves
+    // its client area below the menu bar: views left where they were put
+    // follow it, so that the menu bar stays in sight; one the user moved stays.
+    NewMap(Path("tiles.vsp"));
+    Map* map = App().currentMap;
+    ASSERT_NE(map, nullptr);
+    if (ViewCount(*map) == 0) RunMainCommand(CmdStandardViews);
+    ASSERT_EQ(ViewCount(*map), 4);
+    MapView* threeD = FirstView(*map);
+    MapView* side = threeD->next->next;
+    MapView* top = side->next;
+    ASSERT_EQ(top->kind, ViewKind::Top);
+    const platform::Rect moved{700, 500, 900, 650};
+    platform::MoveAppWindow(side->window, moved);
+
+    const platform::Rect before = platform::GetWindowRect(MainWindow());
+    platform::MoveAppWindow(MainWindow(), {before.left, before.top + 40, before.right, before.bottom});
+    const platform::Point origin = platform::ClientToScreen(MainWindow(), {0, 0});
+    const platform::Rect client = platform::GetClientRect(MainWindow());
+    const platform::Rect topNow = platform::GetWindowRect(top->window);
+    EXPECT_EQ(topNow.left, origin.x);
+    EXPECT_EQ(topNow.top, origin.y);
+    EXPECT_EQ(topNow.width(), client.width() / 2);
+    EXPECT_EQ(topNow.height(), client.height() / 2);
+    const platform::Rect threeDNow = platform::GetWindowRect(threeD->window);
+    EXPECT_EQ(threeDNow.left, origin.x + client.width() / 2);
+    EXPECT_EQ(threeDNow.top, origin.y + client.height() / 2);
+    const platform::Rect sideNow = platform::GetWindowRect(side->window);
+    EXPECT_EQ(sideNow.left, moved.left);
+    EXPECT_EQ(sideNow.top, moved.top);
+    EXPECT_EQ(sideNow.width(), moved.width());
 }
 
 TEST_P(ShellControlsTest, ChoosersStartWhereTheMapIsAndOfferItsName) {

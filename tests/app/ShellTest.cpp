@@ -802,6 +802,24 @@ TEST_F(ShellTest, TexturesOpensOneWindowAndNotASecond) {
     TextureWindowHandle() = textureWindow;
 }
 
+TEST_F(ShellTest, TexturesBringsTheOpenWindowBackWithTheKeys) {
+    OpenMainWindow();
+    Command(CmdTextures);
+    const platform::WindowHandle textureWindow = TextureWindowHandle();
+    ASSERT_NE(textureWindow, 0u);
+    // Behind the main window, then minimised: each time the command gives it
+    // back in front, with the focus.
+    platform::SetFocusWindow(MainWindow());
+    Command(CmdTextures);
+    EXPECT_EQ(platform::GetFocusWindow(), textureWindow);
+    platform::ShowAppWindow(textureWindow, platform::ShowState::Minimized);
+    platform::SetFocusWindow(MainWindow());
+    Command(CmdTextures);
+    EXPECT_EQ(headless::Info(textureWindow).show, platform::ShowState::Normal);
+    EXPECT_EQ(platform::GetFocusWindow(), textureWindow);
+    EXPECT_EQ(TextureWindowHandle(), textureWindow);
+}
+
 TEST_F(ShellTest, EditorEndsBeforeTheLoopWithoutItsFont) {
     const int code = RunEditor();
     EXPECT_NE(code, 0);

@@ -76,6 +76,32 @@ TEST_F(WorkingMapFileTest, AnExportElsewhereMovesTheWorkingFileThere) {
     EXPECT_EQ(headless::MessageBoxes()[0].text, kExportAsVspText);
 }
 
+TEST_F(WorkingMapFileTest, AReadOnlyQuakeMapIsNotReplacedByExportOrExportAgain) {
+    const std::string path = CopySmallMap("e1m1.map");
+    Map* map = Import(path);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string before = testsupport::ReadWholeFile(path);
+    Edit(*map);
+    for (const int32_t command : {CmdExportAgain, CmdExport}) {
+        SCOPED_TRACE(command);
+        headless::ClearMessageBoxes();
+        if (command == CmdExport) headless::QueueChooserAnswer(path);
+        Command(command);
+        // Refused as a folder that cannot be written is: the file and the
+        // map's unsaved changes stay.
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(headless::MessageBoxes()[0].caption, "ExportMap");
+        EXPECT_EQ(headless::MessageBoxes()[0].text, "Couldn't save map");
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+        EXPECT_TRUE(HasUnsavedChanges(*map));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    ::chmod(path.c_str(), 0644);
+}
+
 TEST_F(WorkingMapFileTest, WithoutAWorkingFileExportAgainAsksForOne) {
     NewMap(Path("new.vsp"));
     Map* map = App().currentMap;

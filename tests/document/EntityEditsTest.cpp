@@ -12,13 +12,17 @@
 
 #include "AuthoringDefinitions.h"
 #include "BrushEntity.h"
+#include "MapFileFixture.h"
 #include "MapFingerprint.h"
+#include "TestSupport.h"
 #include "document/Entity.h"
 #include "document/EntityDefinitions.h"
 #include "document/EntityEdits.h"
+#include "document/FaceTextureLookup.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
 #include "geometry/MapObject.h"
+#include "texture/TextureLibrary.h"
 
 using testsupport::MapFingerprint;
 
@@ -215,6 +219,43 @@ TEST_F(EntityEditsTest, TheWorldsPairsKeepTheWadFirstAndUndo) {
     while (Redo(*map)) {}
     EXPECT_EQ(map->worldPairs.size(), 2u);
     EXPECT_EQ(std::strlen(map->wadName), static_cast<size_t>(kWadNameSize - 1));
+}
+
+TEST_F(EntityEditsTest, ANewWadListGivesTheFacesItsTexturesAndUndoTheOldOnes) {
+    testsupport::TemporaryFolder folder{"wad-change"};
+    const std::string wad = folder.File("walls.wad");
+    testsupport::WriteWholeFile(wad, fixture::EncodeWad({{"qa_lookup_wall", 16}}));
+    MapObject* cube = AddCube(0);
+    TextureLibrary& library = GlobalTextureLibrary();
+    // Read without the WAD: the faces keep their names over the default texture.
+    for (int32_t j = 0; j < cube->faceCount; ++j)
+        cube->faces[j].texture = library.PlaceholderTexture(j == 0 ? "qa_lookup_elsewhere" : "qa_lookup_wall");
+    Texture* const placeholder = cube->faces[1].texture;
+
+    const std::string list = folder.File("gone.wad") + ";" + wad;
+    ASSERT_EQ(SetKeyValue(*map, nullptr, "wad", list), "");
+    EXPECT_STREQ(map->wadName, list.c_str());
+    for (int32_t j = 1; j < cube->faceCount; ++j) {
+        ASSERT_NE(cube->faces[j].texture, nullptr);
+        EXPECT_STREQ(cube->faces[j].texture->name, "qa_lookup_wall");
+        EXPECT_EQ(cube->faces[j].texture->placeholder, 0) << "face " << j;
+    }
+    // A name the new list does not hold keeps its name over the default.
+    EXPECT_STREQ(cube->faces[0].texture->name, "qa_lookup_elsewhere");
+    EXPECT_EQ(cube->faces[0].texture->placeholder, 1);
+    // The notice of the list's WADs that are not there, as a reader gives it.
+    EXPECT_NE(LookUpFaceTexturesAgain(*map).find("gone.wad"), std::string::npos);
+
+    // One step: undo gives back the old list with the old textures.
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_STREQ(map->wadName, "");
+    EXPECT_EQ(cube->faces[1].texture, placeholder);
+    ASSERT_TRUE(Redo(*map));
+    EXPECT_EQ(cube->faces[1].texture->placeholder, 0);
+    // Another pair of the world leaves the faces alone.
+    Texture* const wall = cube->faces[1].texture;
+    ASSERT_EQ(SetKeyValue(*map, nullptr, "message", "the lookup"), "");
+    EXPECT_EQ(cube->faces[1].texture, wall);
 }
 
 TEST_F(EntityEditsTest, APlacedEntityHasItsDefaultsAndIsTheSelection) {

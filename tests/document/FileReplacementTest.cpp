@@ -43,6 +43,39 @@ TEST(FileReplacement, FailuresKeepTheirReason) {
     EXPECT_EQ(FileReplacement::LastErrorSuffix(), "");
 }
 
+TEST(FileReplacement, AReadOnlyFileIsRefusedAndKeptWhoeverWrites) {
+    testsupport::TemporaryFolder folder("replace");
+    const struct {
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {0444, false}, {0400, false}, {0000, false},  // nobody may write: kept, even by root
+        {0644, true},  {0600, true},  {0664, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.File("kept.map");
+        testsupport::WriteWholeFile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        FileReplacement replacement;
+        const bool begun = replacement.Begin(path.c_str(), "wb");
+        EXPECT_EQ(begun, c.replaced) << std::oct << c.mode;
+        if (begun) {
+            std::fputs("new", replacement.file());
+            EXPECT_TRUE(replacement.Commit(true));
+            EXPECT_EQ(testsupport::ReadWholeFile(path), "new");
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << "the replacement keeps the mode";
+        } else {
+            EXPECT_EQ(FileReplacement::LastError(), EACCES);
+            EXPECT_EQ(testsupport::ReadWholeFile(path), "old");
+            EXPECT_EQ(testsupport::FolderEntries(folder.path()), std::vector<std::string>{"kept.map"});
+        }
+        ::chmod(path.c_str(), 0644);
+        ::unlink(path.c_str());
+    }
+}
+
 // A process ended by any of the signals that end it at a terminal or from a
 // session (Ctrl+C, Ctrl+\\, kill, a hang-up) leaves the target as it was
 // and no temporary beside it, and still ends by that signal.

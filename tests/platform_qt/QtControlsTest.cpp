@@ -383,6 +383,27 @@ TEST_F(QtControlsTest, ListChooserFiltersAsYouTypeAndEnterIsOk) {
     EXPECT_FALSE(IsWindowAlive(dialog)) << "OK by default handling";
 }
 
+TEST_F(QtControlsTest, AChooserDescriptionWrapsAtTheChoosersWidth) {
+    WindowHandle dialog = OpenDialog(EveryControl());
+    const std::string longer = "A door that slides in the direction of its angle; touching doors open as one.";
+    SetChooserItems(dialog, kChooser, {{"func_door", longer}, {"light", "Short"}});
+    SetControlSelection(dialog, kChooser, 0);
+    Drain();
+    auto* description = qt_test::ControlWidget(dialog, kChooser)->findChild<QLabel*>();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), QString::fromStdString(longer));
+    EXPECT_TRUE(description->wordWrap());
+    // Wrapped, the whole text fits the label's height; the label keeps its
+    // height for a short description, so the list does not jump.
+    const int height = description->height();
+    const int wrapped = description->heightForWidth(description->width());
+    EXPECT_GT(wrapped, description->fontMetrics().lineSpacing()) << "longer than one line at this width";
+    EXPECT_LE(wrapped, height);
+    SetControlSelection(dialog, kChooser, 1);
+    Drain();
+    EXPECT_EQ(description->height(), height);
+}
+
 TEST_F(QtControlsTest, TextAreaFollowsTheEndOnlyWhileAtIt) {
     WindowHandle dialog = OpenDialog(EveryControl());
     auto* log = Widget<QPlainTextEdit>(dialog, kLog);
@@ -423,6 +444,63 @@ TEST_F(QtControlsTest, TextAreaGivenItsWholeTextShowsItsEndAndFollowsWhatComesAf
         AppendControlText(dialog, kLog, "more\n");
         Drain();
         EXPECT_EQ(bar->value(), bar->maximum()) << "following";
+    }
+}
+
+TEST_F(QtControlsTest, TheEditorsKeysReachTheDialogFromADropDown) {
+    // The editor's table has Ctrl+Z and Alt+Backspace (undo); a drop-down
+    // with the focus would take them for a search of its items.
+    const AcceleratorTable table = {{ModControl, 'Z', 40001}, {ModAlt, vk::Back, 40001}};
+    TranslateAcceleratorKey(table, Message{});
+    WindowHandle dialog = OpenDialog(EveryControl());
+    auto* combo = Widget<QComboBox>(dialog, kChoices);
+    combo->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t expected;  // the virtual key that reaches the dialog, 0 for none
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier, 'Z'},
+        {Qt::Key_Backspace, Qt::AltModifier, vk::Back},
+        {Qt::Key_M, Qt::NoModifier, 0},       // a letter is the drop-down's own
+        {Qt::Key_Q, Qt::ControlModifier, 0},  // so is a key the editor does not use
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        QTest::keyClick(combo, c.key, c.modifiers);
+        Drain();
+        std::vector<int32_t> reached;
+        for (const Message& message : seen)
+            if ((message.type == MessageType::KeyDown || message.type == MessageType::SysKeyDown) &&
+                message.window == dialog && message.param != vk::Control && message.param != vk::Menu)
+                reached.push_back(message.param);
+        EXPECT_EQ(reached, c.expected ? std::vector<int32_t>{c.expected} : std::vector<int32_t>{}) << c.key;
+    }
+}
+
+TEST_F(QtControlsTest, ADescriptionAreaShowsItsFirstLines) {
+    DialogDesc desc = EveryControl();
+    for (DialogControl& control : desc.controls)
+        if (control.id == kLog) control.showsStart = true;
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";
+    WindowHandle fresh = CreateModelessDialog(desc, DefaultWindowProc);
+    created.push_back(fresh);
+    SetControlText(fresh, kLog, lines);
+    Drain();
+    WindowHandle shown = OpenDialog(desc);
+    SetControlText(shown, kLog, lines);
+    Drain();
+    for (WindowHandle dialog : {fresh, shown}) {
+        QScrollBar* bar = Widget<QPlainTextEdit>(dialog, kLog)->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->minimum()) << (dialog == fresh ? "just made" : "shown");
+        // Scrolled down by the user, a new text starts at its top again.
+        bar->setValue(bar->maximum());
+        SetControlText(dialog, kLog, "another\n" + lines);
+        Drain();
+        EXPECT_EQ(bar->value(), bar->minimum());
     }
 }
 
@@ -518,6 +596,20 @@ TEST_F(QtControlsTest, WheelAndMiddleButtonBecomeMessages) {
     EXPECT_EQ(got[1].type, MessageType::MiddleButtonDown);
     EXPECT_EQ(got[1].param & ButtonMiddle, ButtonMiddle);
     EXPECT_EQ(got[2].type, MessageType::MiddleButtonUp);
+}
+
+TEST_F(QtControlsTest, TheCursorLeavingTheClientAreaIsAMessage) {
+    WindowHandle window = OpenWindow("Top", {40, 40, 440, 340});
+    Drain();
+    seen.clear();
+    QWidget* client = qt_test::ClientWidget(window);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(client, &leave);
+    Drain();
+    int32_t leaves = 0;
+    for (const Message& message : seen)
+        if (message.type == MessageType::MouseLeave && message.window == window) ++leaves;
+    EXPECT_EQ(leaves, 1);
 }
 
 TEST_F(QtControlsTest, ClipboardTextAndAnotherProgramsCopy) {

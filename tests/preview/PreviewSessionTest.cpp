@@ -151,6 +151,24 @@ TEST_F(PreviewSession, PAndBSwitchBetweenPointSamplingAndBilinearFiltering) {
     EXPECT_EQ(Shown(), bilinear);
 }
 
+TEST_F(PreviewSession, AnEscapeTapBetweenTwoFramesEndsThePreviewAndOneFromBeforeItDoesNot) {
+    // Pressed (to empty a selection) before the preview starts: not for it.
+    Tap(platform::vk::Escape);
+    ASSERT_TRUE(Start(view));
+    EXPECT_EQ(Frame(), 1);
+    // Pressed in a map window while the preview is paused: not for it either.
+    platform::SetFocusWindow(main);
+    Tap(platform::vk::Escape);
+    ASSERT_TRUE(testsupport::Quiet(StartPreview(*map, view->window)));
+    EXPECT_EQ(Frame(), 1);
+    // Down and up again between two frames, as an automated or a quick key
+    // press is: the next frame ends the preview.
+    Tap(platform::vk::Escape);
+    EXPECT_EQ(Frame(), 0);
+    StopPreview(*map);
+    EXPECT_FALSE(PreviewRunning());
+}
+
 TEST_F(PreviewSession, LosingTheFocusPausesAndFullPreviewResumesWithoutRereadingTheMap) {
     ASSERT_TRUE(Start(view));
     const platform::WindowHandle window = state().previewWindow;
@@ -233,6 +251,29 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
     Tap(keys.sscale_dec);
     Frame();
     EXPECT_EQ(copy->alignment.sscale, 0.05f);
+
+    // A mirrored (negative) scale keeps its sign: the keys step its size,
+    // and down never flips it or takes it through zero.
+    struct Step {
+        int32_t key;
+        float before, after;
+    };
+    const Step mirrored[] = {
+        {keys.sscale_dec, -1.0f, -0.95f}, {keys.sscale_inc, -1.0f, -1.05f}, {keys.sscale_dec, -0.05f, -0.05f},
+        {keys.sscale_inc, -0.05f, -0.1f}, {keys.sscale_dec, 0.5f, 0.45f},   {keys.sscale_inc, 0.5f, 0.55f},
+    };
+    for (const Step& step : mirrored) {
+        copy->alignment.sscale = step.before;
+        Tap(step.key);
+        Frame();
+        EXPECT_NEAR(copy->alignment.sscale, step.after, 1e-6f) << step.key << " from " << step.before;
+    }
+    copy->alignment.sscale = -0.5f;
+    copy->alignment.tscale = 2.0f;
+    Tap(keys.scale_dec);
+    Frame();
+    EXPECT_NEAR(copy->alignment.sscale, -0.45f, 1e-6f);
+    EXPECT_NEAR(copy->alignment.tscale, 1.95f, 1e-6f);
 
     // Off and on again with soffs_inc pressed meanwhile: the press is waited
     // out with the toggle, not applied.

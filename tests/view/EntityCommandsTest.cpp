@@ -9,6 +9,7 @@
 
 #include "AuthoringDefinitions.h"
 #include "MapWindowFixture.h"
+#include "document/EntityDefinitionReader.h"
 #include "document/EntityEdits.h"
 #include "document/MapHistory.h"
 #include "view/EntityCommands.h"
@@ -162,6 +163,51 @@ TEST_F(EntityCommandsTest, TheChooserOffersTheClassesOfTheKindByNameWithTheirDes
     headless::QueueModalCommand(2);
     Send(view->window, MessageType::Command, CmdTieToEntity);
     EXPECT_EQ(items, (std::vector<std::string>{"func_door", "trigger_once"}));
+}
+
+TEST_F(EntityCommandsTest, TheChooserShowsADescriptionWholeAndCutsOnlyAVeryLongOne) {
+    const std::string sentence = "A plate that rises when a player stands on it and sinks back when left alone,";
+    const std::string paragraph = sentence + " " + sentence;  // 150 characters: shown whole, wrapped
+    const std::string longest = paragraph + " " + paragraph;  // cut at a blank, with an ellipsis
+    EntityDefinitionReader reader;
+    ASSERT_TRUE(reader.ReadText(
+        "@PointClass = plate_a : \"" + paragraph + "\" []\n" + "@PointClass = plate_b : \"" + longest + "\" []\n",
+        "plates.fgd"));
+    SetEntityDefinitions(EntityDefinitionTable(reader.Take().classes));
+    MapView* view = OpenOf(ViewKind::Top);
+    std::vector<std::string> descriptions;
+    headless::QueueModalStep([&](WindowHandle dialog) {
+        for (int32_t item = 0; item < 2; ++item) {
+            headless::SelectItem(dialog, kClassChooserId, item);
+            descriptions.push_back(headless::Control(dialog, kClassChooserId).description);
+        }
+    });
+    headless::QueueModalCommand(2);
+    Send(view->window, MessageType::Command, CmdNewEntity);
+    ASSERT_EQ(descriptions.size(), 2u);
+    EXPECT_EQ(descriptions[0], paragraph);
+    EXPECT_LT(descriptions[1].size(), longest.size());
+    EXPECT_GT(descriptions[1].size(), paragraph.size());
+    EXPECT_EQ(descriptions[1].substr(descriptions[1].size() - 3), "...");
+    EXPECT_EQ(longest.rfind(descriptions[1].substr(0, descriptions[1].size() - 3), 0), 0u);
+}
+
+TEST_F(EntityCommandsTest, TheMapWindowHasTheKeysAgainAfterTheChooser) {
+    // Placed from one view of two, the new entity is moved at once with that
+    // view's keys: the chooser, owned by the main window, gives them back.
+    OpenOf(ViewKind::Front);
+    MapView* view = OpenOf(ViewKind::Top);
+    for (const bool ok : {true, false}) {
+        platform::SetFocusWindow(view->window);
+        ChooseClass("light", ok);
+        Send(view->window, MessageType::Command, CmdNewEntity);
+        EXPECT_EQ(platform::GetFocusWindow(), view->window) << (ok ? "placed" : "cancelled");
+    }
+    // A refusal's box gives them back too.
+    platform::SetFocusWindow(view->window);
+    Send(view->window, MessageType::Command, CmdTieToEntity);  // nothing selected: a box
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::GetFocusWindow(), view->window);
 }
 
 TEST_F(EntityCommandsTest, TieMakesABrushEntityAndMoveToWorldUndoesIt) {

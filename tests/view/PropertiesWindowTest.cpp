@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "AuthoringDefinitions.h"
+#include "MapFileFixture.h"
 #include "MapWindowFixture.h"
+#include "TestSupport.h"
 #include "document/EntityEdits.h"
 #include "document/MapHistory.h"
+#include "geometry/MapObject.h"
+#include "texture/TextureLibrary.h"
+#include "texture/TextureWindow.h"
 #include "view/PropertiesWindow.h"
 
 using maptest::MapWindowFixture;
@@ -72,6 +77,9 @@ TEST_F(PropertiesWindowTest, ShowsThePairsInOrderWithTheClassAndTheSelectedKey) 
     EXPECT_EQ(headless::Control(window, kPropertiesTable).columns, (std::vector<std::string>{"Key", "Value"}));
     EXPECT_EQ(Text(window, kPropertiesClassText), "light (point entity): A light source.");
 
+    // Both descriptions are read from their first line.
+    EXPECT_TRUE(headless::Control(window, kPropertiesClassText).showsStart);
+    EXPECT_TRUE(headless::Control(window, kPropertiesKeyText).showsStart);
     // The first row is selected; another row shows its key's description.
     EXPECT_EQ(headless::Control(window, kPropertiesTable).selection, 0);
     EXPECT_EQ(Text(window, kPropertiesKeyText),
@@ -292,6 +300,47 @@ TEST_F(PropertiesWindowTest, WorldPropertiesEditTheWorldsPairs) {
     EXPECT_EQ(TableRows(window), (Rows{{"wad", "gfx/base.wad"}, {"message", "The Slipgate"}, {"worldtype", "2"}}));
     // Opening it again brings the same window forward.
     EXPECT_EQ(OpenWorldPropertiesWindow(*map), window);
+}
+
+TEST_F(PropertiesWindowTest, ANewWadListShowsInTheFacesAndTheTextureWindowWithOneNotice) {
+    testsupport::TemporaryFolder folder{"world-wad"};
+    const std::string wad = folder.File("walls.wad");
+    testsupport::WriteWholeFile(wad, fixture::EncodeWad({{"qa_follow_wall", 16}, {"qa_follow_floor", 16}}));
+    MapObject* cube = AddCube(0, 0, 0);
+    for (int32_t j = 0; j < cube->faceCount; ++j)
+        cube->faces[j].texture = GlobalTextureLibrary().PlaceholderTexture("qa_follow_wall");
+    ResetGlobalTextureWindow();
+    OpenTextureWindow(std::vector<std::string>{});
+    const int32_t shownBefore = GlobalTextureWindow().library.count;
+    const WindowHandle window = OpenWorldPropertiesWindow(*map);
+    ASSERT_NE(window, 0u);
+    Pump();
+
+    headless::ClearMessageBoxes();
+    headless::TypeText(window, kPropertiesNewKey, "wad");
+    headless::TypeText(window, kPropertiesNewValue, folder.File("gone.wad") + ";" + wad);
+    Click(window, kPropertiesSet);
+    // The faces show the WAD's texture under their name, the texture window
+    // holds the new WAD's textures, and the WAD not there is told once.
+    EXPECT_STREQ(cube->faces[0].texture->name, "qa_follow_wall");
+    EXPECT_EQ(cube->faces[0].texture->placeholder, 0);
+    EXPECT_NE(GlobalTextureWindow().library.FindTexture("qa_follow_floor"), nullptr);
+    EXPECT_EQ(GlobalTextureWindow().library.count, shownBefore + 2);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "WAD not found: " + folder.File("gone.wad"));
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, kWorldPropertiesTitle);
+
+    // Another pair, or a redraw, tells nothing again.
+    Edit(window, 0, 1, folder.File("gone.wad") + ";" + wad);
+    Click(window, kPropertiesSet);
+    RedrawViews(*map);
+    EXPECT_EQ(headless::MessageBoxes().size(), 1u);
+    // Undone in the map window: the old list and the placeholders again.
+    Key(view->window, platform::vk::Back, platform::ModAlt);
+    EXPECT_STREQ(map->wadName, "");
+    EXPECT_EQ(cube->faces[0].texture->placeholder, 1);
+    EXPECT_STREQ(cube->faces[0].texture->name, "qa_follow_wall");
+    ResetGlobalTextureWindow();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "geometry/MapObject.h"
 #include "platform/Config.h"
 #include "texture/TextureLibrary.h"
+#include "view/EntityCommands.h"
 #include "view/Grid.h"
 #include "view/MapView.h"
 #include "view/StatusBar.h"
@@ -99,6 +100,38 @@ TEST_F(StatusBarTest, ThePositionIsTheWorldPointUnderTheCursorOnTheGrid) {
         view.position = c.camera;
         SetGrid(c.grid);
         EXPECT_EQ(Part(c.cursor, StatusPosition), c.text) << static_cast<int>(c.kind) << " " << c.text;
+    }
+}
+
+TEST_F(StatusBarTest, ThePositionIsWhereNewEntityWouldPlaceAnEntityUnderTheCursor) {
+    // The status bar and New Entity invert the same projection: under any
+    // pixel of a turned 2D view they name the same world point.
+    SetGrid(1.0f);
+    struct Case {
+        ViewKind kind;
+        float pitch, yaw, roll;
+        Point cursor;
+    };
+    const Case cases[] = {
+        {ViewKind::Top, 0, 0, 0, {201 + 37, 150 + 25}},
+        {ViewKind::Front, 0, 12, 0, {201 - 60, 150 + 40}},
+        {ViewKind::Side, 8, 0, 5, {201 + 90, 150 - 70}},
+    };
+    for (const Case& c : cases) {
+        Use(c.kind);
+        view.position = {64, -32, 16};
+        view.turnCamera(c.pitch, c.yaw, c.roll);
+        const Vec3 placed = NewEntityPoint(view, c.cursor);
+        const std::string text = Part(c.cursor, StatusPosition);
+        ASSERT_NE(text.find("  "), std::string::npos) << "two coordinates: " << text;
+        const char names[3] = {'x', 'y', 'z'};
+        std::string expected;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float value = axis == 0 ? placed.x : axis == 1 ? placed.y : placed.z;
+            if (text.find(std::string(1, names[axis]) + ' ') == std::string::npos) continue;
+            expected += (expected.empty() ? "" : "  ") + std::string(1, names[axis]) + ' ' + FormatUnits(value);
+        }
+        EXPECT_EQ(text, expected) << static_cast<int>(c.kind);
     }
 }
 
@@ -243,6 +276,39 @@ TEST_F(StatusBarWindowTest, TheBarFollowsTheMouseWithoutDrawingAFrame) {
     platform::MoveAppWindow(window, {100, 100, 100 + 610, 100 + 340});
     Pump();
     EXPECT_EQ(headless::StatusParts(window), StatusPartWidths(platform::GetClientRect(window).width()));
+}
+
+TEST_F(StatusBarWindowTest, TheCursorLeavingTheViewEmptiesWhatFollowedIt) {
+    AddCube(0, 0, 0);
+    struct Case {
+        ViewKind kind;
+        bool keepsPosition;  // a 3D view's position part is its camera's
+    };
+    for (const Case& c : {Case{ViewKind::Top, false}, Case{ViewKind::ThreeD, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        OpenView(*map, c.kind, {100, 100, 100 + 410, 100 + 340});
+        MapView* view = FirstView(*map);
+        ASSERT_NE(view, nullptr);
+        const platform::WindowHandle window = view->window;
+        // The 3D camera stands back from the cube, looking at it.
+        if (c.kind == ViewKind::ThreeD) view->position = {0, -400, 0};
+        RedrawViews(*map);
+        Pump();
+        const int32_t cx = view->client.right / 2, cy = view->client.bottom / 2;
+        headless::PostMouse(window, MessageType::MouseMove, cx, cy);
+        Pump();
+        const std::string position = platform::GetStatusText(window, StatusPosition);
+        EXPECT_NE(position, "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusUnder), "solid of the world");
+        headless::PostMouse(window, MessageType::MouseLeave, 0, 0);
+        Pump();
+        EXPECT_EQ(platform::GetStatusText(window, StatusPosition), c.keepsPosition ? position : "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusUnder), "");
+        EXPECT_EQ(platform::GetStatusText(window, StatusMode),
+                  c.kind == ViewKind::Top ? "2D, Brushes" : "Wireframe, Brushes");
+        platform::DestroyAppWindow(window);
+        Pump();
+    }
 }
 
 }  // namespace

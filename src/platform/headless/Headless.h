@@ -141,6 +141,7 @@ struct ControlInfo {
     std::vector<std::string> items;              // drop-down, list chooser
     std::vector<int32_t> visibleItems;           // list chooser: what its filter shows
     std::string description;                     // list chooser: the selected item's
+    bool showsStart = false;                     // text area: a text set whole shows its first lines
     int32_t selection = -1;
     int32_t progressMin = 0, progressMax = 0, progressValue = 0;
 };
@@ -192,6 +193,7 @@ void SetKeyHeld(int32_t key, bool held);
 // Posts KeyDown (SysKeyDown when ModAlt is set, and for Alt itself and F10)
 // carrying the modifiers.
 void PostKey(WindowHandle window, int32_t key, uint32_t modifiers = 0);
+// Posts a mouse message (a move, a button, MouseLeave) at client (x, y).
 void PostMouse(WindowHandle window, MessageType type, int32_t x, int32_t y, int32_t buttons = 0);
 // Posts MouseWheel at client (x, y): `delta` 120 per notch, away from the user positive.
 void PostWheel(WindowHandle window, int32_t x, int32_t y, int32_t delta, uint32_t modifiers = 0);

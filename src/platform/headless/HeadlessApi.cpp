@@ -154,6 +154,7 @@ ControlInfo Control(WindowHandle dialog, int32_t id) {
     info.focused = record->focusedControl == id;
     info.text = control->text;
     info.checked = control->checked;
+    info.showsStart = control->desc.showsStart;
     if (info.kind == ControlKind::Table) info.columns = control->desc.items;
     info.rows = control->rows;
     info.items = control->items;

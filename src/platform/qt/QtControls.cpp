@@ -70,6 +70,15 @@ protected:
         if (event->type() == QEvent::FocusIn) UserFocusedControl(dialog_, id_);
         if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (TakesEditorKey(watched, *key)) {
+            // A drop-down takes any key with a character for a search of its
+            // items, Ctrl+Z and Alt+Backspace too: the editor's keys (undo,
+            // redo) go to the dialog instead, as from its other controls.
+            QWidget* face = static_cast<QWidget*>(watched)->parentWidget();
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            if (face) QApplication::sendEvent(face, &copy);
+            return true;
+        }
         if (kind_ == ControlKind::ListChooser && list && watched != list &&
             (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
              key->key() == Qt::Key_PageDown)) {
@@ -90,6 +99,13 @@ protected:
     }
 
 private:
+    bool TakesEditorKey(QObject* watched, const QKeyEvent& key) const {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (kind_ != ControlKind::DropDown || !combo || combo->isEditable()) return false;
+        const uint32_t modifiers = ModifiersOf(key.modifiers());
+        return (modifiers & (ModControl | ModAlt)) != 0 && IsKnownAccelerator(VirtualKeyOf(key), modifiers);
+    }
+
     WindowHandle dialog_;
     int32_t id_;
     ControlKind kind_;
@@ -189,11 +205,18 @@ void ShowAppended(QPlainTextEdit* area, const std::string& text) {
 // A log given whole (a window opened again on output that has come so far)
 // shows its end and follows it, as it would had the lines been appended one
 // by one.
-void ShowWholeText(QPlainTextEdit* area, const std::string& text) {
+void ShowWholeText(QPlainTextEdit* area, const std::string& text, bool showsStart) {
     area->setPlainText(Q(text));
+    QScrollBar* bar = area->verticalScrollBar();
+    if (showsStart) {
+        // A description is read from its first line.
+        area->moveCursor(QTextCursor::Start);
+        area->setProperty(kFollowsEnd, false);
+        bar->setValue(bar->minimum());
+        return;
+    }
     area->moveCursor(QTextCursor::End);
     area->setProperty(kFollowsEnd, true);
-    QScrollBar* bar = area->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
@@ -226,7 +249,7 @@ void Show(QtControl& built, ControlState& state, const ControlUpdate& update) {
             break;
         case ControlKind::TextArea:
             if (update.what == ControlChange::Appended) ShowAppended(built.area, update.appended);
-            else ShowWholeText(built.area, state.text);
+            else ShowWholeText(built.area, state.text, state.desc.showsStart);
             break;
         case ControlKind::DropDown: {
             QSignalBlocker blockCombo(built.combo);
@@ -365,7 +388,11 @@ QtControl BuildChooser(WindowHandle dialog, const ControlState& state, QWidget* 
     built.list = new QListWidget(box);
     built.list->setUniformItemSizes(true);
     built.label = new QLabel(box);
-    built.label->setMinimumHeight(built.label->fontMetrics().height());
+    // A description wraps at the chooser's width, over as many as three
+    // lines, so that the list keeps the same room whichever item is selected.
+    built.label->setWordWrap(true);
+    built.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    built.label->setFixedHeight(3 * built.label->fontMetrics().lineSpacing());
     built.label->setTextFormat(Qt::PlainText);
     layout->addWidget(built.line);
     layout->addWidget(built.list, 1);
@@ -436,7 +463,7 @@ QtControl BuildControl(WindowHandle dialog, const ControlState& state, QWidget* 
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->installEventFilter(new ControlKeys(dialog, id, state.desc.kind, area));
-            KeepFollowingTheEnd(area);
+            if (!state.desc.showsStart) KeepFollowingTheEnd(area);
             built.area = area;
             built.widget = area;
             break;

@@ -79,6 +79,7 @@ bool ClientWidget::event(QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::Leave) PostInput(handle, MessageType::MouseLeave, 0, 0, 0, 0);
     if (event->type() == QEvent::KeyPress) {
         // Tab belongs to the window, not to focus navigation.
         auto* key = static_cast<QKeyEvent*>(event);
