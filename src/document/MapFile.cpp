@@ -829,6 +829,10 @@ Result LoadMapFrom(Map* map, const char* path) {
                 }
                 map->AddObject(object);
             }
+        // The file keeps no brush-entity flag: an entity that owns solids is
+        // one, as the import marks it, even when it also has an origin pair.
+        for (Entity* entity = map->entities; entity; entity = entity->next)
+            if (entity->brushCount > 0) entity->brushEntity = 1;
     }
     if (result == ReadResult::Ok && map->objectCount != solidCount) result = ReadResult::Damaged;
     // Only the trailing blocks may follow the last solid.

@@ -254,16 +254,14 @@ constexpr int64_t kSnappedHalfSides[] = {kFixedScale / 2 + kFixedScale / 64, kFi
 // of every corner they share, tried simplest first, backtracking when a face
 // finds none. True when every face got one (they are then decided).
 bool SolveSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work, int64_t halfSide,
-                  std::vector<std::vector<LatticePlane>>* candidates = nullptr) {
+                  const std::vector<uint8_t>* pins = nullptr) {
     // Each face's candidates depend on the planes decided before (not on
     // each other's), so they are found on the worker threads.
     IndexVertexFaces(work);
-    std::vector<std::vector<LatticePlane>> local;
-    std::vector<std::vector<LatticePlane>>& lists = candidates ? *candidates : local;
-    lists.assign(faces.size(), {});
+    std::vector<std::vector<LatticePlane>> lists(faces.size());
     ParallelFor(faces.size(), 8, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
-            lists[i] = SnappedCandidates(*faces[i], work, kSnappedCandidates, halfSide);
+            lists[i] = SnappedCandidates(*faces[i], work, kSnappedCandidates, halfSide, pins);
     });
     for (const std::vector<LatticePlane>& list : lists)
         if (list.empty()) return false;
@@ -361,7 +359,10 @@ std::vector<ExportedPlane> SolidLines(const SolidWork& work) {
 // for every line and corners that each round to a corner of the solid, one
 // for one, each well inside its rounding: snapped again, it is the same solid.
 // The planes built (with their polygons, in line order) go to `built` when given.
-bool RoundsBack(const SolidWork& work, std::vector<BrushPlane>* builtPlanes = nullptr) {
+// The farthest distance of a corner built from its rounding goes to
+// `farthest`, and that corner (as rounded) to `farCorner`.
+bool RoundsBack(const SolidWork& work, std::vector<BrushPlane>* builtPlanes = nullptr, float* farthest = nullptr,
+                std::array<float, 3>* farCorner = nullptr) {
     const std::vector<ExportedPlane> lines = SolidLines(work);
     std::vector<BrushPlane> local;
     std::vector<BrushPlane>& planes = builtPlanes ? *builtPlanes : local;
@@ -394,13 +395,19 @@ bool RoundsBack(const SolidWork& work, std::vector<BrushPlane>* builtPlanes = nu
         const Vertex& v = object.vertices[i];
         corners.push_back({v.x, v.y, v.z});
     }
+    float most = 0.0f;
+    std::array<float, 3> mostAt{};
     for (const BrushPoint& p : built.vertices) {
         std::array<float, 3> rounded{RoundToInteger(p.x), RoundToInteger(p.y), RoundToInteger(p.z)};
-        if (!(std::fabs(p.x - rounded[0]) < kRoundingReach && std::fabs(p.y - rounded[1]) < kRoundingReach &&
-              std::fabs(p.z - rounded[2]) < kRoundingReach))
+        const float dx = p.x - rounded[0], dy = p.y - rounded[1], dz = p.z - rounded[2];
+        if (!(std::fabs(dx) < kRoundingReach && std::fabs(dy) < kRoundingReach && std::fabs(dz) < kRoundingReach))
             return false;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (distance > most) most = distance, mostAt = rounded;
         rebuilt.push_back(rounded);
     }
+    if (farthest) *farthest = most;
+    if (farCorner) *farCorner = mostAt;
     std::sort(corners.begin(), corners.end());
     std::sort(rebuilt.begin(), rebuilt.end());
     return corners == rebuilt;
@@ -416,36 +423,108 @@ bool SnappedPoints(const FaceShape& shape, const SolidWork& work, const WrittenP
     return !fresh || PickPoints(plane, shape, work.object->faces[shape.face], points);
 }
 
-// Writes the snapped faces of a solid through the planes SolveSnapped
-// decided, if the solid they build rounds back to its corners; otherwise
-// leaves the faces pending.
-bool WriteSolvedIfRoundingBack(const std::vector<const FaceShape*>& faces, SolidWork& work, WrittenPlanes& written,
-                               ExportPlaneCounts& counts) {
-    struct Written {
+// The lines of a solid's snapped faces through the planes SolveSnapped
+// decided, and how far the corners the import builds from them lie from the
+// solid's own.
+struct SolvedLines {
+    struct Line {
         const FaceShape* shape;
+        LatticePlane plane;
         IntPoint points[3];
         bool fresh;
     };
-    std::vector<Written> lines;
-    for (const FaceShape* shape : faces) {
-        Written line{shape, {}, false};
-        if (!SnappedPoints(*shape, work, written, line.points, line.fresh)) break;
-        SetLine(work.lines[shape->face], shape->face, line.points);
-        work.state[shape->face] = kChosen;
-        lines.push_back(line);
-    }
-    if (lines.size() == faces.size() && RoundsBack(work)) {
-        for (const Written& line : lines) {
-            if (line.fresh) written.Add(work.planes[line.shape->face], line.points, line.shape->object);
-            ++counts.facesFitted;  // no plane holds a bent face's corners within 0.01
-        }
-        return true;
-    }
+    std::vector<Line> lines;
+    float farthest = INFINITY;
+    std::array<float, 3> farCorner{};  // the corner built farthest from its own, as its own
+};
+
+// Corners built within this of the snapped ones lie within a unit of where
+// they were before the save (which moved them at most sqrt(3) / 2).
+constexpr float kCloseToSnapped = 1.0f - 0.8660254f;
+
+void UndecideSnapped(const std::vector<const FaceShape*>& faces, SolidWork& work) {
     for (const FaceShape* shape : faces) {
         work.state[shape->face] = kPending;
         work.hasPlane[shape->face] = 0;
     }
-    return false;
+}
+
+// The decided planes as lines, if the solid they build rounds back to its
+// corners; the faces are left pending either way.
+bool SolvedIfRoundingBack(const std::vector<const FaceShape*>& faces, SolidWork& work, const WrittenPlanes& written,
+                          SolvedLines& solved) {
+    solved.lines.clear();
+    for (const FaceShape* shape : faces) {
+        SolvedLines::Line line{shape, work.planes[shape->face], {}, false};
+        if (!SnappedPoints(*shape, work, written, line.points, line.fresh)) break;
+        SetLine(work.lines[shape->face], shape->face, line.points);
+        work.state[shape->face] = kChosen;
+        solved.lines.push_back(line);
+    }
+    const bool rounds =
+        solved.lines.size() == faces.size() && RoundsBack(work, nullptr, &solved.farthest, &solved.farCorner);
+    UndecideSnapped(faces, work);
+    return rounds;
+}
+
+// The lines of the planes SolveSnapped decides for the snapped faces within
+// cubes of `halfSide`, if the solid they build rounds back to its corners.
+bool SolveRoundingBack(const std::vector<const FaceShape*>& faces, SolidWork& work, const WrittenPlanes& written,
+                       int64_t halfSide, const std::vector<uint8_t>* pins, SolvedLines& solved) {
+    return SolveSnapped(faces, work, halfSide, pins) && SolvedIfRoundingBack(faces, work, written, solved);
+}
+
+// Fans tried per solid: each costs a build of the brush, whose time grows
+// with the square of its faces, so a brush of many faces tries fewer.
+constexpr int kBuildBudget = 256;
+constexpr int32_t kBuildBudgetFaces = 64;
+int BuildsAllowed(const SolidWork& work) {
+    const int32_t faces = std::max<int32_t>(work.object->faceCount, 1);
+    if (faces <= kBuildBudgetFaces) return kBuildBudget;
+    const int64_t allowed = static_cast<int64_t>(kBuildBudget) * kBuildBudgetFaces * kBuildBudgetFaces /
+                            (static_cast<int64_t>(faces) * faces);
+    return static_cast<int>(std::max<int64_t>(allowed, 1));
+}
+
+// Rounds of pinning the corners built too far from their own.
+constexpr int kPinningRounds = 4;
+
+// Solved lines whose corners lie closer to the solid's than those of
+// `solved`: the corner built farthest off is pinned (the planes of its faces
+// pass through it exactly) and the faces solved again, round after round,
+// while that brings the corners closer and until they all lie within
+// kCloseToSnapped. `solved` becomes the lines whose corners came closest.
+void PinFarCorners(const std::vector<const FaceShape*>& faces, SolidWork& work, const WrittenPlanes& written,
+                   SolvedLines& solved) {
+    const MapObject& object = *work.object;
+    std::vector<uint8_t> pins(static_cast<size_t>(object.vertexCount), 0);
+    SolvedLines best = solved, next;
+    // Each round builds the brush once more.
+    const int rounds = std::min(kPinningRounds, BuildsAllowed(work));
+    for (int round = 0; round < rounds && best.farthest > kCloseToSnapped; ++round) {
+        bool more = false;
+        for (int32_t i = 0; i < object.vertexCount; ++i) {
+            const Vertex& v = object.vertices[i];
+            const std::array<float, 3>& corner = best.farCorner;
+            if (!pins[i] && v.x == corner[0] && v.y == corner[1] && v.z == corner[2]) pins[i] = 1, more = true;
+        }
+        if (!more || !SolveRoundingBack(faces, work, written, kRoundingHalfSide, &pins, next) ||
+            !(next.farthest < best.farthest))
+            break;
+        std::swap(best, next);
+    }
+    solved = std::move(best);
+}
+
+// Writes the snapped faces through the solved lines.
+void WriteSolved(const SolvedLines& solved, SolidWork& work, WrittenPlanes& written, ExportPlaneCounts& counts) {
+    for (const SolvedLines::Line& line : solved.lines) {
+        Decide(work, line.shape->face, line.plane);
+        SetLine(work.lines[line.shape->face], line.shape->face, line.points);
+        work.state[line.shape->face] = kChosen;
+        if (line.fresh) written.Add(line.plane, line.points, line.shape->object);
+        ++counts.facesFitted;  // no plane holds a bent face's corners within 0.01
+    }
 }
 
 IntPoint WholeCorner(const Face& face, int32_t i) { return RoundedPoint(Corner(face, i)); }
@@ -556,18 +635,6 @@ void AsTheImportGivesThem(const std::vector<const FaceShape*>& faces, SolidWork&
     }
     if (fixed) return;
     for (size_t i = 0; i < places.size(); ++i) *places[i] = before[i];
-}
-
-// Fans tried per solid: each costs a build of the brush, whose time grows
-// with the square of its faces, so a brush of many faces tries fewer.
-constexpr int kBuildBudget = 256;
-constexpr int32_t kBuildBudgetFaces = 64;
-int BuildsAllowed(const SolidWork& work) {
-    const int32_t faces = std::max<int32_t>(work.object->faceCount, 1);
-    if (faces <= kBuildBudgetFaces) return kBuildBudget;
-    const int64_t allowed = static_cast<int64_t>(kBuildBudget) * kBuildBudgetFaces * kBuildBudgetFaces /
-                            (static_cast<int64_t>(faces) * faces);
-    return static_cast<int>(std::max<int64_t>(allowed, 1));
 }
 
 // Whether every corner of the solid is a whole number.
@@ -853,10 +920,25 @@ std::vector<ExportedBrush> ChooseExportPlanes(const std::vector<MapObject*>& obj
         // export's import snaps it to the same solid; else the bent faces
         // split through their own corners.
         settled[o] = 1;
-        if (SolveSnapped(snapped[o], work[o], kRoundingHalfSide) &&
-            WriteSolvedIfRoundingBack(snapped[o], work[o], written, counts))
+        // Planes whose corners lie further from the snapped ones than
+        // kCloseToSnapped may put a corner more than a unit from where it
+        // was before the save: the corners built farthest off are pinned.
+        SolvedLines lines;
+        if (SolveRoundingBack(snapped[o], work[o], written, kRoundingHalfSide, nullptr, lines)) {
+            if (lines.farthest > kCloseToSnapped) PinFarCorners(snapped[o], work[o], written, lines);
+            WriteSolved(lines, work[o], written, counts);
             continue;
+        }
         if (SplitSnappedFaces(snapped[o], work[o], counts)) continue;
+        // Where four or more faces meet at a corner, planes that only meet
+        // near it leave the import slivers there: planes through the corner
+        // itself meet in one point.
+        std::vector<uint8_t> crowded(static_cast<size_t>(work[o].object->vertexCount), 0);
+        for (size_t v = 0; v < crowded.size(); ++v) crowded[v] = work[o].vertexFaces[v].size() >= 4;
+        if (SolveRoundingBack(snapped[o], work[o], written, kRoundingHalfSide, &crowded, lines)) {
+            WriteSolved(lines, work[o], written, counts);
+            continue;
+        }
         settled[o] = 0;
         bool solved = false;
         for (int64_t halfSide : kSnappedHalfSides)

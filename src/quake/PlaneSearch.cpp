@@ -25,6 +25,7 @@ using Wide = __int128;
 constexpr int64_t kNormalLimit = 131072;   // 2^17: keeps the exact sums inside int64
 constexpr int64_t kLargestMajor = 65536;   // largest c of the search
 constexpr int64_t kLargestSnapped = 8192;  // largest c of the snapped search (id's maps stay below)
+constexpr int64_t kLargestPinned = 128;    // the same through pinned corners
 // Up to this many corners bound a candidate's deviation from below cheaply.
 constexpr int kProbes = 8;
 
@@ -222,18 +223,29 @@ namespace {
 constexpr size_t kBoxedVertices = 64;
 constexpr uint32_t kLeafVertices = 8;
 
+// The 13 directions of the boxes' extremes: the axes, the diagonals of the
+// coordinate planes and those of the cube.
+constexpr int8_t kDirections[13][3] = {{1, 0, 0}, {0, 1, 0},  {0, 0, 1}, {1, 1, 0},  {1, -1, 0}, {1, 0, 1},  {1, 0, -1},
+                                       {0, 1, 1}, {0, 1, -1}, {1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+
 int32_t BuildBoxes(SolidWork& work, uint32_t first, uint32_t count) {
     SolidWork::VertexBox box;
     for (int i = 0; i < 3; ++i) {
         box.lo[i] = INT64_MAX;
         box.hi[i] = INT64_MIN;
     }
+    for (auto& extreme : box.extreme) extreme[0] = extreme[1] = INT64_MIN;
     for (uint32_t k = first; k < first + count; ++k) {
         const IntPoint& v = work.fixed[work.boxOrder[k]];
         const int64_t c[3] = {v.x, v.y, v.z};
         for (int i = 0; i < 3; ++i) {
             box.lo[i] = std::min(box.lo[i], c[i]);
             box.hi[i] = std::max(box.hi[i], c[i]);
+        }
+        for (int d = 0; d < 13; ++d) {
+            const int64_t along = kDirections[d][0] * c[0] + kDirections[d][1] * c[1] + kDirections[d][2] * c[2];
+            box.extreme[d][0] = std::max(box.extreme[d][0], along);
+            box.extreme[d][1] = std::max(box.extreme[d][1], -along);
         }
     }
     box.first = first;
@@ -257,11 +269,44 @@ int32_t BuildBoxes(SolidWork& work, uint32_t first, uint32_t count) {
     return at;
 }
 
+// A normal n as l1 a + l2 (a + b) + l3 (a + b + c), with a, b, c its axes in
+// the order of its components' sizes, signed as they are, and l1, l2, l3 >= 0
+// the differences of those sizes: the largest Dot a box's points can have
+// along n is then at most l1 times the box's extreme along the first
+// direction, and so on (exactly, in whole numbers).
+struct BoundTerms {
+    int direction[3];
+    int side[3];
+    int64_t weight[3];
+};
+
+BoundTerms TermsOf(const int64_t n[3]) {
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [n](int a, int b) { return std::llabs(n[a]) > std::llabs(n[b]); });
+    BoundTerms terms;
+    int m[3] = {0, 0, 0};
+    for (int j = 0; j < 3; ++j) {
+        const int axis = order[j];
+        m[axis] = n[axis] < 0 ? -1 : 1;
+        const int64_t size = std::llabs(n[axis]);
+        terms.weight[j] = size - (j < 2 ? std::llabs(n[order[j + 1]]) : 0);
+        // The table's direction is the one whose first component is not -1.
+        const int lead = m[0] != 0 ? m[0] : m[1] != 0 ? m[1] : m[2];
+        int d = 0;
+        while (d < 13 && !(kDirections[d][0] == m[0] * lead && kDirections[d][1] == m[1] * lead &&
+                           kDirections[d][2] == m[2] * lead))
+            ++d;
+        terms.direction[j] = d;
+        terms.side[j] = lead > 0 ? 0 : 1;
+    }
+    return terms;
+}
+
 // The largest Dot a box's points can have along the normal. (Fixed-point
 // coordinates within 2^37 and normals within kNormalLimit keep it in 64 bits.)
-inline int64_t BoxBound(const SolidWork::VertexBox& box, const int64_t n[3]) {
-    return n[0] * (n[0] >= 0 ? box.hi[0] : box.lo[0]) + n[1] * (n[1] >= 0 ? box.hi[1] : box.lo[1]) +
-           n[2] * (n[2] >= 0 ? box.hi[2] : box.lo[2]);
+inline int64_t BoxBound(const SolidWork::VertexBox& box, const BoundTerms& t) {
+    return t.weight[0] * box.extreme[t.direction[0]][t.side[0]] + t.weight[1] * box.extreme[t.direction[1]][t.side[1]] +
+           t.weight[2] * box.extreme[t.direction[2]][t.side[2]];
 }
 
 }  // namespace
@@ -280,36 +325,44 @@ void IndexVertexFaces(SolidWork& work) {
 void IndexVertices(SolidWork& work) {
     work.boxes.clear();
     work.boxOrder.clear();
+    work.boxPoints.clear();
     if (work.fixed.size() < kBoxedVertices) return;
     work.boxOrder.resize(work.fixed.size());
     for (size_t i = 0; i < work.fixed.size(); ++i) work.boxOrder[i] = static_cast<uint32_t>(i);
     BuildBoxes(work, 0, static_cast<uint32_t>(work.fixed.size()));
+    work.boxPoints.reserve(work.fixed.size());
+    for (uint32_t index : work.boxOrder) work.boxPoints.push_back(work.fixed[index]);
 }
 
-int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast) {
+int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast, int64_t stopAbove) {
     int64_t largest = atLeast;
     if (work.boxes.empty()) {
-        for (const IntPoint& v : work.fixed) largest = std::max(largest, Dot(v, normal));
+        for (const IntPoint& v : work.fixed) {
+            largest = std::max(largest, Dot(v, normal));
+            if (largest > stopAbove) return largest;
+        }
         return largest;
     }
     // Boxes that may hold a point beyond the largest found so far, the
     // nearer child first.
+    const BoundTerms terms = TermsOf(normal);
     int32_t stack[128];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
         const SolidWork::VertexBox& box = work.boxes[static_cast<size_t>(stack[--depth])];
-        if (BoxBound(box, normal) <= largest) continue;
+        if (BoxBound(box, terms) <= largest) continue;
         if (box.left < 0) {
             for (uint32_t k = box.first; k < box.first + box.count; ++k) {
-                const IntPoint& v = work.fixed[work.boxOrder[k]];
+                const IntPoint& v = work.boxPoints[k];
                 largest = std::max(largest, v.x * normal[0] + v.y * normal[1] + v.z * normal[2]);
             }
+            if (largest > stopAbove) return largest;
             continue;
         }
         const SolidWork::VertexBox& left = work.boxes[static_cast<size_t>(box.left)];
         const SolidWork::VertexBox& right = work.boxes[static_cast<size_t>(box.right)];
-        const bool leftFirst = BoxBound(left, normal) >= BoxBound(right, normal);
+        const bool leftFirst = BoxBound(left, terms) >= BoxBound(right, terms);
         stack[depth++] = leftFirst ? box.right : box.left;
         stack[depth++] = leftFirst ? box.left : box.right;
     }
@@ -331,9 +384,9 @@ LatticePlane Flipped(const LatticePlane& plane) {
 
 namespace {
 
-// PlaneDeviation, or, as soon as the face's corners alone put it above
-// `giveUp`, any value above `giveUp` without looking at the solid's other
-// vertices.
+// PlaneDeviation, or, as soon as the face's corners or a vertex of the solid
+// put it above `giveUp`, any value above `giveUp` without looking at the
+// solid's other vertices.
 float DeviationUnless(const LatticePlane& plane, const SolidWork& work, const Face& face, float giveUp) {
     if (!NormalWithinLimit(plane)) return INFINITY;
     const int64_t scaledDist = plane.dist * kFixedScale;
@@ -350,7 +403,18 @@ float DeviationUnless(const LatticePlane& plane, const SolidWork& work, const Fa
     // stays so.
     const float ofCorners = static_cast<float>(largest) / scale;
     if (ofCorners > giveUp) return ofCorners;
-    largest = LargestAlong(work, plane.normal, largest + scaledDist) - scaledDist;
+    // A vertex whose distance in front, as a float, comes above `giveUp`
+    // ends the walk; below this bound (rounded down to the fixed point
+    // steps) none does.
+    int64_t stopAbove = INT64_MAX;
+    if (giveUp < INFINITY) {
+        const double limit = static_cast<double>(giveUp) * static_cast<double>(scale) * (1.0 + 1.0e-6) + 1.0;
+        if (limit < 4.0e18) {
+            const Wide stop = static_cast<Wide>(static_cast<int64_t>(limit)) + scaledDist;
+            stopAbove = stop < INT64_MAX ? static_cast<int64_t>(stop) : INT64_MAX;
+        }
+    }
+    largest = LargestAlong(work, plane.normal, largest + scaledDist, stopAbove) - scaledDist;
     return static_cast<float>(largest) / scale;
 }
 
@@ -488,14 +552,26 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work) {
     return PlaneCandidate{};
 }
 
-std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide) {
+std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide,
+                                            const std::vector<uint8_t>* pins) {
     const Face& face = work.object->faces[shape.face];
     const SearchFrame frame(shape);
     const std::vector<CornerPair> pairs = NeighbourPairs(shape, work);
+    // The pinned whole corners of the face, which every candidate passes
+    // through exactly.
+    std::vector<int32_t> pinned;
+    if (pins)
+        for (int32_t i = 0; i < face.vertexCount; ++i) {
+            const int32_t vertex = face.indices[i];
+            const IntPoint& p = work.fixed[vertex];
+            if (static_cast<size_t>(vertex) < pins->size() && (*pins)[vertex] && p.x % kFixedScale == 0 &&
+                p.y % kFixedScale == 0 && p.z % kFixedScale == 0)
+                pinned.push_back(vertex);
+        }
     std::vector<LatticePlane> found;
     // Simpler planes come first; once some are found, much more complex ones
     // are not worth the search.
-    int64_t largest = kLargestSnapped;
+    int64_t largest = pinned.empty() ? kLargestSnapped : kLargestPinned;
     for (int64_t c = 1; c <= largest; ++c) {
         if (!found.empty()) largest = std::min(largest, 4 * c + 32);
         const float cf = static_cast<float>(c);
@@ -515,11 +591,23 @@ std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& w
                     high = std::min(high, e + reach);
                 }
                 if (low > high) continue;
-                // No vertex of the solid beyond its cube in front.
-                low = LargestAlong(work, n, low + reach) - reach;
+                // The one d through every pinned corner, if there is one.
+                int64_t through = 0;
+                if (!pinned.empty()) {
+                    through = Dot(work.fixed[pinned[0]], n) / kFixedScale;
+                    bool holds = through * kFixedScale >= low && through * kFixedScale <= high;
+                    for (size_t k = 1; k < pinned.size() && holds; ++k)
+                        holds = Dot(work.fixed[pinned[k]], n) == through * kFixedScale;
+                    if (!holds) continue;
+                }
+                // No vertex of the solid beyond its cube in front (one past
+                // `high` leaves no d, and ends the walk).
+                low = LargestAlong(work, n, low + reach, high + reach) - reach;
                 // Whole d with low <= d * scale <= high that meet the pairs,
                 // from the middle out.
                 Wide first = CeilDivide(low, kFixedScale), last = FloorDivide(high, kFixedScale);
+                if (!pinned.empty()) first = std::max<Wide>(first, through), last = std::min<Wide>(last, through);
+                if (first > last) continue;
                 NarrowByPairs(n, pairs, work, halfSide, first, last);
                 if (first > last) continue;
                 const Wide middle = first + (last - first) / 2;

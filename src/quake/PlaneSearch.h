@@ -59,11 +59,17 @@ struct SolidWork {
     struct VertexBox {
         int64_t lo[3];
         int64_t hi[3];
+        // The largest m . v of the box's vertices along each of the 13
+        // directions m of whole numbers -1, 0, 1 (the first not -1) and
+        // their opposites ([m][1]): tighter bounds than the box's corners
+        // for a slanted normal.
+        int64_t extreme[13][2];
         uint32_t first = 0, count = 0;  // in boxOrder, for a leaf
         int32_t left = -1, right = -1;  // children; -1 for a leaf
     };
     std::vector<VertexBox> boxes;
     std::vector<uint32_t> boxOrder;
+    std::vector<IntPoint> boxPoints;  // fixed[boxOrder[k]] for every k, for the walks to read in order
 };
 
 // Lists the faces of every vertex (vertexFaces), once.
@@ -72,8 +78,10 @@ void IndexVertexFaces(SolidWork& work);
 void IndexVertices(SolidWork& work);
 // The largest Dot(v, normal) over the solid's fixed vertices and
 // `atLeast`, exactly (vertices that cannot pass `atLeast` are not visited),
-// for a normal within NormalWithinLimit.
-int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast = INT64_MIN);
+// for a normal within NormalWithinLimit; or, once it passes `stopAbove`,
+// any value above `stopAbove`.
+int64_t LargestAlong(const SolidWork& work, const int64_t normal[3], int64_t atLeast = INT64_MIN,
+                     int64_t stopAbove = INT64_MAX);
 
 constexpr int8_t kPending = 0;
 constexpr int8_t kChosen = 1;
@@ -102,7 +110,11 @@ PlaneCandidate SearchPlane(const FaceShape& shape, const SolidWork& work);
 // fixed point; 1/2 and a little is where the corner was before the save), keep every vertex of the solid within its
 // cube behind them, and meet every pair of planes already chosen for neighbouring faces inside the cube of the corner
 // they share.
-std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide);
+// With `pins` (a flag per vertex of the solid), only planes through every
+// pinned whole corner of the face, so that all the planes there meet in that
+// one point.
+std::vector<LatticePlane> SnappedCandidates(const FaceShape& shape, SolidWork& work, size_t limit, int64_t halfSide,
+                                            const std::vector<uint8_t>* pins = nullptr);
 
 // Whether the plane meets the chosen neighbour planes inside the cubes of
 // the shared corners, counting only pairs with a face marked in `fresh`.

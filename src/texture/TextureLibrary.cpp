@@ -68,6 +68,16 @@ void CopyName(char (&field)[64], const char* name) {
     if (name) std::strncpy(field, name, sizeof field - 1);
 }
 
+// Whether the record's name is `name`, case and all (the name as a record
+// would keep it: at most 63 characters).
+bool SameSpelling(const Texture* texture, const char* name) {
+    return std::strncmp(texture->name, name, sizeof texture->name) == 0;
+}
+
+std::string SpellingKey(const Texture* texture) {
+    return std::string(texture->name, ::strnlen(texture->name, sizeof texture->name));
+}
+
 bool CanOpen(const char* path) {
     std::FILE* file = OpenRegularFile(path);
     if (!file) return false;
@@ -142,9 +152,14 @@ TextureLibrary::~TextureLibrary() { ClearTextures(); }
 void TextureLibrary::SyncIndex() const {
     if (head == indexedHead_ && count == indexedCount_) return;
     index_.clear();
-    // Walking from the head, the first record of a name is the newest.
-    for (Texture* texture = head; texture; texture = texture->next)
-        index_.emplace(TextureNameKey(texture->name, sizeof texture->name), texture);
+    hiddenSpellings_.clear();
+    // Walking from the head, the first record of a name is the newest, and
+    // the first of each other spelling of it the newest of that spelling.
+    for (Texture* texture = head; texture; texture = texture->next) {
+        const auto placed = index_.emplace(TextureNameKey(texture->name, sizeof texture->name), texture);
+        if (!placed.second && !SameSpelling(placed.first->second, texture->name))
+            hiddenSpellings_.emplace(SpellingKey(texture), texture);
+    }
     indexedHead_ = head;
     indexedCount_ = count;
 }
@@ -156,12 +171,34 @@ Texture* TextureLibrary::FindTexture(const char* name) const {
     return found == index_.end() ? nullptr : found->second;
 }
 
+Texture* TextureLibrary::FindSpelling(const char* name) const {
+    Texture* newest = FindTexture(name);
+    if (!newest || SameSpelling(newest, name)) return newest;
+    const auto found = hiddenSpellings_.find(name);
+    return found == hiddenSpellings_.end() ? nullptr : found->second;
+}
+
+Texture* TextureLibrary::Spelling(Texture* known, const char* name) {
+    if (!known || !name || SameSpelling(known, name)) return known;
+    if (Texture* spelled = FindSpelling(name); spelled && spelled->pixels == known->pixels) return spelled;
+    auto* texture = new Texture;
+    CopyName(texture->name, name);
+    texture->fromWad = known->fromWad;
+    texture->placeholder = known->placeholder;
+    UseSharedPixels(texture, SharePixels(known));
+    AddTexture(texture);
+    return texture;
+}
+
 void TextureLibrary::AddTexture(Texture* texture) {
     const bool inStep = head == indexedHead_ && count == indexedCount_;
     LinkAtHead(head, texture);
     ++count;
     if (!inStep) return;  // the next lookup indexes the whole list
-    index_[TextureNameKey(texture->name, sizeof texture->name)] = texture;
+    Texture*& newest = index_[TextureNameKey(texture->name, sizeof texture->name)];
+    // The record it hides stays found by its own spelling.
+    if (newest && !SameSpelling(newest, texture->name)) hiddenSpellings_[SpellingKey(newest)] = newest;
+    newest = texture;
     indexedHead_ = head;
     indexedCount_ = count;
 }
@@ -182,7 +219,7 @@ Texture* TextureLibrary::LoadWadTexture(const std::vector<std::string>& wadPaths
     bool anyWad = false;
     for (const std::string& path : wadPaths) anyWad = anyWad || !path.empty();
     if (!anyWad) return PlaceholderTexture(textureName);
-    if (known) return known;
+    if (known) return Spelling(known, textureName);
     // A wad that cannot be opened has no entry, like a texture it does not
     // hold; the first WAD of the list that holds the name gives it, even
     // when its entry turns out to be damaged.
@@ -219,7 +256,7 @@ Texture* TextureLibrary::LoadWadTexture(const std::vector<std::string>& wadPaths
 Texture* TextureLibrary::PlaceholderTexture(const char* textureName) {
     Texture* fallback = FindTexture(kDefaultTextureName);
     if (!textureName || !*textureName) return fallback;
-    std::unique_ptr<Texture>& slot = placeholders_[TextureNameKey(textureName)];
+    std::unique_ptr<Texture>& slot = placeholders_[textureName];
     if (slot) return slot.get();
     slot.reset(new Texture);
     CopyName(slot->name, textureName);
@@ -236,6 +273,7 @@ void TextureLibrary::ClearTextures() {
     lumps_.clear();
     placeholders_.clear();
     index_.clear();
+    hiddenSpellings_.clear();
     indexedHead_ = nullptr;
     indexedCount_ = 0;
 }

@@ -80,17 +80,24 @@ public:
     // The newest record of that name, compared without regard to case. A
     // record keeps its name once it is in the library.
     Texture* FindTexture(const char* name) const;
+    // The newest record spelled exactly so, case and all.
+    Texture* FindSpelling(const char* name) const;
+    // The record of that spelling of `known`'s name: `known` itself when it
+    // is spelled so, else a record of that spelling (made the first time)
+    // that shares `known`'s pixels. Faces keep the spelling their map gave.
+    Texture* Spelling(Texture* known, const char* name);
     void AddTexture(Texture* texture);
     // Never null. An empty name gives the default texture; a name the WAD
-    // does not give a texture for gives that name's placeholder.
+    // does not give a texture for gives that name's placeholder. The record
+    // given is spelled as asked; spellings of one name share its pixels.
     Texture* LoadWadTexture(const char* wadPath, const char* textureName);
     // The same with the WADs of a map's list: a name not yet in the library
     // is read from the first of them that holds it. No WAD at all gives the
     // placeholder, as an empty path does.
     Texture* LoadWadTexture(const std::vector<std::string>& wadPaths, const char* textureName);
-    // The placeholder of a name (compared without regard to case), made the
-    // first time it is asked for. Placeholders are not in the list: FindTexture
-    // never gives one, so a texture the WAD holds later is read from it.
+    // The placeholder of a name, one for each spelling, made the first time
+    // it is asked for. Placeholders are not in the list: FindTexture never
+    // gives one, so a texture the WAD holds later is read from it.
     Texture* PlaceholderTexture(const char* textureName);
     void ClearTextures();
 
@@ -106,12 +113,16 @@ private:
     // Folded name -> newest record of that name, for the list as it was when
     // head and count last had the values below.
     mutable std::unordered_map<std::string, Texture*> index_;
+    // Exact spelling -> newest record of that spelling, for the records that
+    // a newer record of another spelling of their name hides from index_
+    // (a map spelling a name two ways; mostly empty).
+    mutable std::unordered_map<std::string, Texture*> hiddenSpellings_;
     mutable const Texture* indexedHead_ = nullptr;
     mutable int32_t indexedCount_ = 0;
     // Wad lumps already decoded (FindWadTexture's lump number -> the fitted
     // pixels), for textures of one lump under several names.
     std::unordered_map<uint64_t, SharedTexturePixels> lumps_;
-    // Folded name -> that name's placeholder, owned here.
+    // Spelling -> that spelling's placeholder, owned here.
     std::unordered_map<std::string, std::unique_ptr<Texture>> placeholders_;
 };
 

@@ -95,7 +95,9 @@ Texture* TextureToApply(const Map& map) {
     TextureLibrary& textures = GlobalTextureLibrary();
     Texture* fallback = textures.FindTexture(kDefaultTextureName);
     if (strcasecmp(picked->name, kDefaultTextureName) == 0) return fallback ? fallback : picked;
-    Texture* own = textures.FindTexture(picked->name);
+    // The face takes the browser's spelling of the name, with the pixels the
+    // map already shows for it.
+    Texture* own = textures.Spelling(textures.FindTexture(picked->name), picked->name);
     if (!own) own = textures.LoadWadTexture(FindMapWads(map.wadName, map.name).paths, picked->name);
     // A name the map's WADs do not give (a placeholder) keeps the browser's record.
     return own && own != fallback && !own->placeholder ? own : picked;

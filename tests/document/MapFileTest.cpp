@@ -226,7 +226,7 @@ TEST_F(MapFileTest, FixtureLoadsWithItsValues) {
     EXPECT_STREQ(door->classname, "func_door");
     EXPECT_EQ(door->hidden, 1);
     EXPECT_EQ(door->colour, 12);
-    EXPECT_EQ(door->brushEntity, 0);
+    EXPECT_EQ(door->brushEntity, 1);  // it owns a solid
     EXPECT_EQ(door->selected, 0);
     ASSERT_EQ(door->pairCount, 3);
     EXPECT_STREQ(door->values[2], "100");
@@ -301,6 +301,52 @@ TEST_F(MapFileTest, OwnerReferencesNameEntitiesInFileOrder) {
         EXPECT_TRUE(listed);
     }
     EXPECT_EQ(map->FindEntityById(2)->brushCount, 2);
+    delete map;
+}
+
+TEST_F(MapFileTest, EntitiesThatOwnSolidsLoadAsBrushEntities) {
+    // Each with an origin pair: owning a solid, not its pairs, makes the
+    // brush entity; an owner reference that names nothing makes none.
+    MapRecord record;
+    record.entities = {{{{"classname", "func_train"}, {"origin", "16 32 48"}}},
+                       {{{"classname", "info_null"}, {"origin", "8 8 8"}}},
+                       {{{"classname", "func_door"}, {"origin", "0 0 0"}}},
+                       {{{"classname", "worldspawn"}}}};
+    const int32_t owners[] = {0, 2, 2, 9, -1};
+    for (size_t i = 0; i < std::size(owners); ++i) {
+        SolidRecord solid = fixture::Tetrahedron(16.0f * static_cast<float>(i), 0, 0, 8);
+        solid.owner = owners[i];
+        record.solids.push_back(solid);
+    }
+    const std::string path = Path("brushentities.vsp");
+    testsupport::WriteWholeFile(path, fixture::Encode(record).data);
+    Result result;
+    Map* map = Load(path, result);
+    ASSERT_TRUE(result.ok());
+    const struct {
+        int32_t id;
+        int32_t brushEntity;
+    } expected[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    for (const auto& entity : expected) {
+        Entity* loaded = map->FindEntityById(entity.id);
+        ASSERT_NE(loaded, nullptr);
+        SCOPED_TRACE(loaded->classname);
+        EXPECT_EQ(loaded->brushEntity, entity.brushEntity);
+        EXPECT_EQ(loaded->IsPoint(), entity.brushEntity == 0 && loaded->noOrigin == 0);
+    }
+    EXPECT_EQ(map->FindEntityById(0)->noOrigin, 0);  // the origin pair is still read
+
+    // A save and load keeps the marks as they are.
+    ASSERT_TRUE(SaveMap(map, map->name).ok());
+    delete map;
+    map = Load(path, result);
+    ASSERT_TRUE(result.ok());
+    int32_t brushEntities = 0;
+    for (Entity* entity = map->entities; entity; entity = entity->next) {
+        EXPECT_EQ(entity->brushEntity, entity->brushCount > 0 ? 1 : 0) << entity->classname;
+        brushEntities += entity->brushEntity;
+    }
+    EXPECT_EQ(brushEntities, 2);
     delete map;
 }
 

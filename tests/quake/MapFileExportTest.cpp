@@ -3,8 +3,11 @@
 // hold, which the export replaces and reports.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +136,71 @@ TEST_F(MapFileExport, TextureNamesOfAWadNotFoundSurviveSaveLoadAndExport) {
             const std::string name = texture->name;
             EXPECT_EQ(texture->width, name == "LOST_BRICK1" ? 16 : name == "lost_metal2" ? 32 : 64) << name;
         }
+}
+
+TEST_F(MapFileExport, EveryFaceKeepsItsOwnSpellingOfATextureName) {
+    // One WAD texture spelled three ways in one map, and a fourth way in a
+    // map read after it: each face is written as its map spelled it, in the
+    // .vsp and in the export, and all spellings show the lump's pixels.
+    std::filesystem::create_directory(Path("gfx"));
+    testsupport::WriteWholeFile(Path("gfx/case.wad"), fixture::EncodeWad({{"case_metal2_2", 16}, {"case_sky", 32}}));
+    std::filesystem::create_directory(Path("maps"));
+    const std::string world = "{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/case.wad\"\n";
+    const std::string first =
+        Write("maps/first.map", world + BoxBrush(0, {"case_metal2_2", "CASE_METAL2_2", "case_sky"}) +
+                                    BoxBrush(128, {"Case_Metal2_2", "CASE_METAL2_2"}) + "}\n");
+    const std::string second = Write("maps/second.map", world + BoxBrush(0, {"CASE_metal2_2"}) + "}\n");
+    std::vector<std::string> firstNames;
+    for (const char* name : {"case_metal2_2", "CASE_METAL2_2", "case_sky"})
+        firstNames.insert(firstNames.end(), 2, name);
+    for (const char* name : {"Case_Metal2_2", "CASE_METAL2_2"}) firstNames.insert(firstNames.end(), 3, name);
+    std::sort(firstNames.begin(), firstNames.end());
+    const std::vector<std::string> secondNames(6, "CASE_metal2_2");
+
+    const struct {
+        const std::string& source;
+        const std::vector<std::string>& names;
+    } maps[] = {{first, firstNames}, {second, secondNames}, {first, firstNames}};
+    const uint8_t* metalPixels = nullptr;
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.source);
+        Result read;
+        std::unique_ptr<Map> imported(quaketest::Import(m.source.c_str(), nullptr, &read));
+        ASSERT_NE(imported, nullptr);
+        EXPECT_TRUE(testsupport::Quiet(read));
+        EXPECT_EQ(FaceTextureNames(*imported), m.names);
+        for (const MapObject* object = imported->objects; object; object = object->next)
+            for (int32_t f = 0; f < object->faceCount; ++f) {
+                const Texture* texture = object->faces[f].texture;
+                EXPECT_EQ(texture->fromWad, 1) << texture->name;
+                if (strcasecmp(texture->name, "case_metal2_2") != 0) continue;
+                EXPECT_EQ(texture->width, 16);
+                if (!metalPixels) metalPixels = texture->pixels;
+                EXPECT_EQ(texture->pixels, metalPixels) << texture->name;
+            }
+
+        // The export writes each face's own spelling, directly and after a
+        // .vsp save and load.
+        const std::string exported = Path("maps/out.map");
+        ASSERT_TRUE(testsupport::Quiet(ExportMap(imported.get(), exported.c_str())));
+        std::vector<std::string> written;
+        for (const std::string& line : Lines(ReadWholeFile(exported)))
+            if (line.find_first_not_of(' ') != std::string::npos && line[line.find_first_not_of(' ')] == '(')
+                written.push_back(line.substr(line.rfind(')') + 2));
+        for (std::string& line : written) line = line.substr(0, line.find(' '));
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, m.names);
+
+        const std::string saved = Path("maps/out.vsp");
+        ASSERT_TRUE(testsupport::Quiet(SaveMap(imported.get(), saved.c_str())));
+        Map loaded(saved.c_str());
+        ASSERT_TRUE(testsupport::Quiet(LoadMap(&loaded)));
+        EXPECT_EQ(FaceTextureNames(loaded), m.names);
+        ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
+        std::unique_ptr<Map> again(quaketest::Import(exported.c_str()));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(FaceTextureNames(*again), m.names);
+    }
 }
 
 TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {

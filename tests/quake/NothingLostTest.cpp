@@ -283,10 +283,11 @@ TEST_F(NothingLost, FractionalPlanePointsAreWrittenAsRead) {
 }
 
 // Through the .vsp file, whose save snaps corners to whole units, a solid
-// comes back within a unit of its snapped corners, and a second pass moves
-// nothing further: the snapped corners build back to themselves.
+// comes back within a unit of its snapped corners and of its corners as
+// imported, and a second pass moves nothing further: the snapped corners
+// build back to themselves, those where four or more faces meet too.
 TEST_F(NothingLost, SnappedSolidsSettleAfterOnePass) {
-    for (const char* name : {"sliver-snap.map", "sloped-whole-points.map", "long-message.map"}) {
+    for (const char* name : {"sliver-snap.map", "sloped-whole-points.map", "long-message.map", "crowded-corners.map"}) {
         SCOPED_TRACE(name);
         const std::unique_ptr<Map> map = Import(Fixture(name));
         ASSERT_NE(map, nullptr);
@@ -300,15 +301,23 @@ TEST_F(NothingLost, SnappedSolidsSettleAfterOnePass) {
         ASSERT_EQ(first->objectCount, saved->objectCount);
         EXPECT_LE(FarthestSolid(*saved, *first), 1.0f);
         EXPECT_LE(FarthestSolid(*first, *saved), 1.0f);
+        const std::unique_ptr<Map> imported = Import(Fixture(name));
+        EXPECT_LE(FarthestSolid(*imported, *first), 1.0f);
+        EXPECT_LE(FarthestSolid(*first, *imported), 1.0f);
 
         // Saved again, the first pass's solids snap to what the first save
         // made of the map; exported and imported, they come back as the
-        // first pass did.
-        const std::unique_ptr<Map> savedAgain = ThroughVsp(*first, "second.vsp");
+        // first pass did. (The save snaps the map it writes: the first
+        // pass's file is read again for it.)
+        const std::unique_ptr<Map> firstAgain = Import(path);
+        ASSERT_NE(firstAgain, nullptr);
+        const std::unique_ptr<Map> savedAgain = ThroughVsp(*firstAgain, "second.vsp");
         EXPECT_EQ(FarthestSolid(*savedAgain, *saved), 0.0f);
         EXPECT_EQ(FarthestSolid(*saved, *savedAgain), 0.0f);
         const std::string secondPath = folder_.File("second.map");
-        testsupport::WriteWholeFile(secondPath, Export(*savedAgain, "second.map"));
+        Result exportedAgain;
+        testsupport::WriteWholeFile(secondPath, Export(*savedAgain, "second.map", &exportedAgain));
+        EXPECT_TRUE(testsupport::Quiet(exportedAgain));
         const std::unique_ptr<Map> second = Import(secondPath);
         ASSERT_NE(second, nullptr);
         ASSERT_EQ(second->objectCount, first->objectCount);

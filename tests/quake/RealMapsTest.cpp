@@ -7,11 +7,10 @@
 // first pass gave back to its snapped corners.
 #include <gtest/gtest.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -74,9 +73,10 @@ struct FaceLook {
 
 FaceLook LookOf(const Face& face) { return {face.texture ? face.texture->name : "", face.alignment}; }
 
-// README: "Texture names are matched without regard to case, as WADs hold
-// them: the faces of one name show the spelling the map used first".
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// README: "every face keeps the spelling its map gave": names compare
+// case and all (the maps spell some names two ways, and the maps read before
+// in this process other ways again).
+bool SameName(const std::string& a, const std::string& b) { return a == b; }
 
 bool SameLook(const FaceLook& a, const FaceLook& b, float offsetStep, float scaleStep) {
     return SameName(a.texture, b.texture) && std::fabs(a.alignment.soffs - b.alignment.soffs) <= offsetStep &&
@@ -179,6 +179,21 @@ std::vector<std::string> PlanePoints(const std::string& text) {
     return points;
 }
 
+// The texture names of the plane lines of a .MAP text, as spelled there
+// (the import leaves out a face that bounds nothing, so the counts may differ).
+std::set<std::string> PlaneTextures(const std::string& text) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find_first_not_of(' ');
+        if (open == std::string::npos || line[open] != '(') continue;
+        std::istringstream words(line.substr(line.rfind(')') + 1));
+        std::string name;
+        if (words >> name) names.insert(name);
+    }
+    return names;
+}
+
 // The corners of a solid rounded to whole units, as a save snaps them.
 std::multiset<std::tuple<float, float, float>> SnappedCorners(const MapObject& solid) {
     std::multiset<std::tuple<float, float, float>> corners;
@@ -233,6 +248,10 @@ TEST_P(RealMaps, ComeBackWhole) {
     int32_t foreign = 0;
     for (const std::string& points : written) foreign += ownSet.count(points) ? 0 : 1;
     EXPECT_EQ(foreign, 0);
+    // Each face's texture name as the map spelled it, whatever other maps
+    // read before spelled it.
+    const std::set<std::string> ownTextures = PlaneTextures(testsupport::ReadWholeFile(name));
+    EXPECT_TRUE(PlaneTextures(testsupport::ReadWholeFile(exported)) == ownTextures);
     const std::unique_ptr<Map> second(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(diagnostics.empty());
@@ -266,28 +285,41 @@ TEST_P(RealMaps, ComeBackWhole) {
     // the export checks itself: nothing to report. The loaded map's
     // alignment is written as it is.
     ASSERT_TRUE(testsupport::Quiet(ExportMap(&loaded, exported.c_str())));
+    EXPECT_TRUE(PlaneTextures(testsupport::ReadWholeFile(exported)) == ownTextures);
     const std::unique_ptr<Map> third(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(third, nullptr);
+    const std::vector<MapObject*> thirdOrder = ListOrder(*third);
     EXPECT_TRUE(diagnostics.empty());
     EXPECT_STREQ(third->wadName, first->wadName);
     EXPECT_EQ(third->worldPairs, first->worldPairs);
     const std::vector<MapObject*> throughOrder = ExportOrder(loaded);
     const float throughFile = CompareSolids(throughOrder, ListOrder(*third), kSnapped, 0.0f, 0.0f);
+    // And within a unit of the solids as first imported, before the snap.
+    std::map<const MapObject*, const MapObject*> imported;
+    const std::vector<MapObject*> firstOrder = ListOrder(*first);
+    for (size_t i = 0; i < savedOrder.size() && i < firstOrder.size(); ++i) imported[savedOrder[i]] = firstOrder[i];
+    float fromImport = 0.0f;
+    int32_t farFromImport = 0;
+    for (size_t i = 0; i < throughOrder.size() && i < thirdOrder.size(); ++i) {
+        const float distance = quaketest::VertexDistance(*imported[throughOrder[i]], *thirdOrder[i]);
+        fromImport = std::max(fromImport, distance);
+        if (distance > kSnapped && farFromImport++ < 10)
+            ADD_FAILURE() << "solid " << i << " came back " << distance << " from the import";
+    }
     CompareEntities(Entities(loaded), Entities(*third));
 
-    // A second pass through the .vsp file: a solid the first pass gave back
-    // to its snapped corners snaps to them again, and is written and read
-    // back as the first pass wrote it. README: "where neither gives the
-    // corners back ..., the planes that come nearest are written, and a
-    // second round trip may move that solid again" — those few are counted.
-    const std::vector<MapObject*> thirdOrder = ListOrder(*third);
+    // A second pass through the .vsp file: every solid the first pass gave
+    // back rounds to its snapped corners (those where four or more faces
+    // meet too), snaps to them again, and is written and read back as the
+    // first pass wrote it.
     std::vector<uint8_t> settled(thirdOrder.size(), 0);
     int32_t unsettled = 0;
     for (size_t i = 0; i < thirdOrder.size() && i < throughOrder.size(); ++i) {
         settled[i] = SnappedCorners(*thirdOrder[i]) == SnappedCorners(*throughOrder[i]);
         if (settled[i]) continue;
-        ++unsettled;
-        EXPECT_GE(CrowdedCorner(*throughOrder[i]), 4) << "solid " << i << " did not settle";
+        if (unsettled++ < 10)
+            ADD_FAILURE() << "solid " << i << " did not settle (" << CrowdedCorner(*throughOrder[i])
+                          << " faces at its most crowded corner)";
     }
     // (The save snaps the map it writes: a map read again from the same
     // export is saved, the third kept as the first pass gave it.)
@@ -302,7 +334,7 @@ TEST_P(RealMaps, ComeBackWhole) {
     std::vector<MapObject*> reloadedOrder = ListOrder(reloaded);
     std::reverse(reloadedOrder.begin(), reloadedOrder.end());
     ASSERT_EQ(reloadedOrder.size(), thirdOrder.size());
-    (void)ExportMap(&reloaded, exported.c_str());
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(&reloaded, exported.c_str())));
     const std::unique_ptr<Map> fourth(quaketest::Import(exported, &diagnostics));
     ASSERT_NE(fourth, nullptr);
     const std::vector<MapObject*> fourthOrder = ListOrder(*fourth);
@@ -319,14 +351,19 @@ TEST_P(RealMaps, ComeBackWhole) {
         for (size_t j = 0; j < thirdOrder.size(); ++j)
             if (settled[j] && SnappedCorners(*thirdOrder[j]) == corners)
                 distance = std::min(distance, quaketest::VertexDistance(*fourthOrder[i], *thirdOrder[j]));
-        if (!(distance < INFINITY)) continue;  // one the first pass did not settle
+        if (!(distance < INFINITY)) {
+            // Reported above: the first pass did not settle it.
+            if (unsettled == 0 && moved++ < 10) ADD_FAILURE() << "solid " << i << " is on corners of no solid before";
+            continue;
+        }
         secondPass = std::max(secondPass, distance);
         if (distance > 0.01f && moved++ < 10) ADD_FAILURE() << "solid " << i << " moved again by " << distance;
     }
     std::printf(
-        "%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f, "
-        "second pass %.4f (%d not settled)\n",
-        name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile, secondPass, unsettled);
+        "%-14s objects %5d entities %4d  farthest vertex: exported %.4f, saved %.4f, through .vsp %.4f "
+        "(%.4f from the import), second pass %.4f (%d not settled)\n",
+        name.c_str(), first->objectCount, first->entityCount, direct, snapped, throughFile, fromImport, secondPass,
+        unsettled);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealMaps, testing::ValuesIn(kMapNames),

@@ -185,11 +185,46 @@ TEST(TextureLibrary, LoadWadTextureReadsOnceAndFits) {
     EXPECT_EQ(library.head, wide);
 
     // Once in the library, a texture is never read again: not even the wad
-    // has to exist, and another wad gets the same record.
+    // has to exist, and another wad gets the same record. Each spelling of
+    // the name has its own record, made once, sharing the pixels.
     std::remove("test.wad");
-    EXPECT_EQ(library.LoadWadTexture("test.wad", "square"), square);
-    EXPECT_EQ(library.LoadWadTexture("other.wad", "Square"), square);
-    EXPECT_EQ(library.count, 3);
+    EXPECT_EQ(library.LoadWadTexture("test.wad", "SQUARE"), square);
+    EXPECT_EQ(library.LoadWadTexture("other.wad", "SQUARE"), square);
+    Texture* lower = library.LoadWadTexture("test.wad", "square");
+    Texture* mixed = library.LoadWadTexture("other.wad", "Square");
+    EXPECT_EQ(library.count, 5);
+    for (Texture* spelled : {lower, mixed}) {
+        EXPECT_NE(spelled, square);
+        EXPECT_EQ(spelled->pixels, square->pixels);
+        EXPECT_EQ(spelled->width, 64);
+        EXPECT_EQ(spelled->sourceWidth, 64);
+        EXPECT_EQ(spelled->fromWad, 1);
+    }
+    EXPECT_STREQ(lower->name, "square");
+    EXPECT_STREQ(mixed->name, "Square");
+    // Asked again in any order, each spelling gives its own record.
+    const struct {
+        const char* name;
+        Texture* record;
+    } spellings[] = {{"square", lower}, {"SQUARE", square}, {"Square", mixed}, {"square", lower}};
+    for (const auto& c : spellings) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(library.LoadWadTexture("test.wad", c.name), c.record);
+        EXPECT_EQ(library.FindSpelling(c.name), c.record);
+    }
+    EXPECT_EQ(library.FindSpelling("sQuare"), nullptr);
+    EXPECT_EQ(library.FindTexture("sQuare"), mixed);  // the newest of the name
+    EXPECT_EQ(library.count, 5);
+    // The index built afresh from the list answers the same.
+    Texture* manual = new Texture;
+    std::strcpy(manual->name, "other");
+    manual->next = library.head;
+    library.head->prev = manual;
+    library.head = manual;
+    ++library.count;
+    for (const auto& c : spellings) EXPECT_EQ(library.FindSpelling(c.name), c.record) << c.name;
+    // Shared pixels outlive the record that read them.
+    library.ClearTextures();
 }
 
 TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
@@ -212,7 +247,7 @@ TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
         EXPECT_EQ(library.LoadWadTexture(c.wad, c.name), fallback);
     }
     // A name without its texture: a placeholder of that name that shows the
-    // default texture, one per name whatever its case.
+    // default texture, one per spelling of the name.
     struct Named {
         const char* wad;
         const char* name;
@@ -231,7 +266,7 @@ TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
         EXPECT_NE(placeholder, brick);
         EXPECT_EQ(placeholder->placeholder, 1);
         EXPECT_EQ(placeholder->fromWad, 0);
-        EXPECT_EQ(TextureNameKey(placeholder->name), TextureNameKey(c.name));
+        EXPECT_STREQ(placeholder->name, c.name);
         EXPECT_EQ(placeholder->pixels, fallback->pixels);
         EXPECT_EQ(placeholder->width, fallback->width);
         EXPECT_EQ(placeholder->height, fallback->height);
@@ -239,7 +274,11 @@ TEST(TextureLibrary, LoadWadTextureFallsBackToTheDefaultButKeepsTheName) {
         EXPECT_EQ(placeholder->sourceHeight, fallback->sourceHeight);
         EXPECT_EQ(library.PlaceholderTexture(c.name), placeholder);
     }
-    EXPECT_EQ(library.LoadWadTexture("missing.wad", "stone"), library.LoadWadTexture("test.wad", "Stone"));
+    EXPECT_EQ(library.LoadWadTexture("missing.wad", "stone"), library.LoadWadTexture("test.wad", "stone"));
+    Texture* spelledStone = library.LoadWadTexture("test.wad", "Stone");
+    EXPECT_NE(spelledStone, library.LoadWadTexture("test.wad", "stone"));
+    EXPECT_STREQ(spelledStone->name, "Stone");
+    EXPECT_EQ(spelledStone->pixels, fallback->pixels);
     // Placeholders are not in the list: the list holds what was read.
     EXPECT_EQ(library.count, 2);
     EXPECT_EQ(library.FindTexture("stone"), nullptr);

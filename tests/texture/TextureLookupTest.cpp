@@ -265,15 +265,18 @@ TEST(WadDirectoryCache, LibraryPicksUpWhatTheWadGains) {
     ASSERT_NE(later, fallback);
     EXPECT_EQ(later->width, 16);
     EXPECT_EQ(0, std::memcmp(later->pixels, Pattern(16, 16, 2).data(), 16 * 16));
-    // A texture already loaded stays the record it was, from whichever wad.
+    // A texture already loaded stays the record it was, from whichever wad;
+    // another spelling of it shares its pixels.
     WriteBytes("other.wad", BuildWad({TextureLump("first", 32, 32, 4)}));
     EXPECT_EQ(library.LoadWadTexture("test.wad", "first"), first);
-    EXPECT_EQ(library.LoadWadTexture("other.wad", "FIRST"), first);
+    Texture* upper = library.LoadWadTexture("other.wad", "FIRST");
+    EXPECT_STREQ(upper->name, "FIRST");
+    EXPECT_EQ(upper->pixels, first->pixels);
     EXPECT_EQ(first->width, 8);
     // The empty wad path shows the default texture, loaded name or not.
     EXPECT_EQ(library.LoadWadTexture("", "first"), library.PlaceholderTexture("first"));
     EXPECT_EQ(library.PlaceholderTexture("first")->pixels, fallback->pixels);
-    EXPECT_EQ(library.count, 3);
+    EXPECT_EQ(library.count, 4);
 }
 
 // Every texture of the shared wads, read through the cache in an order that

@@ -231,10 +231,12 @@ TEST_F(WindowEditCommandsTest, RotateAndScaleOnlyRedrawOutsideBrushes) {
 
 TEST_F(WindowEditCommandsTest, ApplyTextureGivesTheMapTheTextureItselfNotTheBrowsersThumbnail) {
     // The browser's records are thumbnails (64 x 64, upside down); the map's
-    // textures hold the texture itself, under any case of its name.
+    // textures hold the texture itself, under any case of its name; the face
+    // keeps the browser's spelling, with the map's pixels.
     auto* full = new Texture;  // the library owns it from here on
     std::strcpy(full->name, "QA_APPLIED_WALL");
     full->width = full->height = full->sourceWidth = full->sourceHeight = 128;
+    full->pixels = new uint8_t[128 * 128]();
     full->fromWad = 1;
     GlobalTextureLibrary().AddTexture(full);
     Texture thumbnail;
@@ -253,13 +255,26 @@ TEST_F(WindowEditCommandsTest, ApplyTextureGivesTheMapTheTextureItselfNotTheBrow
     map->SelectObject(cube);
     GlobalTextureWindow().selected = &thumbnail;
     ApplyTexture(*brushes);
-    for (int i = 0; i < cube->faceCount; ++i) EXPECT_EQ(cube->faces[i].texture, full);
+    Texture* applied = cube->faces[0].texture;
+    ASSERT_NE(applied, nullptr);
+    EXPECT_STREQ(applied->name, "qa_applied_wall");
+    EXPECT_EQ(applied->pixels, full->pixels);
+    EXPECT_EQ(applied->width, 128);
+    EXPECT_EQ(applied->fromWad, 1);
+    for (int i = 0; i < cube->faceCount; ++i) EXPECT_EQ(cube->faces[i].texture, applied);
+    // The map's own spelling, picked again, is the record it already had.
+    std::strcpy(thumbnail.name, "QA_APPLIED_WALL");
+    map->SelectFace(&cube->faces[3]);
+    ApplyTexture(*faces);
+    EXPECT_EQ(cube->faces[3].texture, full);
+    map->ClearFaceSelection();
+    std::strcpy(thumbnail.name, "qa_applied_wall");
 
     map->SelectFace(&cube->faces[1]);
     GlobalTextureWindow().selected = &elsewhere;
     ApplyTexture(*faces);
     EXPECT_EQ(cube->faces[1].texture, &elsewhere);  // still that name, as picked
-    EXPECT_EQ(cube->faces[0].texture, full);
+    EXPECT_EQ(cube->faces[0].texture, applied);
 
     // The browser's own default texture gives the map's default texture.
     GlobalTextureWindow().selected = GlobalTextureWindow().library.FindTexture(kDefaultTextureName);
