@@ -269,30 +269,60 @@ BrushEditResult ResizeSelection(Map& map, const Vec3& newLow, const Vec3& newHig
 }
 
 BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, const Vec3& delta) {
-    // The brushes in the order first named, each with its vertices.
-    std::vector<std::pair<MapObject*, std::vector<int32_t>>> brushes;
+    bool any = false;
+    std::vector<Vec3> to;
+    to.reserve(vertices.size());
     for (const VertexRef& ref : vertices) {
+        if (!ref.brush || ref.index < 0 || ref.index >= ref.brush->vertexCount) {
+            to.push_back({});
+            continue;
+        }
+        any = true;
+        const Vertex& v = ref.brush->vertices[ref.index];
+        to.push_back({v.x + delta.x, v.y + delta.y, v.z + delta.z});
+    }
+    if (!any) return Refused("No vertices are selected.");
+    if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) return Refused("The move has no length.");
+    return PlaceVertices(map, vertices, to);
+}
+
+BrushEditResult PlaceVertices(Map& map, const std::vector<VertexRef>& vertices, const std::vector<Vec3>& places) {
+    // The brushes in the order first named, each with its vertices and
+    // where they go.
+    struct BrushVertices {
+        MapObject* brush = nullptr;
+        std::vector<int32_t> indices;
+        std::vector<Vec3> to;
+    };
+    std::vector<BrushVertices> brushes;
+    bool moves = false;
+    for (size_t k = 0; k < vertices.size() && k < places.size(); ++k) {
+        const VertexRef& ref = vertices[k];
         if (!ref.brush || ref.index < 0 || ref.index >= ref.brush->vertexCount) continue;
         auto it =
-            std::find_if(brushes.begin(), brushes.end(), [&](const auto& entry) { return entry.first == ref.brush; });
+            std::find_if(brushes.begin(), brushes.end(), [&](const auto& entry) { return entry.brush == ref.brush; });
         if (it == brushes.end()) {
-            brushes.push_back({ref.brush, {}});
+            brushes.push_back({ref.brush, {}, {}});
             it = brushes.end() - 1;
         }
-        it->second.push_back(ref.index);
+        it->indices.push_back(ref.index);
+        it->to.push_back(places[k]);
+        const Vertex& v = ref.brush->vertices[ref.index];
+        moves = moves || v.x != places[k].x || v.y != places[k].y || v.z != places[k].z;
     }
     if (brushes.empty()) return Refused("No vertices are selected.");
-    if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) return Refused("The move has no length.");
+    if (!moves) return Refused("The move has no length.");
 
     std::vector<VertexMovePlan> plans(brushes.size());
     for (size_t b = 0; b < brushes.size(); ++b) {
-        const VertexMoveResult result = PlanVertexMove(*brushes[b].first, brushes[b].second, delta, plans[b]);
+        const VertexMoveResult result =
+            PlanVertexPlacement(*brushes[b].brush, brushes[b].indices, brushes[b].to, plans[b]);
         if (result != VertexMoveResult::Moved) return Refused(MoveRefusal(result));
     }
 
     EditScope edit(map);
     for (size_t b = 0; b < brushes.size(); ++b) {
-        MapObject* brush = brushes[b].first;
+        MapObject* brush = brushes[b].brush;
         const VertexMovePlan& plan = plans[b];
         const FacesBefore before(*brush);
         if (plan.samePattern) {

@@ -76,6 +76,9 @@ struct VertexRef {
 // than 4 faces, nothing moves. Selected vertices and faces of a brush whose
 // faces had to be split or joined stay selected as what they became.
 BrushEditResult MoveVertices(Map& map, const std::vector<VertexRef>& vertices, const Vec3& delta);
+// The same for vertices that each go to a place of their own (vertices[k]
+// to places[k]: a turn or a scale of some corners), with the same check.
+BrushEditResult PlaceVertices(Map& map, const std::vector<VertexRef>& vertices, const std::vector<Vec3>& places);
 // The vertex selection.
 BrushEditResult MoveSelectedVertices(Map& map, const Vec3& delta);
 // The vertices of the selected brushes at these points (within 0.1 on

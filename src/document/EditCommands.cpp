@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/BrushCommands.h"
 #include "document/Entity.h"
 #include "document/Map.h"
 #include "document/MapHistory.h"
@@ -63,25 +64,33 @@ SolidMotion ViewTurnMotion(ViewKind kind, float degrees, float cosA, float sinA,
 // selection's centre when vertices are selected, else each selected solid
 // changed by `solid` about the solid selection's centre, which is the
 // motion `motionAbout(centre)`.
+//
+// Selected vertices go through the checked vertex moves: a turn or scale
+// that would leave a brush non-convex, flat or with fewer than 4 faces is
+// refused whole, as a vertex move by key or drag is.
 template <typename EachVertex, typename EachSolid, typename MotionAbout>
-void TransformBrushSelection(Map& map, Scope scope, EachVertex vertex, EachSolid solid, MotionAbout motionAbout) {
-    EditScope edit(map);
-    if (scope != Scope::Brushes) return;
+BrushEditResult TransformBrushSelection(Map& map, Scope scope, EachVertex vertex, EachSolid solid,
+                                        MotionAbout motionAbout) {
+    if (scope != Scope::Brushes) return {false, "Turns and scales work in the Brushes scope."};
     if (map.vertexSelection) {
         const Vec3 c = map.VertexSelectionCentre();
-        ChangingSolids changing;
-        for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) changing.Note(*node->object);
+        std::vector<VertexRef> refs;
+        std::vector<Vec3> to;
         for (VertexSelectionNode* node = map.vertexSelection; node; node = node->next) {
-            vertex(c, *node->vertex);
-            node->object->Update();
+            Vertex moved = *node->vertex;
+            vertex(c, moved);
+            refs.push_back({node->object, static_cast<int32_t>(node->vertex - node->object->vertices)});
+            to.push_back({moved.x, moved.y, moved.z});
         }
-        changing.Lock(nullptr);
-    } else {
-        const Vec3 c = map.ObjectSelectionCentre();
-        const SolidMotion motion = motionAbout(c);
-        for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
-            TransformSolid(*node->object, motion, [&](MapObject& object) { solid(c, object); });
+        return PlaceVertices(map, refs, to);
     }
+    if (!map.objectSelection) return {false, "No brushes are selected."};
+    EditScope edit(map);
+    const Vec3 c = map.ObjectSelectionCentre();
+    const SolidMotion motion = motionAbout(c);
+    for (ObjectSelectionNode* node = map.objectSelection; node; node = node->next)
+        TransformSolid(*node->object, motion, [&](MapObject& object) { solid(c, object); });
+    return {true, {}};
 }
 
 }  // namespace
@@ -159,19 +168,19 @@ bool MoveSelection(Map& map, Scope scope, ViewKind kind, float right, float in, 
     return MoveSelection(map, scope, WorldOffset(kind, right, in, up));
 }
 
-void RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees) {
+BrushEditResult RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees) {
     const float a = DegToRad(degrees);
     const float cosA = std::cos(a);
     const float sinA = std::sin(a);
-    TransformBrushSelection(
+    return TransformBrushSelection(
         map, scope, [&](const Vec3& c, Vertex& v) { RotateAbout(kind, c, cosA, sinA, v); },
         [&](const Vec3& c, MapObject& object) { object.RotateInView(kind, degrees, &c); },
         [&](const Vec3& c) { return ViewTurnMotion(kind, degrees, cosA, sinA, c); });
 }
 
-void ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor) {
+BrushEditResult ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor) {
     const Vec3 f = ScaleFactors(kind, factor);
-    TransformBrushSelection(
+    return TransformBrushSelection(
         map, scope,
         [&](const Vec3& c, Vertex& v) {
             v.x = c.x + (v.x - c.x) * f.x;

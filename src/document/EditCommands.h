@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "document/BrushCommands.h"
 #include "document/Scope.h"
 #include "geometry/VectorMath.h"
 #include "geometry/ViewAxes.h"
@@ -36,12 +37,14 @@ bool MoveSelection(Map& map, Scope scope, ViewKind kind, float right, float in, 
 
 // Brushes only: turns the selected vertices about their centre, else the
 // selected solids about theirs, by `degrees` about the line of sight of a
-// view of the kind.
-void RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees);
+// view of the kind. Selected vertices move only as far as every brush stays
+// a valid convex solid (PlaceVertices): otherwise nothing moves and the
+// result says why.
+BrushEditResult RotateSelection(Map& map, Scope scope, ViewKind kind, float degrees);
 // Brushes only: scales by `factor` within the screen plane of a view of the
 // kind (ScaleFactors), about the centre of the selected vertices, else of
-// the selected solids.
-void ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor);
+// the selected solids; selected vertices with the same check.
+BrushEditResult ScaleSelection(Map& map, Scope scope, ViewKind kind, float factor);
 
 // Whether ApplyTexture has anything to texture in the scope: a selected
 // solid (Brushes) or a selected face (Faces).

@@ -139,15 +139,36 @@ float Volume(const std::vector<Vec3>& p, const std::vector<VertexMovePlan::Plann
 
 VertexMoveResult PlanVertexMove(const MapObject& brush, const std::vector<int32_t>& moved, const Vec3& delta,
                                 VertexMovePlan& plan) {
+    const size_t vertexCount = brush.vertexCount > 0 ? static_cast<size_t>(brush.vertexCount) : 0;
+    std::vector<Vec3> to;
+    to.reserve(moved.size());
+    for (int32_t index : moved) {
+        if (index < 0 || static_cast<size_t>(index) >= vertexCount) {
+            to.push_back({});
+            continue;
+        }
+        const Vertex& v = brush.vertices[index];
+        to.push_back({v.x + delta.x, v.y + delta.y, v.z + delta.z});
+    }
+    return PlanVertexPlacement(brush, moved, to, plan);
+}
+
+VertexMoveResult PlanVertexPlacement(const MapObject& brush, const std::vector<int32_t>& moved,
+                                     const std::vector<Vec3>& to, VertexMovePlan& plan) {
     plan = VertexMovePlan{};
     const size_t vertexCount = brush.vertexCount > 0 ? static_cast<size_t>(brush.vertexCount) : 0;
     std::vector<Vec3> moving(vertexCount);
     std::vector<bool> isMoved(vertexCount, false);
-    for (int32_t index : moved)
-        if (index >= 0 && static_cast<size_t>(index) < vertexCount) isMoved[static_cast<size_t>(index)] = true;
     for (size_t i = 0; i < vertexCount; ++i) {
         const Vertex& v = brush.vertices[i];
-        moving[i] = isMoved[i] ? Vec3{v.x + delta.x, v.y + delta.y, v.z + delta.z} : Vec3{v.x, v.y, v.z};
+        moving[i] = {v.x, v.y, v.z};
+    }
+    // The first place given for a vertex counts; repeats are ignored.
+    for (size_t k = 0; k < moved.size() && k < to.size(); ++k) {
+        const int32_t index = moved[k];
+        if (index < 0 || static_cast<size_t>(index) >= vertexCount || isMoved[static_cast<size_t>(index)]) continue;
+        isMoved[static_cast<size_t>(index)] = true;
+        moving[static_cast<size_t>(index)] = to[k];
     }
 
     // Corners brought together become the earlier one, where the corner

@@ -39,6 +39,11 @@ struct VertexMovePlan {
 // means the move is refused and the plan is not to be applied.
 VertexMoveResult PlanVertexMove(const MapObject& brush, const std::vector<int32_t>& moved, const Vec3& delta,
                                 VertexMovePlan& plan);
+// The same for vertices that each go to a place of their own: moved[k] to
+// to[k] (a turn or a scale of some corners). Indices out of range, and
+// repeats after the first, are ignored.
+VertexMoveResult PlanVertexPlacement(const MapObject& brush, const std::vector<int32_t>& moved,
+                                     const std::vector<Vec3>& to, VertexMovePlan& plan);
 
 // Makes the brush what the plan says and runs Update. With the same pattern
 // the vertices move in place (pointers to them stay good, selected flags

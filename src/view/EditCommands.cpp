@@ -187,16 +187,32 @@ void MoveSelection(MapView& view, float right, float in, float up) {
     if (MoveSelection(map, view.scope, delta)) RedrawViews(map);
 }
 
+namespace {
+
+// A turn or scale of selected vertices that would spoil a brush is refused
+// with a beep and its reason, as a vertex move is; one of solids, or with
+// nothing to turn, just redraws.
+void ShowTransformResult(MapView& view, bool vertices, const BrushEditResult& result) {
+    if (vertices) ShowEditResult(view, result);
+    else RedrawViews(*view.map);
+}
+
+bool TransformsVertices(const MapView& view) {
+    return view.scope == Scope::Brushes && view.map->vertexSelection != nullptr;
+}
+
+}  // namespace
+
 void RotateSelection(MapView& view, float angle) {
     if (!view.map) return;
-    RotateSelection(*view.map, view.scope, view.kind, angle);
-    RedrawViews(*view.map);
+    const bool vertices = TransformsVertices(view);
+    ShowTransformResult(view, vertices, RotateSelection(*view.map, view.scope, view.kind, angle));
 }
 
 void ScaleSelection(MapView& view, float factor) {
     if (!view.map) return;
-    ScaleSelection(*view.map, view.scope, view.kind, factor);
-    RedrawViews(*view.map);
+    const bool vertices = TransformsVertices(view);
+    ShowTransformResult(view, vertices, ScaleSelection(*view.map, view.scope, view.kind, factor));
 }
 
 void ApplyTexture(MapView& view) {

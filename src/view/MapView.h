@@ -58,7 +58,9 @@ public:
     void setMaximized(int32_t flag);
 
     // Mouse handling of the map window (MouseEditing.cpp)
-    void onLeftButton(int32_t down);
+    // `pixel`: where the button went down or up (client pixels), as the
+    // message says; the cursor may have gone on since.
+    void onLeftButton(int32_t down, platform::Point pixel);
     void onRightButton(int32_t down);
     void onMouseMove();
     // Middle drags pan; the wheel zooms a 2D view about `pixel` (client

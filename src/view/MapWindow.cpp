@@ -521,7 +521,7 @@ int32_t MapWindowProc(WindowHandle window, const Message& message) {
             return 0;
         case MessageType::LeftButtonDown:
         case MessageType::LeftButtonUp:
-            if (view) view->onLeftButton(message.type == MessageType::LeftButtonDown ? 1 : 0);
+            if (view) view->onLeftButton(message.type == MessageType::LeftButtonDown ? 1 : 0, {message.x, message.y});
             return 0;
         case MessageType::RightButtonDown:
         case MessageType::RightButtonUp:

@@ -328,7 +328,7 @@ void MapView::onMouseWheel(int32_t delta, Point pixel) {
     if (WheelTurn(*this, pixel, delta)) render();
 }
 
-void MapView::onLeftButton(int32_t down) {
+void MapView::onLeftButton(int32_t down, Point pixel) {
     if (rightDragActive || middleDragActive) return;
     const bool changed = (leftDragActive != 0) != (down != 0);
     leftDragActive = down ? 1 : 0;
@@ -340,7 +340,10 @@ void MapView::onLeftButton(int32_t down) {
         const bool ctrl = platform::GetAsyncKey(platform::vk::Control).held;
         const bool shift = platform::GetAsyncKey(platform::vk::Shift).held;
         state.tool = SharedMouseState::Tool::None;
-        if (!state.pressConsumed && ToolPress(*this, CursorInClient(window), ctrl, shift, mapper)) {
+        // A press starts where the button went down, though the hand may
+        // have gone on before the message came to be handled: a box drawn
+        // or a point placed with a quick drag starts under the press.
+        if (!state.pressConsumed && ToolPress(*this, pixel, ctrl, shift, mapper)) {
             // The Mapper scheme's plain press on a side that stays a click is
             // a click as any other.
             state.plainPress = mapper && !ctrl && !shift && state.tool == SharedMouseState::Tool::Box;
@@ -351,7 +354,7 @@ void MapView::onLeftButton(int32_t down) {
         }
         if (!ctrl && !shift) {
             state.plainPress = true;
-            state.pressPixel = CursorInClient(window);
+            state.pressPixel = pixel;
             state.pressMoved = false;
             state.lookTravel = 0;
             state.pressSelected = false;
@@ -375,7 +378,7 @@ void MapView::onLeftButton(int32_t down) {
         }
         state.plainPress = false;
         state.pressConsumed = false;
-        const Point point = CursorInClient(window);
+        const Point point = pixel;
         // The Mapper scheme's Shift adds what lies under the cursor (or a
         // selected solid's vertex); the Ctrl click is the marker pick in both.
         bool toggled = ToggleAtPoint(*this, point, ctrl, shift && !mapper);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/Entity.h"
+#include "document/EntityBox.h"
 #include "document/Map.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
@@ -82,7 +83,14 @@ std::string SelectionText(const Map& map) {
             for (const BrushNode* brush = entity->brushes; brush; brush = brush->next)
                 if (brush->object) bounds.Add(*brush->object);
         } else if (!entity->noOrigin) {
-            bounds.Add(entity->origin.x, entity->origin.y, entity->origin.z);
+            // A point entity of a class with a size takes up its box.
+            Vec3 low, high;
+            if (EntityPickBox(*entity, low, high)) {
+                bounds.Add(low.x, low.y, low.z);
+                bounds.Add(high.x, high.y, high.z);
+            } else {
+                bounds.Add(entity->origin.x, entity->origin.y, entity->origin.z);
+            }
         }
     }
     for (const FaceSelectionNode* node = map.faceSelection; node; node = node->next) {

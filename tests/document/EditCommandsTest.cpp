@@ -208,21 +208,74 @@ TEST_F(EditCommandsTest, SelectedVerticesMoveInsteadOfTheirSolids) {
 // ---- rotating and scaling ------------------------------------------------
 
 TEST_F(EditCommandsTest, RotateBy90InTopTurnsVerticesAboutTheirCentre) {
+    // The top face's four corners turned a quarter about their centre
+    // (0, 0, 64): each lands where the next was, so the brush still fills
+    // the cube, its twisted sides split into two triangles each.
     MapObject* cube = AddCube({0, 0, 0});
-    // Two vertices at (10, 0, 5) and (-10, 0, -5) from their centre (50, 50, 0).
-    cube->vertices[0] = {60, 50, 5, 0};
-    cube->vertices[4] = {40, 50, -5, 0};
-    map->SelectVertex(&cube->vertices[0], cube);
-    map->SelectVertex(&cube->vertices[4], cube);
+    MapObject* other = AddCube({300, 0, 0});
+    std::vector<int32_t> top;
+    for (int32_t i = 0; i < cube->vertexCount; ++i)
+        if (cube->vertices[i].z == 64.0f) {
+            map->SelectVertex(&cube->vertices[i], cube);
+            top.push_back(i);
+        }
+    ASSERT_EQ(top.size(), 4u);
+    std::vector<Vertex> before(cube->vertices, cube->vertices + cube->vertexCount);
+    const std::string start = MapFingerprint(*map);
 
-    RotateSelection(*map, Scope::Brushes, ViewKind::Top, 90.0f);
-    EXPECT_NEAR(cube->vertices[0].x, 50.0f, 1e-4f);
-    EXPECT_NEAR(cube->vertices[0].y, 40.0f, 1e-4f);
-    EXPECT_EQ(cube->vertices[0].z, 5.0f);
-    EXPECT_NEAR(cube->vertices[4].x, 50.0f, 1e-4f);
-    EXPECT_NEAR(cube->vertices[4].y, 60.0f, 1e-4f);
-    EXPECT_EQ(cube->vertices[4].z, -5.0f);
-    EXPECT_EQ(cube->vertices[2].x, 64.0f);  // not selected
+    EXPECT_TRUE(RotateSelection(*map, Scope::Brushes, ViewKind::Top, 90.0f).changed);
+    for (int32_t i : top) {
+        // Top: x' = x cos + y sin, y' = y cos - x sin about the centre.
+        EXPECT_NEAR(cube->vertices[i].x, before[i].y, 1e-3f);
+        EXPECT_NEAR(cube->vertices[i].y, -before[i].x, 1e-3f);
+        EXPECT_EQ(cube->vertices[i].z, 64.0f);
+    }
+    EXPECT_EQ(cube->vertexCount, 8);
+    EXPECT_EQ(cube->faceCount, 10);
+    EXPECT_EQ(other->vertices[1].x, 364.0f);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(MapFingerprint(*map), start);
+}
+
+TEST_F(EditCommandsTest, TurnsAndScalesOfVerticesThatWouldSpoilABrushAreRefusedWhole) {
+    // Each would leave the cube (-64..64) non-convex: nothing moves, no undo
+    // step, the reason comes back as a vertex move's does.
+    struct Case {
+        const char* name;
+        std::vector<Vec3> corners;
+        std::function<BrushEditResult(Map&)> edit;
+    } cases[] = {
+        // The +x top edge turned a quarter about its middle (64, 0, 64): one
+        // end goes out to (128, 0), the other into the top face's middle.
+        {"turn an edge",
+         {{64, 64, 64}, {64, -64, 64}},
+         [](Map& m) { return RotateSelection(m, Scope::Brushes, ViewKind::Top, 90.0f); }},
+        {"turn an edge the other way",
+         {{64, 64, 64}, {64, -64, 64}},
+         [](Map& m) { return RotateSelection(m, Scope::Brushes, ViewKind::Top, -90.0f); }},
+        // Two opposite corners pulled deep inside, towards the centre.
+        {"scale two corners in",
+         {{64, 64, 64}, {-64, -64, -64}},
+         [](Map& m) { return ScaleSelection(m, Scope::Brushes, ViewKind::ThreeD, 0.1f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapObject* cube = AddCube({0, 0, 0});
+        AddCube({300, 0, 0});
+        for (int32_t i = 0; i < cube->vertexCount; ++i)
+            for (const Vec3& p : c.corners) {
+                const Vertex& v = cube->vertices[i];
+                if (v.x == p.x && v.y == p.y && v.z == p.z) map->SelectVertex(&cube->vertices[i], cube);
+            }
+        const std::string before = MapFingerprint(*map);
+        const BrushEditResult result = c.edit(*map);
+        EXPECT_FALSE(result.changed);
+        EXPECT_EQ(result.refusal, "The move would leave a brush that is not convex.");
+        EXPECT_EQ(MapFingerprint(*map), before);
+        EXPECT_FALSE(CanUndo(*map));
+        map->ClearVertexSelection();
+        map->DeleteAllObjects();
+    }
 }
 
 TEST_F(EditCommandsTest, RotateTurnsSelectedSolidsAboutTheirCommonCentre) {

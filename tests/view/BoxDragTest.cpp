@@ -101,6 +101,37 @@ TEST_F(BoxDragTest, ADragOnEmptySpaceDrawsABoxOnTheGridInEitherScheme) {
     }
 }
 
+TEST_F(BoxDragTest, AQuickDragStartsWhereTheButtonWentDownNotWhereTheCursorWentOn) {
+    // The press message says where the button went down; by the time it is
+    // handled the hand has gone on. The box starts under the press in either
+    // scheme, and a plain Mapper press there still finds the empty space.
+    for (Controls scheme : {Controls::Mapper, Controls::Classic}) {
+        SCOPED_TRACE(scheme == Controls::Mapper ? "Mapper" : "Classic");
+        UseScheme(scheme);
+        ResetBoxDrags();
+        MapView* top = Open(ViewKind::Top);
+        const Point press = Near(top, {-192, -192, 0});
+        const Point end = Near(top, {-96, -128, 0});
+        CursorTo(top, {press.x + 40, press.y - 30});  // the cursor is already further on
+        const uint32_t keys = DrawKeys(scheme);
+        headless::SetKeyHeld(platform::vk::Shift, (keys & platform::ModShift) != 0);
+        headless::SetKeyHeld(platform::vk::Control, (keys & platform::ModControl) != 0);
+        platform::Message down;
+        down.window = top->window;
+        down.type = MessageType::LeftButtonDown;
+        down.x = press.x;
+        down.y = press.y;
+        down.modifiers = keys;
+        platform::SendAppMessage(down);
+        MoveTo(top, end);
+        Button(top, MessageType::LeftButtonUp);
+        ExpectBox(*map, {-192, -192, 0}, {-96, -128, 64});
+        DestroyMap(map);
+        map = new Map("test");
+        current.Set(map);
+    }
+}
+
 TEST_F(BoxDragTest, TheNewBoxIsAsDeepAsTheSelectionElseTheLastBoxDrawn) {
     UseScheme(Controls::Mapper);
     MapView* top = Open(ViewKind::Top);

@@ -6,6 +6,8 @@
 // one undo step. Keys, the Classic drag and the Mapper drag alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MapFingerprint.h"
 #include "MouseTestSupport.h"
 #include "document/MapHistory.h"
@@ -68,6 +70,52 @@ TEST_F(CheckedMovesTest, AKeyMoveOfAVertexThatWouldBendTheBrushIsRefused) {
     ASSERT_TRUE(Undo(*map));
     EXPECT_EQ(testsupport::MapFingerprint(*map), before);
     EXPECT_FALSE(CanUndo(*map));
+}
+
+TEST_F(CheckedMovesTest, TurnsAndScalesOfSelectedVerticesGoThroughTheSameCheck) {
+    MapView* top = Open(ViewKind::Top);
+    // The top edge at x = 64, turned about its middle by the angle step (45):
+    // a slanted edge, one undo step.
+    SelectCorner({64, 64, 64});
+    SelectCorner({64, -64, 64});
+    const std::string start = testsupport::MapFingerprint(*map);
+    const int32_t beeps = headless::BeepCount();
+    Key(top->window, vk::Right, platform::ModShift);
+    EXPECT_EQ(headless::BeepCount(), beeps);
+    EXPECT_NE(testsupport::MapFingerprint(*map), start);
+    ASSERT_TRUE(CanUndo(*map));
+    // Another 45: one end would sink into the top face's middle. Refused
+    // with a beep and the reason, nothing moves.
+    const std::string turned = testsupport::MapFingerprint(*map);
+    Key(top->window, vk::Right, platform::ModShift);
+    EXPECT_EQ(headless::BeepCount(), beeps + 1);
+    EXPECT_EQ(Status(top), kNotConvex);
+    EXPECT_EQ(testsupport::MapFingerprint(*map), turned);
+    ASSERT_TRUE(Undo(*map));
+    EXPECT_EQ(testsupport::MapFingerprint(*map), start);
+    EXPECT_FALSE(CanUndo(*map));
+
+    // Two opposite corners scaled in step by step (Shift+Down, 0.8 in the
+    // 3D view's three axes): accepted while the brush stays convex, then
+    // refused, and no corner ever goes inside the brush's outline.
+    map->ClearVertexSelection();
+    SelectCorner({64, 64, 64});
+    SelectCorner({-64, -64, -64});
+    MapView* threeD = Open(ViewKind::ThreeD);
+    int32_t refusals = 0;
+    for (int32_t i = 0; i < 20 && refusals == 0; ++i) {
+        const int32_t before = headless::BeepCount();
+        Key(threeD->window, vk::Down, platform::ModShift);
+        refusals += headless::BeepCount() - before;
+    }
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(Status(threeD), kNotConvex);
+    // The corner pulled in still lies beyond the plane through its three
+    // neighbours (x + y + z = 64), where it stays a corner of a convex brush.
+    for (const VertexSelectionNode* node = map->vertexSelection; node; node = node->next) {
+        const Vertex& v = *node->vertex;
+        EXPECT_GT(std::fabs(v.x + v.y + v.z), 64.0f);
+    }
 }
 
 TEST_F(CheckedMovesTest, AnEdgeMovesAsAWholeOrNotAtAll) {

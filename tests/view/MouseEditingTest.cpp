@@ -39,13 +39,23 @@ protected:
     void Button(MapView* view, MessageType type, uint32_t modifiers = 0) {
         headless::SetKeyHeld(vk::Shift, (modifiers & platform::ModShift) != 0);
         headless::SetKeyHeld(vk::Control, (modifiers & platform::ModControl) != 0);
-        Send(view->window, type);
+        SendAtCursor(view, type);
         headless::SetKeyHeld(vk::Shift, false);
         headless::SetKeyHeld(vk::Control, false);
     }
     void MoveTo(MapView* view, Point client) {
         CursorTo(view, client);
-        Send(view->window, MessageType::MouseMove);
+        SendAtCursor(view, MessageType::MouseMove);
+    }
+    // A mouse message where the cursor is, as a backend posts it.
+    static void SendAtCursor(MapView* view, MessageType type) {
+        platform::Message message;
+        message.window = view->window;
+        message.type = type;
+        const Point at = Cursor(view);
+        message.x = at.x;
+        message.y = at.y;
+        platform::SendAppMessage(message);
     }
     static platform::Rect ClientOnScreen(MapView* view) {
         const platform::Rect client = platform::GetClientRect(view->window);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AuthoringDefinitions.h"
 #include "MapWindowFixture.h"
 #include "ViewTestSupport.h"
 #include "document/Entity.h"
@@ -170,6 +171,16 @@ TEST_F(StatusBarTest, TheSelectionIsCountedAndMeasured) {
     Entity* torch = AddEntity("light_torch_small_walltorch", "-190 0.5 0");
     map.SelectEntity(torch);
     EXPECT_EQ(Part({10, 10}, StatusSelection), "2 entities: 10 x 0.5 x 0");
+}
+
+TEST_F(StatusBarTest, APointEntityWithASizeMeasuresAsItsBox) {
+    // As the views draw it and a click picks it: the class's box at the
+    // origin; a class without a size still measures as its origin.
+    testsupport::ScopedAuthoringDefinitions definitions;
+    map.SelectEntity(AddEntity("monster_ogre", "0 0 0"));
+    EXPECT_EQ(Part({10, 10}, StatusSelection), "1 entity: 64 x 64 x 88");
+    map.SelectEntity(AddEntity("info_null", "100 0 0"));
+    EXPECT_EQ(Part({10, 10}, StatusSelection), "2 entities: 132 x 64 x 88");
 }
 
 TEST_F(StatusBarTest, WhatLiesUnderTheCursorIsWhatAClickWouldPick) {
