@@ -13,6 +13,7 @@
 
 #include "document/Entity.h"
 #include "document/Map.h"
+#include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "quake/MapExport.h"
 #include "texture/TextureLibrary.h"
@@ -53,10 +54,25 @@ std::string ExportedName(std::string name) {
 
 // README: "a scale of 0 counts as 1" (the import reads it so, and a save's
 // snap makes 0 of a scale below 1/3200).
-bool SameAlignment(const TextureAlignment& before, const TextureAlignment& after) {
-    const TextureAlignment a = WithUsableScales(before), b = WithUsableScales(after);
-    return SameNumber(a.soffs, b.soffs) && SameNumber(a.toffs, b.toffs) && SameNumber(a.rot, b.rot) &&
+bool SameNumbers(const TextureAlignment& a, const TextureAlignment& b) {
+    const bool sameAxes = a.hasAxes == b.hasAxes &&
+                          (!a.hasAxes || (SameNumber(a.sAxis.x, b.sAxis.x) && SameNumber(a.sAxis.y, b.sAxis.y) &&
+                                          SameNumber(a.sAxis.z, b.sAxis.z) && SameNumber(a.tAxis.x, b.tAxis.x) &&
+                                          SameNumber(a.tAxis.y, b.tAxis.y) && SameNumber(a.tAxis.z, b.tAxis.z)));
+    return sameAxes && SameNumber(a.soffs, b.soffs) && SameNumber(a.toffs, b.toffs) && SameNumber(a.rot, b.rot) &&
            SameNumber(a.sscale, b.sscale) && SameNumber(a.tscale, b.tscale);
+}
+
+// A projected face of a map with texture axes is written as axes (README:
+// "A projected face becomes axes exactly"): its projection's axes on the
+// plane written, which is the face's plane as it was or as read back (the
+// two can pick different axis planes for a face at 45 degrees).
+bool SameAlignment(const Face& was, const Face& is) {
+    const TextureAlignment a = WithUsableScales(was.alignment), b = WithUsableScales(is.alignment);
+    if (a.hasAxes == b.hasAxes) return SameNumbers(a, b);
+    const TextureAlignment& plain = a.hasAxes ? b : a;
+    const TextureAlignment& axes = a.hasAxes ? a : b;
+    return SameNumbers(WithOwnAxes(plain, was.normal), axes) || SameNumbers(WithOwnAxes(plain, is.normal), axes);
 }
 
 std::string Where(size_t solid, int32_t face = -1) {
@@ -146,7 +162,7 @@ std::string CompareSolids(const std::vector<const MapObject*>& before, const std
             for (int32_t g = split ? 0 : f; !found && g < (split ? a.faceCount : f + 1); ++g) {
                 const Face& was = a.faces[g];
                 const std::string name = allowance.exportedNames ? ExportedName(NameOf(was)) : NameOf(was);
-                found = name == NameOf(face) && SameAlignment(was.alignment, face.alignment);
+                found = name == NameOf(face) && SameAlignment(was, face);
                 if (allowance.exactVertices && found && !split) {
                     found = was.vertexCount == face.vertexCount &&
                             std::equal(was.indices, was.indices + was.vertexCount, face.indices);
@@ -170,6 +186,20 @@ std::string CompareEntities(const Map& before, const Map& after, bool reversed, 
         world.erase(std::remove_if(world.begin(), world.end(),
                                    [](const auto& pair) { return IsWorldHeaderKey(pair.first.c_str()); }),
                     world.end());
+        // README: a map with texture axes is written with "mapversion"
+        // "220" once, in the place of its own such key, else after the WAD's.
+        if (MapIsValve(before)) {
+            const auto isVersion = [](const std::pair<std::string, std::string>& pair) {
+                return strcasecmp(pair.first.c_str(), "mapversion") == 0;
+            };
+            auto version = std::find_if(world.begin(), world.end(), isVersion);
+            if (version == world.end()) {
+                world.insert(world.begin(), {"mapversion", "220"});
+            } else {
+                version->second = "220";
+                world.erase(std::remove_if(version + 1, world.end(), isVersion), world.end());
+            }
+        }
     }
     if (world != after.worldPairs) return "the world pairs changed";
     std::vector<const Entity*> a, b;

@@ -92,7 +92,14 @@ void RunMainCommand(int32_t id);
 // the folder of the last file chosen.
 enum class FileChooser { Open, New, Import, Export, SaveAs };
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser);
-std::optional<std::string> ChooseMapFile(FileChooser chooser);
+// `filter`, when given, gets the filter chosen: for Export, the form of the
+// text (ExportChooserForms).
+std::optional<std::string> ChooseMapFile(FileChooser chooser, int32_t* filter = nullptr);
+// The Export chooser's filters after its first, which writes each face in
+// its own form: every face with offsets, rotation and scales; every face
+// with texture axes.
+extern const char* const kExportStandardFilter;
+extern const char* const kExportValveFilter;
 // Forgets the folder of the last file chosen (a new session, a test).
 void ForgetLastChosenFolder();
 
@@ -107,7 +114,9 @@ void ImportMap(const std::string& path);
 void CloseMap();
 // Writes the current map as a Quake map; a map written counts as saved, and
 // the path becomes its working Quake map. False when nothing was written.
-bool ExportCurrentMap(const std::string& path);
+// `form` is the Export chooser's filter (0 each face in its own form, 1
+// standard, 2 texture axes), which Export Again keeps for that file.
+bool ExportCurrentMap(const std::string& path, int32_t form = 0);
 // File > Export Again: the export to the map's working Quake map, without a
 // chooser (the Export chooser when it has none yet).
 bool ExportAgain();

@@ -22,6 +22,7 @@
 #include "document/Map.h"
 #include "geometry/BSP.h"
 #include "platform/Config.h"
+#include "quake/MapExport.h"
 #include "texture/TextureLibrary.h"
 #include "texture/TextureWindow.h"
 #include "texture/WadDirectory.h"
@@ -85,7 +86,33 @@ int ImportToVsp(const Args& args) {
     return saved.ok() && saved.whole() ? 0 : 1;
 }
 
-int ExportToMap(const Args& args) {
+constexpr const char* kExportSynopsis = "vasp export IN OUT.map [--format standard|valve]";
+
+int ExportUsageError(const std::string& problem) {
+    std::fprintf(stderr, "vasp export: %s\nusage: %s\n", problem.c_str(), kExportSynopsis);
+    return 2;
+}
+
+int ExportToMap(const Args& given) {
+    // IN and OUT, and the form every face is written in when one is asked for.
+    Args args;
+    ExportForm form = ExportForm::AsMap;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& arg = given[i];
+        if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
+            const bool joined = arg != "--format";
+            if (!joined && i + 1 == given.size()) return ExportUsageError("--format needs standard or valve");
+            const std::string value = joined ? arg.substr(9) : given[++i];
+            if (!ParseExportForm(value, form))
+                return ExportUsageError("--format takes standard or valve, not \"" + value + "\"");
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') return ExportUsageError("unknown option " + arg);
+        if (arg.empty()) return ExportUsageError("an empty file name");
+        if (IsStandardStreamName(arg)) return ExportUsageError(kStandardStreamProblem);
+        args.push_back(arg);
+    }
+    if (args.size() != 2) return ExportUsageError(args.size() < 2 ? "missing arguments" : "too many arguments");
     if (const int refused = CheckOutputPath("export", args[0], args[1])) return refused;
     // Quake map text written under a .vsp name would replace that map file.
     if (IsOfKind(args[1], VspFiles())) {
@@ -97,7 +124,7 @@ int ExportToMap(const Args& args) {
     // What the export had to change is said too; it does not make it fail.
     // What it had to leave out, or will not read back as it is, does (the
     // file is written all the same).
-    const Result exported = QuakeMapFiles().save(map, args[1].c_str());
+    const Result exported = ExportMap(map, args[1].c_str(), form);
     ReleaseCommandLineMap();
     PrintCommandLineMessages(args[1], exported);
     return exported.ok() && exported.whole() ? 0 : 1;
@@ -163,8 +190,17 @@ const Subcommand kSubcommands[] = {
      "entities. A .map file is imported as File > Import reads it.\n"},
     {"import", 2, 2, true, false, ImportToVsp, "vasp import IN.map OUT.vsp",
      "import a Quake map and save it as a .vsp file", nullptr},
-    {"export", 2, 2, true, false, ExportToMap, "vasp export IN OUT.map", "export a .vsp or .map file as a Quake map",
-     nullptr},
+    {"export", 2, 4, true, true, ExportToMap, kExportSynopsis, "export a .vsp or .map file as a Quake map",
+     "Each face is written in the form it was read in, and a face the editor made\n"
+     "in the form of its map: a map read with \"mapversion\" \"220\" (texture axes)\n"
+     "is written with them again, any other with offsets, rotation and scales.\n"
+     "\n"
+     "  --format standard      every face with offsets, rotation and scales; a face\n"
+     "                         with texture axes gets the nearest fit, and the\n"
+     "                         faces that lose a shear or a free rotation by it\n"
+     "                         are counted on stderr\n"
+     "  --format valve         every face with texture axes (exactly the texture\n"
+     "                         it shows), \"mapversion\" \"220\" in the world\n"},
     {"edit", 0, -1, true, true, RunEditCommand, kEditSynopsis, "run editing commands on a map and write the result",
      nullptr, EditCommandDetails},
     {"bsp", 1, 1, true, false, BuildBspTree, "vasp bsp FILE", "build the BSP tree: node count, leaf count, depth",

@@ -14,6 +14,7 @@
 #include "document/PointFile.h"
 #include "platform/CompileProfiles.h"
 #include "platform/RuntimeFiles.h"
+#include "quake/MapExport.h"
 #include "texture/MapWadLookup.h"
 #include "texture/TextureWindow.h"
 #include "view/LeakNavigation.h"
@@ -66,6 +67,9 @@ void PlaceChooser(FileChooser chooser, const MapFileKind& kind, platform::FileCh
 
 }  // namespace
 
+const char* const kExportStandardFilter = "Quake MAP Files, standard alignment (*.MAP)";
+const char* const kExportValveFilter = "Quake MAP Files, Valve 220 alignment (*.MAP)";
+
 platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     struct ChooserText {
         platform::ChooserStyle style;
@@ -87,12 +91,13 @@ platform::FileChooserRequest MakeChooserRequest(FileChooser chooser) {
     request.filterLabel = text.kind.filterLabel;
     request.pattern = text.kind.pattern;
     request.defaultExtension = text.kind.extension;
+    if (chooser == FileChooser::Export) request.moreFilterLabels = {kExportStandardFilter, kExportValveFilter};
     PlaceChooser(chooser, text.kind, request);
     return request;
 }
 
-std::optional<std::string> ChooseMapFile(FileChooser chooser) {
-    std::optional<std::string> path = platform::ChooseFile(MakeChooserRequest(chooser));
+std::optional<std::string> ChooseMapFile(FileChooser chooser, int32_t* filter) {
+    std::optional<std::string> path = platform::ChooseFile(MakeChooserRequest(chooser), filter);
     // Every chosen path is kept in the map's name field (kMapNameSize); a longer answer (which a
     // well-behaved chooser never gives) counts as cancelled rather than cut.
     if (path && (path->empty() || path->size() >= static_cast<size_t>(kMapNameSize))) return std::nullopt;
@@ -170,7 +175,7 @@ void ImportMap(const std::string& path) {
 
 void CloseMap() { DestroyCurrentMap(); }
 
-bool ExportCurrentMap(const std::string& path) {
+bool ExportCurrentMap(const std::string& path, int32_t form) {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
     // Quake map text under a .vsp name would replace the map file there.
@@ -178,10 +183,13 @@ bool ExportCurrentMap(const std::string& path) {
         ShowError(kExportAsVspText, "ExportMap");
         return false;
     }
-    if (!ShowErrors(QuakeMapFiles().save(map, path.c_str()))) return false;
+    const ExportForm forms[] = {ExportForm::AsMap, ExportForm::Standard, ExportForm::Valve};
+    if (form < 0 || form > 2) form = 0;
+    if (!ShowErrors(ExportMap(map, path.c_str(), forms[form]))) return false;
     // The map now lives in that Quake map as well: it is its working file,
     // and what was written is as good as a save for the "Save changes" question.
     map->workingMapFile = path;
+    map->workingMapForm = form;
     MarkSaved(*map);
     NoteRecentMap(path);
     return true;
@@ -190,9 +198,10 @@ bool ExportCurrentMap(const std::string& path) {
 bool ExportAgain() {
     Map* map = App().currentMap;
     if (map == nullptr) return false;
-    if (!map->workingMapFile.empty()) return ExportCurrentMap(map->workingMapFile);
-    std::optional<std::string> path = ChooseMapFile(FileChooser::Export);
-    return path && ExportCurrentMap(*path);
+    if (!map->workingMapFile.empty()) return ExportCurrentMap(map->workingMapFile, map->workingMapForm);
+    int32_t form = 0;
+    std::optional<std::string> path = ChooseMapFile(FileChooser::Export, &form);
+    return path && ExportCurrentMap(*path, form);
 }
 
 bool SaveCurrentMapAs(const std::string& path) {
@@ -275,9 +284,11 @@ void RunMainCommand(int32_t id) {
         case CmdImport:
             if (auto path = ChooseMapFile(FileChooser::Import); path && MayDiscardCurrentMap()) ImportMap(*path);
             break;
-        case CmdExport:
-            if (auto path = ChooseMapFile(FileChooser::Export)) ExportCurrentMap(*path);
+        case CmdExport: {
+            int32_t form = 0;
+            if (auto path = ChooseMapFile(FileChooser::Export, &form)) ExportCurrentMap(*path, form);
             break;
+        }
         case CmdExportAgain: ExportAgain(); break;
         case CmdSave: SaveCurrentMap(); break;
         case CmdSaveAs:

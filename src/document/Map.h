@@ -113,6 +113,9 @@ public:
     // The Quake map this map was imported from or last exported to, which
     // File > Export Again writes; empty when there is none.
     std::string workingMapFile;
+    // The form Export wrote it in, which Export Again writes again: 0 the
+    // map's own, 1 standard, 2 texture axes (quake/MapExport.h ExportForm).
+    int32_t workingMapForm = 0;
     // Changed since the last save (or, never saved, since it was made); kept
     // by the undo history (document/MapHistory.h), which follows it through
     // undo and redo.

@@ -152,6 +152,14 @@ struct TrailingData {
         std::string text;
     };
     std::vector<LongValue> longValues;
+    // A face's own texture axes: which solid (its place in the file), which
+    // face of it, and the axes.
+    struct FaceAxes {
+        int32_t solid = 0;
+        int32_t face = 0;
+        Vec3 s, t;
+    };
+    std::vector<FaceAxes> faceAxes;
 };
 constexpr int32_t kWorldOwner = -1;  // the world pairs, by their place in the world block
 constexpr int32_t kWadOwner = -2;    // the map's WAD name (pair 0)
@@ -203,10 +211,37 @@ bool WriteLongValues(const Map& map, Writer& out) {
     return true;
 }
 
+// The faces with texture axes of their own: a count, then for each its
+// solid's number (in the order written), its face's number and the two
+// axes. Offsets, rotation and scales are in the face's own record.
+bool WriteFaceAxes(const Map& map, Writer& out) {
+    Writer records;
+    int32_t count = 0;
+    int32_t solid = 0;
+    for (const MapObject* object = map.objects; object; object = object->next, ++solid)
+        for (int32_t j = 0; j < object->faceCount; ++j) {
+            const TextureAlignment& alignment = object->faces[j].alignment;
+            if (!alignment.hasAxes) continue;
+            records.Int(solid);
+            records.Int(j);
+            for (const Vec3* axis : {&alignment.sAxis, &alignment.tAxis}) {
+                records.Float(axis->x);
+                records.Float(axis->y);
+                records.Float(axis->z);
+            }
+            ++count;
+        }
+    if (count == 0) return false;
+    out.Int(count);
+    out.Bytes(records.pending.data(), records.pending.size());
+    return true;
+}
+
 struct Reader;
 enum class ReadResult;
 ReadResult ReadWorldPairsPayload(Reader& in, TrailingData& data);
 ReadResult ReadLongValuesPayload(Reader& in, TrailingData& data);
+ReadResult ReadFaceAxesPayload(Reader& in, TrailingData& data);
 
 // The blocks after the last solid, in the order written. A block is a row:
 // its tag, its writer (false, and nothing written, when the map needs no
@@ -219,6 +254,7 @@ struct TrailingBlock {
 const TrailingBlock kTrailingBlocks[] = {
     {{'W', 'K', 'V', '2'}, WriteWorldPairs, ReadWorldPairsPayload},
     {{'L', 'V', 'A', 'L'}, WriteLongValues, ReadLongValuesPayload},
+    {{'A', 'X', 'E', 'S'}, WriteFaceAxes, ReadFaceAxesPayload},
 };
 
 void WriteTrailingBlocks(Writer& out, const Map& map) {
@@ -619,6 +655,20 @@ ReadResult ReadLongValuesPayload(Reader& in, TrailingData& data) {
     return ReadResult::Ok;
 }
 
+ReadResult ReadFaceAxesPayload(Reader& in, TrailingData& data) {
+    constexpr int64_t kRecord = 2 * 4 + 6 * 4;
+    int32_t count = 0;
+    if (!in.Int(count) || !in.Holds(count, kRecord)) return ReadResult::Damaged;
+    for (int32_t i = 0; i < count; ++i) {
+        TrailingData::FaceAxes axes;
+        if (!in.Int(axes.solid) || !in.Int(axes.face) || !in.Float(axes.s.x) || !in.Float(axes.s.y) ||
+            !in.Float(axes.s.z) || !in.Float(axes.t.x) || !in.Float(axes.t.y) || !in.Float(axes.t.z))
+            return ReadResult::Damaged;
+        data.faceAxes.push_back(axes);
+    }
+    return ReadResult::Ok;
+}
+
 // The old world pairs block: a count that accounts for every byte left, and
 // the pairs.
 ReadResult ReadOldWorldPairs(Reader& in, TrailingData& data) {
@@ -659,6 +709,28 @@ ReadResult ReadTrailingBlocks(Reader& in, TrailingData& data) {
         const ReadResult result = kTrailingBlocks[row].read(payload, data);
         if (result != ReadResult::Ok) return result;
         if (payload.remaining != 0) return ReadResult::Damaged;
+    }
+    return ReadResult::Ok;
+}
+
+// Gives the faces the blocks name their own axes. Damaged when a record
+// names no face, or one face twice.
+ReadResult ApplyFaceAxes(const std::vector<MapObject*>& solids, const TrailingData& data) {
+    std::vector<std::pair<int32_t, int32_t>> named;
+    for (const TrailingData::FaceAxes& axes : data.faceAxes) {
+        if (axes.solid < 0 || static_cast<size_t>(axes.solid) >= solids.size() || axes.face < 0 ||
+            axes.face >= solids[static_cast<size_t>(axes.solid)]->faceCount)
+            return ReadResult::Damaged;
+        named.emplace_back(axes.solid, axes.face);
+    }
+    std::sort(named.begin(), named.end());
+    if (std::adjacent_find(named.begin(), named.end()) != named.end()) return ReadResult::Damaged;
+    for (const TrailingData::FaceAxes& axes : data.faceAxes) {
+        Face& face = solids[static_cast<size_t>(axes.solid)]->faces[axes.face];
+        face.alignment.hasAxes = 1;
+        face.alignment.sAxis = axes.s;
+        face.alignment.tAxis = axes.t;
+        ComputeTexCoords(face);
     }
     return ReadResult::Ok;
 }
@@ -814,6 +886,7 @@ Result LoadMapFrom(Map* map, const char* path) {
         outcome.Add(ReadFailure(ReadResult::NoVertexMemory));
         result = ReadResult::NoVertexMemory;
     }
+    std::vector<MapObject*> solidsInFileOrder;
     if (result == ReadResult::Ok) {
         // In file order, as if each had been added when it was read: each
         // object at the head of the map's list and of its owner's.
@@ -822,6 +895,7 @@ Result LoadMapFrom(Map* map, const char* path) {
                 MapObject* object = solid.object;
                 solid.object = nullptr;
                 if (!object) continue;
+                solidsInFileOrder.push_back(object);
                 object->map = map;
                 if (solid.owner) {
                     object->entity = solid.owner;
@@ -839,6 +913,7 @@ Result LoadMapFrom(Map* map, const char* path) {
     TrailingData trailing;
     if (result == ReadResult::Ok) result = ReadTrailingBlocks(in, trailing);
     if (result == ReadResult::Ok) result = ApplyTrailingData(map, index, trailing);
+    if (result == ReadResult::Ok) result = ApplyFaceAxes(solidsInFileOrder, trailing);
     std::fclose(file);
 
     if (result != ReadResult::Ok) {

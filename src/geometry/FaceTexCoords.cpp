@@ -1,6 +1,7 @@
 // Per-corner texture coordinates of a face: projection onto the axis plane
-// nearest the face, rotation, scale and offset, then conversion to texels
-// (software views) or to the preview board's 0..256 units.
+// nearest the face, rotation, scale and offset (or the face's own texture
+// axes, scale and offset), then conversion to texels (software views) or to
+// the preview board's 0..256 units.
 #include <cmath>
 
 #include "geometry/MapObject.h"
@@ -18,7 +19,28 @@ float SizeRatio(float numerator, int32_t denominator) {
 // A zero scale would divide by zero; it is taken as 1 (one texel per unit).
 float UsableScale(float scale) { return scale == 0.0f ? 1.0f : scale; }
 
+// A face with axes of its own: s = p . sAxis / sscale + soffs and t = p .
+// tAxis / tscale + toffs, whatever its normal.
+void CornersAlongOwnAxes(Face& face, float fs, float ft) {
+    const TextureAlignment& alignment = face.alignment;
+    const float sscale = UsableScale(alignment.sscale);
+    const float tscale = UsableScale(alignment.tscale);
+    const Vec3& a = alignment.sAxis;
+    const Vec3& b = alignment.tAxis;
+    for (int32_t i = 0; i < face.vertexCount; ++i) {
+        const Vertex& v = face.vertices[face.indices[i]];
+        const float S = (v.x * a.x + v.y * a.y + v.z * a.z) / sscale + alignment.soffs;
+        const float T = (v.x * b.x + v.y * b.y + v.z * b.z) / tscale + alignment.toffs;
+        face.texCoords[2 * i] = S * fs;
+        face.texCoords[2 * i + 1] = T * ft;
+    }
+}
+
 void ProjectCorners(Face& face, float fs, float ft) {
+    if (face.alignment.hasAxes) {
+        if (face.texCoords && face.indices && face.vertices) CornersAlongOwnAxes(face, fs, ft);
+        return;
+    }
     int axis = TextureAxis(face.normal);
     // A zero or NaN normal (collinear corners) picks no axis: project onto
     // (x, y) like a floor, so the corners still get finite coordinates.

@@ -267,6 +267,172 @@ TextureAlignment LockedProjectedAlignment(const TextureAlignment& alignment, con
     return locked;
 }
 
+// The inverse transpose of the motion's linear part (rows), false when it
+// has none. Texture axes are normals of the planes of equal texels, so they
+// go by it where points go by the linear part.
+bool InverseTranspose(const float m[3][3], float out[3][3]) {
+    // The cofactors are the inverse's transpose times the determinant.
+    float cof[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            cof[i][j] = m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1];
+        }
+    const float det = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = cof[i][j] / det;
+    return true;
+}
+
+Vec3 Times(const float m[3][3], const Vec3& v) {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
+
+// The turn about the axis n x m that takes the unit normal n to m, applied to v.
+Vec3 TurnedLike(const Vec3& v, const Vec3& n, const Vec3& m) {
+    Vec3 axis;
+    Cross(n, m, axis);
+    const float s = Length(axis);
+    const float c = Dot(n, m);
+    if (!(s > 1e-7f)) return v;  // the same normal (or the opposite: no turn is chosen)
+    Scale(axis, 1.0f / s, axis);
+    Vec3 cross;
+    Cross(axis, v, cross);
+    const float along = Dot(axis, v) * (1.0f - c);
+    return {v.x * c + cross.x * s + axis.x * along, v.y * c + cross.y * s + axis.y * along,
+            v.z * c + cross.z * s + axis.z * along};
+}
+
+// The axes over their scales, and the offsets, under which the corners at
+// `after` show the texels `alignment` showed at `before`, by least squares
+// within the face's new plane: exact for a face moved, turned, stretched or
+// sheared as a whole. Each axis keeps its length and its scale's sign, the
+// scale taking the change. False for corners on one line.
+bool FittedOwnAxes(const TextureAlignment& alignment, const FacePlacement& before, const FacePlacement& after,
+                   TextureAlignment& out) {
+    Vec3 normal = after.normal;
+    Normalize(normal);
+    if (!std::isfinite(normal.x + normal.y + normal.z) || !(Dot(normal, normal) > 0.5f)) return false;
+    // Two unit directions in the plane.
+    Vec3 e1, e2;
+    const Vec3 seed = std::fabs(normal.x) < 0.9f ? Vec3{1.0f, 0.0f, 0.0f} : Vec3{0.0f, 1.0f, 0.0f};
+    Cross(normal, seed, e1);
+    Normalize(e1);
+    Cross(normal, e1, e2);
+    const size_t count = after.corners.size();
+    const float sscale = UsableScale(alignment.sscale);
+    const float tscale = UsableScale(alignment.tscale);
+    std::vector<float> x(count), y(count), S(count), T(count);
+    float mx = 0.0f, my = 0.0f, mS = 0.0f, mT = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        x[i] = Dot(after.corners[i], e1);
+        y[i] = Dot(after.corners[i], e2);
+        S[i] = Dot(before.corners[i], alignment.sAxis) / sscale + alignment.soffs;
+        T[i] = Dot(before.corners[i], alignment.tAxis) / tscale + alignment.toffs;
+        mx = mx + x[i], my = my + y[i], mS = mS + S[i], mT = mT + T[i];
+    }
+    const float n = static_cast<float>(count);
+    mx = mx / n, my = my / n, mS = mS / n, mT = mT / n;
+    float xx = 0.0f, xy = 0.0f, yy = 0.0f, Sx = 0.0f, Sy = 0.0f, Tx = 0.0f, Ty = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const float dx = x[i] - mx, dy = y[i] - my, dS = S[i] - mS, dT = T[i] - mT;
+        xx = xx + dx * dx, xy = xy + dx * dy, yy = yy + dy * dy;
+        Sx = Sx + dS * dx, Sy = Sy + dS * dy, Tx = Tx + dT * dx, Ty = Ty + dT * dy;
+    }
+    const float det = xx * yy - xy * xy;
+    if (!(det > 1e-6f * (xx + yy) * (xx + yy))) return false;
+    // The texel rows as vectors in the plane: S = p . rowS + offset.
+    const float as = (Sx * yy - Sy * xy) / det, bs = (Sy * xx - Sx * xy) / det;
+    const float at = (Tx * yy - Ty * xy) / det, bt = (Ty * xx - Tx * xy) / det;
+    const Vec3 rowS = {as * e1.x + bs * e2.x, as * e1.y + bs * e2.y, as * e1.z + bs * e2.z};
+    const Vec3 rowT = {at * e1.x + bt * e2.x, at * e1.y + bt * e2.y, at * e1.z + bt * e2.z};
+    auto axisOf = [](const Vec3& row, const Vec3& axis, float scale, Vec3& outAxis, float& outScale) {
+        const float length = std::sqrt(Dot(row, row));
+        const float was = std::sqrt(Dot(axis, axis));
+        if (!(length > 0.0f) || !(was > 0.0f)) return false;
+        outScale = (scale < 0.0f ? -was : was) / length;
+        Scale(row, outScale, outAxis);
+        return std::isfinite(outScale);
+    };
+    out = alignment;
+    if (!axisOf(rowS, alignment.sAxis, sscale, out.sAxis, out.sscale) ||
+        !axisOf(rowT, alignment.tAxis, tscale, out.tAxis, out.tscale))
+        return false;
+    // The offsets through the mean corner.
+    const Vec3 mean = {mx * e1.x + my * e2.x, mx * e1.y + my * e2.y, mx * e1.z + my * e2.z};
+    out.soffs = mS - Dot(mean, rowS);
+    out.toffs = mT - Dot(mean, rowT);
+    return true;
+}
+
+// Faces with texture axes of their own: the axes go with the solid. Under
+// a motion they are carried by it exactly (a turn turns them, a scale
+// scales the texture with the face, a move moves the offsets); when the
+// corners moved one by one, they are fitted in the face's plane to the
+// texels the corners showed (or, for corners on a line, turned as the
+// normal turned). Never the projection's fit: the face keeps its own axes.
+TextureAlignment LockedOwnAxes(const TextureAlignment& alignment, const FacePlacement& before,
+                               const FacePlacement& after, const SolidMotion* motion, float periodS, float periodT) {
+    if (before.corners.size() != after.corners.size() || after.corners.empty()) return alignment;
+    if (!motion && SameCorners(before, after)) return alignment;
+    TextureAlignment locked = alignment;
+    const float sscale = UsableScale(alignment.sscale);
+    const float tscale = UsableScale(alignment.tscale);
+    float inverse[3][3];
+    if (motion && InverseTranspose(motion->linear, inverse)) {
+        // Each axis over its scale goes by the inverse transpose; the axis
+        // keeps its length and the scale takes the change.
+        auto carry = [&inverse](const Vec3& axis, float scale, Vec3& outAxis, float& outScale) {
+            const Vec3 moved = Times(inverse, axis);
+            const float was = Length(axis), is = Length(moved);
+            if (!(was > 0.0f) || !(is > 0.0f) || !std::isfinite(is)) {
+                outAxis = axis;
+                outScale = scale;
+                return;
+            }
+            const float k = is / was;
+            Scale(moved, 1.0f / k, outAxis);
+            outScale = scale / k;
+        };
+        carry(alignment.sAxis, sscale, locked.sAxis, locked.sscale);
+        carry(alignment.tAxis, tscale, locked.tAxis, locked.tscale);
+        // The pivot keeps its texel; it moves by the motion's offset.
+        Vec3 moved;
+        Add(motion->pivot, motion->offset, moved);
+        locked.soffs =
+            alignment.soffs + Dot(motion->pivot, alignment.sAxis) / sscale - Dot(moved, locked.sAxis) / locked.sscale;
+        locked.toffs =
+            alignment.toffs + Dot(motion->pivot, alignment.tAxis) / tscale - Dot(moved, locked.tAxis) / locked.tscale;
+    } else if (!FittedOwnAxes(alignment, before, after, locked)) {
+        Vec3 was = before.normal, is = after.normal;
+        Normalize(was);
+        Normalize(is);
+        if (std::isfinite(Dot(was, is))) {
+            locked.sAxis = TurnedLike(alignment.sAxis, was, is);
+            locked.tAxis = TurnedLike(alignment.tAxis, was, is);
+        }
+        // The offsets under which the corners' mean texel stays.
+        float meanS = 0.0f, meanT = 0.0f, nowS = 0.0f, nowT = 0.0f;
+        for (size_t i = 0; i < after.corners.size(); ++i) {
+            meanS = meanS + Dot(before.corners[i], alignment.sAxis) / sscale;
+            meanT = meanT + Dot(before.corners[i], alignment.tAxis) / tscale;
+            nowS = nowS + Dot(after.corners[i], locked.sAxis) / sscale;
+            nowT = nowT + Dot(after.corners[i], locked.tAxis) / tscale;
+        }
+        const float n = static_cast<float>(after.corners.size());
+        locked.soffs = alignment.soffs + (meanS - nowS) / n;
+        locked.toffs = alignment.toffs + (meanT - nowT) / n;
+    }
+    if (!std::isfinite(locked.soffs + locked.toffs + locked.sscale + locked.tscale)) return alignment;
+    locked.soffs = IntoPeriod(locked.soffs, alignment.soffs, periodS);
+    locked.toffs = IntoPeriod(locked.toffs, alignment.toffs, periodT);
+    return locked;
+}
+
 float PeriodOf(int32_t sizeAsRead, int32_t size) {
     if (sizeAsRead > 0) return static_cast<float>(sizeAsRead);
     return size > 0 ? static_cast<float>(size) : 0.0f;
@@ -312,9 +478,7 @@ FacePlacement PlacementOf(const Face& face) {
 
 TextureAlignment LockedAlignment(const TextureAlignment& alignment, const FacePlacement& before,
                                  const FacePlacement& after, const SolidMotion* motion, float periodS, float periodT) {
-    // A face with texture axes of its own would have them carried here by
-    // the motion's linear part (and its offsets moved by the motion) rather
-    // than fitted; every face is projected onto an axis plane today.
+    if (alignment.hasAxes) return LockedOwnAxes(alignment, before, after, motion, periodS, periodT);
     return LockedProjectedAlignment(alignment, before, after, motion, periodS, periodT);
 }
 

@@ -49,7 +49,11 @@ FacePlacement PlacementOf(const Face& face);
 // one of its axes under a rotation, corners moved one by one with no motion)
 // gets the nearest fit: the offsets, rotation and scales whose texture
 // coordinates at the corners come nearest those before, by least squares.
-// A mirrored result is a negative scale. Offsets that changed are brought
+// A mirrored result is a negative scale. A face with texture axes of its
+// own never gets the projection's fit: a motion carries its axes exactly
+// (turned, scaled, its offsets moved), and corners moved one by one fit its
+// axes within its new plane, which is exact for a face moved, stretched or
+// sheared as a whole. Offsets that changed are brought
 // into [0, period) when a period (the texture's width, height in texels) is
 // given; a face whose corners did not move, or that has no area, keeps
 // `alignment` as it is.

@@ -171,8 +171,9 @@ public:
     // Runs a created modal dialog until window.modalEnded is set.
     virtual void RunModal(WindowRecord& dialog, const WindowProc& proc) = 0;
     virtual void ModalEnded(WindowRecord&) {}
-    // The chosen name as the user gave it, or nothing when cancelled.
-    virtual std::optional<std::string> ChooseFile(const FileChooserRequest& request) = 0;
+    // The chosen name as the user gave it, or nothing when cancelled, and
+    // the number of the filter chosen (FileChooserRequest::moreFilterLabels).
+    virtual std::optional<std::string> ChooseFile(const FileChooserRequest& request, int32_t& chosenFilter) = 0;
     virtual bool EditTextFile(const std::string& path) = 0;
 
     virtual Point CursorPosition() = 0;

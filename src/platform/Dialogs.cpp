@@ -152,9 +152,12 @@ WindowHandle CreateModelessDialog(const DialogDesc& desc, const WindowProc& proc
     return detail::CreateDialogWindow(desc, proc, false);
 }
 
-std::optional<std::string> ChooseFile(const FileChooserRequest& request) {
+std::optional<std::string> ChooseFile(const FileChooserRequest& request, int32_t* chosenFilter) {
     FocusKeeper keeper(request.owner);
-    std::optional<std::string> answer = ActiveBackend().ChooseFile(request);
+    int32_t filter = 0;
+    std::optional<std::string> answer = ActiveBackend().ChooseFile(request, filter);
+    if (filter < 0 || static_cast<size_t>(filter) > request.moreFilterLabels.size()) filter = 0;
+    if (chosenFilter) *chosenFilter = filter;
     if (!answer || answer->empty()) return std::nullopt;
     std::string path = *answer;
     size_t slash = path.find_last_of('/');

@@ -473,10 +473,15 @@ struct FileChooserRequest {
     // starts, not where the next one that gives none does.
     std::string startFolder;
     std::string fileName;
+    // Further filters of the same pattern the user may choose instead of the
+    // first (Export's forms of the text): filterLabel is filter 0, these 1, 2...
+    std::vector<std::string> moreFilterLabels;
 };
 // A full path of at most 127 characters, or nothing when cancelled. A longer
 // path is refused with a message box (caption: the title), never cut short.
-std::optional<std::string> ChooseFile(const FileChooserRequest& request);
+// `chosenFilter`, when given, gets the number of the filter chosen (0 when
+// the request offers one).
+std::optional<std::string> ChooseFile(const FileChooserRequest& request, int32_t* chosenFilter = nullptr);
 
 // Opens the file in the user's $VISUAL or $EDITOR (started directly with the
 // path as its one argument, never through a shell), else in a built-in modal

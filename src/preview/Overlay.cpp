@@ -113,6 +113,17 @@ void DrawFaceValues(const Face& face) {
     DrawText(line, 0, 8);
     std::snprintf(line, sizeof line, "TSCALE  : %f", static_cast<double>(alignment.tscale));
     DrawText(line, 0, 9);
+    // A face with texture axes of its own shows them too: the offsets and
+    // scales above act along them.
+    if (alignment.hasAxes) {
+        const Vec3* axes[2] = {&alignment.sAxis, &alignment.tAxis};
+        const char* names[2] = {"SAXIS   : %.4g %.4g %.4g", "TAXIS   : %.4g %.4g %.4g"};
+        for (int k = 0; k < 2; ++k) {
+            std::snprintf(line, sizeof line, names[k], static_cast<double>(axes[k]->x), static_cast<double>(axes[k]->y),
+                          static_cast<double>(axes[k]->z));
+            DrawText(line, 0, 10 + k);
+        }
+    }
     EndOverlay();
     gTextPointer = nullptr;
 }

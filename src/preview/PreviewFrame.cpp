@@ -6,6 +6,7 @@
 #include "document/FaceAlignmentEdit.h"
 #include "document/Map.h"
 #include "document/PointFile.h"
+#include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "platform/Services.h"
 #include "preview/Overlay.h"
@@ -133,9 +134,12 @@ void DecreaseScale(float& scale) {
     scale = std::signbit(scale) ? -magnitude : magnitude;
 }
 
-// The alignment keys pressed since they were last read, applied to an
-// alignment in the order of the key table; true when any counted.
-bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
+// The alignment keys pressed since they were last read, applied to the
+// alignment of a face of `normal` in the order of the key table; true when
+// any counted. On a face with texture axes of its own the offsets and scales
+// act along those axes, as the texture coordinates take them, and a turn
+// turns the axes about the face's normal.
+bool ApplyAlignmentKeys(TextureAlignment& alignment, const Vec3& normal, const KeyMap& keys) {
     bool changed = false;
     auto pressed = [&changed](int32_t key) {
         const bool counted = KeyPressed(key);
@@ -146,8 +150,12 @@ bool ApplyAlignmentKeys(TextureAlignment& alignment, const KeyMap& keys) {
     if (pressed(keys.soffs_dec)) alignment.soffs -= kOffsetStep;
     if (pressed(keys.toffs_inc)) alignment.toffs += kOffsetStep;
     if (pressed(keys.toffs_dec)) alignment.toffs -= kOffsetStep;
-    if (pressed(keys.rot_inc)) alignment.rot += kRotationStep;
-    if (pressed(keys.rot_dec)) alignment.rot -= kRotationStep;
+    auto turn = [&alignment, &normal](float degrees) {
+        if (alignment.hasAxes) TurnOwnAxes(alignment, normal, degrees);
+        else alignment.rot += degrees;
+    };
+    if (pressed(keys.rot_inc)) turn(kRotationStep);
+    if (pressed(keys.rot_dec)) turn(-kRotationStep);
     if (pressed(keys.scale_inc)) {
         IncreaseScale(alignment.sscale);
         IncreaseScale(alignment.tscale);
@@ -171,7 +179,7 @@ void EditPickedFace(Map& map, PreviewState& state, const KeyMap& keys) {
         const size_t index = static_cast<size_t>(SceneFaceIndex(state, face));
         state.faceMarks[index].highlight = 1;  // drawn highlighted in the next frame
         TextureAlignment alignment = face->alignment;
-        if (ApplyAlignmentKeys(alignment, keys)) {
+        if (ApplyAlignmentKeys(alignment, face->normal, keys)) {
             face->alignment = alignment;
             ComputeGlideTexCoords(*face);
             if (Face* source = state.sourceFaces[index]) SetFaceAlignment(map, *source, alignment);

@@ -13,7 +13,7 @@ class QuakeMap;
 // Reads a plane line that starts (after blanks) with "(": three points, then
 // after the ")" that follows the third "(" the texture name, the s and t
 // offsets, the rotation and the two scales (all five numbers, whole or not),
-// or texture axes in brackets (quake/TextureAxes.h) turned into those. Fields
+// or texture axes in brackets (quake/TextureAxes.h) kept as the face's own. Fields
 // after the name that are missing or do not parse keep offsets and rotation 0
 // and scales 1. A line the reader must leave out gets its reason in
 // `plane.refused` (kPlaneFarPoint, kPlaneLongName). False when the second or

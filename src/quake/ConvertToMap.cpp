@@ -83,12 +83,11 @@ void ConvertEntities(QuakeMap& quakeMap, Map* map) {
         if (world) {
             // The world nearest the start of the file, like its "wad", gives
             // the map its other world pairs.
-            // "mapversion" "220" announces texture axes in the plane lines;
-            // they are read into the plain alignment, which the export writes.
+            // "mapversion" "220" among them says the map's faces carry
+            // texture axes: the export writes the map in that form again.
             map->worldPairs.clear();
             for (int32_t i = 0; i < parsed->pairCount(); ++i)
-                if (!IsWorldHeaderKey(parsed->keys[i].c_str()) &&
-                    !(parsed->keys[i] == "mapversion" && parsed->values[i] == "220"))
+                if (!IsWorldHeaderKey(parsed->keys[i].c_str()))
                     map->worldPairs.emplace_back(parsed->keys[i], parsed->values[i]);
             continue;
         }

@@ -3,6 +3,8 @@
 // points of its plane (ExportPlanes.h).
 #include "quake/MapExport.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,11 +16,13 @@
 #include "document/Entity.h"
 #include "document/FileReplacement.h"
 #include "document/Map.h"
+#include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "quake/BrushPolygons.h"
 #include "quake/ExportPlanes.h"
 #include "quake/ExportReadBack.h"
 #include "quake/MapLineReader.h"
+#include "quake/TextureAxes.h"
 #include "texture/TextureLibrary.h"
 
 namespace {
@@ -71,9 +75,58 @@ void AppendScale(std::string& out, float value) {
     else AppendShortest(out, value);
 }
 
+// " [ x y z offset ]": an axis as the shortest text that reads back as the
+// same floats, its offset as an offset.
+void AppendAxis(std::string& out, const Vec3& axis, float offset) {
+    out += " [ ";
+    for (float value : {axis.x, axis.y, axis.z}) {
+        AppendShortest(out, value);
+        out += ' ';
+    }
+    AppendAlignmentNumber(out, offset);
+    out += " ]";
+}
+
+// The alignment numbers after the texture name: "offset offset rotation
+// scale scale", or in the valve form "[ axis offset ] [ axis offset ]
+// rotation scale scale". A face with axes of its own written in the
+// standard form gets the nearest fit, and is counted when that loses a
+// shear or a fractional turn. Either turn is made on the face's own plane,
+// whose axis plane the editor projects it onto (on the plane written, the
+// plane the reader builds the face on, when its corners give it no normal).
+void AppendAlignment(std::string& out, const Face& face, const ExportedPlane& line, bool valve,
+                     ExportChanges& changes) {
+    TextureAlignment alignment = face.alignment;
+    Vec3 normal = face.normal;
+    float dist = face.dist;
+    if (TextureAxis(normal) == kNoAxis) PlaneFromPoints(line.points[0], line.points[1], line.points[2], normal, dist);
+    if (valve) {
+        alignment = WithOwnAxes(alignment, normal);
+        AppendAxis(out, alignment.sAxis, alignment.soffs);
+        AppendAxis(out, alignment.tAxis, alignment.toffs);
+    } else {
+        if (alignment.hasAxes) {
+            bool exact = true;
+            alignment = NearestProjectedAlignment(alignment, normal, dist, &exact);
+            if (!exact) ++changes.facesLostShear;
+        }
+        for (float value : {alignment.soffs, alignment.toffs}) {
+            out += ' ';
+            AppendAlignmentNumber(out, value);
+        }
+    }
+    out += ' ';
+    AppendAlignmentNumber(out, alignment.rot);
+    out += ' ';
+    AppendScale(out, alignment.sscale);
+    out += ' ';
+    AppendScale(out, alignment.tscale);
+    out += '\n';
+}
+
 // " ( x y z ) ( x y z ) ( x y z ) ", the name and the alignment, each number
 // as ExportedPlane says.
-void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, ExportChanges& changes) {
+void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, bool valve, ExportChanges& changes) {
     for (int k = 0; k < 3; ++k) {
         Vertex& point = face.planePoints[k];
         point.x = line.points[k].x;
@@ -126,29 +179,21 @@ void WritePlaneLine(std::string& out, Face& face, const ExportedPlane& line, Exp
         ++changes.longTextureNames;
     }
     AppendTextureNameField(out, name, changes.replacedInTextureNames);
-    const TextureAlignment& alignment = face.alignment;
-    for (float value : {alignment.soffs, alignment.toffs, alignment.rot}) {
-        out += ' ';
-        AppendAlignmentNumber(out, value);
-    }
-    out += ' ';
-    AppendScale(out, alignment.sscale);
-    out += ' ';
-    AppendScale(out, alignment.tscale);
-    out += '\n';
+    AppendAlignment(out, face, line, valve, changes);
 }
 
 // The points written are stored back into the face's plane points. A brush
 // that will not read back whole is noted with its place in the file: the
 // entity's number (the world is 0) and the brush's number in the entity.
-void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t entity, int32_t& brushNumber,
+void WriteBrush(std::string& out, const ExportedBrush& brush, int32_t entity, int32_t& brushNumber, bool valve,
                 ExportChanges& changes) {
     if (!brush.written) return;
     if ((!brush.readsBackWhole || !brush.withinTolerance) && changes.notReadBack.size() < kNotReadBackShown)
         changes.notReadBack.push_back({entity, brushNumber, !brush.readsBackWhole, brush.deviation});
     ++brushNumber;
     out += "{\n";
-    for (const ExportedPlane& line : brush.planes) WritePlaneLine(out, brush.object->faces[line.face], line, changes);
+    for (const ExportedPlane& line : brush.planes)
+        WritePlaneLine(out, brush.object->faces[line.face], line, valve, changes);
     out += "}\n";
 }
 
@@ -189,7 +234,25 @@ void AppendPair(std::string& out, const char* key, const char* value, int32_t en
     out += "\"\n";
 }
 
+bool IsMapVersionKey(const std::string& key) { return strcasecmp(key.c_str(), "mapversion") == 0; }
+
 }  // namespace
+
+bool MapIsValve(const Map& map) {
+    for (const auto& pair : map.worldPairs)
+        if (IsMapVersionKey(pair.first) && pair.second == "220") return true;
+    for (const MapObject* object = map.objects; object; object = object->next)
+        for (int32_t j = 0; j < object->faceCount; ++j)
+            if (object->faces[j].alignment.hasAxes) return true;
+    return false;
+}
+
+bool ParseExportForm(const std::string& text, ExportForm& form) {
+    if (text == "standard") form = ExportForm::Standard;
+    else if (text == "valve") form = ExportForm::Valve;
+    else return false;
+    return true;
+}
 
 bool KeyHoldsBlank(const char* key) { return key && (std::strchr(key, ' ') || std::strchr(key, '\t')); }
 
@@ -212,8 +275,9 @@ std::string ExportMapText(Map& map, ExportChanges& changes) { return ExportMapTe
 
 // "%f" writes a decimal point here even when the process runs in a locale
 // with a decimal comma.
-std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part) {
+std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part, ExportForm form) {
     const ScopedCNumberLocale numbers;
+    const bool valve = form == ExportForm::Valve || (form == ExportForm::AsMap && MapIsValve(map));
     const auto writesSolid = [part](const MapObject* object) {
         return !part || part->solids.count(object) > 0 || (object->entity && part->entities.count(object->entity) > 0);
     };
@@ -244,14 +308,32 @@ std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* pa
         out += "{\n";
         out += "\"classname\" \"worldspawn\"\n";
         AppendPair(out, "wad", map.wadName, 0, changes);
+        // The valve form says so by "mapversion" "220" (in the place the
+        // map had it, else here); the standard form leaves that pair out.
+        bool versionWritten = false;
+        auto hasVersion = [&map] {
+            for (const auto& pair : map.worldPairs)
+                if (IsMapVersionKey(pair.first)) return true;
+            return false;
+        };
+        if (valve && (part || !hasVersion())) {
+            AppendPair(out, "mapversion", "220", 0, changes);
+            versionWritten = true;
+        }
         // A part carries solids to another map, which keeps its own world keys.
         if (!part)
-            for (const auto& pair : map.worldPairs)
-                if (!IsWorldHeaderKey(pair.first.c_str()))
-                    AppendPair(out, pair.first.c_str(), pair.second.c_str(), 0, changes);
+            for (const auto& pair : map.worldPairs) {
+                if (IsWorldHeaderKey(pair.first.c_str())) continue;
+                if (IsMapVersionKey(pair.first) && (valve || pair.second == "220")) {
+                    if (valve && !versionWritten) AppendPair(out, pair.first.c_str(), "220", 0, changes);
+                    versionWritten = versionWritten || valve;
+                    continue;
+                }
+                AppendPair(out, pair.first.c_str(), pair.second.c_str(), 0, changes);
+            }
         for (MapObject* object = map.objects; object; object = object->next)
             if (!object->entity && writesSolid(object))
-                WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
+                WriteBrush(out, brushes[next++], entityNumber, brushNumber, valve, changes);
         out += "}\n";
     }
     for (Entity* entity = map.entities; entity; entity = entity->next) {
@@ -263,7 +345,7 @@ std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* pa
             AppendPair(out, entity->keys[i], entity->values[i], entityNumber, changes);
         for (BrushNode* node = entity->brushes; node; node = node->next)
             if (node->object && writesSolid(node->object))
-                WriteBrush(out, brushes[next++], entityNumber, brushNumber, changes);
+                WriteBrush(out, brushes[next++], entityNumber, brushNumber, valve, changes);
         out += "}\n";
     }
     return out;
@@ -330,6 +412,9 @@ std::string ExportChangesText(const ExportChanges& changes) {
                 "characters by blanks).");
     AppendCount(text, changes.replacedInTextureNames, "character", "characters",
                 "in texture names replaced by _ (blanks, line ends and }).");
+    AppendCount(text, changes.facesLostShear, "face", "faces",
+                "with texture axes lost a shear or a free rotation in the standard form (the nearest turn "
+                "by whole degrees and scales was written).");
     if (changes.pairsLeftOut > 0)
         AppendCount(text, changes.pairsLeftOut, "pair", "pairs",
                     ("left out: a key of a Quake map cannot hold a blank (" +
@@ -350,7 +435,9 @@ std::string ExportChangesText(const ExportChanges& changes) {
     return text;
 }
 
-Result ExportMap(Map* map, const char* path) {
+Result ExportMap(Map* map, const char* path) { return ExportMap(map, path, ExportForm::AsMap); }
+
+Result ExportMap(Map* map, const char* path, ExportForm form) {
     constexpr const char* kCaption = "ExportMap";
     constexpr const char* kFailure = "Couldn't save map";
     if (!map || !path || !*path) return Result::Failure(kFailure, kCaption);
@@ -360,7 +447,7 @@ Result ExportMap(Map* map, const char* path) {
     FileReplacement replacement;
     if (!replacement.Begin(path, "w")) return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());
     ExportChanges changes;
-    const std::string out = ExportMapText(*map, changes);
+    const std::string out = ExportMapText(*map, changes, nullptr, form);
     FILE* file = replacement.file();
     if (!replacement.Commit(std::fwrite(out.data(), 1, out.size(), file) == out.size()))
         return Result::Failure(kFailure, kCaption, FileReplacement::LastErrorReason());

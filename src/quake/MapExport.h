@@ -42,7 +42,24 @@ struct ExportChanges {
     // whole all the same), and the first such names.
     int32_t longTextureNames = 0;
     std::vector<std::string> longTextureNamesNamed;
+    // Faces with texture axes of their own written in the standard form,
+    // whose nearest fit lost a shear or a turn by a fraction of a degree.
+    int32_t facesLostShear = 0;
 };
+
+// How the plane lines give their texture alignment.
+enum class ExportForm {
+    AsMap,     // the map's own form (MapIsValve): each face as it was read, a new one in that form
+    Standard,  // offsets, rotation and scales of the projection; own axes by the nearest fit
+    Valve,     // texture axes, with "mapversion" "220" in the world; projected faces exactly
+};
+// Whether the map is written with texture axes when no form is asked for:
+// it came with "mapversion" "220" among its world keys, or a face has axes
+// of its own (pasted from such a map, say).
+bool MapIsValve(const Map& map);
+// "standard" or "valve", as `vasp export --format` takes them; false for
+// anything else.
+bool ParseExportForm(const std::string& text, ExportForm& form);
 
 // A key as an exported pair line holds it. The reader takes a field to end at
 // a double quote, so a double quote becomes ' and a control character '_'.
@@ -66,7 +83,8 @@ struct ExportPart {
 // when the part holds a world solid (its "classname" and "wad" only, with
 // those solids), and an entity's block when the part holds the entity (with
 // all its solids) or solids of it (with those). Empty for an empty part.
-std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part);
+std::string ExportMapText(Map& map, ExportChanges& changes, const ExportPart* part,
+                          ExportForm form = ExportForm::AsMap);
 
 // What the export had to change and the brushes that will not read back
 // as they are, as its message says them; empty when nothing.
@@ -82,3 +100,4 @@ bool ExportIsWhole(const ExportChanges& changes);
 // left out and brushes that will not read back as they are make the result
 // not whole (Result::whole); the file is written all the same.
 Result ExportMap(Map* map, const char* path);
+Result ExportMap(Map* map, const char* path, ExportForm form);

@@ -1,9 +1,10 @@
-// Texture axes read from a plane line and turned into the editor's axis-plane
-// alignment.
+// Texture axes read from a plane line, kept as a face's own, and fitted to
+// the editor's axis-plane projection for a plain plane line.
 #include "quake/TextureAxes.h"
 
 #include <cmath>
 
+#include "geometry/FaceTextureAxes.h"
 #include "quake/MapLineReader.h"
 
 namespace {
@@ -35,58 +36,148 @@ void ProjectedComponents(int axis, int& u, int& w, int& kept) {
     }
 }
 
+// The cosines of a turn leave a scale a few bits off the value the axes were
+// scaled by (0.50000006 for 0.5): one that close to a save's 1/1600 steps is
+// taken as that step.
+float NearGridScale(float scale) {
+    const float step = SnapScale(scale);
+    return std::fabs(step - scale) <= 1e-5f * std::fabs(scale) ? step : scale;
+}
+
 float Component(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+// A texture coordinate along `along` on the plane, as a u + b w + c in the
+// coordinates the nearest axis plane keeps.
+struct Row {
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+};
+struct PlaneRows {
+    Row s, t;
+};
+
+// The rows of the alignment's s and t on the plane (s as the projection
+// writes it, t with rows going down); false for a plane without a normal.
+bool RowsOnPlane(const Vec3& sAxis, float sScale, float sOffset, const Vec3& tAxis, float tScale, float tOffset,
+                 const Vec3& normal, float dist, PlaneRows& rows) {
+    const int axis = TextureAxis(normal);
+    if (axis == kNoAxis) return false;
+    int u, w, k;
+    ProjectedComponents(axis, u, w, k);
+    const float nk = Component(normal, k);
+    if (!(std::fabs(nk) > 0.0f)) return false;
+    // On the plane, x[k] = (dist - n[u] x[u] - n[w] x[w]) / n[k].
+    auto linear = [&](const Vec3& along, float scale, float offset, Row& row) {
+        const float ak = Component(along, k);
+        row.a = (Component(along, u) - ak * Component(normal, u) / nk) / scale;
+        row.b = (Component(along, w) - ak * Component(normal, w) / nk) / scale;
+        row.c = ak * dist / nk / scale + offset;
+    };
+    linear(sAxis, UsableScale(sScale), sOffset, rows.s);
+    linear(tAxis, UsableScale(tScale), tOffset, rows.t);
+    return true;
+}
+
+// Rows that give the plane a texture: finite, neither of them constant, and
+// not both along one line.
+bool UsableRows(const PlaneRows& rows) {
+    const Row& s = rows.s;
+    const Row& t = rows.t;
+    if (!std::isfinite(s.a + s.b + s.c + t.a + t.b + t.c)) return false;
+    const float det = s.a * t.b - s.b * t.a;
+    const float size = (s.a * s.a + s.b * s.b) * (t.a * t.a + t.b * t.b);
+    return size > 0.0f && std::isfinite(size) && det * det > 1e-12f * size;
+}
 
 }  // namespace
 
 bool ScanTextureAxes(const char*& p, TextureAxes& axes) {
     const char* q = p;
     TextureAxes read;
-    float rotation = 0.0f;
-    if (!ScanBracket(q, read.s, read.sOffset) || !ScanBracket(q, read.t, read.tOffset) || !ScanFloat(q, rotation) ||
-        !ScanFloat(q, read.sScale) || !ScanFloat(q, read.tScale))
+    if (!ScanBracket(q, read.s, read.sOffset) || !ScanBracket(q, read.t, read.tOffset) ||
+        !ScanFloat(q, read.rotation) || !ScanFloat(q, read.sScale) || !ScanFloat(q, read.tScale))
         return false;
     axes = read;
     p = q;
     return true;
 }
 
-TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist) {
+TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, float dist) {
+    PlaneRows rows;
+    if (!RowsOnPlane(axes.s, axes.sScale, axes.sOffset, axes.t, axes.tScale, axes.tOffset, normal, dist, rows) ||
+        !UsableRows(rows) || !std::isfinite(axes.rotation))
+        return kIdentityAlignment;
     TextureAlignment out = kIdentityAlignment;
-    const int axis = TextureAxis(normal);
-    if (axis == kNoAxis) return out;
-    int u, w, k;
-    ProjectedComponents(axis, u, w, k);
-    const float nk = Component(normal, k);
-    if (!(std::fabs(nk) > 0.0f)) return out;
-    // On the plane, x[k] = (dist - n[u] x[u] - n[w] x[w]) / n[k], so each
-    // texture coordinate is a u + b w + c in the kept coordinates.
-    auto linear = [&](const Vec3& along, float scale, float offset, float& a, float& b, float& c) {
-        const float ak = Component(along, k);
-        a = (Component(along, u) - ak * Component(normal, u) / nk) / scale;
-        b = (Component(along, w) - ak * Component(normal, w) / nk) / scale;
-        c = ak * dist / nk / scale + offset;
-    };
-    float as, bs, cs, at, bt, ct;
-    linear(axes.s, UsableScale(axes.sScale), axes.sOffset, as, bs, cs);
-    linear(axes.t, UsableScale(axes.tScale), axes.tOffset, at, bt, ct);
-    if (!std::isfinite(as + bs + cs + at + bt + ct) || (as == 0.0f && bs == 0.0f)) return out;
+    out.hasAxes = 1;
+    out.sAxis = axes.s;
+    out.tAxis = axes.t;
+    out.soffs = axes.sOffset;
+    out.toffs = axes.tOffset;
+    out.rot = axes.rotation;
+    // As a plain line's scales are read: a zero counts as 1, any other
+    // number stays as written.
+    out.sscale = axes.sScale == 0.0f ? 1.0f : axes.sScale;
+    out.tscale = axes.tScale == 0.0f ? 1.0f : axes.tScale;
+    return out;
+}
+
+TextureAlignment NearestProjectedAlignment(const TextureAlignment& alignment, const Vec3& normal, float dist,
+                                           bool* exact) {
+    if (exact) *exact = true;
+    if (!alignment.hasAxes) return alignment;
+    if (exact) *exact = false;
+    TextureAlignment out = kIdentityAlignment;
+    PlaneRows rows;
+    if (!RowsOnPlane(alignment.sAxis, alignment.sscale, alignment.soffs, alignment.tAxis, alignment.tscale,
+                     alignment.toffs, normal, dist, rows) ||
+        !std::isfinite(rows.s.a + rows.s.b + rows.s.c + rows.t.a + rows.t.b + rows.t.c) ||
+        (rows.s.a == 0.0f && rows.s.b == 0.0f))
+        return out;
 
     // The projection gives s = (u cos r + w sin r) / sscale + soffs and
-    // t = (u sin r - w cos r) / tscale + toffs: the turn from s's row, in
-    // whole degrees, then the scales that fit both rows best at that turn.
-    float degrees = std::nearbyint(std::atan2(bs, as) / kDegToRad);
-    if (degrees < 0.0f) degrees += 360.0f;
-    const float r = degrees * kDegToRad;
-    const float cosR = std::cos(r), sinR = std::sin(r);
-    const float inverseS = as * cosR + bs * sinR;
-    const float inverseT = at * sinR - bt * cosR;
-    out.rot = static_cast<float>(static_cast<int32_t>(degrees) % 360);
-    // A scale too large for a float (axes all but along the normal) is left at 1.
-    out.sscale = UsableScale(1.0f / inverseS);
-    out.tscale = UsableScale(1.0f / inverseT);
-    // Offsets are numbers, as a plane line now gives them: kept, fractions and all.
-    out.soffs = cs;
-    out.toffs = ct;
+    // t = (u sin r - w cos r) / tscale + toffs: the turn, in whole degrees,
+    // then the scales that fit both rows best at that turn. The rotation the
+    // axes were written with is taken when it fits them exactly (of the two
+    // turns that fit a mirrored texture, the one its map gave); else the turn
+    // of s's row.
+    const float size = std::sqrt(rows.s.a * rows.s.a + rows.s.b * rows.s.b + rows.t.a * rows.t.a + rows.t.b * rows.t.b);
+    auto fitAt = [&](float degrees, bool& fits) {
+        TextureAlignment fit = kIdentityAlignment;
+        const float r = degrees * kDegToRad;
+        const float cosR = std::cos(r), sinR = std::sin(r);
+        const float inverseS = rows.s.a * cosR + rows.s.b * sinR;
+        const float inverseT = rows.t.a * sinR - rows.t.b * cosR;
+        fit.rot = degrees;
+        // A scale too large for a float (axes all but along the normal) is left at 1.
+        fit.sscale = NearGridScale(UsableScale(1.0f / inverseS));
+        fit.tscale = NearGridScale(UsableScale(1.0f / inverseT));
+        fit.soffs = rows.s.c;
+        fit.toffs = rows.t.c;
+        // The same texture when the fit's rows are the axes' rows, to a part
+        // in ten thousand of their size.
+        fits = false;
+        Vec3 s, t;
+        ProjectionAxes(fit.rot, normal, s, t);
+        PlaneRows fitted;
+        if (RowsOnPlane(s, fit.sscale, fit.soffs, t, fit.tscale, fit.toffs, normal, dist, fitted)) {
+            const float tolerance = 1e-4f * size;
+            fits = std::fabs(fitted.s.a - rows.s.a) <= tolerance && std::fabs(fitted.s.b - rows.s.b) <= tolerance &&
+                   std::fabs(fitted.t.a - rows.t.a) <= tolerance && std::fabs(fitted.t.b - rows.t.b) <= tolerance;
+        }
+        return fit;
+    };
+    bool fits = false;
+    if (std::isfinite(alignment.rot) && alignment.rot == std::nearbyint(alignment.rot) &&
+        std::fabs(alignment.rot) < 1e6f) {
+        float written = std::fmod(alignment.rot, 360.0f);
+        if (written < 0.0f) written += 360.0f;
+        out = fitAt(written, fits);
+        if (fits) out.rot = alignment.rot;  // as written: -45 stays -45
+    }
+    if (!fits) {
+        float degrees = std::nearbyint(std::atan2(rows.s.b, rows.s.a) / kDegToRad);
+        if (degrees < 0.0f) degrees += 360.0f;
+        out = fitAt(static_cast<float>(static_cast<int32_t>(degrees) % 360), fits);
+    }
+    if (exact) *exact = fits;
     return out;
 }

@@ -1,7 +1,8 @@
 // Texture alignment written as texture axes, "[ ux uy uz s-offset ]
-// [ vx vy vz t-offset ] rotation s-scale t-scale", as newer map tools write
-// it: read, and turned into the offsets, rotation and scales of the
-// editor's own projection onto the axis plane nearest the face.
+// [ vx vy vz t-offset ] rotation s-scale t-scale", as a "mapversion" "220"
+// map writes it: read into a face's own axes, and fitted to the editor's
+// projection onto the axis plane nearest the face where a plain plane line
+// must be written.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +13,30 @@
 struct TextureAxes {
     Vec3 s, t;  // texture axes in world units
     float sOffset = 0.0f, tOffset = 0.0f;
+    float rotation = 0.0f;  // as written: the axes already carry it
     float sScale = 1.0f, tScale = 1.0f;
 };
 
 // Reads the bracketed form from p (blanks first allowed); p moves past what
 // was read. False, with p unchanged, when p does not start with "[" or the
-// form is incomplete; the rotation is read and not used (the axes already
-// carry it).
+// form is incomplete.
 bool ScanTextureAxes(const char*& p, TextureAxes& axes);
 
-// The alignment that gives, on the plane normal . x = dist, the texture
-// coordinates the axes give: exactly where the axes are the nearest axis
-// plane's turned by a whole number of degrees and scaled, else the closest
-// such turn and scales; the turn in whole degrees, the offsets as they come
-// (fractions kept, as a plane line's offsets are). A plane without a normal or axes that
-// do not reach the plane keep the identity alignment.
-TextureAlignment AlignmentFromAxes(const TextureAxes& axes, const Vec3& normal, float dist);
+// The alignment of a face read with these axes on the plane normal . x =
+// dist: the axes kept as the face's own, with the offsets, rotation and
+// scales as written (a zero scale as 1, as a plain line's). Axes that give the
+// plane no texture (not finite, zero, or along the normal so that the face
+// would show one texel) and a plane without a normal give the identity
+// alignment of the projection instead.
+TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, float dist);
+
+// The projection's alignment that gives, on the plane normal . x = dist, the
+// texture coordinates the face's own axes give: exactly where the axes are
+// the nearest axis plane's turned by a whole number of degrees and scaled,
+// else the closest such turn and scales; the turn in whole degrees, the
+// offsets as they come (fractions kept). `exact` says whether the fit gives
+// the same texture (no shear and no turn by a fraction of a degree lost).
+// An alignment without axes is returned as it is (exact); a plane without a
+// normal, or axes that do not reach the plane, give the identity alignment.
+TextureAlignment NearestProjectedAlignment(const TextureAlignment& alignment, const Vec3& normal, float dist,
+                                           bool* exact = nullptr);

@@ -583,6 +583,44 @@ TEST_F(CliTest, ExportSaysWhatItChanged) {
     EXPECT_NE(testsupport::ReadWholeFile(Path("out.map")).find("\"message\" \"a b\"\n"), std::string::npos);
 }
 
+// --format turns every face into one form; a wrong value is a usage error
+// that writes nothing.
+TEST_F(CliTest, ExportFormatWritesEveryFaceInTheFormAskedFor) {
+    Write("axes.map", testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/valve220.map"));
+    const RunResult own = Run({"export", "axes.map", "own.map"});
+    ASSERT_EQ(own.exitCode, 0) << own.err;
+    EXPECT_EQ(own.err, "");
+    EXPECT_NE(testsupport::ReadWholeFile(Path("own.map")).find("\"mapversion\" \"220\""), std::string::npos);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "--format", "standard", "axes.map", "standard.map"},
+          std::vector<std::string>{"export", "axes.map", "standard.map", "--format=standard"}}) {
+        const RunResult standard = Run(args);
+        ASSERT_EQ(standard.exitCode, 0) << standard.err;
+        EXPECT_NE(standard.err.find("2 faces with texture axes lost a shear or a free rotation"), std::string::npos)
+            << standard.err;
+        EXPECT_EQ(testsupport::ReadWholeFile(Path("standard.map")).find('['), std::string::npos);
+    }
+
+    Write("cube.map", kCubeMap);
+    const RunResult valve = Run({"export", "cube.map", "valve.map", "--format", "valve"});
+    ASSERT_EQ(valve.exitCode, 0) << valve.err;
+    EXPECT_NE(testsupport::ReadWholeFile(Path("valve.map")).find("] [ "), std::string::npos);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "cube.map", "bad.map", "--format", "220"},
+          std::vector<std::string>{"export", "cube.map", "bad.map", "--format"},
+          std::vector<std::string>{"export", "cube.map", "bad.map", "--form", "valve"},
+          std::vector<std::string>{"export", "cube.map", "--format", "valve"},
+          std::vector<std::string>{"export", "cube.map", "bad.map", "more.map"}}) {
+        const RunResult refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 2) << args.back();
+        EXPECT_NE(refused.err.find("usage: vasp export IN OUT.map [--format standard|valve]"), std::string::npos)
+            << refused.err;
+        EXPECT_NE(access(Path("bad.map").c_str(), F_OK), 0);
+    }
+}
+
 TEST_F(CliTest, ImportAndExportFailuresExitNonZero) {
     Write("cube.map", kCubeMap);
     Write("broken.map", "{\n\"classname\" \"worldspawn\"\n}\n}\n");

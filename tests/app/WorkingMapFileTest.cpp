@@ -179,3 +179,44 @@ TEST_F(WorkingMapFileTest, AnExportThatFailsLeavesTheMapUnsaved) {
 }
 
 }  // namespace
+
+TEST_F(WorkingMapFileTest, TheExportChoosersFilterChoosesTheFormAndExportAgainKeepsIt) {
+    testsupport::WriteWholeFile(
+        Path("axes.map"), testsupport::ReadWholeFile(std::string(VASP_TEST_DIR) + "/quake/fixtures/valve220.map"));
+    Map* map = Import(Path("axes.map"));
+    ASSERT_NE(map, nullptr);
+    const size_t choosers = headless::ChooserRequests().size();
+    // Filter 0 writes the map in its own form: texture axes.
+    headless::QueueChooserAnswer(Path("own.map"), 0);
+    Command(CmdExport);
+    ASSERT_EQ(headless::ChooserRequests().size(), choosers + 1);
+    const platform::FileChooserRequest& request = headless::ChooserRequests().back();
+    EXPECT_EQ(request.filterLabel, "Quake MAP Files (*.MAP)");
+    EXPECT_EQ(request.moreFilterLabels, (std::vector<std::string>{kExportStandardFilter, kExportValveFilter}));
+    EXPECT_NE(testsupport::ReadWholeFile(Path("own.map")).find("] [ "), std::string::npos);
+
+    // Filter 1, the standard form: no axes, and the box counts what was lost.
+    headless::ClearMessageBoxes();
+    headless::QueueChooserAnswer(Path("standard.map"), 1);
+    Command(CmdExport);
+    const std::string standard = testsupport::ReadWholeFile(Path("standard.map"));
+    EXPECT_EQ(standard.find('['), std::string::npos);
+    EXPECT_EQ(standard.find("mapversion"), std::string::npos);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_NE(headless::MessageBoxes()[0].text.find("2 faces with texture axes lost a shear or a free rotation"),
+              std::string::npos);
+    // Export Again writes that file in that form again.
+    Edit(*map);
+    Command(CmdExportAgain);
+    EXPECT_EQ(testsupport::ReadWholeFile(Path("standard.map")).find('['), std::string::npos);
+
+    // Filter 2 gives a plain map texture axes.
+    Command(CmdClose);
+    map = Import(CopySmallMap("plain.map"));
+    ASSERT_NE(map, nullptr);
+    headless::QueueChooserAnswer(Path("valve.map"), 2);
+    Command(CmdExport);
+    const std::string valve = testsupport::ReadWholeFile(Path("valve.map"));
+    EXPECT_NE(valve.find("\"mapversion\" \"220\"\n"), std::string::npos);
+    EXPECT_NE(valve.find(" GROUND1_6 [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1.000000 1.000000\n"), std::string::npos) << valve;
+}

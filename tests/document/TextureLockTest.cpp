@@ -19,6 +19,7 @@
 #include "document/Selection.h"
 #include "document/SelectionTransforms.h"
 #include "document/TextureLock.h"
+#include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
 
@@ -179,6 +180,36 @@ TEST_F(TextureLockTest, EveryCommandKeepsEveryCornersTexel) {
         for (int32_t j = 0; j < after->faceCount; ++j) {
             const TextureAlignment& a = after->faces[j].alignment;
             EXPECT_TRUE(std::isfinite(a.sscale) && std::isfinite(a.tscale) && std::isfinite(a.rot)) << j;
+            EXPECT_LT(std::fabs(a.soffs), kTexture + 1) << j;
+            EXPECT_LT(std::fabs(a.toffs), kTexture + 1) << j;
+        }
+        ClearSelection(map);
+        map.ClearFaceSelection();
+    }
+}
+
+// Faces with texture axes of their own, sheared and turned by 15 degrees
+// (no projection gives them): every command keeps every corner's texel, and
+// every face keeps its own axes.
+TEST_F(TextureLockTest, EveryCommandKeepsTheTexelsOfFacesWithTheirOwnAxes) {
+    int index = 0;
+    for (const Command& command : Commands()) {
+        SCOPED_TRACE(command.name + " #" + std::to_string(index++));
+        MapObject* box = AddBox(15.0f);
+        for (int32_t j = 0; j < box->faceCount; ++j) {
+            TextureAlignment& a = box->faces[j].alignment;
+            a = WithOwnAxes(a, box->faces[j].normal);
+            // A shear: t leans towards s.
+            a.tAxis = {a.tAxis.x + 0.3f * a.sAxis.x, a.tAxis.y + 0.3f * a.sAxis.y, a.tAxis.z + 0.3f * a.sAxis.z};
+        }
+        box->Update();
+        const auto before = TexCoords(*box);
+        MapObject* after = command.run(map, box);
+        ASSERT_NE(after, nullptr);
+        EXPECT_LT(LargestSlip(before, *after), 2e-3f);
+        for (int32_t j = 0; j < after->faceCount; ++j) {
+            const TextureAlignment& a = after->faces[j].alignment;
+            EXPECT_TRUE(a.hasAxes) << j;
             EXPECT_LT(std::fabs(a.soffs), kTexture + 1) << j;
             EXPECT_LT(std::fabs(a.toffs), kTexture + 1) << j;
         }

@@ -232,3 +232,115 @@ TEST(TextureLock, LockFaceTextureKeepsTexCoordsOfARealFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texel a point shows on a face with axes of its own, written out:
+// s = p . sAxis / sscale + soffs, t = p . tAxis / tscale + toffs.
+void OwnAxesTexel(const TextureAlignment& a, const Vec3& p, float& S, float& T) {
+    S = (p.x * a.sAxis.x + p.y * a.sAxis.y + p.z * a.sAxis.z) / a.sscale + a.soffs;
+    T = (p.x * a.tAxis.x + p.y * a.tAxis.y + p.z * a.tAxis.z) / a.tscale + a.toffs;
+}
+
+float LargestOwnAxesSlip(const TextureAlignment& before, const FacePlacement& was, const TextureAlignment& after,
+                         const FacePlacement& is) {
+    float largest = 0.0f;
+    for (size_t i = 0; i < was.corners.size(); ++i) {
+        float S0, T0, S1, T1;
+        OwnAxesTexel(before, was.corners[i], S0, T0);
+        OwnAxesTexel(after, is.corners[i], S1, T1);
+        largest = std::fmax(largest, std::fmax(OffPeriod(S1 - S0, 64.0f), OffPeriod(T1 - T0, 64.0f)));
+    }
+    return largest;
+}
+
+// A sheared, turned and scaled alignment of a wall facing x: no projection
+// can give it.
+TextureAlignment ShearedAxes() {
+    TextureAlignment a = kIdentityAlignment;
+    a.hasAxes = 1;
+    a.sAxis = {0.0f, 0.9659258f, 0.25881904f};
+    a.tAxis = {0.0f, 0.5f, -0.8660254f};
+    a.soffs = 7.5f;
+    a.toffs = -3.0f;
+    a.sscale = 0.5f;
+    a.tscale = 3.0f;
+    a.rot = 15.0f;
+    return a;
+}
+
+SolidMotion TurnAboutX(float degrees, const Vec3& pivot) {
+    SolidMotion motion;
+    const float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
+    motion.linear[1][1] = c;
+    motion.linear[1][2] = -s;
+    motion.linear[2][1] = s;
+    motion.linear[2][2] = c;
+    motion.pivot = pivot;
+    motion.turnDegrees = degrees;
+    return motion;
+}
+
+}  // namespace
+
+// Axes of a face's own go with the solid exactly under every motion: the
+// corners show the texels they showed, and the face keeps its own axes (no
+// fit onto the projection, which would lose the shear).
+TEST(TextureLockOwnAxes, EveryMotionCarriesTheAxesExactly) {
+    const struct {
+        const char* name;
+        SolidMotion motion;
+    } motions[] = {
+        {"move", TranslationMotion({10, -6, 3})},
+        {"move by a fraction", TranslationMotion({0.25f, 1000.5f, -7})},
+        {"turn about z by 30", TurnAboutZ(30.0f, {32, 32, 0})},
+        {"turn about z by 90", TurnAboutZ(90.0f, {0, 0, 0})},
+        {"turn about x by 45", TurnAboutX(45.0f, {64, 32, 32})},
+        {"uneven scale", ScaleMotion({2.0f, 0.5f, 3.0f}, {64, 0, 0})},
+        {"mirror", ScaleMotion({1.0f, -1.0f, 1.0f}, {0, 32, 0})},
+    };
+    const TextureAlignment axes = ShearedAxes();
+    const FacePlacement wall = WallFacingX();
+    for (const auto& c : motions) {
+        SolidMotion motion = c.motion;
+        const FacePlacement after = Moved(wall, motion);
+        const TextureAlignment locked = LockedAlignment(axes, wall, after, &motion, 64.0f, 64.0f);
+        EXPECT_TRUE(locked.hasAxes) << c.name;
+        EXPECT_LE(LargestOwnAxesSlip(axes, wall, locked, after), 2e-3f) << c.name;
+        EXPECT_EQ(locked.rot, axes.rot) << c.name;
+    }
+    // A move keeps the axes and scales bit for bit.
+    const SolidMotion move = TranslationMotion({10, -6, 3});
+    const TextureAlignment moved = LockedAlignment(axes, wall, Moved(wall, move), &move, 64.0f, 64.0f);
+    EXPECT_EQ(moved.sAxis.y, axes.sAxis.y);
+    EXPECT_EQ(moved.tAxis.z, axes.tAxis.z);
+    EXPECT_EQ(moved.sscale, axes.sscale);
+    EXPECT_EQ(moved.tscale, axes.tscale);
+}
+
+// Corners moved one by one (no motion): the axes turn as the normal turned
+// and the offsets keep the corners' texels where they can.
+TEST(TextureLockOwnAxes, CornersMovedOneByOneKeepTheFacesOwnAxes) {
+    const TextureAlignment axes = ShearedAxes();
+    const FacePlacement wall = WallFacingX();
+    // Every corner moved alike: exact.
+    FacePlacement slid = wall;
+    for (Vec3& p : slid.corners) p = {p.x + 8, p.y - 16, p.z + 4};
+    TextureAlignment locked = LockedAlignment(axes, wall, slid, nullptr, 64.0f, 64.0f);
+    EXPECT_TRUE(locked.hasAxes);
+    EXPECT_LE(LargestOwnAxesSlip(axes, wall, locked, slid), 1e-3f);
+    // The wall's top pushed out (a resize of a sloped side): stretched
+    // along the slope, the texture stays on its corners, sheared as before.
+    FacePlacement tilted = wall;
+    tilted.corners[1] = {96, 0, 64};
+    tilted.corners[2] = {96, 64, 64};
+    tilted.normal = {0.8944272f, 0.0f, -0.4472136f};
+    locked = LockedAlignment(axes, wall, tilted, nullptr, 64.0f, 64.0f);
+    EXPECT_TRUE(locked.hasAxes);
+    EXPECT_LE(LargestOwnAxesSlip(axes, wall, locked, tilted), 2e-3f);
+    EXPECT_NEAR(Dot(locked.sAxis, tilted.normal), 0.0f, 1e-5f);
+    EXPECT_GT(std::fabs(Dot(locked.sAxis, locked.tAxis)), 0.1f) << "the shear stays";
+    // Corners that did not move leave the alignment as it is.
+    const TextureAlignment same = LockedAlignment(axes, wall, wall, nullptr, 64.0f, 64.0f);
+    EXPECT_TRUE(SameAlignmentBits(same, axes));
+}

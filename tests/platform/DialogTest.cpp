@@ -87,6 +87,26 @@ TEST_F(DialogTest, ChoosersAnswerFromTheQueueAndAddTheDefaultExtension) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+// The filter chosen comes back by its number; one the request does not
+// offer counts as the first.
+TEST_F(DialogTest, TheChosenFilterIsAnsweredAndOneNotOfferedIsTheFirst) {
+    FileChooserRequest request;
+    request.filterLabel = "Quake MAP Files (*.MAP)";
+    request.moreFilterLabels = {"standard", "valve"};
+    const struct { int32_t answered, expected; } cases[] = {{0, 0}, {2, 2}, {1, 1}, {3, 0}, {-1, 0}};
+    for (const auto& c : cases) headless::QueueChooserAnswer(std::string("/maps/a.map"), c.answered);
+    for (const auto& c : cases) {
+        int32_t filter = 99;
+        EXPECT_EQ(ChooseFile(request, &filter), std::string("/maps/a.map"));
+        EXPECT_EQ(filter, c.expected) << c.answered;
+    }
+    request.moreFilterLabels.clear();
+    headless::QueueChooserAnswer(std::string("/maps/a.map"), 1);
+    int32_t filter = 99;
+    EXPECT_TRUE(ChooseFile(request, &filter).has_value());
+    EXPECT_EQ(filter, 0);
+}
+
 TEST_F(DialogTest, PathsLongerThan127CharactersAreRefusedWithAMessage) {
     WindowHandle main = MakeWindow();
     std::string folder = "/" + std::string(118, 'd') + "/";  // 120 characters

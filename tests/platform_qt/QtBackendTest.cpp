@@ -698,6 +698,37 @@ TEST_F(QtBackendTest, ChooserAddsTheDefaultExtensionAndRefusesOverlongPaths) {
     EXPECT_EQ(ChooseFile(request), std::nullopt);
 }
 
+// Further filters of the same pattern are offered after the first, and the
+// one chosen is answered by its number.
+TEST_F(QtBackendTest, ChooserOffersMoreFiltersAndSaysWhichWasChosen) {
+    FileChooserRequest request;
+    request.style = ChooserStyle::Save;
+    request.title = "Export Quake Map";
+    request.filterLabel = "Quake MAP Files (*.MAP)";
+    request.pattern = "*.map";
+    request.defaultExtension = "map";
+    request.moreFilterLabels = {"Quake MAP Files, standard alignment (*.MAP)", "Texture axes"};
+    const std::string dir = ScratchDirectory();
+    for (int32_t chosen : {0, 2, 1}) {
+        WhenModal([dir, chosen](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            const QStringList filters = chooser->nameFilters();
+            ASSERT_EQ(filters.size(), 3);
+            EXPECT_EQ(filters.value(0), QString("Quake MAP Files (*.MAP)"));
+            EXPECT_EQ(filters.value(1), QString("Quake MAP Files, standard alignment (*.MAP)"));
+            EXPECT_EQ(filters.value(2), QString("Texture axes (*.map)"));
+            chooser->selectNameFilter(filters.value(chosen));
+            chooser->setDirectory(QString::fromStdString(dir));
+            chooser->selectFile("out");
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        int32_t filter = -1;
+        EXPECT_EQ(ChooseFile(request, &filter), dir + "/out.map");
+        EXPECT_EQ(filter, chosen);
+    }
+}
+
 TEST_F(QtBackendTest, QuestionBoxAnswersYesNoOrCancel) {
     struct Case {
         QMessageBox::StandardButton button;  // NoButton: the Escape key

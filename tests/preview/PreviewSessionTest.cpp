@@ -6,6 +6,7 @@
 #include "PreviewTestSupport.h"
 #include "document/MapFile.h"
 #include "document/MapHistory.h"
+#include "geometry/FaceTextureAxes.h"
 
 namespace {
 
@@ -236,6 +237,57 @@ TEST_F(PreviewSession, FaceEditingHighlightsThePickedFaceAndChangesItsAlignmentI
     int32_t pure = 0;
     for (int32_t x = 280; x < 360; ++x) pure += shown[240 * 640 + x] == 0xFF0000 || shown[240 * 640 + x] == 0x0000FF;
     EXPECT_GT(pure, 20);
+}
+
+// A face with texture axes of its own: the offset and scale keys act along
+// the axes, a turn turns them about the face's normal, and each step gives
+// the texture the same keys give the projected face it was made from.
+TEST_F(PreviewSession, OnAFaceWithItsOwnAxesTheKeysMoveScaleAndTurnAlongThem) {
+    Face* front = Front();
+    front->alignment = WithOwnAxes(front->alignment, front->normal);
+    ComputeTexCoords(*front);
+    TextureAlignment projected = kIdentityAlignment;
+    projected.rot = front->alignment.rot;
+    ASSERT_TRUE(Start(view));
+    EditFaceAhead();
+    Face* copy = CopyOf(front);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->alignment.hasAxes);
+
+    struct Step {
+        int32_t key;
+        void (*plain)(TextureAlignment&);
+    };
+    const Step steps[] = {
+        {keys.soffs_inc, [](TextureAlignment& a) { a.soffs += 1; }},
+        {keys.toffs_dec, [](TextureAlignment& a) { a.toffs -= 1; }},
+        {keys.rot_inc, [](TextureAlignment& a) { a.rot += 15; }},
+        {keys.rot_inc, [](TextureAlignment& a) { a.rot += 15; }},
+        {keys.rot_dec, [](TextureAlignment& a) { a.rot -= 15; }},
+        {keys.scale_inc, [](TextureAlignment& a) { a.sscale += 0.05f, a.tscale += 0.05f; }},
+        {keys.tscale_inc, [](TextureAlignment& a) { a.tscale += 0.05f; }},
+    };
+    for (const Step& step : steps) {
+        Tap(step.key);
+        Frame();
+        step.plain(projected);
+        const TextureAlignment expected = WithOwnAxes(projected, front->normal);
+        for (const Face* face : {static_cast<const Face*>(copy), static_cast<const Face*>(front)}) {
+            const TextureAlignment& a = face->alignment;
+            ASSERT_TRUE(a.hasAxes) << step.key;
+            EXPECT_EQ(a.soffs, expected.soffs) << step.key;
+            EXPECT_EQ(a.toffs, expected.toffs) << step.key;
+            EXPECT_EQ(a.rot, expected.rot) << step.key;
+            EXPECT_NEAR(a.sscale, expected.sscale, 1e-6f) << step.key;
+            EXPECT_NEAR(a.tscale, expected.tscale, 1e-6f) << step.key;
+            const float axes[][2] = {{a.sAxis.x, expected.sAxis.x}, {a.sAxis.y, expected.sAxis.y},
+                                     {a.sAxis.z, expected.sAxis.z}, {a.tAxis.x, expected.tAxis.x},
+                                     {a.tAxis.y, expected.tAxis.y}, {a.tAxis.z, expected.tAxis.z}};
+            for (const auto& pair : axes) EXPECT_NEAR(pair[0], pair[1], 1e-6f) << step.key;
+        }
+    }
+    // The overlay shows the axes below the five values.
+    EXPECT_TRUE(AnyWhite(Shown(), 0, 154, 100, 180)) << "the axes' lines";
 }
 
 TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileTogglingDoNotCount) {

@@ -250,9 +250,9 @@ TEST_F(MapFileExport, WorldKeysGoFromImportThroughSaveAndLoadToExport) {
     delete again;
 }
 
-TEST_F(MapFileExport, TextureAxesImportAsTheAlignmentTheExportWrites) {
-    // A map in the texture-axes form newer tools write: its version key goes,
-    // its alignment comes out as offsets, rotation and scales.
+TEST_F(MapFileExport, TextureAxesAreKeptAndTheStandardFormWritesTheirNearestFit) {
+    // A map in the texture-axes form newer tools write: its version key and
+    // its axes stay; the standard form writes offsets, rotation and scales.
     const std::string source =
         Write("axes.map",
               "// Format: Valve\n{\n\"classname\" \"worldspawn\"\n\"mapversion\" \"220\"\n\"sounds\" \"2\"\n{\n"
@@ -266,13 +266,21 @@ TEST_F(MapFileExport, TextureAxesImportAsTheAlignmentTheExportWrites) {
     Map* imported = quaketest::Import(source.c_str(), nullptr, &importedRead);
     EXPECT_TRUE(testsupport::Quiet(importedRead));
     ASSERT_NE(imported, nullptr);
-    const std::vector<std::pair<std::string, std::string>> pairs = {{"sounds", "2"}};
+    const std::vector<std::pair<std::string, std::string>> pairs = {{"mapversion", "220"}, {"sounds", "2"}};
     EXPECT_EQ(imported->worldPairs, pairs);
     ASSERT_EQ(imported->CountFaces(), 6);
-    const std::string exported = Path("axes-out.map");
-    ASSERT_TRUE(testsupport::Quiet(ExportMap(imported, exported.c_str())));
+    EXPECT_TRUE(MapIsValve(*imported));
+
+    const std::string asRead = Path("axes-out.map");
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(imported, asRead.c_str())));
+    const std::string valve = ReadWholeFile(asRead);
+    EXPECT_NE(valve.find("\"wad\" \"\"\n\"mapversion\" \"220\"\n\"sounds\" \"2\"\n"), std::string::npos) << valve;
+    EXPECT_NE(valve.find(" top [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 0.500000 0.500000\n"), std::string::npos) << valve;
+
+    const std::string standard = Path("axes-standard.map");
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(imported, standard.c_str(), ExportForm::Standard)));
     delete imported;
-    const std::string text = ReadWholeFile(exported);
+    const std::string text = ReadWholeFile(standard);
     EXPECT_EQ(text.find("mapversion"), std::string::npos);
     EXPECT_EQ(text.find('['), std::string::npos);
     EXPECT_NE(text.find(" top 16 8 0 0.500000 0.500000\n"), std::string::npos) << text;

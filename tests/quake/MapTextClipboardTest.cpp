@@ -347,3 +347,36 @@ TEST_F(MapTextClipboardTest, TextCopiedFromOneMapPastesTheSameIntoAnother) {
     ASSERT_TRUE(SelectionMapText(other, Scope::Entities, again).ok());
     EXPECT_EQ(again, "{\n\"classname\" \"light\"\n\"origin\" \"32 32 96\"\n\"light\" \"200\"\n}\n");
 }
+
+// Brushes with texture axes keep them through a copy and a paste: the text
+// is in the map's own form, with "mapversion" "220" in its world block, and
+// the pasted faces show the texels the copied ones showed.
+TEST_F(MapTextClipboardTest, TextureAxesGoThroughTheClipboardAsTheyAre) {
+    const std::string sheared =
+        "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) cb_stone [ 0 0.9659258 0.25881904 3.5 ] [ 0 0.5 -0.8660254 0 ] 15 0.5 3\n"
+        "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) cb_stone [ 0 1 0 16 ] [ 0 0 -1 0 ] 0 1 1\n"
+        "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) cb_stone [ 1 0 0 16 ] [ 0 0 -1 0 ] 0 1 1\n"
+        "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) cb_stone [ 1 0 0 16 ] [ 0 0 -1 0 ] 0 1 1\n"
+        "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) cb_stone [ 0.70710677 0.70710677 0 0 ] [ 0.70710677 -0.70710677 0 0 ] 45 1 1\n"
+        "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) cb_stone [ 1 0 0 16 ] [ 0 -1 0 0 ] 0 1 1\n}\n";
+    ASSERT_TRUE(PasteMapText(*map, sheared).ok());
+    const MapObject* pasted = map->objectSelection->object;
+    for (int32_t j = 0; j < pasted->faceCount; ++j) EXPECT_TRUE(pasted->faces[j].alignment.hasAxes) << j;
+    std::string text;
+    ASSERT_TRUE(SelectionMapText(*map, Scope::Brushes, text).ok());
+    EXPECT_NE(text.find("\"mapversion\" \"220\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" cb_stone [ 0 0.9659258 0.25881904 3.5 ] [ 0 0.5 -0.8660254 0 ] 15 0.500000 3.000000\n"),
+              std::string::npos)
+        << text;
+
+    Map other(folder.File("maps/other.vsp").c_str());
+    std::strcpy(other.wadName, "gfx/cb.wad");
+    ASSERT_TRUE(PasteMapText(other, text).ok());
+    const MapObject* copy = other.objectSelection->object;
+    ASSERT_EQ(copy->faceCount, pasted->faceCount);
+    for (int32_t j = 0; j < copy->faceCount; ++j) {
+        EXPECT_TRUE(SameAlignmentBits(copy->faces[j].alignment, pasted->faces[j].alignment)) << j;
+        for (int32_t k = 0; k < 2 * copy->faces[j].vertexCount; ++k)
+            EXPECT_EQ(copy->faces[j].texCoords[k], pasted->faces[j].texCoords[k]) << j;
+    }
+}

@@ -1,6 +1,6 @@
 // Plane lines with texture axes: the alignment read must give the texture
-// coordinates the axes give (worked out by hand) where the editor projects
-// a face of that plane.
+// coordinates the axes give (worked out by hand) where the editor draws a
+// face of that plane, and keep the line's numbers as written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +26,8 @@ struct AxesCase {
 };
 
 // The coordinates the editor gives a face on the read plane with the read
-// alignment, at the given corners: its own projection onto the axis plane
-// nearest the face (a triangle of those corners, no texture, so texels as
-// given).
+// alignment, at the given corners (a triangle of those corners, no
+// texture, so texels as given).
 void EditorCoordinates(const BrushPlane& plane, const Expected (&points)[3], float (&st)[6]) {
     Vertex corners[3];
     for (int k = 0; k < 3; ++k) corners[k] = {points[k].point.x, points[k].point.y, points[k].point.z, 0};
@@ -108,5 +107,31 @@ TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
         EXPECT_EQ(plane.alignment.sscale, 1.0f) << line;
         EXPECT_EQ(plane.alignment.tscale, 1.0f) << line;
         EXPECT_STREQ(plane.textureName, "T");
+    }
+}
+
+// The axes, offsets, rotation and scales are kept as written, the scales as
+// a plain line's are: a zero counts as 1, any other number stays.
+TEST(TextureAxes, TheLineIsKeptAsWritten) {
+    const struct {
+        const char* line;
+        float rot, sscale, tscale;
+    } cases[] = {
+        {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0.8660254 0.5 0 7.25 ] [ 0.5 -0.8660254 0 -3 ] 30 0.25 4", 30, 0.25f, 4},
+        {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0.8660254 0.5 0 7.25 ] [ 0.5 -0.8660254 0 -3 ] 22.5 0 -2", 22.5f, 1, -2},
+        {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0.8660254 0.5 0 7.25 ] [ 0.5 -0.8660254 0 -3 ] 0 inf 1", 0, INFINITY, 1},
+    };
+    for (const auto& c : cases) {
+        BrushPlane plane;
+        ASSERT_TRUE(ParsePlaneLine(c.line, plane)) << c.line;
+        const TextureAlignment& a = plane.alignment;
+        EXPECT_TRUE(a.hasAxes) << c.line;
+        EXPECT_EQ(a.sAxis.x, 0.8660254f);
+        EXPECT_EQ(a.tAxis.y, -0.8660254f);
+        EXPECT_EQ(a.soffs, 7.25f);
+        EXPECT_EQ(a.toffs, -3.0f);
+        EXPECT_EQ(a.rot, c.rot) << c.line;
+        EXPECT_EQ(a.sscale, c.sscale) << c.line;
+        EXPECT_EQ(a.tscale, c.tscale) << c.line;
     }
 }

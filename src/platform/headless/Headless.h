@@ -175,8 +175,9 @@ int32_t StatusUpdateCount();
 // sequence number moves on.
 void CopyFromOtherProgram(const std::string& text);
 
-// File choosers answer from this queue in order; an empty queue cancels.
-void QueueChooserAnswer(std::optional<std::string> path);
+// File choosers answer from this queue in order, each answer with the
+// number of the filter chosen; an empty queue cancels.
+void QueueChooserAnswer(std::optional<std::string> path, int32_t filter = 0);
 const std::vector<FileChooserRequest>& ChooserRequests();
 
 // Files EditTextFile was asked to open. The headless backend only records

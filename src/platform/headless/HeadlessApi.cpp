@@ -202,7 +202,10 @@ void CopyFromOtherProgram(const std::string& text) {
     detail::NoteClipboardChanged();
 }
 
-void QueueChooserAnswer(std::optional<std::string> path) { Backend().chooserAnswers.push_back(std::move(path)); }
+void QueueChooserAnswer(std::optional<std::string> path, int32_t filter) {
+    Backend().chooserAnswers.push_back(std::move(path));
+    Backend().chooserFilters.push_back(filter);
+}
 const std::vector<FileChooserRequest>& ChooserRequests() { return Backend().chooserRequests; }
 
 const std::vector<std::string>& EditedFiles() { return Backend().editedFiles; }

@@ -149,11 +149,13 @@ void HeadlessBackend::RunModal(WindowRecord& dialog, const WindowProc&) {
     }
 }
 
-std::optional<std::string> HeadlessBackend::ChooseFile(const FileChooserRequest& request) {
+std::optional<std::string> HeadlessBackend::ChooseFile(const FileChooserRequest& request, int32_t& chosenFilter) {
     chooserRequests.push_back(request);
     if (chooserAnswers.empty()) return std::nullopt;
     std::optional<std::string> answer = chooserAnswers.front();
     chooserAnswers.pop_front();
+    chosenFilter = chooserFilters.empty() ? 0 : chooserFilters.front();
+    if (!chooserFilters.empty()) chooserFilters.pop_front();
     return answer;
 }
 

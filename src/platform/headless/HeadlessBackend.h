@@ -44,7 +44,7 @@ public:
     void MessageBox(WindowHandle owner, const std::string& text, const std::string& caption) override;
     BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
-    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request, int32_t& chosenFilter) override;
     bool EditTextFile(const std::string& path) override;
 
     void SetClipboardText(const std::string& text) override { clipboard = text; }
@@ -65,6 +65,7 @@ public:
     std::vector<headless::RecordedDialog> dialogs;
     std::deque<std::function<void(WindowHandle)>> modalSteps;
     std::deque<std::optional<std::string>> chooserAnswers;
+    std::deque<int32_t> chooserFilters;  // the filter of each answer
     std::vector<FileChooserRequest> chooserRequests;
     std::vector<std::string> editedFiles;
     int32_t beeps = 0;

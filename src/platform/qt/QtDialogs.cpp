@@ -89,7 +89,7 @@ void QtBackend::ModalEnded(WindowRecord& window) {
     if (native && native->dialog) native->dialog->done(window.modalResult);
 }
 
-std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& request) {
+std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& request, int32_t& chosenFilter) {
     QFileDialog chooser(TopWidgetOf(request.owner), QString::fromStdString(request.title));
     // The widget-based dialog filters without regard to case, as the
     // patterns here expect ("*.vsp" shows "E1M1.VSP").
@@ -101,28 +101,36 @@ std::optional<std::string> QtBackend::ChooseFile(const FileChooserRequest& reque
     } else {
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
     }
-    // The label may carry its own "(*.VSP)"; the pattern given is the one
+    // A label may carry its own "(*.VSP)"; the pattern given is the one
     // that filters. Qt filters by what the parentheses of the label hold, so
     // a label naming the same pattern (in any case: this dialog ignores case)
-    // is shown exactly as given, and any other label gets the pattern.
-    const QString given = QString::fromStdString(request.filterLabel);
-    QString label = given;
-    QString named;
-    int paren = label.lastIndexOf('(');
-    if (paren > 0) {
-        if (label.endsWith(')')) named = label.mid(paren + 1, label.size() - paren - 2).trimmed();
-        label = label.left(paren).trimmed();
-    }
-    if (label.isEmpty()) label = QStringLiteral("Files");
-    QString pattern = QString::fromStdString(request.pattern.empty() ? std::string("*") : request.pattern);
-    if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) chooser.setNameFilter(given);
-    else chooser.setNameFilter(label + " (" + pattern + ")");
+    // is shown exactly as given, and any other label gets the pattern. Every
+    // filter offered filters by that one pattern.
+    const QString pattern = QString::fromStdString(request.pattern.empty() ? std::string("*") : request.pattern);
+    auto filterOf = [&pattern](const std::string& text) {
+        const QString given = QString::fromStdString(text);
+        QString label = given;
+        QString named;
+        const int paren = label.lastIndexOf('(');
+        if (paren > 0) {
+            if (label.endsWith(')')) named = label.mid(paren + 1, label.size() - paren - 2).trimmed();
+            label = label.left(paren).trimmed();
+        }
+        if (label.isEmpty()) label = QStringLiteral("Files");
+        if (paren > 0 && named.compare(pattern, Qt::CaseInsensitive) == 0) return given;
+        return label + " (" + pattern + ")";
+    };
+    QStringList filters;
+    filters << filterOf(request.filterLabel);
+    for (const std::string& more : request.moreFilterLabels) filters << filterOf(more);
+    chooser.setNameFilters(filters);
     if (!request.defaultExtension.empty()) chooser.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     // Where it starts by itself: the folder the last chooser was left in.
     const QString usual = chooser.directory().absolutePath();
     if (!request.startFolder.empty()) chooser.setDirectory(QString::fromStdString(request.startFolder));
     if (!request.fileName.empty()) chooser.selectFile(QString::fromStdString(request.fileName));
     const bool accepted = chooser.exec() == QDialog::Accepted;
+    chosenFilter = static_cast<int32_t>(std::max<qsizetype>(0, filters.indexOf(chooser.selectedNameFilter())));
     const QStringList files = accepted ? chooser.selectedFiles() : QStringList();
     // A folder asked for (a compile's cache folder, say) is where this
     // chooser started, not where every later one that asks for none does.

@@ -200,7 +200,7 @@ public:
     BoxAnswer AskYesNoCancel(WindowHandle owner, const std::string& text, const std::string& caption) override;
     void RunModal(WindowRecord& dialog, const WindowProc& proc) override;
     void ModalEnded(WindowRecord& dialog) override;
-    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override;
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request, int32_t& chosenFilter) override;
     bool EditTextFile(const std::string& path) override;
 
     void SetClipboardText(const std::string& text) override;
