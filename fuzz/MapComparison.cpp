@@ -72,7 +72,15 @@ bool SameAlignment(const Face& was, const Face& is) {
     if (a.hasAxes == b.hasAxes) return SameNumbers(a, b);
     const TextureAlignment& plain = a.hasAxes ? b : a;
     const TextureAlignment& axes = a.hasAxes ? a : b;
-    return SameNumbers(WithOwnAxes(plain, was.normal), axes) || SameNumbers(WithOwnAxes(plain, is.normal), axes);
+    if (SameNumbers(WithOwnAxes(plain, was.normal), axes) || SameNumbers(WithOwnAxes(plain, is.normal), axes))
+        return true;
+    // A face whose corners gave no normal is written on the plane of its
+    // line, which may lean on any axis plane; its projection is whichever
+    // that plane picks.
+    if (TextureAxis(was.normal) != kNoAxis) return false;
+    for (const Vec3& normal : {Vec3{1.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f}, Vec3{0.0f, 0.0f, 1.0f}})
+        if (SameNumbers(WithOwnAxes(plain, normal), axes)) return true;
+    return false;
 }
 
 std::string Where(size_t solid, int32_t face = -1) {
