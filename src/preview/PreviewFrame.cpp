@@ -27,7 +27,6 @@ constexpr float kFramesPerSecondBasis = 60.0f;
 constexpr float kOffsetStep = 1.0f;
 constexpr float kRotationStep = 15.0f;
 constexpr float kScaleStep = 0.05f;
-constexpr float kScaleStepsPerUnit = 20.0f;  // 1 / kScaleStep
 constexpr float kSmallestScale = 0.05f;
 // A pick nearer than this is the camera's own surroundings, not a target.
 constexpr float kNearestPick = 4.0f;
@@ -124,23 +123,13 @@ void TimeFrame(PreviewState& state) {
 // The scale keys step a scale's magnitude and keep its sign: a negative
 // scale (a mirrored texture, which texture lock gives a mirrored face) stays
 // mirrored, and neither key takes a scale through zero.
-// A step's sum lands a float's rounding off the multiple of the step it
-// stands for (1.05 + 0.05 gives 1.0999999, which the map would then
-// carry): a magnitude that close to a multiple becomes that multiple, the
-// float nearest to it. A scale off the step's grid (0.3333) stays off it.
-float OnStepGrid(float magnitude) {
-    const float steps = std::nearbyint(magnitude / kScaleStep);
-    const float multiple = steps / kScaleStepsPerUnit;
-    return std::fabs(magnitude - multiple) <= 1e-5f * std::fmax(1.0f, magnitude) ? multiple : magnitude;
-}
-
 void IncreaseScale(float& scale) {
-    const float magnitude = OnStepGrid(std::fabs(scale) + kScaleStep);
+    const float magnitude = std::fabs(scale) + kScaleStep;
     scale = std::signbit(scale) ? -magnitude : magnitude;
 }
 
 void DecreaseScale(float& scale) {
-    float magnitude = OnStepGrid(std::fabs(scale) - kScaleStep);
+    float magnitude = std::fabs(scale) - kScaleStep;
     if (magnitude <= 0.0f) magnitude = kSmallestScale;
     scale = std::signbit(scale) ? -magnitude : magnitude;
 }

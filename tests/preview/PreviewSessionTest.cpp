@@ -3,8 +3,6 @@
 // without re-reading the map, face editing with its overlay, alignment
 // carried into the map (after Escape and into the saved file), and solids
 // or maps that go away while a preview is paused.
-#include <cstdlib>
-
 #include "PreviewTestSupport.h"
 #include "document/MapFile.h"
 #include "document/MapHistory.h"
@@ -321,23 +319,6 @@ TEST_F(PreviewSession, ScalesNeverDropBelowOneTwentiethAndKeysPressedWhileToggli
         Tap(step.key);
         Frame();
         EXPECT_NEAR(copy->alignment.sscale, step.after, 1e-6f) << step.key << " from " << step.before;
-    }
-    // Steps land on the multiples of 0.05 exactly, the floats the map's
-    // text gives ("1.1", not the 1.0999999 of 1 + 0.05 + 0.05); a scale off
-    // that grid keeps its own part.
-    const struct {
-        float from;
-        int32_t steps;  // up when positive, down when negative
-        float exactly;
-    } walks[] = {{1.0f, 2, 1.1f},   {1.0f, 6, 1.3f},   {1.0f, -2, 0.9f},     {-1.0f, 4, -1.2f},
-                 {0.5f, 11, 1.05f}, {3.0f, -7, 2.65f}, {0.3333f, 1, 0.3833f}};
-    for (const auto& walk : walks) {
-        copy->alignment.sscale = walk.from;
-        for (int32_t i = 0; i < std::abs(walk.steps); ++i) {
-            Tap(walk.steps > 0 ? keys.sscale_inc : keys.sscale_dec);
-            Frame();
-        }
-        EXPECT_EQ(copy->alignment.sscale, walk.exactly) << walk.from << " by " << walk.steps;
     }
     copy->alignment.sscale = -0.5f;
     copy->alignment.tscale = 2.0f;
