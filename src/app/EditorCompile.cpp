@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,10 @@ struct CompileSession {
     // The profile each map was last compiled with, for Run and for the
     // chooser's first offer.
     std::string lastMapName, lastProfileName;
+    // How each map's last compile in this session ended: Run starts no
+    // .bsp that a failed or cancelled compile may have left half made, or
+    // left from before.
+    std::map<std::string, CompileState> lastOutcome;
 };
 
 CompileSession& Session() {
@@ -190,6 +196,7 @@ void HandleEvent(const CompileEvent& event) {
             if (CompiledMap()) ShowTrail(nullptr);
             break;
         case CompileEvent::Kind::Finished:
+            if (session.kind == SessionKind::Compile) session.lastOutcome[session.mapName] = pipeline.State();
             if (pipeline.State() == CompileState::Succeeded) {
                 if (session.kind == SessionKind::Compile) {
                     AddLine("--- compiled: " + pipeline.Paths().bsp);
@@ -299,6 +306,15 @@ const CompileProfile& ProfileOfMap(const Map& map, const CompileProfiles& profil
 void RunCompiledMap() {
     Map* map = App().currentMap;
     if (map == nullptr || RefuseWhileRunning(kRunCaption)) return;
+    const CompileSession& session = Session();
+    const auto outcome = session.lastOutcome.find(map->name);
+    if (outcome != session.lastOutcome.end() && outcome->second != CompileState::Succeeded) {
+        ShowError("The last compile of " + std::filesystem::path(map->name).filename().string() +
+                      (outcome->second == CompileState::Cancelled ? " was cancelled" : " failed") +
+                      ": compile the map again before running it.",
+                  kRunCaption);
+        return;
+    }
     CompileProfiles profiles;
     if (!ReadProfilesForCompile(profiles, kRunCaption)) return;
     StartSession(SessionKind::Run, *map, profiles, ProfileOfMap(*map, profiles));

@@ -22,7 +22,8 @@ void CompileCurrentMap();
 // Map > Run: the run lines of the profile the map was last compiled with
 // (the first profile when it has not been compiled in this session) on the
 // .bsp in that profile's work folder: the game is started on its own,
-// detached from the editor. Says so when there is no compiled map.
+// detached from the editor. Says so, and starts nothing, when there is no
+// compiled map or the map's last compile failed or was cancelled.
 void RunCompiledMap();
 // Whether a compile or a Run goes on.
 bool EditorCompileRunning();

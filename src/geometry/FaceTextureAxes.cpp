@@ -3,6 +3,7 @@
 #include "geometry/FaceTextureAxes.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -40,14 +41,33 @@ Vec3 Turned(const Vec3& v, const Vec3& n, float c, float s) {
             v.z * c + cross.z * s + n.z * along};
 }
 
+// The cosine and sine of a turn in degrees; exact for a quarter turn's
+// multiples, whose float sines and cosines would leave a component of
+// -4.371139e-08 where the axis has none (written into exported maps and
+// growing with each further turn).
+void CosSin(float degrees, float& c, float& s) {
+    const float quarters = degrees / 90.0f;
+    if (std::isfinite(quarters) && quarters == std::nearbyint(quarters) && std::fabs(quarters) < 1e7f) {
+        static constexpr float kCos[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+        static constexpr float kSin[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+        int32_t quarter = static_cast<int32_t>(std::fmod(quarters, 4.0f));
+        if (quarter < 0) quarter += 4;
+        c = kCos[quarter];
+        s = kSin[quarter];
+        return;
+    }
+    const float r = degrees * kDegToRad;
+    c = std::cos(r);
+    s = std::sin(r);
+}
+
 }  // namespace
 
 void ProjectionAxes(float rot, const Vec3& normal, Vec3& s, Vec3& t) {
     Vec3 u, w;
     PlaneAxes(TextureAxis(normal), u, w);
-    const float r = rot * kDegToRad;
-    const float c = std::cos(r);
-    const float n = std::sin(r);
+    float c, n;
+    CosSin(rot, c, n);
     // S = (u cos r + w sin r) / sscale + soffs, T = (w cos r - u sin r) /
     // tscale - toffs, and rows go down as T grows negative.
     s = {u.x * c + w.x * n, u.y * c + w.y * n, u.z * c + w.z * n};
@@ -85,8 +105,8 @@ void TurnOwnAxes(TextureAlignment& alignment, const Vec3& normal, float degrees)
     Vec3 n = normal;
     Normalize(n);
     const float sense = Dot(n, TurnDirection(axis)) >= 0.0f ? 1.0f : -1.0f;
-    const float r = sense * degrees * kDegToRad;
-    const float c = std::cos(r), s = std::sin(r);
+    float c, s;
+    CosSin(sense * degrees, c, s);
     alignment.sAxis = Turned(alignment.sAxis, n, c, s);
     alignment.tAxis = Turned(alignment.tAxis, n, c, s);
     alignment.rot += degrees;

@@ -277,6 +277,16 @@ bool CompilePipeline::BeginRun(const Map& map, const CompileProfiles& profiles, 
         error = paths_.workFolder + " holds no " + paths_.name + ".bsp: compile the map first";
         return false;
     }
+    // A compile writes NAME.map first and the .bsp after it: a .bsp older
+    // than the map last exported there is left from before a compile that
+    // did not get as far as writing its own.
+    const FileStamp bsp = StampOf(paths_.bsp), exported = StampOf(paths_.exportedMap);
+    if (exported.exists && (bsp.seconds < exported.seconds ||
+                            (bsp.seconds == exported.seconds && bsp.nanoseconds < exported.nanoseconds))) {
+        error = paths_.bsp + " is older than the map last exported there: the last compile of " + paths_.name +
+                " did not finish; compile the map again";
+        return false;
+    }
     detachLast_ = true;
     pointFileStamp_ = StampOf(paths_.pointFile);
     state_ = CompileState::Running;

@@ -81,7 +81,8 @@ public:
     // Starts the profile's run lines on the last compile of the map: no
     // export, every line but the last waited for as a step,
     // the last started on its own. False, with `error`, when the profile has
-    // none or the work folder holds no NAME.bsp.
+    // none or the work folder holds no NAME.bsp, or one older than the
+    // NAME.map exported there (a compile begun after it never wrote its own).
     bool BeginRun(const Map& map, const CompileProfiles& profiles, const CompileProfile& profile,
                   const std::string& workOverride, std::string& error);
 

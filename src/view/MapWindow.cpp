@@ -271,11 +271,18 @@ namespace {
 // them, so that they can follow the main window's client area while they
 // stand where they were put (the window manager framing the main window
 // after they opened moves its client area below its menu bar).
+//
+// Each window keeps every rectangle it was given since the layout, not only
+// the last: the window system confirms a placement some time after it was
+// asked for, so a window can still report the rectangle of an earlier
+// placement when the main window moves again. That window stands where the
+// program put it, not where the user did, and goes on following.
+constexpr size_t kPlacementsKept = 8;
 struct StandardTiles {
     platform::Point origin;
     platform::Rect client;
     WindowHandle windows[4] = {};
-    platform::Rect placed[4];
+    std::vector<platform::Rect> placed[4];  // oldest first
 };
 
 StandardTiles& LastTiles() {
@@ -296,6 +303,18 @@ bool SameRect(const platform::Rect& a, const platform::Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+bool GivenRect(const std::vector<platform::Rect>& placed, const platform::Rect& rect) {
+    for (const platform::Rect& given : placed)
+        if (SameRect(given, rect)) return true;
+    return false;
+}
+
+void NotePlacement(std::vector<platform::Rect>& placed, const platform::Rect& rect) {
+    if (!placed.empty() && SameRect(placed.back(), rect)) return;
+    if (placed.size() == kPlacementsKept) placed.erase(placed.begin());
+    placed.push_back(rect);
+}
+
 }  // namespace
 
 void OpenStandardViews(Map& map) {
@@ -303,12 +322,13 @@ void OpenStandardViews(Map& map) {
     StandardTiles tiles;
     tiles.client = platform::GetClientRect(main);
     tiles.origin = platform::ClientToScreen(main, {0, 0});
-    TileRects(tiles.origin, tiles.client, tiles.placed);
+    platform::Rect rects[4];
+    TileRects(tiles.origin, tiles.client, rects);
     const ViewKind kinds[4] = {ViewKind::Top, ViewKind::Side, ViewKind::Front, ViewKind::ThreeD};
     for (int i = 0; i < 4; ++i) {
-        MapView* view = OpenViewAt(map, tiles.placed[i], kinds[i], true);
+        MapView* view = OpenViewAt(map, rects[i], kinds[i], true);
         tiles.windows[i] = view ? view->window : 0;
-        if (view) tiles.placed[i] = platform::GetWindowRect(view->window);
+        if (view) NotePlacement(tiles.placed[i], platform::GetWindowRect(view->window));
     }
     LastTiles() = tiles;
 }
@@ -327,12 +347,12 @@ void FollowMainClientArea() {
     for (int i = 0; i < 4; ++i) {
         const WindowHandle window = tiles.windows[i];
         // A window the user moved, resized or closed is left where it is.
-        if (!platform::IsWindowAlive(window) || !SameRect(platform::GetWindowRect(window), tiles.placed[i])) {
+        if (!platform::IsWindowAlive(window) || !GivenRect(tiles.placed[i], platform::GetWindowRect(window))) {
             tiles.windows[i] = 0;
             continue;
         }
         platform::MoveAppWindow(window, rects[i]);
-        tiles.placed[i] = platform::GetWindowRect(window);
+        NotePlacement(tiles.placed[i], platform::GetWindowRect(window));
     }
 }
 

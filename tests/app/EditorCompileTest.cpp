@@ -454,6 +454,58 @@ TEST_F(EditorCompileTest, RunStartsTheGameOnTheCompiledMapWithTheEditorsQuakeFol
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
+TEST_F(EditorCompileTest, RunRefusesTheBspOfACompileThatFailedOrWasCancelled) {
+    // Each compile below leaves a box.bsp from its qbsp step, or from the one
+    // before; Run starts the game only after a compile that got to its end.
+    const struct {
+        const char* what;
+        std::function<void()> compile;
+        const char* refusal;  // empty: the game is started
+    } cases[] = {
+        {"failed",
+         [this] {
+             Compile(kFailing);
+             RunUntilDone();
+         },
+         "The last compile of box.map failed: compile the map again before running it."},
+        {"succeeded",
+         [this] {
+             Compile(kFull);
+             RunUntilDone();
+         },
+         ""},
+        {"cancelled",
+         [this] {
+             Compile(kHanging);
+             RunUntilFile(Path("pid"));
+             ASSERT_TRUE(headless::Click(CompileWindowHandle(), kCompileCancelId));
+             RunUntilDone();
+         },
+         "The last compile of box.map was cancelled: compile the map again before running it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(Path("game-ran").c_str());
+        std::remove(Path("pid").c_str());
+        c.compile();
+        ASSERT_TRUE(std::filesystem::exists(Work("box.bsp")));
+        headless::ClearMessageBoxes();
+        Command(CmdRun);
+        if (*c.refusal == '\0') {
+            RunUntilDone();
+            RunUntilFile(Path("game-ran"));
+            EXPECT_EQ(testsupport::ReadWholeFile(Path("game-ran")), "+map box\n");
+            EXPECT_TRUE(headless::MessageBoxes().empty());
+            continue;
+        }
+        EXPECT_FALSE(EditorCompileRunning());
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        EXPECT_EQ(headless::MessageBoxes()[0].caption, kRunCaption);
+        EXPECT_EQ(headless::MessageBoxes()[0].text, c.refusal);
+        EXPECT_FALSE(std::filesystem::exists(Path("game-ran")));
+    }
+}
+
 TEST_F(EditorCompileTest, LoadPointfileDrawsAFileAndADamagedOneGivesAMessageAndNothingDrawn) {
     testsupport::WriteWholeFile(Path("good.pts"), "0 0 0\n10 0 0\n10 10 0\n");
     testsupport::WriteWholeFile(Path("bad.pts"), "0 0 0\n10 zero 0\n");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,17 @@ TEST_F(CompilePipelineTest, RunWaitsForItsFirstLinesAndStartsTheLastOnItsOwn) {
 
     ::mkdir(work_.c_str(), 0755);
     WriteWholeFile(work_ + "/room.bsp", "BSP");
+    // A compile begun after that .bsp (its map exported later) never wrote
+    // its own: the old one is not run.
+    WriteWholeFile(work_ + "/room.map", "{\n}\n");
+    std::filesystem::last_write_time(work_ + "/room.map",
+                                     std::filesystem::last_write_time(work_ + "/room.bsp") + std::chrono::seconds(5));
+    EXPECT_FALSE(pipeline.BeginRun(*map_, profiles, profiles.profiles[0], work_, error));
+    EXPECT_EQ(error, work_ +
+                         "/room.bsp is older than the map last exported there: the last compile of room did "
+                         "not finish; compile the map again");
+    std::filesystem::last_write_time(work_ + "/room.map",
+                                     std::filesystem::last_write_time(work_ + "/room.bsp") - std::chrono::seconds(5));
     ASSERT_TRUE(pipeline.BeginRun(*map_, profiles, profiles.profiles[0], work_, error)) << error;
     std::vector<CompileEvent> events;
     while (pipeline.Wait(events, -1)) {}

@@ -337,3 +337,38 @@ TEST_P(RealMapsInTextureAxes, GoThereAndBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealMapsInTextureAxes, testing::ValuesIn(kRealMaps),
                          [](const testing::TestParamInfo<const char*>& param) { return std::string(param.param); });
+
+TEST_F(Valve220, QuarterTurnsGiveAxesOfWholeNumbers) {
+    // A box whose faces turn their textures by each multiple of 90 degrees:
+    // written with texture axes, every component is 0, 1 or -1, not a float
+    // sine's remainder such as -4.371139e-08.
+    const std::string plain = Path("quarters.map");
+    testsupport::WriteWholeFile(plain,
+                                "{\n\"classname\" \"worldspawn\"\n{\n"
+                                "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) base 0 0 90 1 1\n"
+                                "( 64 0 0 ) ( 64 0 1 ) ( 64 1 0 ) base 0 0 180 1 1\n"
+                                "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) base 0 0 270 1 1\n"
+                                "( 0 64 0 ) ( 1 64 0 ) ( 0 64 1 ) base 0 0 -90 1 1\n"
+                                "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) base 0 0 450 1 1\n"
+                                "( 0 0 64 ) ( 0 1 64 ) ( 1 0 64 ) base 0 0 -720 1 1\n"
+                                "}\n}\n");
+    Map* map = Import(plain);
+    ASSERT_NE(map, nullptr);
+    const std::string valve = Path("quarters-220.map");
+    ASSERT_TRUE(ExportMap(map, valve.c_str(), ExportForm::Valve).ok());
+    const std::string text = testsupport::ReadWholeFile(valve);
+    EXPECT_EQ(text.find("e-"), std::string::npos) << text;
+    Map* axes = Import(valve);
+    ASSERT_NE(axes, nullptr);
+    for (const Face* face : Faces(*axes)) {
+        const TextureAlignment& a = face->alignment;
+        for (float component : {a.sAxis.x, a.sAxis.y, a.sAxis.z, a.tAxis.x, a.tAxis.y, a.tAxis.z})
+            EXPECT_TRUE(component == 0.0f || component == 1.0f || component == -1.0f) << component;
+    }
+    // Turning the axes on by a quarter keeps them whole.
+    TextureAlignment turned = Faces(*axes)[0]->alignment;
+    for (int32_t i = 0; i < 3; ++i) TurnOwnAxes(turned, Faces(*axes)[0]->normal, 90.0f);
+    for (float component :
+         {turned.sAxis.x, turned.sAxis.y, turned.sAxis.z, turned.tAxis.x, turned.tAxis.y, turned.tAxis.z})
+        EXPECT_TRUE(component == 0.0f || component == 1.0f || component == -1.0f) << component;
+}

@@ -61,6 +61,44 @@ TEST_F(MapWindowTest, StandardViewsTileTheMainWindowsClientArea) {
     EXPECT_EQ(Views()[4], views[0]);
 }
 
+TEST_F(MapWindowTest, AStandardViewReportingAnEarlierPlacementLateGoesOnFollowingTheClientArea) {
+    OpenStandardViews(*map);
+    const std::vector<MapView*> views = Views();  // 3D, Front, Side, Top
+    ASSERT_EQ(views.size(), 4u);
+    const Rect opened = platform::GetWindowRect(views[1]->window);
+    const auto moveMain = [this](int32_t down) {
+        const Rect outer = platform::GetWindowRect(main);
+        platform::MoveAppWindow(main, {outer.left, outer.top + down, outer.right, outer.bottom + down});
+        FollowMainClientArea();
+    };
+    // The window manager frames the main window: its client area moves down
+    // and the views follow. The Front window's report of where it opened
+    // arrives only after that, as the window system confirms placements late.
+    moveMain(20);
+    platform::MoveAppWindow(views[1]->window, opened);
+    // A second shift of the client area takes all four along, the late one too.
+    moveMain(10);
+    const platform::Point origin = platform::ClientToScreen(main, {0, 0});
+    const Rect client = platform::GetClientRect(main);
+    const int32_t w = client.width() / 2, h = client.height() / 2;
+    const platform::Point corners[] = {{w, h}, {0, h}, {w, 0}, {0, 0}};
+    for (size_t i = 0; i < views.size(); ++i) {
+        const Rect now = platform::GetWindowRect(views[i]->window);
+        EXPECT_EQ(now.left, origin.x + corners[i].x) << i;
+        EXPECT_EQ(now.top, origin.y + corners[i].y) << i;
+        EXPECT_EQ(now.height(), h) << i;
+    }
+
+    // One the user put somewhere new stays there.
+    const Rect moved{700, 500, 900, 650};
+    platform::MoveAppWindow(views[1]->window, moved);
+    moveMain(10);
+    const Rect front = platform::GetWindowRect(views[1]->window);
+    EXPECT_EQ(front.left, moved.left);
+    EXPECT_EQ(front.top, moved.top);
+    EXPECT_EQ(platform::GetWindowRect(views[3]->window).top, platform::ClientToScreen(main, {0, 0}).y);
+}
+
 TEST_F(MapWindowTest, OnlyTheThreeDViewOfTheLayoutTakesTheStartYaw) {
     map->startYaw = 90.0f;
     map->startPosition = {100, 200, 300};
