@@ -88,30 +88,23 @@ void AppendAxis(std::string& out, const Vec3& axis, float offset) {
 }
 
 // The axes a face is written with in the valve form: its own, or for a
-// projected face those of the axis plane its normal picks, as long as the
-// reader keeps them on the plane written. A long thin face whose first
-// corners a save's snap moved off the plane of the others can pick another
-// axis plane than the plane written; its projection's axes then give that
-// plane no texture, and the reader would drop them for the identity
-// alignment, losing the offsets, turn and scales. Such a face is written
-// with the axes of the plane written, which hold the numbers and which the
-// reader keeps, as a plain line would come back on that plane.
+// projected face those of the axis plane its normal picks, as long as they
+// give the plane written a texture. A long thin face whose first corners a
+// save's snap moved off the plane of the others can pick another axis plane
+// than the plane written; its projection's axes would then show that plane
+// only a streak, which the standard form cannot give back either (its
+// offsets, turn and scales would be lost). Such a face is written with the
+// axes of the plane written, which hold the numbers, as a plain line would
+// come back on that plane.
 TextureAlignment AxesThatReadBack(const TextureAlignment& alignment, const Vec3& normal, const ExportedPlane& line) {
     const TextureAlignment own = WithOwnAxes(alignment, normal);
     if (alignment.hasAxes) return own;
     Vec3 written;
     float dist = 0.0f;
     PlaneFromPoints(line.points[0], line.points[1], line.points[2], written, dist);
-    if (TextureAxis(written) == kNoAxis || TextureAxis(written) == TextureAxis(normal)) return own;
-    TextureAxes axes;
-    axes.s = own.sAxis;
-    axes.t = own.tAxis;
-    axes.sOffset = own.soffs;
-    axes.tOffset = own.toffs;
-    axes.rotation = own.rot;
-    axes.sScale = own.sscale;
-    axes.tScale = own.tscale;
-    if (AlignmentOfAxes(axes, written, dist).hasAxes) return own;
+    if (TextureAxis(written) == kNoAxis || TextureAxis(written) == TextureAxis(normal) ||
+        AxesTextureThePlane(own, written, dist))
+        return own;
     return WithOwnAxes(alignment, written);
 }
 
