@@ -96,7 +96,7 @@ bool ParsePlaneLine(const char* line, BrushPlane& plane) {
     Vec3 p1{plane.planePoints[1].x, plane.planePoints[1].y, plane.planePoints[1].z};
     Vec3 p2{plane.planePoints[2].x, plane.planePoints[2].y, plane.planePoints[2].z};
     PlaneFromPoints(p0, p1, p2, plane.normal, plane.dist);
-    if (hasAxes) alignment = AlignmentOfAxes(axes, plane.normal, plane.dist);
+    if (hasAxes) alignment = AlignmentOfAxes(axes, plane.normal);
     return true;
 }
 

@@ -87,6 +87,27 @@ void AppendAxis(std::string& out, const Vec3& axis, float offset) {
     out += " ]";
 }
 
+// The axes a face is written with in the valve form: its own, or for a
+// projected face those of the axis plane its normal picks, as long as they
+// give the plane written a texture. A long thin face whose first corners a
+// save's snap moved off the plane of the others can pick another axis plane
+// than the plane written; its projection's axes would then show that plane
+// only a streak, which the standard form cannot give back either (its
+// offsets, turn and scales would be lost). Such a face is written with the
+// axes of the plane written, which hold the numbers, as a plain line would
+// come back on that plane.
+TextureAlignment AxesThatReadBack(const TextureAlignment& alignment, const Vec3& normal, const ExportedPlane& line) {
+    const TextureAlignment own = WithOwnAxes(alignment, normal);
+    if (alignment.hasAxes) return own;
+    Vec3 written;
+    float dist = 0.0f;
+    PlaneFromPoints(line.points[0], line.points[1], line.points[2], written, dist);
+    if (TextureAxis(written) == kNoAxis || TextureAxis(written) == TextureAxis(normal) ||
+        AxesTextureThePlane(own, written, dist))
+        return own;
+    return WithOwnAxes(alignment, written);
+}
+
 // The alignment numbers after the texture name: "offset offset rotation
 // scale scale", or in the valve form "[ axis offset ] [ axis offset ]
 // rotation scale scale". A face with axes of its own written in the
@@ -101,7 +122,7 @@ void AppendAlignment(std::string& out, const Face& face, const ExportedPlane& li
     float dist = face.dist;
     if (TextureAxis(normal) == kNoAxis) PlaneFromPoints(line.points[0], line.points[1], line.points[2], normal, dist);
     if (valve) {
-        alignment = WithOwnAxes(alignment, normal);
+        alignment = AxesThatReadBack(alignment, normal, line);
         AppendAxis(out, alignment.sAxis, alignment.soffs);
         AppendAxis(out, alignment.tAxis, alignment.toffs);
     } else {

@@ -88,6 +88,22 @@ bool UsableRows(const PlaneRows& rows) {
     return size > 0.0f && std::isfinite(size) && det * det > 1e-12f * size;
 }
 
+// Axes that give a texture: finite, with finite offsets and turn, neither
+// of them zero and not both along one line. Whether they give the face's own
+// plane more than a streak is not asked: that plane moves by a hair when a
+// save snaps the corners and the export writes planes through them, and
+// axes that held on the plane read would be dropped on the plane written
+// back, losing the face's numbers.
+bool UsableAxes(const TextureAxes& axes) {
+    const Vec3& s = axes.s;
+    const Vec3& t = axes.t;
+    if (!std::isfinite(s.x + s.y + s.z + t.x + t.y + t.z + axes.sOffset + axes.tOffset + axes.rotation)) return false;
+    Vec3 across;
+    Cross(s, t, across);
+    const float size = Dot(s, s) * Dot(t, t);
+    return size > 0.0f && std::isfinite(size) && Dot(across, across) > 1e-12f * size;
+}
+
 }  // namespace
 
 bool ScanTextureAxes(const char*& p, TextureAxes& axes) {
@@ -101,11 +117,8 @@ bool ScanTextureAxes(const char*& p, TextureAxes& axes) {
     return true;
 }
 
-TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, float dist) {
-    PlaneRows rows;
-    if (!RowsOnPlane(axes.s, axes.sScale, axes.sOffset, axes.t, axes.tScale, axes.tOffset, normal, dist, rows) ||
-        !UsableRows(rows) || !std::isfinite(axes.rotation))
-        return kIdentityAlignment;
+TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal) {
+    if (TextureAxis(normal) == kNoAxis || !UsableAxes(axes)) return kIdentityAlignment;
     TextureAlignment out = kIdentityAlignment;
     out.hasAxes = 1;
     out.sAxis = axes.s;
@@ -118,6 +131,14 @@ TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, fl
     out.sscale = axes.sScale == 0.0f ? 1.0f : axes.sScale;
     out.tscale = axes.tScale == 0.0f ? 1.0f : axes.tScale;
     return out;
+}
+
+bool AxesTextureThePlane(const TextureAlignment& alignment, const Vec3& normal, float dist) {
+    PlaneRows rows;
+    return alignment.hasAxes &&
+           RowsOnPlane(alignment.sAxis, alignment.sscale, alignment.soffs, alignment.tAxis, alignment.tscale,
+                       alignment.toffs, normal, dist, rows) &&
+           UsableRows(rows);
 }
 
 TextureAlignment NearestProjectedAlignment(const TextureAlignment& alignment, const Vec3& normal, float dist,

@@ -22,13 +22,18 @@ struct TextureAxes {
 // form is incomplete.
 bool ScanTextureAxes(const char*& p, TextureAxes& axes);
 
-// The alignment of a face read with these axes on the plane normal . x =
-// dist: the axes kept as the face's own, with the offsets, rotation and
-// scales as written (a zero scale as 1, as a plain line's). Axes that give the
-// plane no texture (not finite, zero, or along the normal so that the face
-// would show one texel) and a plane without a normal give the identity
-// alignment of the projection instead.
-TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal, float dist);
+// The alignment of a face read with these axes on a plane of `normal`: the
+// axes kept as the face's own, with the offsets, rotation and scales as
+// written (a zero scale as 1, as a plain line's). Axes that give no texture
+// (not finite, zero, or both along one line) and a plane without a normal
+// give the identity alignment of the projection instead; axes that give the
+// plane only a streak are kept, as written.
+TextureAlignment AlignmentOfAxes(const TextureAxes& axes, const Vec3& normal);
+
+// Whether the alignment's own axes give the plane normal . x = dist a
+// texture, not only a streak or a single texel (false for an alignment
+// without axes, and for a plane without a normal).
+bool AxesTextureThePlane(const TextureAlignment& alignment, const Vec3& normal, float dist);
 
 // The projection's alignment that gives, on the plane normal . x = dist, the
 // texture coordinates the face's own axes give: exactly where the axes are

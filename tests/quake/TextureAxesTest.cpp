@@ -98,7 +98,9 @@ TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
          {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] [ 0 -1 0", "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] 0 0 1 1",
           "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 0 0 4 ] [ 0 0 0 4 ] 0 1 1",
           "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ nan 0 0 4 ] [ 0 -1 0 4 ] 0 1 1",
-          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1"}) {
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1e-39 0 0 0 ] [ 0 -1e-39 0 0 ] 0 1 1",
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 4 ] [ -2 0 0 4 ] 0 1 1",
+          "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 1 0 0 inf ] [ 0 -1 0 4 ] 0 1 1"}) {
         BrushPlane plane;
         ASSERT_TRUE(ParsePlaneLine(line, plane)) << line;
         EXPECT_EQ(plane.alignment.soffs, 0) << line;
@@ -107,6 +109,26 @@ TEST(TextureAxes, BrokenAxesReadAsThePlainAlignment) {
         EXPECT_EQ(plane.alignment.sscale, 1.0f) << line;
         EXPECT_EQ(plane.alignment.tscale, 1.0f) << line;
         EXPECT_STREQ(plane.textureName, "T");
+    }
+}
+
+// Axes that give the plane read only a streak (one of them along the normal,
+// or both square to a line in the plane) are kept as written: whether they
+// do depends on the plane to a hair, and the plane an export writes through
+// a snapped solid's corners is not the plane read, so dropping them lost the
+// face's numbers on the way back.
+TEST(TextureAxes, AxesGivingThePlaneAStreakAreKept) {
+    for (const char* line : {"( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 0 1 4 ] [ 0 -1 0 3 ] 15 2 2",
+                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 1 0 4 ] [ 0 0.5 -0.8660254 3 ] 15 2 2",
+                             "( 0 0 0 ) ( 0 1 0 ) ( 1 0 0 ) T [ 0 0 1 4 ] [ 1 0 1 3 ] 15 2 2"}) {
+        BrushPlane plane;
+        ASSERT_TRUE(ParsePlaneLine(line, plane)) << line;
+        const TextureAlignment& a = plane.alignment;
+        EXPECT_TRUE(a.hasAxes) << line;
+        EXPECT_EQ(a.soffs, 4.0f) << line;
+        EXPECT_EQ(a.toffs, 3.0f) << line;
+        EXPECT_EQ(a.rot, 15.0f) << line;
+        EXPECT_EQ(a.sscale, 2.0f) << line;
     }
 }
 

@@ -167,6 +167,33 @@ TEST_F(Valve220, PlainToValveIsExactAndBackGivesThePlainText) {
     EXPECT_EQ(testsupport::ReadWholeFile(back), directText);
 }
 
+// A projected face whose corners, moved by a save's snap, pick another axis
+// plane than the plane written would be given axes that show that plane no
+// texture; it is written with the written plane's projection instead, so that
+// its offsets, turn and scales come back (before, the reader dropped the
+// axes and the face came back as 0 0 0).
+TEST_F(Valve220, AFaceWhoseCornersPickAnotherAxisPlaneKeepsItsNumbersAsAxes) {
+    Map* plain = Import(kFixtures + "long-face-snapped-off-its-axis-plane.map");
+    ASSERT_NE(plain, nullptr);
+    const std::string vsp = Path("snapped.vsp");
+    ASSERT_TRUE(SaveMap(plain, vsp.c_str(), true).ok());
+    auto loaded = std::make_unique<Map>(vsp.c_str());
+    ASSERT_TRUE(LoadMap(loaded.get()).ok());
+    const std::string direct = Path("direct.map");
+    ASSERT_TRUE(ExportMap(loaded.get(), direct.c_str(), ExportForm::Standard).ok());
+    const std::string directText = testsupport::ReadWholeFile(direct);
+    ASSERT_NE(directText.find(" base 64 0 32 "), std::string::npos) << directText;
+
+    const std::string valve = Path("valve.map");
+    ASSERT_TRUE(ExportMap(loaded.get(), valve.c_str(), ExportForm::Valve).ok());
+    Map* axes = Import(valve);
+    ASSERT_NE(axes, nullptr);
+    for (const Face* face : Faces(*axes)) EXPECT_TRUE(face->alignment.hasAxes);
+    const std::string back = Path("back.map");
+    ASSERT_TRUE(testsupport::Quiet(ExportMap(axes, back.c_str(), ExportForm::Standard)));
+    EXPECT_EQ(testsupport::ReadWholeFile(back), directText);
+}
+
 TEST_F(Valve220, TheStandardFormCountsTheFacesThatLoseAShearOrAFreeTurn) {
     Map* map = Import(kFixtures + "valve220.map");
     ASSERT_NE(map, nullptr);
