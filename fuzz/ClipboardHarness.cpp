@@ -2,7 +2,6 @@
 // Text that is refused leaves the map as it was; a paste is one step that
 // undo takes back whole; and the text the editor writes of what was pasted
 // pastes again into another map.
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,12 +27,6 @@ std::unique_ptr<Map> TargetMap(const char* name) {
     light->AddPair("origin", "0 0 96");
     map->AddEntity(light);
     return map;
-}
-
-void AppendBits(std::string& out, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    out += std::to_string(bits) + ",";
 }
 
 // Every solid's vertices and owner, every entity's origin and pairs, in list order.

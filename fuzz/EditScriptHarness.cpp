@@ -1,7 +1,6 @@
 // Fuzz harness of edit scripts: any text read as a script file and run on a
 // small map. A script that reads must number its commands within its lines,
 // and undoing every step it made must give back the map it started from.
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +40,6 @@ std::unique_ptr<Map> SmallMap() {
         map->AddEntity(light);
     }
     return map;
-}
-
-void AppendBits(std::string& out, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    out += std::to_string(bits) + ",";
 }
 
 // What undo must put back: every solid's vertices, hidden flag and textures,

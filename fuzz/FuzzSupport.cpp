@@ -167,3 +167,9 @@ std::string FuzzMessage(const Result& result) {
     const Error& last = result.errors().back();
     return last.caption + ": " + last.message;
 }
+
+void AppendBits(std::string& out, float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    out += std::to_string(bits) + ",";
+}

@@ -38,5 +38,8 @@ std::string WithFuzzWadField(std::string mapFile);
 // kept from an earlier input, so that each input runs the same alone as
 // after any other.
 void BeginFuzzRun();
+// Appends the float's bit pattern and a comma: contents compared bit for bit
+// (a NaN or a negative zero counts as itself).
+void AppendBits(std::string& out, float value);
 // "caption: text" of the result's last message; empty when it has none.
 std::string FuzzMessage(const Result& result);
