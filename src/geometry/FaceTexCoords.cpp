@@ -4,6 +4,7 @@
 // the preview board's 0..256 units.
 #include <cmath>
 
+#include "geometry/FaceTextureAxes.h"
 #include "geometry/MapObject.h"
 #include "texture/TextureLibrary.h"
 
@@ -16,21 +17,13 @@ float SizeRatio(float numerator, int32_t denominator) {
     return numerator / static_cast<float>(denominator);
 }
 
-// A zero scale would divide by zero; it is taken as 1 (one texel per unit).
-float UsableScale(float scale) { return scale == 0.0f ? 1.0f : scale; }
-
-// A face with axes of its own: s = p . sAxis / sscale + soffs and t = p .
-// tAxis / tscale + toffs, whatever its normal.
+// A face with axes of its own: the texel each corner shows along them,
+// whatever its normal.
 void CornersAlongOwnAxes(Face& face, float fs, float ft) {
-    const TextureAlignment& alignment = face.alignment;
-    const float sscale = UsableScale(alignment.sscale);
-    const float tscale = UsableScale(alignment.tscale);
-    const Vec3& a = alignment.sAxis;
-    const Vec3& b = alignment.tAxis;
     for (int32_t i = 0; i < face.vertexCount; ++i) {
         const Vertex& v = face.vertices[face.indices[i]];
-        const float S = (v.x * a.x + v.y * a.y + v.z * a.z) / sscale + alignment.soffs;
-        const float T = (v.x * b.x + v.y * b.y + v.z * b.z) / tscale + alignment.toffs;
+        float S = 0.0f, T = 0.0f;
+        TexelOfPoint(face.alignment, face.normal, Vec3{v.x, v.y, v.z}, S, T);
         face.texCoords[2 * i] = S * fs;
         face.texCoords[2 * i + 1] = T * ft;
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-float UsableScale(float scale) { return scale == 0.0f ? 1.0f : scale; }
-
 // The world axes an axis plane keeps as (u, w): (x, y) for floors and
 // ceilings, (x, z) for walls facing y, (y, z) for walls facing x.
 void PlaneAxes(int axis, Vec3& u, Vec3& w) {

@@ -35,9 +35,12 @@ inline bool SameAlignmentBits(const TextureAlignment& a, const TextureAlignment&
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A zero scale would divide by zero; it is taken as 1 (one texel per unit).
+inline float UsableScale(float scale) { return scale == 0.0f ? 1.0f : scale; }
+
 // The alignment with a zero scale taken as 1, as every reader stores it.
 inline TextureAlignment WithUsableScales(TextureAlignment alignment) {
-    if (alignment.sscale == 0.0f) alignment.sscale = 1.0f;
-    if (alignment.tscale == 0.0f) alignment.tscale = 1.0f;
+    alignment.sscale = UsableScale(alignment.sscale);
+    alignment.tscale = UsableScale(alignment.tscale);
     return alignment;
 }

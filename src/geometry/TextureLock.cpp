@@ -26,8 +26,6 @@ AxisPlane PlaneOfAxis(int axis) {
 
 float Coordinate(const Vec3& p, int i) { return i == 0 ? p.x : (i == 1 ? p.y : p.z); }
 
-float UsableScale(float scale) { return scale == 0.0f ? 1.0f : scale; }
-
 // The texel (S, T) a point projected to (u, v) shows, in texels of the
 // texture as read: the texture coordinate before the size ratio.
 void TexelAt(const TextureAlignment& a, float u, float v, float& S, float& T) {

@@ -21,7 +21,7 @@ bool ScanBracket(const char*& p, Vec3& axis, float& offset) {
            ScanFloat(p, offset) && Expect(p, ']');
 }
 
-float UsableScale(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
+float FiniteScaleOrOne(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
 
 // The world coordinates the projection keeps for an axis plane: (x, y) for
 // floors and ceilings, (x, z) for walls facing y, (y, z) for walls facing x;
@@ -72,8 +72,8 @@ bool RowsOnPlane(const Vec3& sAxis, float sScale, float sOffset, const Vec3& tAx
         row.b = (Component(along, w) - ak * Component(normal, w) / nk) / scale;
         row.c = ak * dist / nk / scale + offset;
     };
-    linear(sAxis, UsableScale(sScale), sOffset, rows.s);
-    linear(tAxis, UsableScale(tScale), tOffset, rows.t);
+    linear(sAxis, FiniteScaleOrOne(sScale), sOffset, rows.s);
+    linear(tAxis, FiniteScaleOrOne(tScale), tOffset, rows.t);
     return true;
 }
 
@@ -169,8 +169,8 @@ TextureAlignment NearestProjectedAlignment(const TextureAlignment& alignment, co
         const float inverseT = rows.t.a * sinR - rows.t.b * cosR;
         fit.rot = degrees;
         // A scale too large for a float (axes all but along the normal) is left at 1.
-        fit.sscale = NearGridScale(UsableScale(1.0f / inverseS));
-        fit.tscale = NearGridScale(UsableScale(1.0f / inverseT));
+        fit.sscale = NearGridScale(FiniteScaleOrOne(1.0f / inverseS));
+        fit.tscale = NearGridScale(FiniteScaleOrOne(1.0f / inverseT));
         fit.soffs = rows.s.c;
         fit.toffs = rows.t.c;
         // The same texture when the fit's rows are the axes' rows, to a part
