@@ -20,8 +20,8 @@ struct TextureAlignment {
     // soffs, p . tAxis / tscale + toffs), whatever the face's normal, and rot
     // is only the rotation the axes were written with. 0: the projection.
     int32_t hasAxes = 0;
-    Vec3 sAxis;
-    Vec3 tAxis;
+    Vec3 sAxis{};
+    Vec3 tAxis{};
 };
 static_assert(sizeof(TextureAlignment) == 12 * sizeof(float), "four-byte fields, no padding");
 
